@@ -1,0 +1,37 @@
+# Helpers shared by every folder of the tree.
+
+# qel_platform_library(NAME SOURCES ... [LINK ...])
+# A platform stand-in: a shared library, loaded once per process, with its
+# public headers in its own folder (included as "<layer>/<Header>.h").
+function(qel_platform_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;PRIVATE_LINK" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform)
+  target_link_libraries(${name} PUBLIC ${ARG_LINK} PRIVATE ${ARG_PRIVATE_LINK})
+endfunction()
+
+# qel_add_gtest(NAME SOURCES ... [LINK ...])
+# A GoogleTest executable registered with CTest. Tests run Qt offscreen, with
+# the build's bin folder as the host executable's folder.
+function(qel_add_gtest name)
+  if(NOT QEL_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QEL_HOST_DIR=${QEL_HOST_DIR};QEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+               TIMEOUT 300)
+endfunction()
+
+# qel_add_bench(NAME SOURCES ... [LINK ...]): a Google Benchmark executable.
+function(qel_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# The python interpreter that has Debian's openpyxl, dbfread and aiosmtpd.
+find_program(QEL_SYSTEM_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
