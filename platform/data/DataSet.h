@@ -1,0 +1,229 @@
+#pragma once
+// The data set: the one interface that every data set of the system offers
+// (in-memory client data sets, Oracle queries and stored procedures).
+//
+// TDataSet keeps the records itself in a compact column store, so every
+// subclass shares navigation, editing, local filters, indexes, locate,
+// bookmarks, grouped aggregates and master-detail ranges. A subclass supplies
+// rows through the protected hooks:
+//   InternalInitFieldDefs()  fill FieldDefs() before the fields are made
+//   InternalOpen()           append the rows (AppendRecordValues)
+//   InternalClose()          default: drop the rows
+//   InternalPost(inserting)  before a posted record enters the store
+//   InternalDelete()         before the current record leaves the store
+//   InternalRefresh()        fetch the rows again (ClearRecords + append)
+// and calls FetchedMore() when it appended rows after opening.
+
+#include "data/Aggregates.h"
+#include "data/DB.h"
+#include "data/Field.h"
+#include "data/IndexDefs.h"
+#include "rtl/Event.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+class TDataSource;
+class TDataSetPrivate;
+
+class TDataSet : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSet(QObject *owner = nullptr);
+    ~TDataSet() override;
+
+    // The component name (objectName).
+    QString Name() const { return objectName(); }
+    void SetName(const QString &name) { setObjectName(name); }
+
+    // --- opening and state ---
+    void Open();
+    void Close();
+    bool Active() const;
+    void SetActive(bool active);
+    TDataSetState State() const;
+    // True in edit or insert state after a field was written.
+    bool Modified() const;
+    // Fetches the rows again when the subclass can; keeps the current record when it still exists.
+    void Refresh();
+
+    // --- navigation over the rows the data set shows (index order, filter, range) ---
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance); // the distance actually moved
+    bool Eof() const;
+    bool Bof() const;
+    bool IsEmpty() const;
+    int RecordCount() const;  // rows shown (after filter and range)
+    int RecNo() const;        // 1-based; 0 when empty or inserting a new record
+    void SetRecNo(int recNo);
+
+    // --- editing ---
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+    // Posts a pending edit or insert (what Locate, scrolling and closing do first).
+    void CheckBrowseMode();
+    // Append + the values in Fields() order (null for missing ones) + Post.
+    void AppendRecord(const QVariantList &values);
+    void InsertRecord(const QVariantList &values);
+
+    // --- controls ---
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const;
+
+    // --- bookmarks ---
+    TBookmark GetBookmark() const;
+    void GotoBookmark(const TBookmark &bookmark); // EDatabaseError when not valid
+    bool BookmarkValid(const TBookmark &bookmark) const;
+    void FreeBookmark(TBookmark &bookmark) { bookmark = TBookmark(); }
+    TBookmark Bookmark() const { return GetBookmark(); }
+    void SetBookmark(const TBookmark &bookmark) { GotoBookmark(bookmark); }
+
+    // --- searching ---
+    // keyFields "A;B"; keyValues one value or a QVariantList with one value per field.
+    bool Locate(const QString &keyFields, const QVariant &keyValues, TLocateOptions options = {});
+    // The result field(s) of the first matching row (a QVariantList for "X;Y"),
+    // null when none matches. The current record does not move.
+    QVariant Lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields);
+
+    // --- fields ---
+    TFieldDefs &FieldDefs();
+    const TFieldDefs &FieldDefs() const;
+    const QList<TField *> &Fields() const;
+    int FieldCount() const;
+    QList<TAggregateField *> AggFields() const;
+    // Without case; raises EDatabaseError "<Name>: Field 'X' not found".
+    TField *FieldByName(const QString &name) const;
+    TField *FindField(const QString &name) const; // nullptr when absent
+    TField *FieldByNumber(int fieldNo) const;     // by FieldNo, nullptr when absent
+    QStringList FieldNames() const;
+    QVariant FieldValues(const QString &names) const; // one value, or a list for "A;B"
+    void SetFieldValues(const QString &name, const QVariant &value);
+    // Persistent fields (the set must be closed); the set owns them.
+    TField *AddField(const QString &name, TFieldType type, int size = 0, TFieldKind kind = fkData);
+    TAggregateField *AddAggregateField(const QString &name, const QString &expression, int groupingLevel = 0,
+                                       const QString &indexName = QString(), bool active = true);
+    // Removes every persistent field (the set must be closed).
+    void ClearFields();
+    // The value of a field in the shown row recNo (1-based) without moving there.
+    QVariant FieldValueAt(int recNo, const TField *field) const;
+
+    // --- local filter ---
+    const QString &Filter() const;
+    void SetFilter(const QString &filter); // EDatabaseError "<Name>.SetFilter: ..." for bad text
+    bool Filtered() const;
+    void SetFiltered(bool filtered);
+    TFilterOptions FilterOptions() const;
+    void SetFilterOptions(TFilterOptions options);
+
+    // --- indexes ---
+    TIndexDefs &IndexDefs();
+    const TIndexDefs &IndexDefs() const;
+    void AddIndex(const QString &name, const QString &fields, TIndexOptions options = {},
+                  const QString &descFields = QString(), const QString &caseInsFields = QString());
+    void DeleteIndex(const QString &name);
+    // Selecting one clears the other; empty: the order the records were added in.
+    const QString &IndexName() const;
+    void SetIndexName(const QString &name);
+    const QString &IndexFieldNames() const;
+    void SetIndexFieldNames(const QString &fieldNames);
+    // The key fields of the current index ("" when none).
+    QString CurrentIndexFields() const;
+
+    // --- grouped aggregates ---
+    TAggregates &Aggregates();
+    bool AggregatesActive() const;
+    void SetAggregatesActive(bool active);
+
+    // --- master-detail: the rows whose detail fields (IndexFieldNames, or the
+    //     current index's fields) equal the master record's MasterFields ---
+    TDataSource *MasterSource() const;
+    void SetMasterSource(TDataSource *source);
+    const QString &MasterFields() const;
+    void SetMasterFields(const QString &fields);
+
+    // Data sources that show this set (maintained by TDataSource).
+    QList<TDataSource *> DataSources() const;
+
+    // --- events ---
+    TEvent<TDataSet *> BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TEvent<TDataSet *> BeforeScroll, AfterScroll;
+    TEvent<TDataSet *> BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+    TEvent<TDataSet *> BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    TEvent<TDataSet *> BeforeDelete, AfterDelete;
+    TEvent<TDataSet *> BeforeRefresh, AfterRefresh;
+    TEvent<TDataSet *> OnCalcFields, OnNewRecord;
+    TEvent<TDataSet *, bool &> OnFilterRecord;
+    // More rows arrived after opening (subclasses that fetch on demand).
+    TEvent<TDataSet *> AfterFetch;
+
+signals:
+    // Emitted to data sources and models; not while controls are disabled
+    // (one dataSetChanged follows EnableControls then).
+    void dataEvent(TDataEvent event, TField *field);
+
+protected:
+    virtual void InternalInitFieldDefs() {}
+    virtual void InternalOpen() {}
+    virtual void InternalClose();
+    virtual void InternalPost(bool inserting) { Q_UNUSED(inserting); }
+    virtual void InternalDelete() {}
+    virtual void InternalRefresh() {}
+    // The master record moved: default applies the local range and goes to the first row.
+    virtual void MasterChanged();
+
+    // Appends one record to the store, values in FieldDefs() order (missing
+    // trailing values are null). No events, no key checks: bulk loading.
+    void AppendRecordValues(const QVariantList &values);
+    void AppendRecordValues(const QVariant *values, int count);
+    // Drops every record (state stays as it is).
+    void ClearRecords();
+    // Rows were appended after opening: re-sorts, re-filters, tells AfterFetch.
+    void FetchedMore();
+    // The class name used in error texts ("TDataSet", "TClientDataSet", ...).
+    virtual QString ErrorClassName() const { return QStringLiteral("TDataSet"); }
+    // Raises EDatabaseError "<class>.<method>: <text>".
+    [[noreturn]] void DatabaseError(const char *method, const QString &text) const;
+    // Sends an event to data sources and models (respects DisableControls).
+    void DataEvent(TDataEvent event, TField *field = nullptr);
+
+private:
+    friend class TField;
+    friend class TAggregate;
+    friend class TAggregateField;
+    friend class TDataSource;
+    friend class TDataSetPrivate;
+    std::unique_ptr<TDataSetPrivate> d;
+};
+
+// Keeps a data set's filter text and switch and puts them back when restored
+// or destroyed (unless dismissed). The data set may be destroyed meanwhile.
+class TDataSetFilterKeeper {
+public:
+    explicit TDataSetFilterKeeper(TDataSet *dataSet);
+    ~TDataSetFilterKeeper();
+    TDataSetFilterKeeper(const TDataSetFilterKeeper &) = delete;
+    TDataSetFilterKeeper &operator=(const TDataSetFilterKeeper &) = delete;
+
+    const QString &SavedFilter() const { return m_filter; }
+    bool SavedFiltered() const { return m_filtered; }
+    void Restore();
+    void Dismiss() { m_done = true; }
+
+private:
+    QPointer<TDataSet> m_dataSet;
+    QString m_filter;
+    bool m_filtered = false;
+    bool m_done = false;
+};

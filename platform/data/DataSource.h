@@ -1,0 +1,53 @@
+#pragma once
+// The link between a data set and the controls that show it. A data source
+// passes the data set's notifications on while it is enabled.
+
+#include "data/DB.h"
+#include "rtl/Event.h"
+
+#include <QObject>
+#include <QPointer>
+
+class TDataSet;
+class TField;
+
+class TDataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSource(QObject *owner = nullptr);
+    ~TDataSource() override;
+
+    QString Name() const { return objectName(); }
+    void SetName(const QString &name) { setObjectName(name); }
+
+    TDataSet *DataSet() const;
+    void SetDataSet(TDataSet *dataSet);
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    bool AutoEdit() const { return m_autoEdit; }
+    void SetAutoEdit(bool autoEdit) { m_autoEdit = autoEdit; }
+    // The data set's state; dsInactive without a data set or when disabled.
+    TDataSetState State() const;
+    // Puts the data set into edit state when AutoEdit allows it.
+    void Edit();
+
+    // Field: the changed field for a field change, nullptr otherwise.
+    TEvent<QObject *, TField *> OnDataChange;
+    TNotifyEvent OnStateChange;
+    TNotifyEvent OnUpdateData;
+
+signals:
+    // Every notification of the data set (while enabled).
+    void dataEvent(TDataEvent event, TField *field);
+    // Another data set was linked (or none).
+    void dataSetReplaced(TDataSet *dataSet);
+
+private:
+    void OnDataSetEvent(TDataEvent event, TField *field);
+
+    QPointer<TDataSet> m_dataSet;
+    QMetaObject::Connection m_connection;
+    bool m_enabled = true;
+    bool m_autoEdit = true;
+    TDataSetState m_lastState = dsInactive;
+};
