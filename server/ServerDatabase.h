@@ -1,0 +1,18 @@
+#pragma once
+// The server database file: creating it (schema, settings, demo data) and
+// inspecting it with read-only queries.
+
+#include "server/DemoData.h"
+
+#include <QString>
+#include <QTextStream>
+
+// Creates a new server database file at path with the schema and, when demo is
+// set, the demo data of scale. An existing file is never overwritten: that is an
+// error, as is a folder that does not exist.
+TDemoCounts InitServerDatabase(const QString &path, bool demo, const TDemoScale &scale = TDemoScale());
+
+// Runs one read-only statement (SELECT, WITH ... SELECT, read-only PRAGMA is refused)
+// on the file opened read-only and writes a header line and one line per row, values
+// separated by "|", nulls as "NULL", numbers in invariant form. Returns the row count.
+qint64 RunInspectionQuery(const QString &path, const QString &sql, QTextStream &out);

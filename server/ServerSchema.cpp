@@ -1,0 +1,57 @@
+#include "server/ServerSchema.h"
+
+#include "server/ServerError.h"
+#include "server/SqlStatement.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+QString SchemaScript(const QString &name)
+{
+    QFile file(QStringLiteral(":/server/schema/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EServerError(QStringLiteral("SchemaScript: no script \"%1\"").arg(name));
+    return QString::fromUtf8(file.readAll());
+}
+
+namespace {
+
+QStringList CreatedNames(const QString &script, const QString &kind)
+{
+    static const QString pattern = QStringLiteral("CREATE\\s+%1\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?([A-Za-z0-9_$]+)");
+    const QRegularExpression re(pattern.arg(kind), QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (auto it = re.globalMatch(script); it.hasNext();)
+        names << it.next().captured(1).toUpper();
+    return names;
+}
+
+} // namespace
+
+void CreateServerSchema(sqlite3 *db)
+{
+    InSavepoint(db, "create_schema", [db] {
+        ExecScript(db, SchemaScript(QStringLiteral("tables.sql")));
+        ExecScript(db, SchemaScript(QStringLiteral("views.sql")));
+        ExecScript(db, SchemaScript(QStringLiteral("settings.sql")));
+        ExecScript(db, SchemaScript(QStringLiteral("export_layout.sql")));
+    });
+}
+
+void CreateSessionObjects(sqlite3 *db)
+{
+    ExecScript(db, SchemaScript(QStringLiteral("session.sql")));
+}
+
+QStringList TempObjectNames()
+{
+    const QString script = SchemaScript(QStringLiteral("session.sql"));
+    return CreatedNames(script, QStringLiteral("TEMP\\s+TABLE")) + CreatedNames(script, QStringLiteral("TEMP\\s+VIEW"));
+}
+
+QStringList ServerTableNames()
+{
+    return CreatedNames(SchemaScript(QStringLiteral("tables.sql")), QStringLiteral("TABLE"));
+}

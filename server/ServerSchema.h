@@ -1,0 +1,25 @@
+#pragma once
+// The server schema: its tables, views and settings in a database file, and the
+// temporary lists that each session creates for itself.
+
+#include <QStringList>
+
+struct sqlite3;
+
+// Creates the tables and views of the schema and its starting settings in the
+// database "main" of db. The database must be empty.
+void CreateServerSchema(sqlite3 *db);
+
+// Creates the temporary lists (TEMP tables and views) of one session on db.
+// Safe to run again on the same connection.
+void CreateSessionObjects(sqlite3 *db);
+
+// Names of the session's temporary objects, as the system's SQL writes them
+// (X$ARRAY, X$ORDER_LINES_REPORT, ...).
+QStringList TempObjectNames();
+
+// Names of the schema's tables, in creation order.
+QStringList ServerTableNames();
+
+// The text of one schema script compiled into the library ("tables.sql", ...).
+QString SchemaScript(const QString &name);

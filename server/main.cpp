@@ -1,0 +1,82 @@
+// qel-server: creates and inspects the server database file.
+//   qel-server init DB [--demo] [--scale cards=N,pos=N,days=N]
+//   qel-server sql DB "SELECT ..."
+
+#include "server/ServerDatabase.h"
+#include "server/ServerError.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+int Usage(QTextStream &err)
+{
+    err << "usage:\n"
+           "  qel-server init DB [--demo] [--scale cards=N,pos=N,days=N[,seed=N][,from=YYYY-MM-DD]]\n"
+           "  qel-server sql DB \"SELECT ...\"\n";
+    err.flush();
+    return 2;
+}
+
+int Init(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QString path;
+    bool demo = false;
+    TDemoScale scale;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--demo")) {
+            demo = true;
+        } else if (arg == QLatin1String("--scale") && i + 1 < args.size()) {
+            scale = ParseDemoScale(args.at(++i));
+            demo = true;
+        } else if (arg.startsWith(QLatin1String("--scale="))) {
+            scale = ParseDemoScale(arg.mid(8));
+            demo = true;
+        } else if (path.isEmpty() && !arg.startsWith(QLatin1String("--"))) {
+            path = arg;
+        } else {
+            return Usage(err);
+        }
+    }
+    if (path.isEmpty())
+        return Usage(err);
+    QElapsedTimer timer;
+    timer.start();
+    const TDemoCounts counts = InitServerDatabase(path, demo, scale);
+    out << "created " << path;
+    if (demo)
+        out << ": " << counts.Clients << " clients, " << counts.Cards << " cards, " << counts.Pos
+            << " points of service, " << counts.Servicings << " servicings, " << counts.Lines << " lines";
+    out << " in " << timer.elapsed() << " ms\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return Usage(err);
+    try {
+        if (args.first() == QLatin1String("init"))
+            return Init(args.mid(1), out, err);
+        if (args.first() == QLatin1String("sql") && args.size() == 3) {
+            RunInspectionQuery(args.at(1), args.at(2), out);
+            return 0;
+        }
+        return Usage(err);
+    } catch (const Exception &e) {
+        err << "qel-server: " << e.message() << '\n';
+        return 1;
+    }
+}
