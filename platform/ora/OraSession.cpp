@@ -1,0 +1,330 @@
+#include "ora/OraSession.h"
+
+#include "data/DataSet.h"
+#include "ora/OraFunctions.h"
+#include "ora/OraSql.h"
+#include "ora/OraValues.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+namespace {
+
+QPointer<TOraSession> &DefaultSessionRef()
+{
+    static QPointer<TOraSession> session;
+    return session;
+}
+
+QString Prefixed(const QString &where, const QString &text)
+{
+    return where.isEmpty() ? text : where + QStringLiteral(": ") + text;
+}
+
+} // namespace
+
+// The prepared statements of a connection, kept for reuse by their text.
+struct TOraStatementCache {
+    QHash<QString, sqlite3_stmt *> Free;
+    ~TOraStatementCache() { Clear(); }
+    void Clear()
+    {
+        for (sqlite3_stmt *s : std::as_const(Free)) sqlite3_finalize(s);
+        Free.clear();
+    }
+};
+
+namespace {
+// One statement taken from the cache (or prepared) and given back after use.
+class StatementLease {
+public:
+    StatementLease(TOraStatementCache &cache, sqlite3 *db, const QString &sql, const QString &where)
+        : m_cache(cache), m_sql(sql)
+    {
+        const auto it = m_cache.Free.find(sql);
+        if (it != m_cache.Free.end()) {
+            m_stmt = *it;
+            m_cache.Free.erase(it);
+            return;
+        }
+        const QByteArray utf8 = sql.toUtf8();
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, &tail) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(m_stmt);
+            throw EOraError(Prefixed(where, message));
+        }
+        if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
+            sqlite3_finalize(m_stmt);
+            throw EOraError(Prefixed(where, QStringLiteral("only one statement may be run at a time")));
+        }
+    }
+    ~StatementLease()
+    {
+        if (!m_stmt) return;
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        if (m_cache.Free.contains(m_sql) || m_cache.Free.size() >= 64) sqlite3_finalize(m_stmt);
+        else m_cache.Free.insert(m_sql, m_stmt);
+    }
+    sqlite3_stmt *Get() const { return m_stmt; }
+
+private:
+    TOraStatementCache &m_cache;
+    QString m_sql;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+} // namespace
+
+TOraSession::TOraSession(QObject *owner) : QObject(owner) {}
+
+TOraSession::~TOraSession()
+{
+    if (Connected()) {
+        try {
+            Disconnect();
+        } catch (...) {
+        }
+    }
+    if (DefaultSessionRef() == this) DefaultSessionRef() = nullptr;
+}
+
+void TOraSession::SetServer(const QString &databaseFile) { m_server = databaseFile; }
+void TOraSession::SetUsername(const QString &name) { m_username = name; }
+QString TOraSession::Schema() const { return m_schema.isEmpty() ? m_username : m_schema; }
+
+void TOraSession::SetSchema(const QString &schema)
+{
+    if (!schema.isEmpty()) CheckOraIdentifier(schema, QStringLiteral("schema"), QStringLiteral("TOraSession.SetSchema"));
+    QEL_ASSERT(!Connected() || schema.compare(Schema(), Qt::CaseInsensitive) == 0,
+               QStringLiteral("TOraSession.SetSchema: the schema of a connected session cannot change"));
+    m_schema = schema;
+}
+
+bool TOraSession::Connected() const { return m_db != nullptr; }
+sqlite3 *TOraSession::Handle() const { return m_db; }
+
+void TOraSession::Connect()
+{
+    if (Connected()) return;
+    BeforeConnect(this);
+    const QString where = QStringLiteral("TOraSession.Connect");
+    if (m_server.isEmpty())
+        throw EOraError(QStringLiteral("%1: %2: unplanned connection: the session has no database to connect to")
+                            .arg(where, Name()));
+    CheckOraIdentifier(Schema(), QStringLiteral("schema"), where);
+    if (!QFileInfo(m_server).isFile())
+        throw EOraError(QStringLiteral("%1: the database file \"%2\" does not exist").arg(where, m_server));
+
+    sqlite3 *db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
+    if (sqlite3_open_v2(":memory:", &db, flags, nullptr) != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        throw EOraError(Prefixed(where, message));
+    }
+    m_db = db;
+    m_cache = std::make_unique<TOraStatementCache>();
+    sqlite3_busy_timeout(db, 5000);
+    try {
+        // The file name is bound, the schema is a checked identifier.
+        const QString uri = QUrl::fromLocalFile(QFileInfo(m_server).absoluteFilePath()).toString() + "?mode=rw";
+        m_inSetup = true;
+        Execute(QStringLiteral("ATTACH DATABASE ?1 AS \"%1\"").arg(Schema()), {uri}, where);
+        RegisterOraFunctions(*this);
+        RunSessionSetup();
+        m_inSetup = false;
+    } catch (...) {
+        m_inSetup = false;
+        m_cache.reset();
+        m_sqlFunctions.clear();
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw;
+    }
+    AfterConnect(this);
+}
+
+void TOraSession::RunSessionSetup()
+{
+    Execute(QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY"), {}, QStringLiteral("TOraSession.Connect"));
+    for (const auto &setup : TOraProcRegistry::Instance().SessionSetups()) {
+        TOraCall call(*this, QStringLiteral("SESSION_SETUP"));
+        setup(call);
+    }
+}
+
+void TOraSession::Disconnect()
+{
+    if (!Connected()) return;
+    for (const QPointer<TDataSet> &ds : std::as_const(m_dataSets))
+        if (ds) ds->Close();
+    m_cache.reset();
+    m_sqlFunctions.clear();
+    if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    AfterDisconnect(this);
+}
+
+void TOraSession::EnsureConnected(const QString &who)
+{
+    if (Connected()) return;
+    if (m_neverConnect)
+        throw EOraError(QStringLiteral("%1: the session %2 is not connected (it never connects on its own)")
+                            .arg(who, Name().isEmpty() ? QStringLiteral("(unnamed)") : Name()));
+    Connect();
+}
+
+// --- transactions ---
+
+bool TOraSession::InTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+
+void TOraSession::ExecPlain(const char *sql, const QString &where)
+{
+    if (!m_db) throw EOraError(Prefixed(where, QStringLiteral("the session is not connected")));
+    char *error = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
+        sqlite3_free(error);
+        throw EOraError(Prefixed(where, message));
+    }
+}
+
+void TOraSession::BeginIfNeeded()
+{
+    if (!m_inSetup && m_db && sqlite3_get_autocommit(m_db)) ExecPlain("BEGIN", QStringLiteral("TOraSession"));
+}
+
+void TOraSession::StartTransaction()
+{
+    if (!InTransaction()) ExecPlain("BEGIN", QStringLiteral("TOraSession.StartTransaction"));
+}
+
+void TOraSession::Commit()
+{
+    if (InTransaction()) ExecPlain("COMMIT", QStringLiteral("TOraSession.Commit"));
+}
+
+void TOraSession::Rollback()
+{
+    if (InTransaction()) ExecPlain("ROLLBACK", QStringLiteral("TOraSession.Rollback"));
+}
+
+void TOraSession::Savepoint(const QString &name)
+{
+    const QString where = QStringLiteral("TOraSession.Savepoint");
+    CheckOraIdentifier(name, QStringLiteral("savepoint"), where);
+    if (!m_db) throw EOraError(Prefixed(where, QStringLiteral("the session is not connected")));
+    BeginIfNeeded();
+    ExecPlain(QStringLiteral("SAVEPOINT \"%1\"").arg(name.toUpper()).toUtf8().constData(), where);
+}
+
+void TOraSession::RollbackToSavepoint(const QString &name)
+{
+    const QString where = QStringLiteral("TOraSession.RollbackToSavepoint");
+    CheckOraIdentifier(name, QStringLiteral("savepoint"), where);
+    if (!InTransaction())
+        throw EOraError(Prefixed(where, QStringLiteral("savepoint '%1' never established").arg(name)));
+    ExecPlain(QStringLiteral("ROLLBACK TO SAVEPOINT \"%1\"").arg(name.toUpper()).toUtf8().constData(), where);
+}
+
+void TOraSession::ReleaseSavepoint(const QString &name)
+{
+    const QString where = QStringLiteral("TOraSession.ReleaseSavepoint");
+    CheckOraIdentifier(name, QStringLiteral("savepoint"), where);
+    if (!InTransaction())
+        throw EOraError(Prefixed(where, QStringLiteral("savepoint '%1' never established").arg(name)));
+    ExecPlain(QStringLiteral("RELEASE SAVEPOINT \"%1\"").arg(name.toUpper()).toUtf8().constData(), where);
+}
+
+// --- default session and data sets ---
+
+TOraSession *TOraSession::DefaultSession() { return DefaultSessionRef().data(); }
+void TOraSession::SetDefaultSession(TOraSession *session) { DefaultSessionRef() = session; }
+
+QList<TDataSet *> TOraSession::DataSets() const
+{
+    QList<TDataSet *> list;
+    for (const QPointer<TDataSet> &ds : m_dataSets)
+        if (ds) list.append(ds.data());
+    return list;
+}
+
+void TOraSession::RegisterDataSet(TDataSet *dataSet)
+{
+    for (const QPointer<TDataSet> &ds : std::as_const(m_dataSets))
+        if (ds == dataSet) return;
+    m_dataSets.append(dataSet);
+}
+
+void TOraSession::UnregisterDataSet(TDataSet *dataSet)
+{
+    m_dataSets.removeIf([dataSet](const QPointer<TDataSet> &ds) { return !ds || ds == dataSet; });
+}
+
+// --- statements ---
+
+QString TOraSession::MapFunction(void *context, const QString &fullName)
+{
+    return static_cast<TOraSession *>(context)->SqlFunctionFor(fullName);
+}
+
+TOraRowSet TOraSession::Select(const QString &sql, const QVariantList &binds, const QString &where)
+{
+    if (!m_db) throw EOraError(Prefixed(where, QStringLiteral("the session is not connected")));
+    const TOraTranslatedSql translated = TranslateOraSql(sql, Schema(), &TOraSession::MapFunction, this);
+    StatementLease lease(*m_cache, m_db, translated.Sql, where);
+    sqlite3_stmt *stmt = lease.Get();
+    if (!sqlite3_stmt_readonly(stmt)) BeginIfNeeded();
+    BindOraValues(stmt, binds, where);
+    TOraRowSet rows = FetchOraRows(stmt, where);
+    return rows;
+}
+
+int TOraSession::Execute(const QString &sql, const QVariantList &binds, const QString &where)
+{
+    if (!m_db) throw EOraError(Prefixed(where, QStringLiteral("the session is not connected")));
+    const TOraTranslatedSql translated = TranslateOraSql(sql, Schema(), &TOraSession::MapFunction, this);
+    StatementLease lease(*m_cache, m_db, translated.Sql, where);
+    sqlite3_stmt *stmt = lease.Get();
+    if (!sqlite3_stmt_readonly(stmt)) BeginIfNeeded();
+    BindOraValues(stmt, binds, where);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) throw EOraError(Prefixed(where, QString::fromUtf8(sqlite3_errmsg(m_db))));
+    return sqlite3_changes(m_db);
+}
+
+void TOraSession::RunProcedure(const TProcDecl &decl, TOraCall &call, const QString &where)
+{
+    if (!m_db) throw EOraError(Prefixed(where, QStringLiteral("the session is not connected")));
+    // Each call is atomic: a body that fails leaves nothing behind.
+    const QString savepoint = QStringLiteral("QEL$CALL%1").arg(++m_callDepth);
+    const QByteArray open = QStringLiteral("SAVEPOINT \"%1\"").arg(savepoint).toUtf8();
+    BeginIfNeeded();
+    ExecPlain(open.constData(), where);
+    try {
+        decl.Body(call);
+    } catch (const Exception &e) {
+        --m_callDepth;
+        UndoCall(savepoint);
+        throw EOraError(Prefixed(where, e.message()));
+    } catch (const std::exception &e) {
+        --m_callDepth;
+        UndoCall(savepoint);
+        throw EOraError(Prefixed(where, QString::fromUtf8(e.what())));
+    }
+    --m_callDepth;
+    ExecPlain(QStringLiteral("RELEASE SAVEPOINT \"%1\"").arg(savepoint).toUtf8().constData(), where);
+}
+
+void TOraSession::UndoCall(const QString &savepoint)
+{
+    const QByteArray back = QStringLiteral("ROLLBACK TO SAVEPOINT \"%1\"; RELEASE SAVEPOINT \"%1\"").arg(savepoint).toUtf8();
+    sqlite3_exec(m_db, back.constData(), nullptr, nullptr, nullptr);
+}

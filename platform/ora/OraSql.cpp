@@ -1,0 +1,418 @@
+#include "ora/OraSql.h"
+
+#include "ora/OraTypes.h"
+#include "ora/ProcRegistry.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+enum class TokKind { Space, Comment, String, QuotedIdent, Ident, Number, Param, Macro, Punct };
+
+struct Token {
+    TokKind Kind;
+    int Pos;
+    int Len;
+    QString Name; // Param, Macro: the name; Ident: the text
+};
+
+bool IsIdentStart(QChar c) { return c.isLetter() || c == u'_'; }
+bool IsIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
+
+// Splits a text into tokens; unterminated literals and comments run to the end.
+QList<Token> Tokenize(const QString &s)
+{
+    QList<Token> out;
+    const int n = s.size();
+    int i = 0;
+    while (i < n) {
+        const int start = i;
+        const QChar c = s[i];
+        if (c.isSpace()) {
+            while (i < n && s[i].isSpace()) ++i;
+            out.append({TokKind::Space, start, i - start, {}});
+        } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+            while (i < n && s[i] != u'\n') ++i;
+            out.append({TokKind::Comment, start, i - start, {}});
+        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            const int end = s.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            out.append({TokKind::Comment, start, i - start, {}});
+        } else if (c == u'\'' || c == u'"') {
+            ++i;
+            while (i < n) {
+                if (s[i] == c) {
+                    if (i + 1 < n && s[i + 1] == c) { i += 2; continue; }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            out.append({c == u'\'' ? TokKind::String : TokKind::QuotedIdent, start, i - start, {}});
+        } else if (IsIdentStart(c)) {
+            while (i < n && IsIdentChar(s[i])) ++i;
+            out.append({TokKind::Ident, start, i - start, s.mid(start, i - start)});
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
+            while (i < n && (s[i].isDigit() || s[i] == u'.')) ++i;
+            if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+                int j = i + 1;
+                if (j < n && (s[j] == u'+' || s[j] == u'-')) ++j;
+                if (j < n && s[j].isDigit()) {
+                    i = j;
+                    while (i < n && s[i].isDigit()) ++i;
+                }
+            }
+            out.append({TokKind::Number, start, i - start, {}});
+        } else if (c == u':' && !(i + 1 < n && s[i + 1] == u'=')) {
+            int j = i + 1;
+            while (j < n && (s[j] == u' ' || s[j] == u'\t')) ++j;
+            if (j < n && (IsIdentStart(s[j]) || s[j].isDigit())) {
+                int k = j;
+                while (k < n && IsIdentChar(s[k])) ++k;
+                out.append({TokKind::Param, start, k - start, s.mid(j, k - j)});
+                i = k;
+            } else {
+                ++i;
+                out.append({TokKind::Punct, start, 1, {}});
+            }
+        } else if (c == u'&' && i + 1 < n && IsIdentStart(s[i + 1])) {
+            int k = i + 1;
+            while (k < n && (s[k].isLetterOrNumber() || s[k] == u'_' || s[k] == u'$' || s[k] == u'#')) ++k;
+            out.append({TokKind::Macro, start, k - start, s.mid(i + 1, k - i - 1)});
+            i = k;
+        } else if (c == u'?') {
+            ++i;
+            while (i < n && s[i].isDigit()) ++i;
+            out.append({TokKind::Param, start, i - start, {}});
+        } else {
+            static const QStringList two = {QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
+                                            QStringLiteral("!="), QStringLiteral("||"), QStringLiteral(":="),
+                                            QStringLiteral("=>")};
+            const QString pair = s.mid(i, 2);
+            i += two.contains(pair) ? 2 : 1;
+            out.append({TokKind::Punct, start, i - start, {}});
+        }
+    }
+    return out;
+}
+
+QString Text(const QString &s, const Token &t) { return s.mid(t.Pos, t.Len); }
+
+bool IsWord(const QString &, const Token &t, const char *word)
+{
+    return t.Kind == TokKind::Ident && t.Name.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+// The next token index after i that is not space or comment; -1 when none.
+int NextSignificant(const QList<Token> &toks, int i)
+{
+    for (int j = i + 1; j < toks.size(); ++j)
+        if (toks[j].Kind != TokKind::Space && toks[j].Kind != TokKind::Comment) return j;
+    return -1;
+}
+
+QString QuoteIfNeeded(const QString &ident)
+{
+    if (ident.contains(u'$') || ident.contains(u'#')) return u'"' + ident + u'"';
+    return ident;
+}
+
+QString Unquote(const QString &part)
+{
+    if (part.size() >= 2 && part.startsWith(u'"') && part.endsWith(u'"'))
+        return part.mid(1, part.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return part;
+}
+
+struct TopLevelClauses {
+    int Where = -1;   // token index of WHERE
+    int GroupBy = -1; // token index of GROUP
+    int Having = -1;
+    int OrderBy = -1; // token index of ORDER
+    int End = -1;     // token index where the clauses end (a closing keyword or size)
+};
+
+// Finds the clauses of the last top-level SELECT (outside parentheses).
+TopLevelClauses FindClauses(const QString &s, const QList<Token> &toks)
+{
+    TopLevelClauses c;
+    c.End = toks.size();
+    int depth = 0;
+    for (int i = 0; i < toks.size(); ++i) {
+        const Token &t = toks[i];
+        if (t.Kind == TokKind::Punct) {
+            const QString p = Text(s, t);
+            if (p == u"(") ++depth;
+            else if (p == u")") --depth;
+            continue;
+        }
+        if (depth != 0 || t.Kind != TokKind::Ident) continue;
+        if (IsWord(s, t, "UNION") || IsWord(s, t, "INTERSECT") || IsWord(s, t, "MINUS") || IsWord(s, t, "EXCEPT")) {
+            c = TopLevelClauses();
+            c.End = toks.size();
+            continue;
+        }
+        const int next = NextSignificant(toks, i);
+        const bool byFollows = next >= 0 && IsWord(s, toks[next], "BY");
+        if (IsWord(s, t, "WHERE") && c.Where < 0) c.Where = i;
+        else if (IsWord(s, t, "GROUP") && byFollows) c.GroupBy = i;
+        else if (IsWord(s, t, "HAVING")) c.Having = i;
+        else if (IsWord(s, t, "ORDER") && byFollows) c.OrderBy = i;
+        else if ((IsWord(s, t, "FOR") || IsWord(s, t, "LIMIT")) && c.End == toks.size()) c.End = i;
+    }
+    return c;
+}
+
+const QSet<QString> &ForbiddenConditionWords()
+{
+    static const QSet<QString> words = {
+        QStringLiteral("SELECT"), QStringLiteral("FROM"),   QStringLiteral("UNION"),  QStringLiteral("INTERSECT"),
+        QStringLiteral("EXCEPT"), QStringLiteral("MINUS"),  QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+        QStringLiteral("DELETE"), QStringLiteral("DROP"),   QStringLiteral("CREATE"), QStringLiteral("ALTER"),
+        QStringLiteral("ATTACH"), QStringLiteral("DETACH"), QStringLiteral("PRAGMA"), QStringLiteral("REPLACE"),
+        QStringLiteral("INTO"),   QStringLiteral("VALUES"), QStringLiteral("BEGIN"),  QStringLiteral("COMMIT"),
+        QStringLiteral("ROLLBACK"), QStringLiteral("EXEC"), QStringLiteral("EXECUTE"), QStringLiteral("VACUUM"),
+        QStringLiteral("WITH"),   QStringLiteral("GRANT"),  QStringLiteral("TRUNCATE"), QStringLiteral("SAVEPOINT"),
+        QStringLiteral("RELEASE"), QStringLiteral("LOAD_EXTENSION")};
+    return words;
+}
+
+} // namespace
+
+QStringList OraParamNames(const QString &sql)
+{
+    QStringList names;
+    for (const Token &t : Tokenize(sql)) {
+        if (t.Kind != TokKind::Param || t.Name.isEmpty()) continue;
+        const QString up = t.Name.toUpper();
+        if (!names.contains(up)) names.append(up);
+    }
+    return names;
+}
+
+QStringList OraMacroNames(const QString &sql)
+{
+    QStringList names;
+    for (const Token &t : Tokenize(sql)) {
+        if (t.Kind != TokKind::Macro) continue;
+        bool known = false;
+        for (const QString &n : names) known = known || n.compare(t.Name, Qt::CaseInsensitive) == 0;
+        if (!known) names.append(t.Name);
+    }
+    return names;
+}
+
+QString ApplyOraMacros(const QString &sql, const QList<TOraMacroValue> &macros)
+{
+    QString out;
+    out.reserve(sql.size());
+    for (const Token &t : Tokenize(sql)) {
+        if (t.Kind != TokKind::Macro) {
+            out += Text(sql, t);
+            continue;
+        }
+        const TOraMacroValue *found = nullptr;
+        for (const TOraMacroValue &m : macros)
+            if (m.Name.compare(t.Name, Qt::CaseInsensitive) == 0) { found = &m; break; }
+        if (!found) out += Text(sql, t);
+        else if (found->Active) out += found->Value;
+    }
+    return out;
+}
+
+bool IsOraBlock(const QString &sql)
+{
+    for (const Token &t : Tokenize(sql)) {
+        if (t.Kind == TokKind::Space || t.Kind == TokKind::Comment) continue;
+        return IsWord(sql, t, "BEGIN") || IsWord(sql, t, "DECLARE");
+    }
+    return false;
+}
+
+TOraTranslatedSql TranslateOraSql(const QString &sql, const QString &schema, TOraFunctionMapper functionName,
+                                  void *context)
+{
+    TOraTranslatedSql result;
+    result.IsBlock = IsOraBlock(sql);
+    const QList<Token> toks = Tokenize(sql);
+    const TOraProcRegistry &registry = TOraProcRegistry::Instance();
+    QString &out = result.Sql;
+    out.reserve(sql.size() + 16);
+
+    for (int i = 0; i < toks.size(); ++i) {
+        const Token &t = toks[i];
+        if (t.Kind == TokKind::Param) {
+            if (t.Name.isEmpty()) { out += Text(sql, t); continue; }
+            const QString up = t.Name.toUpper();
+            int index = result.ParamNames.indexOf(up);
+            if (index < 0) {
+                result.ParamNames.append(up);
+                index = result.ParamNames.size() - 1;
+            }
+            out += u'?' + QString::number(index + 1);
+            continue;
+        }
+        if (t.Kind != TokKind::Ident && t.Kind != TokKind::QuotedIdent) {
+            out += Text(sql, t);
+            continue;
+        }
+        // A dotted chain of names: a.b.c (no blanks around the points).
+        QStringList parts{Text(sql, t)};
+        int last = i;
+        while (last + 2 < toks.size() && toks[last + 1].Kind == TokKind::Punct && Text(sql, toks[last + 1]) == u"."
+               && (toks[last + 2].Kind == TokKind::Ident || toks[last + 2].Kind == TokKind::QuotedIdent)) {
+            parts.append(Text(sql, toks[last + 2]));
+            last += 2;
+        }
+        const int after = NextSignificant(toks, last);
+        const bool callFollows = after >= 0 && toks[after].Kind == TokKind::Punct && Text(sql, toks[after]) == u"(";
+        const QString first = Unquote(parts[0]);
+        const bool schemaFirst = parts.size() >= 2
+                                 && (first.compare(schema, Qt::CaseInsensitive) == 0
+                                     || first.compare(QLatin1String("SYS"), Qt::CaseInsensitive) == 0);
+        QStringList rest = parts;
+        if (schemaFirst) {
+            const QString object = Unquote(parts[1]);
+            QString fn;
+            if (functionName && parts.size() <= 3) {
+                const QString full = parts.size() == 3 ? object + u'.' + Unquote(parts[2]) : object;
+                fn = functionName(context, full);
+            }
+            if (!fn.isEmpty()) {
+                out += fn;
+                if (!callFollows) out += QStringLiteral("()");
+                i = last;
+                continue;
+            }
+            if (object.compare(QLatin1String("DUAL"), Qt::CaseInsensitive) == 0) {
+                rest = parts.mid(1);
+            } else if (registry.IsTempObject(object)) {
+                rest = parts.mid(1);
+                rest.prepend(QStringLiteral("temp"));
+            }
+        } else if (parts.size() == 1 && t.Kind == TokKind::Ident && !callFollows
+                   && t.Name.compare(QLatin1String("SYSDATE"), Qt::CaseInsensitive) == 0) {
+            out += QStringLiteral("SYSDATE()");
+            continue;
+        } else if (functionName && callFollows && parts.size() <= 2 && t.Kind == TokKind::Ident) {
+            // PACKAGE.FUNC(...) or FUNC(...) without the schema.
+            const QString full = parts.size() == 2 ? first + u'.' + Unquote(parts[1]) : first;
+            const QString fn = parts.size() == 2 || registry.Find(QString(), first) ? functionName(context, full)
+                                                                                     : QString();
+            if (!fn.isEmpty()) {
+                out += fn;
+                i = last;
+                continue;
+            }
+        }
+        for (int k = 0; k < rest.size(); ++k) {
+            if (k) out += u'.';
+            out += rest[k].startsWith(u'"') ? rest[k] : QuoteIfNeeded(rest[k]);
+        }
+        i = last;
+    }
+    return result;
+}
+
+bool IsOraIdentifier(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*$"));
+    return text.size() <= 128 && re.match(text).hasMatch();
+}
+
+void CheckOraIdentifier(const QString &text, const QString &what, const QString &where)
+{
+    if (IsOraIdentifier(text)) return;
+    throw EOraError(QStringLiteral("%1: %2 \"%3\" is not a valid identifier").arg(where, what, text));
+}
+
+bool IsSafeMacroValue(const QString &value)
+{
+    const QString v = value.trimmed();
+    if (v.isEmpty()) return true;
+    static const QRegularExpression clause(QStringLiteral("^(ORDER\\s+BY|GROUP\\s+BY|WHERE|AND|OR)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression literal(QStringLiteral("^'[^'\\\\;]*'$"));
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    static const QRegularExpression name(
+        QStringLiteral("^(?:[A-Za-z_][A-Za-z0-9_$#]*|\"[^\"]+\")(?:\\.(?:[A-Za-z_][A-Za-z0-9_$#]*|\"[^\"]+\"))*"
+                       "(?:\\s+(?:ASC|DESC))?(?:\\s+NULLS\\s+(?:FIRST|LAST))?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (clause.match(v).hasMatch() || literal.match(v).hasMatch() || number.match(v).hasMatch()) return true;
+    const QStringList items = v.split(u',');
+    for (const QString &item : items)
+        if (!name.match(item.trimmed()).hasMatch()) return false;
+    return true;
+}
+
+bool IsSafeCondition(const QString &condition)
+{
+    const QList<Token> toks = Tokenize(condition);
+    int depth = 0;
+    for (const Token &t : toks) {
+        const QString text = Text(condition, t);
+        switch (t.Kind) {
+        case TokKind::Comment:
+        case TokKind::Macro:
+            return false;
+        case TokKind::String:
+            if (text.size() < 2 || !text.endsWith(u'\'')) return false;
+            break;
+        case TokKind::QuotedIdent:
+            if (text.size() < 2 || !text.endsWith(u'"')) return false;
+            break;
+        case TokKind::Ident:
+            if (ForbiddenConditionWords().contains(t.Name.toUpper())) return false;
+            break;
+        case TokKind::Punct:
+            if (text == u";" || text == u":=" || text == u"\\") return false;
+            if (text == u"(") ++depth;
+            if (text == u")" && --depth < 0) return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return depth == 0;
+}
+
+QString DeleteOraOrderBy(const QString &sql) { return SetOraOrderBy(sql, QString()); }
+
+QString SetOraOrderBy(const QString &sql, const QString &fields)
+{
+    const QList<Token> toks = Tokenize(sql);
+    const TopLevelClauses c = FindClauses(sql, toks);
+    QString head;
+    QString tail;
+    if (c.OrderBy >= 0) {
+        head = sql.left(toks[c.OrderBy].Pos);
+        tail = c.End < toks.size() ? sql.mid(toks[c.End].Pos) : QString();
+    } else {
+        head = c.End < toks.size() ? sql.left(toks[c.End].Pos) : sql;
+        tail = c.End < toks.size() ? sql.mid(toks[c.End].Pos) : QString();
+    }
+    head = head.trimmed();
+    if (!fields.trimmed().isEmpty()) head += QStringLiteral(" ORDER BY ") + fields.trimmed();
+    if (!tail.isEmpty()) head += u' ' + tail.trimmed();
+    return head;
+}
+
+QString AddOraWhereCondition(const QString &sql, const QString &condition)
+{
+    if (condition.trimmed().isEmpty()) return sql;
+    const QList<Token> toks = Tokenize(sql);
+    const TopLevelClauses c = FindClauses(sql, toks);
+    int endTok = c.End;
+    for (int idx : {c.OrderBy, c.Having, c.GroupBy})
+        if (idx >= 0 && idx > c.Where && idx < endTok) endTok = idx;
+    const int endPos = endTok < toks.size() ? toks[endTok].Pos : sql.size();
+    const QString cond = u'(' + condition.trimmed() + u')';
+    if (c.Where >= 0) {
+        const int condStart = toks[c.Where].Pos + toks[c.Where].Len;
+        const QString existing = sql.mid(condStart, endPos - condStart).trimmed();
+        return sql.left(condStart) + QStringLiteral(" (") + existing + QStringLiteral(") AND ") + cond + u' '
+               + sql.mid(endPos);
+    }
+    return sql.left(endPos).trimmed() + QStringLiteral(" WHERE ") + cond + u' ' + sql.mid(endPos);
+}

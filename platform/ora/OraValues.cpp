@@ -1,0 +1,262 @@
+#include "ora/OraValues.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <sqlite3.h>
+
+namespace {
+
+QString Prefixed(const QString &where, const QString &text)
+{
+    return where.isEmpty() ? text : where + QStringLiteral(": ") + text;
+}
+
+TOraDataType TypeByDeclaration(const QString &declared)
+{
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("INT"))) return TOraDataType::Integer;
+    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME"))) return TOraDataType::DateTime;
+    if (t.contains(QLatin1String("NUM")) || t.contains(QLatin1String("DEC")) || t.contains(QLatin1String("REAL"))
+        || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+        return TOraDataType::Float;
+    return TOraDataType::String;
+}
+
+int DeclaredWidth(const QString &declared)
+{
+    static const QRegularExpression re(QStringLiteral("CHAR[A-Z0-9]*\\s*\\(\\s*(\\d+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(declared);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+QVariant ColumnValue(sqlite3_stmt *stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, i)));
+    }
+    default:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                          sqlite3_column_bytes(stmt, i)));
+    }
+}
+
+// The type of a computed column from the values it holds.
+TOraDataType TypeByValues(const TOraRowSet &rows, int col)
+{
+    bool any = false, allInt = true, allNumber = true, allDate = true;
+    for (const QVariantList &row : rows.Rows) {
+        const QVariant &v = row[col];
+        if (v.isNull()) continue;
+        any = true;
+        const int id = v.typeId();
+        const bool isInt = id == QMetaType::LongLong;
+        const bool isNumber = isInt || id == QMetaType::Double;
+        allInt = allInt && isInt;
+        allNumber = allNumber && isNumber;
+        allDate = allDate && id == QMetaType::QString && IsOraDateText(v.toString());
+        if (!allNumber && !allDate) break;
+    }
+    if (!any) return TOraDataType::String;
+    if (allInt) return TOraDataType::Integer;
+    if (allNumber) return TOraDataType::Float;
+    if (allDate) return TOraDataType::DateTime;
+    return TOraDataType::String;
+}
+
+QVariant Converted(const QVariant &v, TOraDataType type)
+{
+    if (v.isNull()) return v;
+    switch (type) {
+    case TOraDataType::DateTime: {
+        if (v.typeId() != QMetaType::QString) return v;
+        const QVariant d = OraTextToDateTime(v.toString());
+        return d.isNull() ? v : d;
+    }
+    case TOraDataType::Float:
+        return v.typeId() == QMetaType::LongLong ? QVariant(double(v.toLongLong())) : v;
+    case TOraDataType::Integer:
+        return v.typeId() == QMetaType::Double && std::floor(v.toDouble()) == v.toDouble()
+                   ? QVariant(qlonglong(v.toDouble()))
+                   : v;
+    default:
+        return v;
+    }
+}
+
+} // namespace
+
+QString OraDateTimeToText(const QDateTime &value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+bool IsOraDateText(const QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}([ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d{1,3})?)?)?$"));
+    return text.size() >= 10 && text.size() <= 23 && re.match(text).hasMatch();
+}
+
+QVariant OraTextToDateTime(const QString &text)
+{
+    if (!IsOraDateText(text)) return {};
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid()) return {};
+    QTime time(0, 0);
+    if (text.size() > 10) {
+        const QString t = text.mid(11);
+        time = QTime::fromString(t, t.size() == 5 ? QStringLiteral("HH:mm")
+                                    : t.size() == 8 ? QStringLiteral("HH:mm:ss")
+                                                    : QStringLiteral("HH:mm:ss.zzz"));
+        if (!time.isValid()) time = QTime::fromString(t.left(8), QStringLiteral("HH:mm:ss"));
+        if (!time.isValid()) return {};
+    }
+    return QDateTime(date, time);
+}
+
+void BindOraValues(sqlite3_stmt *stmt, const QVariantList &values, const QString &where)
+{
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 0; i < values.size() && i < count; ++i) {
+        const QVariant &v = values[i];
+        const int at = i + 1;
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt, at);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool: rc = sqlite3_bind_int(stmt, at, v.toBool() ? 1 : 0); break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+                rc = sqlite3_bind_int64(stmt, at, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float: {
+                const double d = v.toDouble();
+                rc = std::isfinite(d) ? sqlite3_bind_double(stmt, at, d) : sqlite3_bind_null(stmt, at);
+                break;
+            }
+            case QMetaType::QDateTime: {
+                const QByteArray t = OraDateTimeToText(v.toDateTime()).toUtf8();
+                rc = sqlite3_bind_text(stmt, at, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDate: {
+                const QByteArray t = OraDateTimeToText(QDateTime(v.toDate(), QTime(0, 0))).toUtf8();
+                rc = sqlite3_bind_text(stmt, at, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(stmt, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt, at, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            throw EOraError(Prefixed(where, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)))));
+    }
+}
+
+TOraRowSet FetchOraRows(sqlite3_stmt *stmt, const QString &where)
+{
+    TOraRowSet rows;
+    const int n = sqlite3_column_count(stmt);
+    QList<bool> declared;
+    for (int i = 0; i < n; ++i) {
+        TOraColumn col;
+        col.Name = QString::fromUtf8(sqlite3_column_name(stmt, i)).toUpper();
+        const char *decl = sqlite3_column_decltype(stmt, i);
+        declared.append(decl != nullptr);
+        if (decl) {
+            const QString d = QString::fromUtf8(decl);
+            col.DataType = TypeByDeclaration(d);
+            col.Size = DeclaredWidth(d);
+        }
+        rows.Columns.append(col);
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) row.append(ColumnValue(stmt, i));
+        rows.Rows.append(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        throw EOraError(Prefixed(where, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)))));
+    for (int i = 0; i < n; ++i) {
+        TOraColumn &col = rows.Columns[i];
+        if (!declared[i]) col.DataType = TypeByValues(rows, i);
+        if (col.DataType == TOraDataType::String) continue;
+        for (QVariantList &row : rows.Rows) row[i] = Converted(row[i], col.DataType);
+    }
+    return rows;
+}
+
+QVariant OraValueFromSqlite(sqlite3_value *value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(value));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value)));
+    default:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                          sqlite3_value_bytes(value)));
+    }
+}
+
+void SetOraResult(sqlite3_context *context, const QVariant &v)
+{
+    if (v.isNull()) { sqlite3_result_null(context); return; }
+    switch (v.typeId()) {
+    case QMetaType::Bool: sqlite3_result_int(context, v.toBool() ? 1 : 0); return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        sqlite3_result_int64(context, v.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (std::isfinite(d)) sqlite3_result_double(context, d);
+        else sqlite3_result_null(context);
+        return;
+    }
+    case QMetaType::QDateTime: {
+        const QByteArray t = OraDateTimeToText(v.toDateTime()).toUtf8();
+        sqlite3_result_text(context, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDate: {
+        const QByteArray t = OraDateTimeToText(QDateTime(v.toDate(), QTime(0, 0))).toUtf8();
+        sqlite3_result_text(context, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_result_text(context, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}

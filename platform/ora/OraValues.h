@@ -1,0 +1,36 @@
+#pragma once
+// Values between the system and SQLite. Dates are stored as ISO text
+// "YYYY-MM-DD HH:MM:SS" (a QDate as its midnight), numbers as SQLite numbers,
+// Booleans as 0 and 1, so comparisons and sorting work on the stored form
+// whatever the process locale.
+//
+// Column types of a fetched row set: by the declared type of the column when
+// it has one (INT... integer; NUMBER, NUMERIC, DECIMAL, REAL, FLOAT, DOUBLE
+// float; DATE, TIME, TIMESTAMP date-time; anything else text); for a computed
+// column (no declared type) by its values: all whole numbers integer, numbers
+// float, all texts of the ISO date form date-time, otherwise text. Date-time
+// columns hold QDateTime values.
+
+#include "ora/ProcRegistry.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+struct sqlite3_stmt;
+struct sqlite3_value;
+struct sqlite3_context;
+
+QString OraDateTimeToText(const QDateTime &value);
+// A QDateTime from "YYYY-MM-DD[ HH:MM[:SS[.fff]]]" (also with "T"); null when not a date.
+QVariant OraTextToDateTime(const QString &text);
+bool IsOraDateText(const QString &text);
+
+// Binds values to ?1, ?2, ... in order.
+void BindOraValues(sqlite3_stmt *stmt, const QVariantList &values, const QString &where);
+// Steps the statement to its end and returns its columns and rows.
+TOraRowSet FetchOraRows(sqlite3_stmt *stmt, const QString &where);
+
+// SQL function helpers.
+QVariant OraValueFromSqlite(sqlite3_value *value);
+void SetOraResult(sqlite3_context *context, const QVariant &value);

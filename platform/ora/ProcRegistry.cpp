@@ -1,0 +1,247 @@
+#include "ora/ProcRegistry.h"
+
+#include "ora/OraSession.h"
+
+#include <sqlite3.h>
+
+QString OraDataTypeName(TOraDataType type)
+{
+    switch (type) {
+    case TOraDataType::Unknown: return QStringLiteral("UNKNOWN");
+    case TOraDataType::Integer: return QStringLiteral("INTEGER");
+    case TOraDataType::Float: return QStringLiteral("FLOAT");
+    case TOraDataType::String: return QStringLiteral("STRING");
+    case TOraDataType::Date: return QStringLiteral("DATE");
+    case TOraDataType::DateTime: return QStringLiteral("DATETIME");
+    case TOraDataType::Cursor: return QStringLiteral("CURSOR");
+    case TOraDataType::Object: return QStringLiteral("OBJECT");
+    case TOraDataType::Boolean: return QStringLiteral("BOOLEAN");
+    }
+    return QStringLiteral("UNKNOWN");
+}
+
+// --- TOraRowSet ---
+
+int TOraRowSet::ColumnIndex(const QString &name) const
+{
+    for (int i = 0; i < Columns.size(); ++i)
+        if (Columns[i].Name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+// --- TOraCall ---
+
+TOraCall::TOraCall(TOraSession &session, QString procName) : m_session(session), m_procName(std::move(procName)) {}
+
+TOraCall::~TOraCall() = default;
+
+sqlite3 *TOraCall::Db() const { return m_session.Handle(); }
+QString TOraCall::Schema() const { return m_session.Schema(); }
+QString TOraCall::UserName() const { return m_session.Username(); }
+
+void TOraCall::Exec(const QString &sql, const QVariantList &binds)
+{
+    m_changes = m_session.Execute(sql, binds, m_procName);
+}
+
+TOraRowSet TOraCall::Query(const QString &sql, const QVariantList &binds)
+{
+    return m_session.Select(sql, binds, m_procName);
+}
+
+QVariant TOraCall::Scalar(const QString &sql, const QVariantList &binds)
+{
+    const TOraRowSet rows = Query(sql, binds);
+    if (rows.Rows.isEmpty() || rows.Rows.first().isEmpty()) return {};
+    return rows.Rows.first().first();
+}
+
+int TOraCall::RowsAffected() const { return m_changes; }
+
+bool TOraCall::HasArg(const QString &name) const
+{
+    return m_args.contains(Key(name)) || m_objects.contains(Key(name));
+}
+
+QVariant TOraCall::In(const QString &name) const { return m_args.value(Key(name)); }
+
+std::shared_ptr<TOraObject> TOraCall::Object(const QString &name) const
+{
+    const QString key = Key(name);
+    if (m_outObjects.contains(key)) return m_outObjects.value(key);
+    return m_objects.value(key);
+}
+
+void TOraCall::SetOut(const QString &name, const QVariant &value) { m_outs.insert(Key(name), value); }
+
+void TOraCall::SetObject(const QString &name, std::shared_ptr<TOraObject> value)
+{
+    m_outObjects.insert(Key(name), std::move(value));
+}
+
+void TOraCall::SetCursor(const QString &name, TOraRowSet rows)
+{
+    m_cursors.insert(Key(name), std::make_shared<const TOraRowSet>(std::move(rows)));
+}
+
+void TOraCall::SetResult(const QVariant &value) { m_result = value; }
+
+void TOraCall::SetResultCursor(TOraRowSet rows)
+{
+    m_resultCursor = std::make_shared<const TOraRowSet>(std::move(rows));
+}
+
+void TOraCall::Fail(const QString &text, int code) const
+{
+    throw EOraError(QStringLiteral("ORA-%1: %2\nORA-06512: at \"%3.%4\"")
+                        .arg(code, 5, 10, QLatin1Char('0'))
+                        .arg(text, m_session.Schema().toUpper(), m_procName));
+}
+
+void TOraCall::SetArg(const QString &name, const QVariant &value) { m_args.insert(Key(name), value); }
+
+void TOraCall::SetArgObject(const QString &name, std::shared_ptr<TOraObject> value)
+{
+    m_objects.insert(Key(name), std::move(value));
+}
+
+QVariant TOraCall::OutValue(const QString &name, bool *assigned) const
+{
+    const auto it = m_outs.constFind(Key(name));
+    if (assigned) *assigned = it != m_outs.constEnd();
+    return it != m_outs.constEnd() ? *it : QVariant();
+}
+
+std::shared_ptr<TOraObject> TOraCall::OutObject(const QString &name) const
+{
+    return m_outObjects.value(Key(name));
+}
+
+TOraRowSetPtr TOraCall::OutCursor(const QString &name) const { return m_cursors.value(Key(name)); }
+
+// --- TProcDecl ---
+
+TProcDecl TProcDecl::Function(QString package, QString name, TOraDataType resultType, QList<TProcParamDecl> params,
+                              TProcBody body)
+{
+    TProcDecl d;
+    d.Package = std::move(package);
+    d.Name = std::move(name);
+    d.Params = std::move(params);
+    d.Body = std::move(body);
+    d.IsFunction = true;
+    d.ResultType = resultType;
+    return d;
+}
+
+QString TProcDecl::FullName() const { return Package.isEmpty() ? Name : Package + u'.' + Name; }
+
+const TProcParamDecl *TProcDecl::FindParam(const QString &name) const
+{
+    for (const TProcParamDecl &p : Params)
+        if (p.Name.compare(name, Qt::CaseInsensitive) == 0) return &p;
+    return nullptr;
+}
+
+// --- TOraProcRegistry ---
+
+TOraProcRegistry::TOraProcRegistry()
+{
+    // The object types through which the system passes lists of selected objects.
+    RegisterType({QStringLiteral("TDBITEM"),
+                  false,
+                  {{QStringLiteral("ID"), TOraDataType::Float, {}},
+                   {QStringLiteral("NAME"), TOraDataType::String, {}},
+                   {QStringLiteral("CAPTION"), TOraDataType::String, {}},
+                   {QStringLiteral("FIELD_FOR_FIND"), TOraDataType::String, {}},
+                   {QStringLiteral("SUB_ID"), TOraDataType::Float, {}}},
+                  {}});
+    RegisterType({QStringLiteral("TARRAY"), true, {}, QStringLiteral("TDBITEM")});
+    RegisterType({QStringLiteral("TARRAYOBJECT"),
+                  false,
+                  {{QStringLiteral("MYARRAY"), TOraDataType::Object, QStringLiteral("TARRAY")}},
+                  {}});
+}
+
+TOraProcRegistry &TOraProcRegistry::Instance()
+{
+    static TOraProcRegistry registry;
+    return registry;
+}
+
+QString TOraProcRegistry::Key(const QString &package, const QString &name)
+{
+    return package.isEmpty() ? name.toUpper() : package.toUpper() + u'.' + name.toUpper();
+}
+
+void TOraProcRegistry::Register(TProcDecl decl)
+{
+    QEL_ASSERT(!decl.Name.isEmpty(), QStringLiteral("TOraProcRegistry.Register: a procedure needs a name"));
+    QEL_ASSERT(static_cast<bool>(decl.Body),
+               QStringLiteral("TOraProcRegistry.Register: %1 has no body").arg(decl.FullName()));
+    const QString key = Key(decl.Package, decl.Name);
+    m_procs.insert(key, std::move(decl));
+}
+
+const TProcDecl *TOraProcRegistry::Find(const QString &package, const QString &name) const
+{
+    const auto it = m_procs.constFind(Key(package, name));
+    return it == m_procs.constEnd() ? nullptr : &*it;
+}
+
+QList<const TProcDecl *> TOraProcRegistry::Procedures() const
+{
+    QList<const TProcDecl *> list;
+    for (const TProcDecl &d : m_procs) list.append(&d);
+    return list;
+}
+
+void TOraProcRegistry::RegisterVariable(const QString &package, const QString &name, TOraDataType type,
+                                        std::function<QVariant(TOraCall &)> getter)
+{
+    m_variables.insert(Key(package, name), {package, name, type, std::move(getter)});
+}
+
+void TOraProcRegistry::RegisterVariable(const QString &package, const QString &name, TOraDataType type,
+                                        const QVariant &value)
+{
+    RegisterVariable(package, name, type, [value](TOraCall &) { return value; });
+}
+
+const TPackageVariableDecl *TOraProcRegistry::FindVariable(const QString &package, const QString &name) const
+{
+    const auto it = m_variables.constFind(Key(package, name));
+    return it == m_variables.constEnd() ? nullptr : &*it;
+}
+
+bool TOraProcRegistry::HasPackage(const QString &package) const
+{
+    for (const TProcDecl &d : m_procs)
+        if (d.Package.compare(package, Qt::CaseInsensitive) == 0) return true;
+    for (const TPackageVariableDecl &v : m_variables)
+        if (v.Package.compare(package, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+void TOraProcRegistry::RegisterType(TOraTypeDecl decl)
+{
+    const QString key = decl.Name.toUpper();
+    m_types.insert(key, std::move(decl));
+}
+
+const TOraTypeDecl *TOraProcRegistry::FindType(const QString &name) const
+{
+    const auto it = m_types.constFind(name.toUpper());
+    return it == m_types.constEnd() ? nullptr : &*it;
+}
+
+void TOraProcRegistry::RegisterSessionSetup(std::function<void(TOraCall &)> setup)
+{
+    m_setups.append(std::move(setup));
+}
+
+void TOraProcRegistry::RegisterTempObject(const QString &name) { m_tempObjects.insert(name.toUpper(), name); }
+
+bool TOraProcRegistry::IsTempObject(const QString &name) const { return m_tempObjects.contains(name.toUpper()); }
+
+QStringList TOraProcRegistry::TempObjects() const { return m_tempObjects.values(); }

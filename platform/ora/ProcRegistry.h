@@ -1,0 +1,248 @@
+#pragma once
+// The server side of the Oracle stand-in: one registry per process of the
+// schema's stored procedures, functions, package variables, object types,
+// per-session temporary objects and session set-up steps. The server layer
+// fills it; sessions, stored procedures and packages of this layer resolve
+// `SCHEMA.PACKAGE.PROC`, `SCHEMA.FUNC` and package variables through it
+// (names match without regard to case; the schema part is the session's).
+//
+// Adding a procedure is one declaration and one function:
+//
+//   static void InsXArray(TOraCall &call)
+//   {
+//       const auto list = call.Object("PID_LIST");           // TARRAYOBJECT
+//       if (!list) call.Fail("PID_LIST is null");
+//       const TOraArray &items = list->AttrAsArray("MYARRAY");
+//       for (int i = 0; i < items.Size(); ++i) {
+//           const TOraObject &it = items.ItemAsObject(i);
+//           call.Exec("INSERT INTO X$ARRAY(DATA_TYPE, ID, SUB_ID, NAME, CAPTION, FIELD_FOR_FIND)"
+//                     " VALUES (?, ?, ?, ?, ?, ?)",
+//                     {call.In("PDATA_TYPE"), it.AttrValue("ID"), it.AttrValue("SUB_ID"),
+//                      it.AttrValue("NAME"), it.AttrValue("CAPTION"), it.AttrValue("FIELD_FOR_FIND")});
+//       }
+//       call.SetCursor("DATASET", call.Query("SELECT * FROM X$ARRAY WHERE DATA_TYPE = ?",
+//                                            {call.In("PDATA_TYPE")}));
+//   }
+//
+//   static const bool registered = [] {
+//       auto &r = TOraProcRegistry::Instance();
+//       r.Register({"QEL_REPORT_TEMP_PACK", "INS_X$ARRAY",
+//                   {{"PID_LIST", TOraDataType::Object, TParamDirection::InOut, "TARRAYOBJECT"},
+//                    {"PDATA_TYPE", TOraDataType::String, TParamDirection::In},
+//                    {"DATASET", TOraDataType::Cursor, TParamDirection::Out}},
+//                   InsXArray});
+//       // A function returning a cursor (RESULT) and a standalone function:
+//       r.Register(TProcDecl::Function("POSGROUPPACK", "GET_POS_IN_GROUP", TOraDataType::Cursor,
+//                  {{"PID_GROUP", TOraDataType::Float}},
+//                  [](TOraCall &c) { c.SetResultCursor(c.Query("SELECT ...", {c.In("PID_GROUP")})); }));
+//       r.Register(TProcDecl::Function("", "GET_USER", TOraDataType::String, {},
+//                  [](TOraCall &c) { c.SetResult(c.UserName()); }));
+//       // Package variables: a constant or a value computed on the calling session.
+//       r.RegisterVariable("TEMP_SELECT_PACK", "cnstALL", TOraDataType::String, QVariant("ALL"));
+//       r.RegisterVariable("PARAM_PACK", "DIGITS_AFTER_POINT_COST", TOraDataType::Integer,
+//                          [](TOraCall &c) { return c.Scalar("SELECT VAL FROM SETTINGS WHERE ..."); });
+//       // Temporary lists: created on every session, private to it, kept across commits.
+//       r.RegisterTempObject("X$ARRAY");
+//       r.RegisterSessionSetup([](TOraCall &c) {
+//           c.Exec("CREATE TEMP TABLE IF NOT EXISTS X$ARRAY(DATA_TYPE TEXT NOT NULL, ID NUMBER ...)");
+//           c.Exec("CREATE TEMP VIEW IF NOT EXISTS V_SOMETHING AS SELECT ... FROM X$ARRAY ...");
+//       });
+//       r.RegisterTempObject("V_SOMETHING");
+//       return true;
+//   }();
+//
+// Inside a body, SQL runs on the calling session's connection, inside its
+// transaction; the schema's tables resolve without a prefix (the server file
+// is attached under the schema name), and `SCHEMA.X$ARRAY` style names of
+// registered temporary objects are mapped to the session's TEMP objects.
+// Values are bound (`?` placeholders), never pasted. Dates are stored as ISO
+// text "YYYY-MM-DD HH:MM:SS"; a QDate/QDateTime bound value is written so.
+// A body that throws (Fail or any exception) has its changes undone: each
+// call runs inside a savepoint of its own.
+
+#include "ora/OraTypes.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+class TOraObject;
+class TOraArray;
+class TOraSession;
+
+// One column of a row set: its name as the query gives it and its data type.
+struct TOraColumn {
+    QString Name;
+    TOraDataType DataType = TOraDataType::String;
+    int Size = 0; // text width when known, else 0
+};
+
+// A fetched result: columns and rows of values (null = QVariant()). DATE
+// columns hold QDateTime values. A cursor parameter hands one of these on.
+struct TOraRowSet {
+    QList<TOraColumn> Columns;
+    QVector<QVariantList> Rows;
+
+    int ColumnIndex(const QString &name) const; // without case; -1 when absent
+};
+using TOraRowSetPtr = std::shared_ptr<const TOraRowSet>;
+
+// One declared parameter of a procedure or function.
+struct TProcParamDecl {
+    QString Name;
+    TOraDataType DataType = TOraDataType::Unknown;
+    TParamDirection Direction = TParamDirection::In;
+    QString ObjectTypeName; // the object type (without schema) of an Object parameter
+};
+
+// The context a procedure body receives.
+class TOraCall {
+public:
+    TOraCall(TOraSession &session, QString procName);
+    ~TOraCall();
+    TOraCall(const TOraCall &) = delete;
+    TOraCall &operator=(const TOraCall &) = delete;
+
+    // The calling session and its connection.
+    TOraSession &Session() const { return m_session; }
+    sqlite3 *Db() const;
+    QString Schema() const;
+    QString UserName() const;
+    // "PACKAGE.PROC" or "FUNC", as declared.
+    const QString &ProcName() const { return m_procName; }
+
+    // SQL on the calling session (placeholders `?`, values bound in order).
+    void Exec(const QString &sql, const QVariantList &binds = {});
+    TOraRowSet Query(const QString &sql, const QVariantList &binds = {});
+    // The first column of the first row, or null when there is no row.
+    QVariant Scalar(const QString &sql, const QVariantList &binds = {});
+    // Rows changed by the last Exec.
+    int RowsAffected() const;
+
+    // Arguments. In() of an unknown or unset name is null.
+    bool HasArg(const QString &name) const;
+    QVariant In(const QString &name) const;
+    std::shared_ptr<TOraObject> Object(const QString &name) const;
+
+    // Results: out parameters, cursors, a function's result.
+    void SetOut(const QString &name, const QVariant &value);
+    void SetObject(const QString &name, std::shared_ptr<TOraObject> value);
+    void SetCursor(const QString &name, TOraRowSet rows);
+    void SetResult(const QVariant &value);
+    void SetResultCursor(TOraRowSet rows);
+
+    // Raises the server error "ORA-<code>: text" from the procedure.
+    [[noreturn]] void Fail(const QString &text, int code = 20001) const;
+
+    // Used by the callers of a body (stored procedures and packages).
+    void SetArg(const QString &name, const QVariant &value);
+    void SetArgObject(const QString &name, std::shared_ptr<TOraObject> value);
+    QVariant OutValue(const QString &name, bool *assigned = nullptr) const;
+    std::shared_ptr<TOraObject> OutObject(const QString &name) const;
+    TOraRowSetPtr OutCursor(const QString &name) const;
+    QVariant Result() const { return m_result; }
+    TOraRowSetPtr ResultCursor() const { return m_resultCursor; }
+
+private:
+    static QString Key(const QString &name) { return name.toUpper(); }
+
+    TOraSession &m_session;
+    QString m_procName;
+    int m_changes = 0;
+    QHash<QString, QVariant> m_args;
+    QHash<QString, std::shared_ptr<TOraObject>> m_objects;
+    QHash<QString, std::shared_ptr<TOraObject>> m_outObjects;
+    QHash<QString, QVariant> m_outs;
+    QHash<QString, TOraRowSetPtr> m_cursors;
+    QVariant m_result;
+    TOraRowSetPtr m_resultCursor;
+};
+
+using TProcBody = std::function<void(TOraCall &)>;
+
+// A stored procedure or function. Package "" for a standalone one.
+struct TProcDecl {
+    QString Package;
+    QString Name;
+    QList<TProcParamDecl> Params;
+    TProcBody Body;
+    bool IsFunction = false;
+    TOraDataType ResultType = TOraDataType::Unknown;
+
+    static TProcDecl Function(QString package, QString name, TOraDataType resultType,
+                              QList<TProcParamDecl> params, TProcBody body);
+    QString FullName() const; // "PACKAGE.NAME" or "NAME"
+    const TProcParamDecl *FindParam(const QString &name) const; // without case
+};
+
+// A package variable: a type and a getter run on the reading session.
+struct TPackageVariableDecl {
+    QString Package;
+    QString Name;
+    TOraDataType DataType = TOraDataType::String;
+    std::function<QVariant(TOraCall &)> Getter;
+};
+
+// An object type of the schema: an object with attributes, or a collection
+// of elements of another type.
+struct TOraAttributeDecl {
+    QString Name;
+    TOraDataType DataType = TOraDataType::Float; // Object for a nested object or collection
+    QString TypeName;                            // the nested type, when DataType is Object
+};
+struct TOraTypeDecl {
+    QString Name;
+    bool IsCollection = false;
+    QList<TOraAttributeDecl> Attributes; // objects
+    QString ElementTypeName;             // collections
+};
+
+class TOraProcRegistry {
+public:
+    static TOraProcRegistry &Instance();
+
+    // A later registration of the same name replaces the earlier one.
+    void Register(TProcDecl decl);
+    const TProcDecl *Find(const QString &package, const QString &name) const;
+    QList<const TProcDecl *> Procedures() const;
+
+    void RegisterVariable(const QString &package, const QString &name, TOraDataType type,
+                          std::function<QVariant(TOraCall &)> getter);
+    void RegisterVariable(const QString &package, const QString &name, TOraDataType type,
+                          const QVariant &value);
+    const TPackageVariableDecl *FindVariable(const QString &package, const QString &name) const;
+    // True when a procedure, function or variable of that package exists.
+    bool HasPackage(const QString &package) const;
+
+    // Object types (TDBITEM, TARRAY and TARRAYOBJECT are registered from the start).
+    void RegisterType(TOraTypeDecl decl);
+    const TOraTypeDecl *FindType(const QString &name) const;
+
+    // Per-session set-up, run in registration order right after a session
+    // connects (after its own DUAL and SQL functions exist).
+    void RegisterSessionSetup(std::function<void(TOraCall &)> setup);
+    const QList<std::function<void(TOraCall &)>> &SessionSetups() const { return m_setups; }
+
+    // Names of TEMP tables and views made by the set-up: `SCHEMA.NAME` in a
+    // statement is mapped to the session's `temp.NAME`.
+    void RegisterTempObject(const QString &name);
+    bool IsTempObject(const QString &name) const;
+    QStringList TempObjects() const;
+
+private:
+    TOraProcRegistry();
+    static QString Key(const QString &package, const QString &name);
+
+    QHash<QString, TProcDecl> m_procs;
+    QHash<QString, TPackageVariableDecl> m_variables;
+    QHash<QString, TOraTypeDecl> m_types;
+    QList<std::function<void(TOraCall &)>> m_setups;
+    QHash<QString, QString> m_tempObjects; // upper name -> name
+};
