@@ -5,6 +5,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -110,7 +111,7 @@ quint8 DbfLanguageDriverId(TCodePage page)
 // ---------------------------------------------------------------- TDbfField
 
 TDbfField::TDbfField(TDbf *table, const TDbfFieldDef &def, int offset)
-    : m_table(table), m_def(def), m_offset(offset)
+    : m_table(table), m_def(def), m_offset(offset), m_nativeType(def.NativeFieldType())
 {
 }
 
@@ -119,7 +120,7 @@ char *TDbfField::slot(const char *method) const
     if (m_table->m_state != TDbf::State::Appending)
         throw EDbfError(QStringLiteral("TDbf.%1: field \"%2\": the table is not appending a record")
                             .arg(QLatin1String(method), FieldName()));
-    return m_table->m_record.data() + m_offset;
+    return m_table->m_buffer.data() + m_table->m_used + m_offset;
 }
 
 void TDbfField::fail(const char *method, const QString &what) const
@@ -130,11 +131,11 @@ void TDbfField::fail(const char *method, const QString &what) const
                         .arg(what));
 }
 
-void TDbfField::checkNumberResult(const char *method, int result, const QString &shown) const
+void TDbfField::failValue(const char *method, TDbfValueResult result, const QString &shown) const
 {
-    switch (TDbfValueResult(result)) {
+    switch (result) {
     case TDbfValueResult::Ok:
-        return;
+        break;
     case TDbfValueResult::TooWide:
         fail(method, QStringLiteral("the value %1 does not fit the column %2").arg(shown, typeText(m_def)));
     case TDbfValueResult::NotANumber:
@@ -142,25 +143,38 @@ void TDbfField::checkNumberResult(const char *method, int result, const QString 
     case TDbfValueResult::OutOfRange:
         fail(method, QStringLiteral("the date %1 is outside the years 1 to 9999").arg(shown));
     }
+    fail(method, QStringLiteral("the value %1 is refused").arg(shown));
 }
 
 void TDbfField::writeText(const char *method, const QString &text, bool translate)
 {
     char *out = slot(method);
-    QString stored = text;
-    if (translate && !text.isEmpty() && m_table->OnTranslate)
-        m_table->OnTranslate(m_table, text, stored, true);
+    // The text is copied only for a translation (a copy costs two atomic
+    // reference-count updates per value).
+    QString translated;
+    const QString *source = &text;
+    if (translate && !text.isEmpty() && m_table->OnTranslate) {
+        translated = text;
+        m_table->OnTranslate(m_table, text, translated, true);
+        source = &translated;
+    }
+    const QString &stored = *source;
     const int width = Size();
     char bytes[kMaxCharWidth];
     const qsizetype count = stored.size() < width ? stored.size() : width;
     const char16_t *chars = reinterpret_cast<const char16_t *>(stored.constData());
+    const qint16 *map = m_table->m_charMap.empty() ? nullptr : m_table->m_charMap.data();
     for (qsizetype i = 0; i < count; ++i) {
         const char16_t c = chars[i];
         if (c < 0x80) {
             bytes[i] = char(c);
             continue;
         }
-        const int code = m_table->encodedChar(c);
+        int code = map ? map[c] : kCharUnknown;
+        if (code == kCharUnknown) {
+            code = m_table->encodedChar(c);
+            map = m_table->m_charMap.data();
+        }
         if (code < 0) {
             const char32_t shown = QChar::isHighSurrogate(c) && i + 1 < stored.size()
                                        ? QChar::surrogateToUcs4(c, chars[i + 1])
@@ -190,7 +204,8 @@ void TDbfField::SetAsString(const QString &value)
             return;
         }
         const TDbfValueResult r = FormatDbfNumberText(value, Size(), Precision(), out);
-        checkNumberResult(method, int(r), value);
+        if (r != TDbfValueResult::Ok)
+            failValue(method, r, value);
         return;
     }
     case 'D': {
@@ -201,7 +216,9 @@ void TDbfField::SetAsString(const QString &value)
         const QDate date = ParseDbfDateText(value);
         if (!date.isValid())
             fail(method, QStringLiteral("\"%1\" is not a date (YYYYMMDD, YYYY-MM-DD or DD.MM.YYYY)").arg(value));
-        checkNumberResult(method, int(FormatDbfDate(date, out)), value);
+        const TDbfValueResult r = FormatDbfDate(date, out);
+        if (r != TDbfValueResult::Ok)
+            failValue(method, r, value);
         return;
     }
     default: {
@@ -230,16 +247,18 @@ void TDbfField::SetAsFloat(double value)
     static const char method[] = "SetAsFloat";
     char *out = slot(method);
     if (NativeFieldType() == 'N') {
-        checkNumberResult(method, int(FormatDbfFloat(value, Size(), Precision(), out)), shownFloat(value));
+        const TDbfValueResult r = FormatDbfFloat(value, Size(), Precision(), out);
+        if (r != TDbfValueResult::Ok)
+            failValue(method, r, shownFloat(value));
         return;
     }
     if (NativeFieldType() != 'C')
         fail(method, QStringLiteral("the column %1 does not take a number").arg(typeText(m_def)));
     if (!std::isfinite(value))
-        checkNumberResult(method, int(TDbfValueResult::NotANumber), shownFloat(value));
+        failValue(method, TDbfValueResult::NotANumber, shownFloat(value));
     const QString text = shownFloat(value);
     if (text.size() > Size())
-        checkNumberResult(method, int(TDbfValueResult::TooWide), text);
+        failValue(method, TDbfValueResult::TooWide, text);
     writeText(method, text, false);
 }
 
@@ -248,14 +267,16 @@ void TDbfField::SetAsInteger(qint64 value)
     static const char method[] = "SetAsInteger";
     char *out = slot(method);
     if (NativeFieldType() == 'N') {
-        checkNumberResult(method, int(FormatDbfInteger(value, Size(), Precision(), out)), QString::number(value));
+        const TDbfValueResult r = FormatDbfInteger(value, Size(), Precision(), out);
+        if (r != TDbfValueResult::Ok)
+            failValue(method, r, QString::number(value));
         return;
     }
     if (NativeFieldType() != 'C')
         fail(method, QStringLiteral("the column %1 does not take a number").arg(typeText(m_def)));
     const QString text = QString::number(value);
     if (text.size() > Size())
-        checkNumberResult(method, int(TDbfValueResult::TooWide), text);
+        failValue(method, TDbfValueResult::TooWide, text);
     writeText(method, text, false);
 }
 
@@ -269,7 +290,9 @@ void TDbfField::SetAsDate(const QDate &value)
         Clear();
         return;
     }
-    checkNumberResult(method, int(FormatDbfDate(value, out)), value.toString(Qt::ISODate));
+    const TDbfValueResult r = FormatDbfDate(value, out);
+    if (r != TDbfValueResult::Ok)
+        failValue(method, r, value.toString(Qt::ISODate));
 }
 
 void TDbfField::SetAsDateTime(const QDateTime &value)
@@ -282,7 +305,9 @@ void TDbfField::SetAsDateTime(const QDateTime &value)
         Clear();
         return;
     }
-    checkNumberResult(method, int(FormatDbfDate(value.date(), out)), value.toString(Qt::ISODate));
+    const TDbfValueResult r = FormatDbfDate(value.date(), out);
+    if (r != TDbfValueResult::Ok)
+        failValue(method, r, value.toString(Qt::ISODate));
 }
 
 void TDbfField::SetAsBoolean(bool value)
@@ -356,7 +381,7 @@ std::vector<char> TDbf::header(QDate lastUpdate) const
     h[3] = char(lastUpdate.day());
     putLe32(&h[4], m_recordCount);
     putLe16(&h[8], unsigned(headerLength));
-    putLe16(&h[10], unsigned(m_record.size()));
+    putLe16(&h[10], unsigned(m_recordLength));
     // 12-28: reserved, transaction and encryption flags, multi-user area and
     // the production index flag, all zero (no index file).
     h[29] = char(DbfLanguageDriverId(m_fileCodePage));
@@ -383,7 +408,7 @@ void TDbf::CreateTable()
         m_fields.push_back(std::unique_ptr<TDbfField>(new TDbfField(this, def, offset)));
         offset += def.Size();
     }
-    m_record.assign(size_t(offset), ' ');
+    m_recordLength = offset;
     m_file = std::make_unique<TDbfTableFile>();
     if (!m_file->Create(FullFileName())) {
         const QString error = m_file->ErrorString();
@@ -391,8 +416,10 @@ void TDbf::CreateTable()
         throw EDbfError(QStringLiteral("TDbf.CreateTable: %1").arg(error));
     }
     const std::vector<char> h = header(QDate::currentDate());
-    m_buffer.reserve(kFlushSize + m_record.size());
-    m_buffer.assign(h.begin(), h.end());
+    // Records are built in place at the end of the output buffer.
+    m_buffer.assign(std::max(kFlushSize, h.size() + size_t(m_recordLength) + 1), '\0');
+    std::memcpy(m_buffer.data(), h.data(), h.size());
+    m_used = h.size();
     m_state = State::Created;
 }
 
@@ -413,7 +440,9 @@ void TDbf::Append()
         throw EDbfError(QStringLiteral("TDbf.Append: the table \"%1\" is not open").arg(m_tableName));
     if (m_state == State::Appending)
         Post();
-    std::memset(m_record.data(), ' ', m_record.size());
+    if (m_used + size_t(m_recordLength) > m_buffer.size())
+        flushBuffer("Append");
+    std::memset(m_buffer.data() + m_used, ' ', size_t(m_recordLength)); // not deleted, every field blank
     m_state = State::Appending;
 }
 
@@ -423,18 +452,16 @@ void TDbf::Post()
         throw EDbfError(QStringLiteral("TDbf.Post: the table \"%1\" is not appending a record").arg(m_tableName));
     if (m_recordCount == 0xFFFFFFFFu)
         throw EDbfError(QStringLiteral("TDbf.Post: the table \"%1\" is full").arg(m_tableName));
-    m_buffer.insert(m_buffer.end(), m_record.begin(), m_record.end());
+    m_used += size_t(m_recordLength);
     ++m_recordCount;
     m_state = State::Active;
-    if (m_buffer.size() >= kFlushSize)
-        flushBuffer("Post");
 }
 
 void TDbf::flushBuffer(const char *method)
 {
-    if (!m_file->Write(m_buffer.data(), m_buffer.size()))
+    if (!m_file->Write(m_buffer.data(), m_used))
         failWriting(method);
-    m_buffer.clear();
+    m_used = 0;
 }
 
 void TDbf::failWriting(const char *method)
@@ -449,7 +476,10 @@ void TDbf::Close()
 {
     if (m_state == State::Closed)
         return;
-    m_buffer.push_back(0x1A); // end of file marker
+    // A record not posted lies past m_used and is dropped.
+    if (m_used == m_buffer.size())
+        flushBuffer("Close");
+    m_buffer[m_used++] = 0x1A; // end of file marker
     flushBuffer("Close");
     const std::vector<char> h = header(QDate::currentDate());
     if (!m_file->WriteAt(0, h.data(), 32))
@@ -463,7 +493,8 @@ void TDbf::reset()
 {
     m_file.reset();
     m_fields.clear();
-    m_record.clear();
+    m_recordLength = 0;
+    m_used = 0;
     m_buffer.clear();
     m_buffer.shrink_to_fit();
     m_charMap.clear();

@@ -17,6 +17,7 @@
 // longer than a character column are cut to its width, as dBase does.
 
 #include "dbf/DbfFieldDefs.h"
+#include "dbf/DbfValue.h"
 #include "rtl/CodePage.h"
 #include "rtl/Event.h"
 #include "rtl/Exception.h"
@@ -45,7 +46,7 @@ public:
     TDbfFieldType DataType() const { return m_def.DataType(); }
     int Size() const { return m_def.Size(); }
     int Precision() const { return m_def.Precision(); }
-    char NativeFieldType() const { return m_def.NativeFieldType(); }
+    char NativeFieldType() const { return m_nativeType; }
 
     // Text: a character column takes it through OnTranslate and the code page
     // (cut to the width); a number, date or logical column reads it (number
@@ -69,12 +70,13 @@ private:
 
     char *slot(const char *method) const;
     [[noreturn]] void fail(const char *method, const QString &what) const;
-    void checkNumberResult(const char *method, int result, const QString &shown) const;
+    [[noreturn]] void failValue(const char *method, TDbfValueResult result, const QString &shown) const;
     void writeText(const char *method, const QString &text, bool translate);
 
     TDbf *m_table;
     TDbfFieldDef m_def;
     int m_offset;
+    char m_nativeType;
 };
 
 class TDbf {
@@ -154,8 +156,9 @@ private:
     State m_state = State::Closed;
     TCodePage m_fileCodePage = TCodePage::Windows1251;
     std::vector<std::unique_ptr<TDbfField>> m_fields;
-    std::vector<char> m_record;
-    std::vector<char> m_buffer;
+    int m_recordLength = 0;
+    std::vector<char> m_buffer; // bytes not yet written, then the record being appended
+    std::size_t m_used = 0;
     std::vector<qint16> m_charMap;
     quint32 m_recordCount = 0;
     std::unique_ptr<TDbfTableFile> m_file;

@@ -11,6 +11,26 @@ namespace {
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kMaxDecimals = 22;
+constexpr quint64 kPow10Int[] = {1ULL,
+                                 10ULL,
+                                 100ULL,
+                                 1000ULL,
+                                 10000ULL,
+                                 100000ULL,
+                                 1000000ULL,
+                                 10000000ULL,
+                                 100000000ULL,
+                                 1000000000ULL,
+                                 10000000000ULL,
+                                 100000000000ULL,
+                                 1000000000000ULL,
+                                 10000000000000ULL,
+                                 100000000000000ULL,
+                                 1000000000000000ULL,
+                                 10000000000000000ULL,
+                                 100000000000000000ULL,
+                                 1000000000000000000ULL,
+                                 10000000000000000000ULL};
 // Beyond this many digits no column can hold the integer part.
 constexpr int kMaxDigits = 64;
 
@@ -125,6 +145,57 @@ void write2(char *out, int value)
     out[1] = char('0' + value % 10);
 }
 
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+// Writes the value's digits so that they end just before `end`, at least
+// `minDigits` of them (zero padded); returns the first character written.
+char *writeDigits(quint64 value, int minDigits, char *end)
+{
+    char *p = end;
+    while (value >= 100) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * (value % 100), 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * value, 2);
+    } else {
+        *--p = char('0' + value);
+    }
+    while (int(end - p) < minDigits)
+        *--p = '0';
+    return p;
+}
+
+// Writes digits / 10^decimals right-aligned: the quick form of writeScaled
+// for magnitudes that fit 64 bits.
+TDbfValueResult writeUnsigned(bool negative, quint64 digits, int width, int decimals, char *out)
+{
+    char text[48];
+    char *const end = text + sizeof(text);
+    char *p = end;
+    if (digits == 0)
+        negative = false;
+    if (decimals > 0) {
+        const quint64 scale = kPow10Int[decimals];
+        p = writeDigits(digits % scale, decimals, p);
+        *--p = '.';
+        digits /= scale;
+    }
+    p = writeDigits(digits, 1, p);
+    if (negative)
+        *--p = '-';
+    const int length = int(end - p);
+    if (length > width)
+        return TDbfValueResult::TooWide;
+    std::memset(out, ' ', size_t(width - length));
+    std::memcpy(out + width - length, p, size_t(length));
+    return TDbfValueResult::Ok;
+}
+
 } // namespace
 
 TDbfValueResult FormatDbfFloat(double value, int width, int decimals, char *out)
@@ -140,13 +211,11 @@ TDbfValueResult FormatDbfFloat(double value, int width, int decimals, char *out)
     // Below 2^52 the scaled value's integer part and fraction are exact. Its
     // rounding agrees with that of the shortest decimal form unless the
     // fraction lies within a few units in the last place of one half.
-    if (x < 4503599627370496.0) {
+    if (x < 4503599627370496.0 && decimals <= 18) {
         const double whole = std::floor(x);
         const double fraction = x - whole;
-        if (std::fabs(fraction - 0.5) > x * 0x1p-49) {
-            setUnsigned(m, quint64(whole) + (fraction > 0.5 ? 1 : 0));
-            return writeScaled(negative, m, width, decimals, out);
-        }
+        if (std::fabs(fraction - 0.5) > x * 0x1p-49)
+            return writeUnsigned(negative, quint64(whole) + (fraction > 0.5 ? 1 : 0), width, decimals, out);
     }
     if (magnitude >= kPow10[kMaxDecimals])
         return TDbfValueResult::TooWide;
@@ -161,6 +230,8 @@ TDbfValueResult FormatDbfInteger(qint64 value, int width, int decimals, char *ou
         return TDbfValueResult::TooWide;
     const bool negative = value < 0;
     const quint64 magnitude = negative ? quint64(0) - quint64(value) : quint64(value);
+    if (decimals == 0 || (magnitude < 100000000ULL && decimals <= 10))
+        return writeUnsigned(negative, magnitude * quint64(kPow10[decimals]), width, decimals, out);
     Scaled m;
     setUnsigned(m, magnitude);
     if (m.count > 0) {
@@ -210,12 +281,22 @@ TDbfValueResult FormatDbfNumberText(QStringView text, int width, int decimals, c
 
 TDbfValueResult FormatDbfDate(QDate date, char *out)
 {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    date.getDate(&year, &month, &day);
-    if (!date.isValid() || year < 1 || year > 9999)
+    // Proleptic Gregorian date from the day number (days from civil, after
+    // H. Hinnant), quicker than asking the calendar for each record.
+    constexpr qint64 kJd0001 = 1721426; // 0001-01-01
+    constexpr qint64 kJd9999 = 5373484; // 9999-12-31
+    const qint64 jd = date.toJulianDay();
+    if (!date.isValid() || jd < kJd0001 || jd > kJd9999)
         return TDbfValueResult::OutOfRange;
+    const qint64 z = jd - 1721120; // days from 0000-03-01
+    const qint64 era = z / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    const int day = int(doy - (153 * mp + 2) / 5 + 1);
+    const int month = int(mp < 10 ? mp + 3 : mp - 9);
+    const int year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
     write2(out, year / 100);
     write2(out + 2, year % 100);
     write2(out + 4, month);
