@@ -203,6 +203,7 @@ private:
     friend class TAggregate;
     friend class TAggregateField;
     friend class TDataSource;
+    friend class TClientDataSet;
     friend class TDataSetPrivate;
     std::unique_ptr<TDataSetPrivate> d;
 };

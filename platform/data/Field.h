@@ -202,5 +202,5 @@ public:
     TAggregate *Aggregate() const { return m_aggregate; }
 
 private:
-    TAggregate *m_aggregate = nullptr; // owned by the data set's aggregate list
+    TAggregate *m_aggregate = nullptr; // owned; not part of the data set's Aggregates()
 };

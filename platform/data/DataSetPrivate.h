@@ -1,0 +1,148 @@
+#pragma once
+// The inner state of a data set (not part of the public interface).
+
+#include "data/DataSet.h"
+#include "data/FilterExpression.h"
+#include "data/RecordStore.h"
+
+#include <QPointer>
+#include <vector>
+
+class TDataSetPrivate {
+public:
+    explicit TDataSetPrivate(TDataSet *owner);
+
+    struct KeyPart {
+        int column = -1;
+        bool descending = false;
+        bool caseInsensitive = false;
+    };
+
+    TDataSet *q;
+
+    // fields
+    TFieldDefs fieldDefs;
+    QList<TField *> fields;               // Fields(): data, calculated and lookup fields
+    QList<TAggregateField *> aggFields;
+    std::vector<TField *> columnFields;   // store column -> field
+    std::vector<int> defColumns;          // field definition -> store column (-1: no field)
+    QStringList storeSignature;           // the layout the stored records were made for
+    bool creatingFields = false;
+    bool hasCalcFields = false;
+
+    // records and their order
+    TRecordStore store;
+    std::vector<std::uint32_t> natural;   // live slots in the order they were added
+    std::vector<std::uint32_t> order;     // live slots in index order (when an index is set)
+    std::vector<std::uint32_t> pending;   // posted slots not yet merged into `order`
+    std::vector<std::uint32_t> view;      // shown slots while a filter or range is on
+    bool orderDirty = true;
+    bool viewActive = false;
+    bool viewDirty = true;
+    quint64 version = 1;                  // grows with every change of rows, order or filter
+
+    // cursor
+    TDataSetState state = dsInactive;
+    std::int64_t curSlot = -1;
+    int curPos = -1;
+    bool posStale = false;
+    bool bof = true;
+    bool eof = true;
+
+    // the edited record
+    std::vector<QVariant> buffer;
+    std::vector<QVariant> oldBuffer;
+    bool modified = false;
+    bool appending = false;
+    std::int64_t insertBeforeSlot = -1;
+    std::vector<QVariant> scratch;
+
+    // calculating and filtering a record that is not the current one
+    std::vector<QVariant> *workBuffer = nullptr;
+    std::uint32_t workSlot = 0;
+
+    // filter
+    QString filterText;
+    bool filtered = false;
+    TFilterOptions filterOptions;
+    std::shared_ptr<TFilterExpression> filterExpression;
+
+    // indexes
+    TIndexDefs indexDefs;
+    QString indexName;
+    QString indexFieldNames;
+    std::vector<KeyPart> keys;
+
+    // aggregates
+    TAggregates aggregates;
+    bool aggregatesActive = false;
+
+    // master-detail
+    QPointer<TDataSource> masterSource;
+    QString masterFields;
+    QMetaObject::Connection masterConnection;
+    QMetaObject::Connection masterReplacedConnection;
+    bool rangeOn = false;
+    bool rangeEmpty = false;              // master closed or empty: nothing shown
+    std::vector<int> rangeColumns;
+    std::vector<QVariant> rangeValues;
+
+    // controls
+    int disableCount = 0;
+    bool changedWhileDisabled = false;
+    QList<QPointer<TDataSource>> dataSources;
+
+    // --- helpers ---
+    [[noreturn]] void error(const char *method, const QString &text) const { q->DatabaseError(method, text); }
+    void checkActive(const char *method) const;
+    bool isEditing() const { return state == dsEdit || state == dsInsert; }
+
+    // order and view
+    const std::vector<std::uint32_t> &base() const { return keys.empty() ? natural : order; }
+    const std::vector<std::uint32_t> &shown();
+    void ensure();
+    void mergePending();
+    void rebuildView();
+    void invalidateView();
+    void invalidateOrder();
+    bool keyLess(std::uint32_t a, std::uint32_t b) const;
+    int keyCompare(std::uint32_t a, std::uint32_t b, const std::vector<KeyPart> &parts, int count) const;
+    bool passes(std::uint32_t slot);
+    bool inRange(std::uint32_t slot) const;
+    void updateViewActive();
+    void removeSlot(std::vector<std::uint32_t> &list, std::uint32_t slot);
+    void resetCursor();
+    void setPos(int pos);
+    int find(std::uint32_t slot);
+
+    // fields and store
+    void createFields();
+    void destroyDefaultFields();
+    void bindStore();
+    TField *findField(const QString &name) const;
+    QList<TField *> fieldList(const QString &names, const char *method) const;
+    QVariant readValue(const TField *field);
+    void writeValue(TField *field, const QVariant &value);
+    void calcRecord(std::vector<QVariant> &record);
+    void writeRecord(std::uint32_t slot, const std::vector<QVariant> &record);
+    void loadRecord(std::uint32_t slot, std::vector<QVariant> &record) const;
+    std::uint32_t appendStored(const std::vector<QVariant> &record);
+
+    // indexes, filter, range
+    std::vector<KeyPart> keyParts(const QString &fields, TIndexOptions options, const QString &descFields,
+                                  const QString &caseInsFields, const char *method) const;
+    void applyIndex();
+    void resolveFilter(const char *method);
+    void checkUnique(std::uint32_t slot);
+    void applyRange();
+
+    // searching
+    int locate(const QList<TField *> &fields, const QVariantList &values, TLocateOptions options);
+
+    // aggregates
+    QVariant aggregateValue(const TAggregate *aggregate, int pos);
+    bool aggregateInUse(const TAggregate *aggregate) const;
+
+    // scrolling
+    void scrollTo(int pos);
+};

@@ -1,0 +1,371 @@
+#include "data/RecordStore.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint64_t kLengthMask = 0xFFFFFF;
+constexpr std::int64_t kMsPerDay = 86400000;
+
+template <typename T>
+int threeWay(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+} // namespace
+
+TRecordStore::Kind TRecordStore::KindOf(TFieldType type)
+{
+    switch (type) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftMemo:
+    case ftWideMemo:
+        return Kind::Text;
+    case ftBlob:
+        return Kind::Bytes;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+        return Kind::Int32;
+    case ftLargeint:
+        return Kind::Int64;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+        return Kind::Double;
+    case ftBoolean:
+        return Kind::Bool;
+    case ftDate:
+        return Kind::Date;
+    case ftTime:
+        return Kind::Time;
+    case ftDateTime:
+    case ftTimeStamp:
+        return Kind::DateTime;
+    case ftUnknown:
+        break;
+    }
+    return Kind::Variant;
+}
+
+void TRecordStore::Reset(const std::vector<Kind> &kinds)
+{
+    m_columns.clear();
+    m_columns.resize(kinds.size());
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        m_columns[i].kind = kinds[i];
+    m_deleted.clear();
+    m_slots = 0;
+    ++m_generation;
+}
+
+void TRecordStore::Clear()
+{
+    std::vector<Kind> kinds;
+    for (const Column &c : m_columns)
+        kinds.push_back(c.kind);
+    Reset(kinds);
+}
+
+std::uint32_t TRecordStore::AddSlot()
+{
+    const std::uint32_t slot = m_slots++;
+    if ((slot & 63) == 0) {
+        m_deleted.push_back(0);
+        for (Column &c : m_columns)
+            c.nulls.push_back(0);
+    }
+    for (Column &c : m_columns) {
+        setBit(c.nulls, slot, true);
+        switch (c.kind) {
+        case Kind::Int32:
+        case Kind::Date:
+        case Kind::Time:
+            c.i32.push_back(0);
+            break;
+        case Kind::Int64:
+        case Kind::DateTime:
+            c.i64.push_back(0);
+            break;
+        case Kind::Double:
+            c.dbl.push_back(0.0);
+            break;
+        case Kind::Bool:
+            c.u8.push_back(0);
+            break;
+        case Kind::Text:
+        case Kind::Bytes:
+            c.refs.push_back(0);
+            break;
+        case Kind::Variant:
+            c.var.emplace_back();
+            break;
+        }
+    }
+    return slot;
+}
+
+void TRecordStore::MarkDeleted(std::uint32_t slot)
+{
+    setBit(m_deleted, slot, true);
+    for (Column &c : m_columns) {
+        if (c.kind == Kind::Text || c.kind == Kind::Bytes) {
+            if (!bit(c.nulls, slot))
+                c.garbage += GetText(slot, int(&c - m_columns.data())).size();
+            c.refs[slot] = 0;
+        } else if (c.kind == Kind::Variant) {
+            c.var[slot] = QVariant();
+        }
+        setBit(c.nulls, slot, true);
+    }
+}
+
+QVariant TRecordStore::Get(std::uint32_t slot, int column) const
+{
+    const Column &c = m_columns[column];
+    if (bit(c.nulls, slot))
+        return QVariant();
+    switch (c.kind) {
+    case Kind::Int32:
+        return QVariant(int(c.i32[slot]));
+    case Kind::Int64:
+        return QVariant(qlonglong(c.i64[slot]));
+    case Kind::Double:
+        return QVariant(c.dbl[slot]);
+    case Kind::Bool:
+        return QVariant(bool(c.u8[slot]));
+    case Kind::Text: {
+        const QStringView text = GetText(slot, column);
+        return QVariant(text.toString());
+    }
+    case Kind::Bytes: {
+        const QStringView text = GetText(slot, column);
+        QByteArray bytes(text.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            bytes[i] = char(text[i].unicode());
+        return QVariant(bytes);
+    }
+    case Kind::Date:
+        return QVariant(QDate::fromJulianDay(c.i32[slot]));
+    case Kind::Time:
+        return QVariant(QTime::fromMSecsSinceStartOfDay(c.i32[slot]));
+    case Kind::DateTime:
+        return QVariant(MsToDateTime(c.i64[slot]));
+    case Kind::Variant:
+        return c.var[slot];
+    }
+    return QVariant();
+}
+
+void TRecordStore::Set(std::uint32_t slot, int column, const QVariant &value)
+{
+    Column &c = m_columns[column];
+    const bool wasText = (c.kind == Kind::Text || c.kind == Kind::Bytes) && !bit(c.nulls, slot);
+    if (wasText) {
+        c.garbage += GetText(slot, column).size();
+        c.refs[slot] = 0;
+    }
+    if (value.isNull()) {
+        setBit(c.nulls, slot, true);
+        if (c.kind == Kind::Variant)
+            c.var[slot] = QVariant();
+        return;
+    }
+    setBit(c.nulls, slot, false);
+    switch (c.kind) {
+    case Kind::Int32:
+        c.i32[slot] = value.toInt();
+        break;
+    case Kind::Int64:
+        c.i64[slot] = value.toLongLong();
+        break;
+    case Kind::Double:
+        c.dbl[slot] = value.toDouble();
+        break;
+    case Kind::Bool:
+        c.u8[slot] = value.toBool() ? 1 : 0;
+        break;
+    case Kind::Text: {
+        const QString text = value.toString();
+        setText(c, slot, reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size()));
+        break;
+    }
+    case Kind::Bytes: {
+        const QByteArray bytes = value.toByteArray();
+        std::vector<char16_t> wide(bytes.begin(), bytes.end());
+        for (std::size_t i = 0; i < wide.size(); ++i)
+            wide[i] = char16_t(static_cast<unsigned char>(bytes[qsizetype(i)]));
+        setText(c, slot, wide.data(), wide.size());
+        break;
+    }
+    case Kind::Date:
+        c.i32[slot] = std::int32_t(value.toDate().toJulianDay());
+        break;
+    case Kind::Time:
+        c.i32[slot] = value.toTime().msecsSinceStartOfDay();
+        break;
+    case Kind::DateTime:
+        c.i64[slot] = DateTimeToMs(value.toDateTime());
+        break;
+    case Kind::Variant:
+        c.var[slot] = value;
+        break;
+    }
+    if (c.garbage > (1u << 20) && c.garbage > c.chars.size() / 2)
+        compactText(c);
+}
+
+void TRecordStore::setText(Column &c, std::uint32_t slot, const char16_t *data, std::size_t length)
+{
+    const std::uint64_t offset = c.chars.size();
+    if (length >= kLengthMask) {
+        c.chars.push_back(char16_t(length & 0xFFFF));
+        c.chars.push_back(char16_t((length >> 16) & 0xFFFF));
+        c.refs[slot] = (offset << 24) | kLengthMask;
+    } else {
+        c.refs[slot] = (offset << 24) | std::uint64_t(length);
+    }
+    c.chars.insert(c.chars.end(), data, data + length);
+}
+
+void TRecordStore::compactText(Column &c)
+{
+    std::vector<char16_t> chars;
+    chars.reserve(c.chars.size() - c.garbage);
+    const int column = int(&c - m_columns.data());
+    std::vector<std::uint64_t> refs(c.refs.size(), 0);
+    std::swap(refs, c.refs);
+    std::swap(chars, c.chars);
+    // `refs` and `chars` now hold the old data; rebuild from them.
+    for (std::uint32_t slot = 0; slot < m_slots; ++slot) {
+        if (bit(c.nulls, slot))
+            continue;
+        const std::uint64_t ref = refs[slot];
+        std::uint64_t offset = ref >> 24;
+        std::uint64_t length = ref & kLengthMask;
+        if (length == kLengthMask) {
+            length = std::uint64_t(chars[offset]) | (std::uint64_t(chars[offset + 1]) << 16);
+            offset += 2;
+        }
+        setText(c, slot, chars.data() + offset, length);
+    }
+    c.garbage = 0;
+    Q_UNUSED(column);
+}
+
+std::int64_t TRecordStore::GetInt(std::uint32_t slot, int column) const
+{
+    const Column &c = m_columns[column];
+    switch (c.kind) {
+    case Kind::Int32:
+    case Kind::Date:
+    case Kind::Time:
+        return c.i32[slot];
+    case Kind::Int64:
+    case Kind::DateTime:
+        return c.i64[slot];
+    case Kind::Bool:
+        return c.u8[slot];
+    case Kind::Double:
+        return std::int64_t(c.dbl[slot]);
+    default:
+        return 0;
+    }
+}
+
+double TRecordStore::GetDouble(std::uint32_t slot, int column) const
+{
+    const Column &c = m_columns[column];
+    if (c.kind == Kind::Double)
+        return c.dbl[slot];
+    if (c.kind == Kind::Variant)
+        return c.var[slot].toDouble();
+    return double(GetInt(slot, column));
+}
+
+QStringView TRecordStore::GetText(std::uint32_t slot, int column) const
+{
+    const Column &c = m_columns[column];
+    if (bit(c.nulls, slot))
+        return QStringView();
+    const std::uint64_t ref = c.refs[slot];
+    std::uint64_t offset = ref >> 24;
+    std::uint64_t length = ref & kLengthMask;
+    if (length == kLengthMask) {
+        length = std::uint64_t(c.chars[offset]) | (std::uint64_t(c.chars[offset + 1]) << 16);
+        offset += 2;
+    }
+    return QStringView(c.chars.data() + offset, qsizetype(length));
+}
+
+int TRecordStore::Compare(std::uint32_t a, std::uint32_t b, int column, bool caseInsensitive) const
+{
+    const Column &c = m_columns[column];
+    const bool nullA = bit(c.nulls, a);
+    const bool nullB = bit(c.nulls, b);
+    if (nullA || nullB)
+        return nullA == nullB ? 0 : (nullA ? -1 : 1);
+    switch (c.kind) {
+    case Kind::Int32:
+    case Kind::Date:
+    case Kind::Time:
+        return threeWay(c.i32[a], c.i32[b]);
+    case Kind::Int64:
+    case Kind::DateTime:
+        return threeWay(c.i64[a], c.i64[b]);
+    case Kind::Double:
+        return threeWay(c.dbl[a], c.dbl[b]);
+    case Kind::Bool:
+        return threeWay(c.u8[a], c.u8[b]);
+    case Kind::Text:
+    case Kind::Bytes: {
+        const int r = GetText(a, column).compare(GetText(b, column),
+                                                 caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    }
+    case Kind::Variant: {
+        const QPartialOrdering order = QVariant::compare(c.var[a], c.var[b]);
+        if (order == QPartialOrdering::Less)
+            return -1;
+        if (order == QPartialOrdering::Greater)
+            return 1;
+        return 0;
+    }
+    }
+    return 0;
+}
+
+std::size_t TRecordStore::MemoryBytes() const
+{
+    std::size_t bytes = m_deleted.capacity() * sizeof(std::uint64_t);
+    for (const Column &c : m_columns) {
+        bytes += c.nulls.capacity() * sizeof(std::uint64_t) + c.i32.capacity() * sizeof(std::int32_t)
+                 + c.i64.capacity() * sizeof(std::int64_t) + c.dbl.capacity() * sizeof(double) + c.u8.capacity()
+                 + c.refs.capacity() * sizeof(std::uint64_t) + c.chars.capacity() * sizeof(char16_t)
+                 + c.var.capacity() * sizeof(QVariant);
+    }
+    return bytes;
+}
+
+std::int64_t TRecordStore::DateTimeToMs(const QDateTime &value)
+{
+    return std::int64_t(value.date().toJulianDay()) * kMsPerDay + value.time().msecsSinceStartOfDay();
+}
+
+QDateTime TRecordStore::MsToDateTime(std::int64_t ms)
+{
+    std::int64_t day = ms / kMsPerDay;
+    std::int64_t rest = ms % kMsPerDay;
+    if (rest < 0) {
+        rest += kMsPerDay;
+        --day;
+    }
+    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(rest)));
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The compact record store behind every data set: one vector per column with
+// values of one width, a null bitmap per column, and all texts of a column in
+// one character buffer. A record lives in a slot that never moves, so a slot
+// number is a stable record identity; deleted slots are only marked.
+
+#include "data/DB.h"
+
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+#include <cstdint>
+#include <vector>
+
+class TRecordStore {
+public:
+    // How a column keeps its values.
+    enum class Kind : std::uint8_t { Int32, Int64, Double, Bool, Text, Bytes, Date, Time, DateTime, Variant };
+    static Kind KindOf(TFieldType type);
+
+    // Drops all records and sets the column layout.
+    void Reset(const std::vector<Kind> &kinds);
+    // Drops all records, keeps the layout; old bookmarks become invalid.
+    void Clear();
+
+    int ColumnCount() const { return int(m_columns.size()); }
+    Kind ColumnKind(int column) const { return m_columns[column].kind; }
+    std::uint32_t SlotCount() const { return m_slots; }
+    std::uint32_t Generation() const { return m_generation; }
+
+    // A new slot with every value null.
+    std::uint32_t AddSlot();
+    void MarkDeleted(std::uint32_t slot);
+    bool IsDeleted(std::uint32_t slot) const { return bit(m_deleted, slot); }
+
+    // Values are expected in the column's own form (see ToStoreValue).
+    QVariant Get(std::uint32_t slot, int column) const;
+    void Set(std::uint32_t slot, int column, const QVariant &value);
+    bool IsNull(std::uint32_t slot, int column) const { return bit(m_columns[column].nulls, slot); }
+
+    // Typed reads for comparing and summing (no null check).
+    std::int64_t GetInt(std::uint32_t slot, int column) const;  // Int32/Int64/Bool/Date/Time/DateTime
+    double GetDouble(std::uint32_t slot, int column) const;     // any numeric kind
+    QStringView GetText(std::uint32_t slot, int column) const;  // Text and Bytes
+
+    // -1, 0, 1 for two slots of one column; nulls first.
+    int Compare(std::uint32_t a, std::uint32_t b, int column, bool caseInsensitive) const;
+
+    // Bytes held by the store (vectors' capacity and text buffers).
+    std::size_t MemoryBytes() const;
+
+    // Date-time values are kept as milliseconds from the start of the Julian day 0.
+    static std::int64_t DateTimeToMs(const QDateTime &value);
+    static QDateTime MsToDateTime(std::int64_t ms);
+
+private:
+    struct Column {
+        Kind kind = Kind::Variant;
+        std::vector<std::uint64_t> nulls;   // bit set: null
+        std::vector<std::int32_t> i32;      // Int32, Date (Julian day), Time (ms of the day)
+        std::vector<std::int64_t> i64;      // Int64, DateTime (ms)
+        std::vector<double> dbl;            // Double
+        std::vector<std::uint8_t> u8;       // Bool
+        std::vector<std::uint64_t> refs;    // Text, Bytes: offset << 24 | length
+        std::vector<char16_t> chars;        // Text, Bytes
+        std::size_t garbage = 0;            // characters no longer referenced
+        std::vector<QVariant> var;          // Variant
+    };
+    static bool bit(const std::vector<std::uint64_t> &bits, std::uint32_t i)
+    {
+        return (bits[i >> 6] >> (i & 63)) & 1u;
+    }
+    static void setBit(std::vector<std::uint64_t> &bits, std::uint32_t i, bool on)
+    {
+        if (on)
+            bits[i >> 6] |= (std::uint64_t(1) << (i & 63));
+        else
+            bits[i >> 6] &= ~(std::uint64_t(1) << (i & 63));
+    }
+    void setText(Column &c, std::uint32_t slot, const char16_t *data, std::size_t length);
+    void compactText(Column &c);
+
+    std::vector<Column> m_columns;
+    std::vector<std::uint64_t> m_deleted;
+    std::uint32_t m_slots = 0;
+    std::uint32_t m_generation = 1;
+};

@@ -1,0 +1,355 @@
+#include "TestData.h"
+
+#include "data/DataSource.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DataSet, NavigatesWithEofBofAndRecNo)
+{
+    auto ds = MakeSample();
+    EXPECT_TRUE(ds->Bof());
+    EXPECT_EQ(ds->RecNo(), 1);
+    QStringList seen;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        seen.append(ds->FieldByName(QStringLiteral("id"))->AsString());
+    EXPECT_EQ(seen, QStringList({"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(ds->RecNo(), 5);
+    ds->Prior();
+    EXPECT_EQ(ds->RecNo(), 4);
+    EXPECT_EQ(ds->MoveBy(-10), -3);
+    EXPECT_TRUE(ds->Bof());
+    ds->SetRecNo(3);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
+    ds->Last();
+    EXPECT_TRUE(ds->Eof());
+    EXPECT_EQ(ds->RecordCount(), 5);
+
+    TClientDataSet empty;
+    empty.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+    empty.CreateDataSet();
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_TRUE(empty.Eof() && empty.Bof());
+    EXPECT_EQ(empty.RecNo(), 0);
+}
+
+TEST(DataSet, FieldsByNameTypesAndTexts)
+{
+    auto ds = MakeSample();
+    EXPECT_EQ(ds->FieldCount(), 6);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("name")), ds->Fields().at(1));
+    EXPECT_EQ(ds->FindField(QStringLiteral("nope")), nullptr);
+    try {
+        ds->FieldByName(QStringLiteral("NOPE"));
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.message(), QLatin1String("TClientDataSet.FieldByName: DS: Field 'NOPE' not found"));
+    }
+    TField *amount = ds->FieldByName(QStringLiteral("AMOUNT"));
+    EXPECT_DOUBLE_EQ(amount->AsFloat(), 10.5);
+    EXPECT_EQ(amount->AsInteger(), 11);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("FLAG"))->AsString(), QLatin1String("True"));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("DATEOF"))->AsDateTime(), QDateTime(QDate(2024, 1, 15), QTime(0, 0)));
+    amount->SetDisplayFormat(QStringLiteral("0.00"));
+    EXPECT_EQ(amount->DisplayText(), QLocale().toString(10.5, 'f', 2));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->DisplayWidth(), 20);
+    EXPECT_EQ(amount->DisplayLabel(), QLatin1String("AMOUNT"));
+
+    // Text longer than the field is cut; null and empty text stay apart.
+    TField *name = ds->FieldByName(QStringLiteral("NAME"));
+    ds->Edit();
+    name->SetAsString(QStringLiteral("12345678901234567890TAIL"));
+    EXPECT_EQ(name->AsString(), QLatin1String("12345678901234567890"));
+    name->SetAsString(QString(""));
+    ds->Post();
+    EXPECT_FALSE(name->IsNull());
+    ds->Edit();
+    name->Clear();
+    ds->Post();
+    EXPECT_TRUE(name->IsNull());
+
+    ds->Edit();
+    EXPECT_THROW(ds->FieldByName(QStringLiteral("ID"))->SetAsString(QStringLiteral("x1")), EConvertError);
+    ds->Cancel();
+    EXPECT_THROW(name->SetAsString(QStringLiteral("browse")), EDatabaseError);
+}
+
+TEST(DataSet, EditInsertAppendPostCancelDelete)
+{
+    auto ds = MakeSample();
+    QStringList events;
+    auto log = [&events](const char *name) {
+        return TEvent<TDataSet *>(nullptr, [&events, name](TDataSet *) { events.append(QLatin1String(name)); },
+                                  name);
+    };
+    ds->BeforePost = log("BeforePost");
+    ds->AfterPost = log("AfterPost");
+    ds->BeforeDelete = log("BeforeDelete");
+    ds->AfterScroll = log("AfterScroll");
+
+    ds->SetRecNo(2);
+    ds->Insert();
+    EXPECT_EQ(ds->State(), dsInsert);
+    ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(10);
+    ds->Post();
+    EXPECT_EQ(Column(*ds, "ID"), QStringList({"1", "10", "2", "3", "4", "5"}));
+    EXPECT_EQ(ds->RecNo(), 2);
+    EXPECT_EQ(events, QStringList({"AfterScroll", "AfterScroll", "BeforePost", "AfterPost"}));
+
+    ds->Append();
+    ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(11);
+    ds->Cancel();
+    EXPECT_EQ(ds->RecordCount(), 6);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 10);
+
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(12);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->OldValue().toInt(), 10);
+    ds->Cancel();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 10);
+
+    ds->Delete();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    ds->Last();
+    ds->Delete();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 4);
+    EXPECT_EQ(Column(*ds, "ID"), QStringList({"1", "2", "3", "4"}));
+
+    // Scrolling posts a pending edit.
+    ds->First();
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("First"));
+    ds->Next();
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(Column(*ds, "NAME").first(), QLatin1String("First"));
+}
+
+TEST(DataSet, RequiredFieldsAreCheckedOnPost)
+{
+    TClientDataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("ID"), ftInteger, 0, true);
+    ds.FieldDefs().Add(QStringLiteral("NAME"), ftString, 10);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("x"));
+    try {
+        ds.Post();
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.message(), QLatin1String("TClientDataSet.Post: Field 'ID' must have a value"));
+    }
+    EXPECT_EQ(ds.State(), dsInsert);
+    ds.FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), 1);
+}
+
+TEST(DataSet, LocateAndLookup)
+{
+    auto ds = MakeSample();
+    EXPECT_TRUE(ds->Locate(QStringLiteral("NAME"), QStringLiteral("alpha")));
+    EXPECT_EQ(ds->RecNo(), 4);
+    EXPECT_FALSE(ds->Locate(QStringLiteral("NAME"), QStringLiteral("ALPHA")));
+    EXPECT_EQ(ds->RecNo(), 4); // a failed search does not move
+    EXPECT_TRUE(ds->Locate(QStringLiteral("NAME"), QStringLiteral("ALPHA"), loCaseInsensitive));
+    EXPECT_EQ(ds->RecNo(), 1);
+    EXPECT_TRUE(ds->Locate(QStringLiteral("name"), QStringLiteral("Gam"), loPartialKey));
+    EXPECT_EQ(ds->RecNo(), 3);
+    EXPECT_FALSE(ds->Locate(QStringLiteral("NAME"), QStringLiteral("Gam")));
+    EXPECT_TRUE(ds->Locate(QStringLiteral("NAME"), QStringLiteral("gAM"), loPartialKey | loCaseInsensitive));
+    EXPECT_TRUE(ds->Locate(QStringLiteral("RCHECK;FLAG"), QVariantList{QStringLiteral("+"), false}));
+    EXPECT_EQ(ds->RecNo(), 4);
+    EXPECT_TRUE(ds->Locate(QStringLiteral("NAME"), QVariant()));
+    EXPECT_EQ(ds->RecNo(), 5);
+    EXPECT_TRUE(ds->Locate(QStringLiteral("ID"), QStringLiteral("2")));
+    EXPECT_EQ(ds->RecNo(), 2);
+    EXPECT_THROW(ds->Locate(QStringLiteral("ID;NAME"), 1), EDatabaseError);
+
+    ds->First();
+    EXPECT_EQ(ds->Lookup(QStringLiteral("ID"), 3, QStringLiteral("NAME")).toString(), QLatin1String("Gamma"));
+    EXPECT_EQ(ds->Lookup(QStringLiteral("ID"), 3, QStringLiteral("NAME;RCHECK")).toList(),
+              QVariantList({QStringLiteral("Gamma"), QStringLiteral("-")}));
+    EXPECT_TRUE(ds->Lookup(QStringLiteral("ID"), 99, QStringLiteral("NAME")).isNull());
+    EXPECT_EQ(ds->RecNo(), 1);
+}
+
+TEST(DataSet, BookmarksSurviveEditsInsertsSortingAndFilters)
+{
+    auto ds = MakeSample();
+    ds->SetRecNo(3);
+    const TBookmark gamma = ds->GetBookmark();
+    ds->First();
+    ds->Insert();
+    ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(0);
+    ds->Post();
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Zero"));
+    ds->Post();
+    ds->SetIndexFieldNames(QStringLiteral("AMOUNT"));
+    ds->SetFilter(QStringLiteral("ID > 1"));
+    ds->SetFiltered(true);
+    ASSERT_TRUE(ds->BookmarkValid(gamma));
+    ds->GotoBookmark(gamma);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QLatin1String("Gamma"));
+    EXPECT_EQ(ds->RecNo(), 2); // ID 5 (amount 0) comes first
+
+    // Filtered out: not valid while hidden.
+    ds->SetFilter(QStringLiteral("ID > 3"));
+    EXPECT_FALSE(ds->BookmarkValid(gamma));
+    EXPECT_THROW(ds->GotoBookmark(gamma), EDatabaseError);
+    ds->SetFiltered(false);
+    ds->GotoBookmark(gamma);
+    ds->Delete();
+    EXPECT_FALSE(ds->BookmarkValid(gamma));
+    TBookmark none;
+    EXPECT_FALSE(ds->BookmarkValid(none));
+    TBookmark other = ds->GetBookmark();
+    ds->FreeBookmark(other);
+    EXPECT_TRUE(other.IsNull());
+    ds->EmptyDataSet();
+    EXPECT_TRUE(ds->IsEmpty());
+}
+
+TEST(DataSet, DisableControlsNestsAndSilencesDataSources)
+{
+    auto ds = MakeSample();
+    TDataSource source;
+    source.SetDataSet(ds.get());
+    int changes = 0;
+    source.OnDataChange = TEvent<QObject *, TField *>(nullptr, [&changes](QObject *, TField *) { ++changes; });
+    ds->DisableControls();
+    ds->DisableControls();
+    EXPECT_TRUE(ds->ControlsDisabled());
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+    }
+    ds->EnableControls();
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(ds->ControlsDisabled());
+    ds->EnableControls();
+    EXPECT_FALSE(ds->ControlsDisabled());
+    EXPECT_EQ(changes, 1);
+    ds->First();
+    EXPECT_EQ(changes, 2);
+}
+
+TEST(DataSet, CalculatedAndLookupFields)
+{
+    TClientDataSet names;
+    names.FieldDefs().Add(QStringLiteral("CODE"), ftInteger);
+    names.FieldDefs().Add(QStringLiteral("TITLE"), ftString, 10);
+    names.CreateDataSet();
+    names.AppendRecord({1, QStringLiteral("one")});
+    names.AppendRecord({2, QStringLiteral("two")});
+
+    TClientDataSet ds;
+    ds.AddField(QStringLiteral("ID"), ftInteger);
+    ds.AddField(QStringLiteral("CODE"), ftInteger);
+    TField *caption = ds.AddField(QStringLiteral("Caption"), ftString, 30, fkCalculated);
+    TField *title = ds.AddField(QStringLiteral("Title"), ftString, 10, fkLookup);
+    title->SetLookupDataSet(&names);
+    title->SetKeyFields(QStringLiteral("CODE"));
+    title->SetLookupKeyFields(QStringLiteral("CODE"));
+    title->SetLookupResultField(QStringLiteral("TITLE"));
+    ds.OnCalcFields = TEvent<TDataSet *>(nullptr, [](TDataSet *set) {
+        set->FieldByName(QStringLiteral("Caption"))
+            ->SetAsString(QStringLiteral("[%1]").arg(set->FieldByName(QStringLiteral("ID"))->AsInteger()));
+    });
+    ds.CreateDataSet();
+    EXPECT_EQ(ds.FieldDefs().Count(), 2);
+    ds.AppendRecord({7, 2});
+    EXPECT_EQ(caption->AsString(), QLatin1String("[7]"));
+    EXPECT_EQ(title->AsString(), QLatin1String("two"));
+    EXPECT_TRUE(caption->Calculated());
+    ds.SetFilter(QStringLiteral("Caption = '[7]'"));
+    ds.SetFiltered(true);
+    EXPECT_EQ(ds.RecordCount(), 1);
+}
+
+TEST(DataSet, FieldDefinitionsCanBeRebuiltAndRecordsSurviveClose)
+{
+    auto ds = MakeSample();
+    ds->Close();
+    EXPECT_EQ(ds->FieldCount(), 0);
+    ds->Open();
+    EXPECT_EQ(ds->RecordCount(), 5);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QLatin1String("Alpha"));
+
+    ds->Close();
+    ds->FieldDefs().Clear();
+    ds->FieldDefs().Add(QStringLiteral("CODE"), ftString, 5);
+    ds->CreateDataSet();
+    EXPECT_EQ(ds->FieldCount(), 1);
+    EXPECT_TRUE(ds->IsEmpty());
+
+    TClientDataSet never;
+    never.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+    EXPECT_THROW(never.Open(), EDatabaseError);
+}
+
+// A data set that brings its rows from elsewhere, the way a query does.
+class SourceDataSet : public TDataSet {
+public:
+    QList<QVariantList> rows;
+    QStringList log;
+    bool refusePost = false;
+
+    void FetchMore(const QVariantList &row)
+    {
+        AppendRecordValues(row);
+        FetchedMore();
+    }
+
+protected:
+    void InternalInitFieldDefs() override
+    {
+        FieldDefs().Clear();
+        FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+        FieldDefs().Add(QStringLiteral("NAME"), ftString, 10);
+    }
+    void InternalOpen() override
+    {
+        for (const QVariantList &row : std::as_const(rows))
+            AppendRecordValues(row);
+    }
+    void InternalPost(bool inserting) override
+    {
+        log.append(QStringLiteral("%1 %2").arg(inserting ? "insert" : "update", FieldByName("NAME")->AsString()));
+        if (refusePost)
+            throw EDatabaseError(QStringLiteral("refused"));
+    }
+    void InternalDelete() override { log.append(QStringLiteral("delete %1").arg(FieldByName("ID")->AsInteger())); }
+};
+
+TEST(DataSet, SubclassSuppliesRowsThroughHooks)
+{
+    SourceDataSet ds;
+    ds.rows = {{1, QStringLiteral("a")}, {2, QStringLiteral("b")}};
+    int fetched = 0;
+    ds.AfterFetch = TEvent<TDataSet *>(nullptr, [&fetched](TDataSet *) { ++fetched; });
+    ds.Open();
+    EXPECT_EQ(ds.RecordCount(), 2);
+    ds.FetchMore({3, QStringLiteral("c")});
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(fetched, 1);
+
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("A"));
+    ds.Post();
+    ds.refusePost = true;
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("X"));
+    EXPECT_THROW(ds.Post(), EDatabaseError);
+    EXPECT_EQ(ds.State(), dsEdit);
+    ds.Cancel();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME"))->AsString(), QLatin1String("A"));
+    ds.Delete();
+    EXPECT_EQ(ds.log, QStringList({"update A", "update X", "delete 1"}));
+
+    ds.Close();
+    ds.rows = {{9, QStringLiteral("z")}};
+    ds.Open();
+    EXPECT_EQ(Column(ds, "ID"), QStringList({"9"}));
+}
+
+} // namespace

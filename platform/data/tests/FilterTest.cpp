@@ -1,0 +1,167 @@
+#include "TestData.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FilterCase {
+    const char *filter;
+    const char *ids; // the IDs shown, comma-separated
+};
+
+class FilterGrammar : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(FilterGrammar, ShowsTheMatchingRows)
+{
+    auto ds = MakeSample();
+    ds->SetFilter(QString::fromUtf8(GetParam().filter));
+    ds->SetFiltered(true);
+    EXPECT_EQ(Column(*ds, "ID").join(QLatin1Char(',')), QLatin1String(GetParam().ids)) << GetParam().filter;
+}
+
+INSTANTIATE_TEST_SUITE_P(Expressions, FilterGrammar,
+                         ::testing::Values(FilterCase{"ID = 3", "3"},
+                                           FilterCase{"id > 2", "3,4,5"},
+                                           FilterCase{"ID >= 2 AND ID <= 3", "2,3"},
+                                           FilterCase{"ID < 2 OR ID > 4", "1,5"},
+                                           FilterCase{"ID <> 2", "1,3,4,5"},
+                                           FilterCase{"NOT (ID = 1)", "2,3,4,5"},
+                                           FilterCase{"ID = 1 OR ID = 2 AND RCHECK = '-'", "1,2"},
+                                           FilterCase{"(ID = 1 OR ID = 2) AND RCHECK = '-'", "2"},
+                                           FilterCase{"NAME = 'Alpha'", "1"},
+                                           FilterCase{"NAME = 'Al*'", "1"},
+                                           FilterCase{"NAME <> 'Alpha'", "2,3,4"},
+                                           FilterCase{"NAME = 'O''Brien'", ""},
+                                           FilterCase{"NAME IS NULL", "5"},
+                                           FilterCase{"name is not null", "1,2,3,4"},
+                                           FilterCase{"NAME = NULL", "5"},
+                                           FilterCase{"NULL <> NAME", "1,2,3,4"},
+                                           FilterCase{"NOT NAME IS NULL", "1,2,3,4"},
+                                           FilterCase{"DATEOF = NULL", "4"},
+                                           FilterCase{"RCHECK = '+'", "1,4"},
+                                           FilterCase{"RCHECK = 1", ""},
+                                           FilterCase{"FLAG = 1", "1,3"},
+                                           FilterCase{"FLAG = True", "1,3"},
+                                           FilterCase{"FLAG = FALSE", "2,4,5"},
+                                           FilterCase{"FLAG", "1,3"},
+                                           FilterCase{"[AMOUNT] > 7.5", "1,2"},
+                                           FilterCase{"\"amount\" = 5.25", "3"},
+                                           FilterCase{"AMOUNT > -1 AND AMOUNT < 6", "3,5"},
+                                           FilterCase{"DATEOF >= '01.01.2024'", "1,2,5"},
+                                           FilterCase{"DATEOF < '2024-01-01'", "3"},
+                                           FilterCase{"ID = '4'", "4"},
+                                           FilterCase{"  ", "1,2,3,4,5"}));
+
+struct BadFilterCase {
+    const char *filter;
+    const char *message; // a part of the error text
+};
+
+class BadFilter : public ::testing::TestWithParam<BadFilterCase> {};
+
+TEST_P(BadFilter, RaisesAClearErrorAndKeepsThePreviousFilter)
+{
+    auto ds = MakeSample();
+    ds->SetFilter(QStringLiteral("ID > 3"));
+    ds->SetFiltered(true);
+    try {
+        ds->SetFilter(QString::fromUtf8(GetParam().filter));
+        FAIL() << "no error for " << GetParam().filter;
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.message().startsWith(QLatin1String("TClientDataSet.SetFilter: DS: "))) << e.what();
+        EXPECT_TRUE(e.message().contains(QLatin1String(GetParam().message))) << e.what();
+    }
+    EXPECT_EQ(ds->Filter(), QLatin1String("ID > 3"));
+    EXPECT_EQ(Column(*ds, "ID"), QStringList({"4", "5"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Expressions, BadFilter,
+                         ::testing::Values(BadFilterCase{"ID =", "Unexpected end"},
+                                           BadFilterCase{"ID = 'x", "Unterminated quoted text at position 6"},
+                                           BadFilterCase{"(ID = 1", "Missing ')'"},
+                                           BadFilterCase{"ID = 1)", "Unexpected ) at position 7"},
+                                           BadFilterCase{"NOSUCH = 1", "Field 'NOSUCH' not found"},
+                                           BadFilterCase{"ID = 1 AND", "Unexpected end"},
+                                           BadFilterCase{"ID == 1", "Unexpected = at position 5"},
+                                           BadFilterCase{"'abc'", "A condition is expected"},
+                                           BadFilterCase{"DATEOF = 'soon'", "is not a valid date"},
+                                           BadFilterCase{"ID @ 1", "Unexpected character '@'"},
+                                           BadFilterCase{"AND ID = 1", "Unexpected AND"},
+                                           BadFilterCase{"[ID = 1", "Missing ']'"}));
+
+TEST(Filter, OptionsSwitchCaseAndPartialCompare)
+{
+    auto ds = MakeSample();
+    ds->SetFilter(QStringLiteral("NAME = 'alpha'"));
+    ds->SetFiltered(true);
+    EXPECT_EQ(Column(*ds, "ID"), QStringList({"4"}));
+    ds->SetFilterOptions(foCaseInsensitive);
+    EXPECT_EQ(Column(*ds, "ID"), QStringList({"1", "4"}));
+    ds->SetFilter(QStringLiteral("NAME = 'AL*'"));
+    EXPECT_EQ(Column(*ds, "ID"), QStringList({"1", "4"}));
+    ds->SetFilterOptions(foCaseInsensitive | foNoPartialCompare);
+    EXPECT_TRUE(ds->IsEmpty());
+}
+
+TEST(Filter, FilterSetWhileClosedIsCheckedWhenOpening)
+{
+    TClientDataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+    ds.SetFilter(QStringLiteral("MISSING = 1"));
+    ds.SetFiltered(true);
+    EXPECT_THROW(ds.CreateDataSet(), EDatabaseError);
+    EXPECT_FALSE(ds.Active());
+    EXPECT_THROW(ds.SetFilter(QStringLiteral("ID = ")), EDatabaseError); // syntax is checked at once
+}
+
+TEST(Filter, FollowsPostsAndOnFilterRecord)
+{
+    auto ds = MakeSample();
+    ds->SetFilter(QStringLiteral("RCHECK = '+'"));
+    ds->SetFiltered(true);
+    ASSERT_EQ(ds->RecordCount(), 2);
+    // A row that stops matching leaves the view; one that starts matching joins it.
+    ds->First();
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("RCHECK"))->SetAsString(QStringLiteral("-"));
+    ds->Post();
+    EXPECT_EQ(Column(*ds, "ID"), QStringList({"4"}));
+    ds->Append();
+    ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(6);
+    ds->FieldByName(QStringLiteral("RCHECK"))->SetAsString(QStringLiteral("+"));
+    ds->Post();
+    EXPECT_EQ(Column(*ds, "ID"), QStringList({"4", "6"}));
+
+    ds->OnFilterRecord = TEvent<TDataSet *, bool &>(nullptr, [](TDataSet *set, bool &accept) {
+        accept = set->FieldByName(QStringLiteral("ID"))->AsInteger() > 4;
+    });
+    ds->SetFilter(QString());
+    ds->SetFiltered(false);
+    ds->SetFiltered(true);
+    EXPECT_EQ(Column(*ds, "ID"), QStringList({"5", "6"}));
+}
+
+TEST(Filter, KeeperRestoresTheFilter)
+{
+    auto ds = MakeSample();
+    ds->SetFilter(QStringLiteral("ID > 1"));
+    {
+        TDataSetFilterKeeper keeper(ds.get());
+        ds->SetFilter(QStringLiteral("ID = 5"));
+        ds->SetFiltered(true);
+        EXPECT_EQ(ds->RecordCount(), 1);
+    }
+    EXPECT_EQ(ds->Filter(), QLatin1String("ID > 1"));
+    EXPECT_FALSE(ds->Filtered());
+    EXPECT_EQ(ds->RecordCount(), 5);
+
+    ds->SetFiltered(true);
+    {
+        TDataSetFilterKeeper keeper(ds.get());
+        ds->SetFiltered(false);
+        keeper.Dismiss();
+    }
+    EXPECT_FALSE(ds->Filtered());
+}
+
+} // namespace

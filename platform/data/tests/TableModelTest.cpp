@@ -1,0 +1,67 @@
+#include "TestData.h"
+
+#include "data/DataSetTableModel.h"
+#include "data/DataSource.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList ModelColumn(const TDataSetTableModel &model, int column)
+{
+    QStringList values;
+    for (int row = 0; row < model.rowCount(); ++row)
+        values.append(model.data(model.index(row, column)).toString());
+    return values;
+}
+
+TEST(TableModel, ShowsAFilteredSortedDataSet)
+{
+    auto ds = MakeSample();
+    ds->FieldByName(QStringLiteral("DATEOF"))->SetVisible(false);
+    ds->FieldByName(QStringLiteral("FLAG"))->SetVisible(false);
+    ds->FieldByName(QStringLiteral("NAME"))->SetDisplayLabel(QStringLiteral("Название"));
+    ds->FieldByName(QStringLiteral("AMOUNT"))->SetDisplayFormat(QStringLiteral("0.00"));
+    ds->SetIndexFieldNames(QStringLiteral("AMOUNT"));
+    ds->SetFilter(QStringLiteral("RCHECK = '-'"));
+    ds->SetFiltered(true);
+
+    TDataSource source;
+    source.SetDataSet(ds.get());
+    TDataSetTableModel model(&source);
+    ASSERT_EQ(model.columnCount(), 4);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Название"));
+    EXPECT_EQ(model.FieldAt(2), ds->FieldByName(QStringLiteral("AMOUNT")));
+    EXPECT_EQ(model.ColumnOf(ds->FieldByName(QStringLiteral("FLAG"))), -1);
+    EXPECT_EQ(ModelColumn(model, 0), QStringList({"5", "3", "2"}));
+    EXPECT_EQ(ModelColumn(model, 2),
+              QStringList({QLocale().toString(0.0, 'f', 2), QLocale().toString(5.25, 'f', 2),
+                           QLocale().toString(20.0, 'f', 2)}));
+    EXPECT_EQ(model.data(model.index(0, 2), TDataSetTableModel::ValueRole).toDouble(), 0.0);
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), QString()); // null name
+
+    // The current row follows the data set and moves it.
+    int rowChanges = 0;
+    QObject::connect(&model, &TDataSetTableModel::currentRowChanged, [&rowChanges](int) { ++rowChanges; });
+    EXPECT_EQ(model.CurrentRow(), 0);
+    ds->Next();
+    EXPECT_EQ(model.CurrentRow(), 1);
+    model.SetCurrentRow(2);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    EXPECT_EQ(rowChanges, 2);
+
+    // An edit re-sorts the rows; a filter change shows other rows.
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("AMOUNT"))->SetAsFloat(1.0);
+    ds->Post();
+    EXPECT_EQ(ModelColumn(model, 0), QStringList({"5", "2", "3"}));
+    EXPECT_EQ(model.CurrentRow(), 1);
+    ds->SetFilter(QStringLiteral("RCHECK = '+'"));
+    EXPECT_EQ(ModelColumn(model, 0), QStringList({"4", "1"}));
+    ds->SetFiltered(false);
+    EXPECT_EQ(model.rowCount(), 5);
+    ds->Close();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+} // namespace
