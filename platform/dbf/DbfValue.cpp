@@ -11,26 +11,6 @@ namespace {
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kMaxDecimals = 22;
-constexpr quint64 kPow10Int[] = {1ULL,
-                                 10ULL,
-                                 100ULL,
-                                 1000ULL,
-                                 10000ULL,
-                                 100000ULL,
-                                 1000000ULL,
-                                 10000000ULL,
-                                 100000000ULL,
-                                 1000000000ULL,
-                                 10000000000ULL,
-                                 100000000000ULL,
-                                 1000000000000ULL,
-                                 10000000000000ULL,
-                                 100000000000000ULL,
-                                 1000000000000000ULL,
-                                 10000000000000000ULL,
-                                 100000000000000000ULL,
-                                 1000000000000000000ULL,
-                                 10000000000000000000ULL};
 // Beyond this many digits no column can hold the integer part.
 constexpr int kMaxDigits = 64;
 
@@ -149,21 +129,39 @@ constexpr char kDigitPairs[] = "000102030405060708091011121314151617181920212223
                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                "8081828384858687888990919293949596979899";
 
+// Writes exactly eight digits of a value below 10^8, ending at `end`.
+void writeEightDigits(quint32 value, char *end)
+{
+    const quint32 high = value / 10000;
+    const quint32 low = value % 10000;
+    std::memcpy(end - 8, kDigitPairs + 2 * (high / 100), 2);
+    std::memcpy(end - 6, kDigitPairs + 2 * (high % 100), 2);
+    std::memcpy(end - 4, kDigitPairs + 2 * (low / 100), 2);
+    std::memcpy(end - 2, kDigitPairs + 2 * (low % 100), 2);
+}
+
 // Writes the value's digits so that they end just before `end`, at least
 // `minDigits` of them (zero padded); returns the first character written.
+// Blocks of eight digits keep the divisions short and independent.
 char *writeDigits(quint64 value, int minDigits, char *end)
 {
     char *p = end;
-    while (value >= 100) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs + 2 * (value % 100), 2);
-        value /= 100;
+    while (value >= 100000000ULL) {
+        writeEightDigits(quint32(value % 100000000ULL), p);
+        p -= 8;
+        value /= 100000000ULL;
     }
-    if (value >= 10) {
+    quint32 v = quint32(value);
+    while (v >= 100) {
         p -= 2;
-        std::memcpy(p, kDigitPairs + 2 * value, 2);
+        std::memcpy(p, kDigitPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * v, 2);
     } else {
-        *--p = char('0' + value);
+        *--p = char('0' + v);
     }
     while (int(end - p) < minDigits)
         *--p = '0';
@@ -179,13 +177,15 @@ TDbfValueResult writeUnsigned(bool negative, quint64 digits, int width, int deci
     char *p = end;
     if (digits == 0)
         negative = false;
+    // All digits first (division by constants only), then the decimal point
+    // slipped in before the last `decimals` of them.
+    p = writeDigits(digits, decimals + 1, end);
     if (decimals > 0) {
-        const quint64 scale = kPow10Int[decimals];
-        p = writeDigits(digits % scale, decimals, p);
-        *--p = '.';
-        digits /= scale;
+        const int intLength = int(end - p) - decimals;
+        std::memmove(p - 1, p, size_t(intLength));
+        --p;
+        p[intLength] = '.';
     }
-    p = writeDigits(digits, 1, p);
     if (negative)
         *--p = '-';
     const int length = int(end - p);
