@@ -1,0 +1,44 @@
+#include "server/packages/PackageUtil.h"
+
+#include <QDateTime>
+
+namespace ServerPkg {
+
+QVariant Setting(TOraCall &call, const QString &name)
+{
+    return call.Scalar(QStringLiteral("SELECT VALUE FROM SRV_PARAM WHERE NAME = ?"), {name});
+}
+
+namespace {
+
+QVariant DateBound(TOraCall &call, const QString &name)
+{
+    const QVariant value = call.In(name);
+    if (value.isNull())
+        call.Fail(QStringLiteral("%1: %2 is null").arg(call.ProcName(), name));
+    // Dates arrive as QDate/QDateTime or as ISO text (with "T" or a blank, with or
+    // without milliseconds); the tables hold "YYYY-MM-DD HH:MM:SS".
+    QDateTime moment = value.toDateTime();
+    if (!moment.isValid())
+        moment = QDateTime::fromString(value.toString().trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!moment.isValid())
+        call.Fail(QStringLiteral("%1: %2 \"%3\" is not a date").arg(call.ProcName(), name, value.toString()));
+    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+} // namespace
+
+TPeriod CallPeriod(TOraCall &call)
+{
+    TPeriod period{DateBound(call, QStringLiteral("PDATEOFSTART")), DateBound(call, QStringLiteral("PDATEOFEND"))};
+    // An end given as a bare day (midnight) covers that whole day.
+    QString end = period.End.toString();
+    if (end.size() == 10)
+        end += QStringLiteral(" 00:00:00");
+    if (end.endsWith(QLatin1String(" 00:00:00")))
+        end = end.left(10) + QStringLiteral(" 23:59:59");
+    period.End = end;
+    return period;
+}
+
+} // namespace ServerPkg

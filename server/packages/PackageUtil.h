@@ -1,0 +1,41 @@
+#pragma once
+// Small helpers shared by the package bodies of the server.
+
+#include "ora/ProcRegistry.h"
+
+#include <QString>
+
+namespace ServerPkg {
+
+inline TProcParamDecl In(const QString &name, TOraDataType type)
+{
+    return {name, type, TParamDirection::In, QString()};
+}
+inline TProcParamDecl Out(const QString &name, TOraDataType type)
+{
+    return {name, type, TParamDirection::Out, QString()};
+}
+inline TProcParamDecl InOutObject(const QString &name, const QString &typeName)
+{
+    return {name, TOraDataType::Object, TParamDirection::InOut, typeName};
+}
+
+// A setting of SRV_PARAM as text; null when it is not set.
+QVariant Setting(TOraCall &call, const QString &name);
+
+// The servicing period of a call: the text bounds of PDATEOFSTART and PDATEOFEND
+// (ISO text, inclusive; an end at midnight covers its whole day). A missing bound
+// fails the call.
+struct TPeriod {
+    QVariant Start;
+    QVariant End;
+};
+TPeriod CallPeriod(TOraCall &call);
+
+// Registration steps of the packages, run once by RegisterServerPackages.
+void RegisterTempSelectPack();
+void RegisterQelReportTempPack();
+void RegisterParamPacks();
+void RegisterSessionObjects();
+
+} // namespace ServerPkg

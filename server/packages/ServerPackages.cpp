@@ -1,0 +1,29 @@
+#include "server/ServerPackages.h"
+
+#include "server/ServerSchema.h"
+#include "server/SqlStatement.h"
+#include "server/packages/PackageUtil.h"
+
+namespace ServerPkg {
+
+void RegisterSessionObjects()
+{
+    auto &r = TOraProcRegistry::Instance();
+    r.RegisterSessionSetup([](TOraCall &call) { CreateSessionObjects(call.Db()); });
+    for (const QString &name : TempObjectNames())
+        r.RegisterTempObject(name);
+}
+
+} // namespace ServerPkg
+
+void RegisterServerPackages()
+{
+    static const bool registered = [] {
+        ServerPkg::RegisterSessionObjects();
+        ServerPkg::RegisterTempSelectPack();
+        ServerPkg::RegisterQelReportTempPack();
+        ServerPkg::RegisterParamPacks();
+        return true;
+    }();
+    (void)registered;
+}

@@ -1,0 +1,302 @@
+// The shared packages on a demo database, called through sessions of the Oracle
+// stand-in the way the windows call them.
+
+#include "server/ServerDatabase.h"
+#include "server/ServerPackages.h"
+
+#include "ora/OraObject.h"
+#include "ora/OraSession.h"
+#include "ora/ProcRegistry.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class PackagesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterServerPackages();
+        s_dir = new QTemporaryDir;
+        InitServerDatabase(DbPath(), true, ParseDemoScale(QStringLiteral("cards=60,pos=6,days=20")));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    static QString DbPath() { return s_dir->filePath(QStringLiteral("demo.db")); }
+
+    static std::unique_ptr<TOraSession> Open(const QString &user = QStringLiteral("QEL"))
+    {
+        auto session = std::make_unique<TOraSession>();
+        session->SetServer(DbPath());
+        session->SetUsername(user);
+        session->Connect();
+        return session;
+    }
+
+    // Runs a registered procedure with named arguments (objects separately).
+    static std::unique_ptr<TOraCall> Call(TOraSession &session, const QString &package, const QString &name,
+                                          const QVariantMap &args = {},
+                                          const QMap<QString, std::shared_ptr<TOraObject>> &objects = {})
+    {
+        const TProcDecl *decl = TOraProcRegistry::Instance().Find(package, name);
+        if (!decl)
+            throw EOraError(QStringLiteral("no procedure %1.%2").arg(package, name));
+        auto call = std::make_unique<TOraCall>(session, decl->FullName());
+        for (auto it = args.begin(); it != args.end(); ++it)
+            call->SetArg(it.key(), it.value());
+        for (auto it = objects.begin(); it != objects.end(); ++it)
+            call->SetArgObject(it.key(), it.value());
+        session.RunProcedure(*decl, *call, decl->FullName());
+        return call;
+    }
+
+    static QVariant Variable(TOraSession &session, const QString &package, const QString &name)
+    {
+        const TPackageVariableDecl *decl = TOraProcRegistry::Instance().FindVariable(package, name);
+        if (!decl)
+            throw EOraError(QStringLiteral("no variable %1.%2").arg(package, name));
+        TOraCall call(session, package + QLatin1Char('.') + name);
+        return decl->Getter(call);
+    }
+
+    static QVariant Value(TOraSession &session, const QString &sql, const QVariantList &binds = {})
+    {
+        const TOraRowSet rows = session.Select(sql, binds);
+        return rows.Rows.isEmpty() ? QVariant() : rows.Rows.first().value(0);
+    }
+
+    // A TARRAYOBJECT with one TDBITEM per (id, sub-id).
+    static std::shared_ptr<TOraObject> Items(TOraSession &session, const QList<QPair<double, double>> &ids)
+    {
+        const TOraType itemType(&session, QStringLiteral("TDBITEM"));
+        auto object = MakeOraValue(TOraType(&session, QStringLiteral("TARRAYOBJECT")));
+        TOraArray &array = object->AttrAsArray(QStringLiteral("MYARRAY"));
+        for (const auto &[id, subId] : ids) {
+            TOraObject item(itemType);
+            item.SetAttrValue(QStringLiteral("ID"), id);
+            item.SetAttrValue(QStringLiteral("SUB_ID"), subId);
+            item.SetAttrValue(QStringLiteral("NAME"), QStringLiteral("item %1").arg(id));
+            item.SetAttrValue(QStringLiteral("CAPTION"), QStringLiteral("[%1] item").arg(id));
+            item.SetAttrValue(QStringLiteral("FIELD_FOR_FIND"), QString());
+            array.SetItemAsObject(array.Size(), item);
+        }
+        return object;
+    }
+
+    static QTemporaryDir *s_dir;
+};
+QTemporaryDir *PackagesTest::s_dir = nullptr;
+
+const QString kTemp = QStringLiteral("QEL_REPORT_TEMP_PACK");
+const QString kSelect = QStringLiteral("TEMP_SELECT_PACK");
+
+TEST_F(PackagesTest, ParameterPackagesReadTheDemoTables)
+{
+    auto session = Open();
+    EXPECT_EQ(Call(*session, QStringLiteral("PARAM_PACK"), QStringLiteral("GET_MAIN_MES"))->Result().toString(),
+              QStringLiteral("руб"));
+    EXPECT_EQ(Call(*session, QStringLiteral("PC_PARAM_PACK"), QStringLiteral("GET_MAIN_MES"))->Result().toString(),
+              QStringLiteral("руб"));
+    EXPECT_EQ(Variable(*session, QStringLiteral("PARAM_PACK"), QStringLiteral("DIGITS_AFTER_POINT_COST")).toInt(), 2);
+    EXPECT_EQ(Value(*session, QStringLiteral("SELECT QEL.REQUEST('OBJECT', 'PACKAGE', 'PARAM_PACK', NULL) AS vrequest FROM DUAL"))
+                  .toString(),
+              QStringLiteral("1"));
+    EXPECT_EQ(Value(*session, QStringLiteral("SELECT QEL.REQUEST('OBJECT', 'PACKAGE', 'NO_SUCH_PACK', NULL) FROM DUAL")).toString(),
+              QStringLiteral("0"));
+
+    const TOraRowSetPtr emitent = Call(*session, QStringLiteral("PARAM_PACK"), QStringLiteral("INF_EMITENT"))->ResultCursor();
+    ASSERT_TRUE(emitent);
+    ASSERT_EQ(emitent->Rows.size(), 1);
+    EXPECT_EQ(emitent->Rows.first().value(emitent->ColumnIndex(QStringLiteral("FIRM_NAME"))).toString(),
+              QStringLiteral("ООО \"Нефтекарт\""));
+    EXPECT_EQ(emitent->Rows.first().value(emitent->ColumnIndex(QStringLiteral("EMITENT"))).toInt(), 1);
+    const TOraRowSetPtr main = Call(*session, QStringLiteral("PARAM_PACK"), QStringLiteral("MAIN_SERVICE"))->ResultCursor();
+    EXPECT_EQ(main->Rows.first().value(main->ColumnIndex(QStringLiteral("NAZVANIE_USLUGI"))).toString(), QStringLiteral("АИ-92"));
+
+    EXPECT_EQ(Call(*session, QString(), QStringLiteral("GET_USER"))->Result().toString(), QStringLiteral("Администратор отчётов"));
+    EXPECT_EQ(Variable(*session, QStringLiteral("QEL_PARAM_PACK"), QStringLiteral("MY_EMITENT")).toInt(), 1);
+    EXPECT_EQ(Variable(*session, QStringLiteral("QEL_PARAM_PACK"), QStringLiteral("FIRM_NAME")).toString(),
+              QStringLiteral("ООО \"Нефтекарт\""));
+    EXPECT_EQ(Variable(*session, QStringLiteral("QEL_PARAM_PACK"), QStringLiteral("dtQUESTIONS")).toString(),
+              ServerConst::dtQUESTIONS);
+
+    // Report rights: the demo turns one report off for OPERATOR only.
+    const QVariantMap report{{QStringLiteral("PREPORT_NAME"), QStringLiteral("70E55863-C423-4495-A5A2-48CD8B3601D7")}};
+    EXPECT_EQ(Call(*session, QStringLiteral("MENUPACK"), QStringLiteral("GET_ACTIVE_RIGHTS_REP"), report)->Result().toInt(), 1);
+    auto operatorSession = Open(QStringLiteral("OPERATOR"));
+    EXPECT_EQ(Call(*operatorSession, QStringLiteral("MENUPACK"), QStringLiteral("GET_ACTIVE_RIGHTS_REP"), report)->Result().toInt(), 0);
+}
+
+TEST_F(PackagesTest, SaveParamWritesOnlyTheEmailParameters)
+{
+    auto session = Open();
+    Call(*session, QStringLiteral("QEL_PARAM_PACK"), QStringLiteral("SAVE_PARAM"),
+         {{QStringLiteral("PNAME"), QStringLiteral("eml_user_name")}, {QStringLiteral("PVALUE"), QStringLiteral("Петров")}});
+    EXPECT_EQ(Variable(*session, QStringLiteral("QEL_PARAM_PACK"), QStringLiteral("EML_USER_NAME")).toString(),
+              QStringLiteral("Петров"));
+    EXPECT_THROW(Call(*session, QStringLiteral("QEL_PARAM_PACK"), QStringLiteral("SAVE_PARAM"),
+                      {{QStringLiteral("PNAME"), QStringLiteral("MY_EMITENT")}, {QStringLiteral("PVALUE"), 2}}),
+                 EOraError);
+    EXPECT_EQ(Variable(*session, QStringLiteral("QEL_PARAM_PACK"), QStringLiteral("MY_EMITENT")).toInt(), 1);
+    session->Rollback();
+}
+
+TEST_F(PackagesTest, ListSendersFillTheSessionsListFromItemsOrAllObjects)
+{
+    auto session = Open();
+    auto two = Call(*session, kTemp, QStringLiteral("GET_SELECT_POSLIST"), {{QStringLiteral("ALL_RECORD"), 0}},
+                    {{QStringLiteral("PID_POSLIST"), Items(*session, {{2, 3}, {5, 1}})}});
+    const TOraRowSetPtr list = two->OutCursor(QStringLiteral("DATASET"));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->Rows.size(), 2);
+    EXPECT_EQ(list->Rows.at(1).value(list->ColumnIndex(QStringLiteral("ID"))).toInt(), 5);
+    EXPECT_EQ(list->Rows.at(1).value(list->ColumnIndex(QStringLiteral("FIELD_FOR_FIND"))).toString(), QStringLiteral("5"));
+
+    // The work lines of the two points of service: 4 lines each, the terminal changing mid-period.
+    Call(*session, kTemp, QStringLiteral("INS_X$QEL_WRKLNTRM_OF_POS"),
+         {{QStringLiteral("PDATEOFSTART"), QDateTime(QDate(2026, 11, 1), QTime(0, 0))},
+          {QStringLiteral("PDATEOFEND"), QDateTime(QDate(2026, 11, 20), QTime(23, 59, 59))}});
+    EXPECT_EQ(Value(*session, QStringLiteral("SELECT COUNT(*) FROM QEL.X$QEL_WORKLINE_TERMINAL")).toInt(), 16);
+    EXPECT_EQ(Value(*session, QStringLiteral("SELECT MIN(MOMENTOFSTART) FROM X$QEL_WORKLINE_TERMINAL")).toDateTime(),
+              QDateTime(QDate(2026, 11, 1), QTime(0, 0)));
+
+    // ALL_RECORD 1 with an empty list: every point of service.
+    auto all = Call(*session, kTemp, QStringLiteral("GET_SELECT_POSLIST"), {{QStringLiteral("ALL_RECORD"), 1}},
+                    {{QStringLiteral("PID_POSLIST"), Items(*session, {})}});
+    EXPECT_EQ(all->OutCursor(QStringLiteral("DATASET"))->Rows.size(), 6);
+    Call(*session, kTemp, QStringLiteral("GET_SELECT_SERVICELIST_TYPE"),
+         {{QStringLiteral("ALL_RECORD"), 1}, {QStringLiteral("DATA_TYPE"), QStringLiteral("oil")}},
+         {{QStringLiteral("PID_SERVICELIST"), Items(*session, {})}});
+    EXPECT_EQ(Value(*session, QStringLiteral("SELECT COUNT(*) FROM X$ARRAY WHERE DATA_TYPE = 'oil'")).toInt(), 4); // gas is inactive
+
+    Call(*session, kTemp, QStringLiteral("CLEAR_OF_DATATYPE"), {{QStringLiteral("PDATA_TYPE"), ServerConst::dtPOS}});
+    EXPECT_EQ(Value(*session, QStringLiteral("SELECT COUNT(*) FROM X$ARRAY WHERE DATA_TYPE = ?"), {ServerConst::dtPOS}).toInt(), 0);
+    session->Rollback();
+}
+
+TEST_F(PackagesTest, TemporaryListsArePrivateToTheSessionAndKeptAcrossCommit)
+{
+    auto first = Open();
+    auto second = Open();
+    const QVariantMap question{{QStringLiteral("PID"), 3}, {QStringLiteral("PSUB_ID"), 1}, {QStringLiteral("PNAME"), QString()},
+                               {QStringLiteral("PCAPTION"), QString()}, {QStringLiteral("PDATA_TYPE"), ServerConst::dtQUESTIONS}};
+    Call(*first, kTemp, QStringLiteral("INS_X$ARRAY"), question);
+    first->Commit();
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM QEL.X$ARRAY WHERE DATA_TYPE = 'QUESTIONS'");
+    EXPECT_EQ(Value(*first, count).toInt(), 1);
+    EXPECT_EQ(Value(*second, count).toInt(), 0);
+    Call(*first, kTemp, QStringLiteral("DEL_ID_X$ARRAY"),
+         {{QStringLiteral("PID"), 3}, {QStringLiteral("PSUB_ID"), 1}, {QStringLiteral("PDATA_TYPE"), ServerConst::dtQUESTIONS}});
+    EXPECT_EQ(Value(*first, count).toInt(), 0);
+}
+
+TEST_F(PackagesTest, RcheckAllMarksUnmarksAndInvertsTheRowsOfOneSelect)
+{
+    auto session = Open();
+    const QString guid = QStringLiteral("{GUID}");
+    const auto rcheck = [&](const QString &sql, const QString &kind) {
+        Call(*session, kSelect, QStringLiteral("RCHECK_ALL"),
+             {{QStringLiteral("PGUID_SERVICE"), guid}, {QStringLiteral("PNAME_QUERY"), QStringLiteral("OraQuery1 ")},
+              {QStringLiteral("PSQL"), sql}, {QStringLiteral("PTYPERCHECK"), kind}});
+    };
+    const auto marked = [&] {
+        return Value(*session, QStringLiteral("SELECT COUNT(*) FROM X$ORDER_LINES_REPORT WHERE GUID_SERVICE = ? AND NAME_QUERY = 'OraQuery1'"),
+                     {guid}).toInt();
+    };
+    const QString own = QStringLiteral("SELECT PS.*, '-' AS RCHECK FROM QEL.v_qel_pos PS WHERE EMITENT_ID = 1 ORDER BY ID");
+    const int ownCount = Value(*session, QStringLiteral("SELECT COUNT(*) FROM V_QEL_POS WHERE EMITENT_ID = 1")).toInt();
+    rcheck(own, ServerConst::cnstALL);
+    EXPECT_EQ(marked(), ownCount);
+    Call(*session, kSelect, QStringLiteral("DEL_ORDER_LINES_REPORT"),
+         {{QStringLiteral("PGUID_SERVICE"), guid}, {QStringLiteral("PNAME_QUERY"), QStringLiteral("OraQuery1")},
+          {QStringLiteral("PROWID_QUERY"), QStringLiteral("POS:1")}});
+    EXPECT_EQ(marked(), ownCount - 1);
+    rcheck(QStringLiteral("SELECT ROWID_QUERY FROM QEL.V_QEL_POS"), ServerConst::cnstINVERT);
+    EXPECT_EQ(marked(), 6 - (ownCount - 1));
+    rcheck(QStringLiteral("SELECT ROWID_QUERY FROM QEL.V_QEL_POS"), ServerConst::cnstNOT);
+    EXPECT_EQ(marked(), 0);
+
+    rcheck(own, ServerConst::cnstALL);
+    const TOraRowSetPtr names = Call(*session, kSelect, QStringLiteral("GET_RCHECK_QUERYLIST"),
+                                     {{QStringLiteral("PGUID_SERVICE"), guid}})->ResultCursor();
+    ASSERT_EQ(names->Rows.size(), 1);
+    EXPECT_EQ(names->Rows.first().first().toString(), QStringLiteral("OraQuery1"));
+
+    // Anything but one SELECT is refused and changes nothing.
+    for (const char *bad : {"DELETE FROM X$ORDER_LINES_REPORT", "SELECT ROWID_QUERY FROM QEL.V_QEL_POS; DELETE FROM CARD",
+                            "SELECT ROWID_QUERY FROM QEL.V_QEL_POS) X; DELETE FROM CARD; SELECT * FROM (SELECT 1",
+                            "UPDATE CARD SET CURRENT_BONUS = 0"}) {
+        EXPECT_THROW(rcheck(QLatin1String(bad), ServerConst::cnstNOT), EOraError) << bad;
+        EXPECT_EQ(marked(), ownCount) << bad;
+    }
+    EXPECT_THROW(rcheck(own, QStringLiteral("EVERYTHING")), EOraError);
+    EXPECT_EQ(Value(*session, QStringLiteral("SELECT COUNT(*) FROM CARD")).toInt(), 60);
+    session->Rollback();
+}
+
+TEST_F(PackagesTest, MetricsCountTheLinesWithinPeriodAndRanges)
+{
+    auto session = Open();
+    const QVariantMap period{{QStringLiteral("PDATEOFSTART"), QDateTime(QDate(2026, 11, 5), QTime(0, 0))},
+                             {QStringLiteral("PDATEOFEND"), QDateTime(QDate(2026, 11, 14), QTime(0, 0))}};
+    Call(*session, kTemp, QStringLiteral("CLEAR_X$SERVICE"));
+    Call(*session, kTemp, QStringLiteral("INS_X$SERVICE"), {{QStringLiteral("PID_SERVICE"), QVariant()}});
+    Call(*session, kTemp, QStringLiteral("CLEAR_X$POSGRPITEM"));
+    Call(*session, kTemp, QStringLiteral("INS_X$POSGRPITEM"), {{QStringLiteral("PID_GROUP"), QVariant()}});
+    Call(*session, kTemp, QStringLiteral("CLEAR_X$CARD"));
+    Call(*session, kTemp, QStringLiteral("INS_X$CARD"), {{QStringLiteral("PID_GROUP"), QVariant()}});
+    Call(*session, kTemp, QStringLiteral("CLEAR_X$METRICS"));
+    QVariantMap posArgs = period;
+    posArgs.insert(QStringLiteral("IS_GROUP"), 0);
+    Call(*session, kTemp, QStringLiteral("INS_X$POS_METRICS"), posArgs);
+
+    auto all = Call(*session, kTemp, QStringLiteral("GET_WHERE_METRICS"))->OutCursor(QStringLiteral("DATASET"));
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->Rows.size(), 6);
+    double total = 0;
+    int servicings = 0;
+    for (const QVariantList &row : all->Rows) {
+        total += row.value(all->ColumnIndex(QStringLiteral("SUM_AFTER_SUMPRISE"))).toDouble();
+        servicings += row.value(all->ColumnIndex(QStringLiteral("TRN_CARD"))).toInt();
+    }
+    // The end day counts whole: lines up to 2026-11-14 23:59:59.
+    EXPECT_NEAR(total, Value(*session, QStringLiteral("SELECT SUM(AFTER_SUMPRICE) FROM SERVICING_LINE WHERE DATEOF "
+                                                      "BETWEEN '2026-11-05 00:00:00' AND '2026-11-14 23:59:59'")).toDouble(), 0.05);
+    EXPECT_EQ(servicings, Value(*session, QStringLiteral("SELECT COUNT(*) FROM SERVICING WHERE DATEOF "
+                                                         "BETWEEN '2026-11-05 00:00:00' AND '2026-11-14 23:59:59'")).toInt());
+
+    // A range keeps the objects within it only.
+    int busiest = 0;
+    for (const QVariantList &row : all->Rows)
+        busiest = std::max(busiest, row.value(all->ColumnIndex(QStringLiteral("TRN_CARD"))).toInt());
+    auto busy = Call(*session, kTemp, QStringLiteral("GET_WHERE_METRICS"), {{QStringLiteral("TRN_CARD_MIN"), busiest}})
+                    ->OutCursor(QStringLiteral("DATASET"));
+    ASSERT_GE(busy->Rows.size(), 1);
+    for (const QVariantList &row : busy->Rows)
+        EXPECT_EQ(row.value(busy->ColumnIndex(QStringLiteral("TRN_CARD"))).toInt(), busiest);
+    auto none = Call(*session, kTemp, QStringLiteral("GET_WHERE_METRICS"),
+                     {{QStringLiteral("TRN_CARD_MIN"), busiest + 1}, {QStringLiteral("TRN_CARD_MAX"), QVariant()}})
+                    ->OutCursor(QStringLiteral("DATASET"));
+    EXPECT_TRUE(none->Rows.isEmpty());
+
+    // Card groups with card detail: group levels filled, one row per card.
+    Call(*session, kTemp, QStringLiteral("CLEAR_X$METRICS"));
+    QVariantMap groupArgs = period;
+    groupArgs.insert(QStringLiteral("IS_GROUP"), 1);
+    groupArgs.insert(QStringLiteral("P_DETAILCARD"), 1);
+    Call(*session, kTemp, QStringLiteral("INS_X$CARDS_METRICS"), groupArgs);
+    auto cards = Call(*session, kTemp, QStringLiteral("GET_WHERE_METRICS"))->OutCursor(QStringLiteral("DATASET"));
+    ASSERT_FALSE(cards->Rows.isEmpty());
+    EXPECT_FALSE(cards->Rows.first().value(cards->ColumnIndex(QStringLiteral("SUB_NAME_1"))).isNull());
+    EXPECT_FALSE(cards->Rows.first().value(cards->ColumnIndex(QStringLiteral("SUB_NAME_2"))).isNull());
+    session->Rollback();
+}
+
+} // namespace
