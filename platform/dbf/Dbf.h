@@ -15,6 +15,13 @@
 // byte names that page. Every value that does not fit its column raises
 // EDbfError naming the field and the record; numbers are never cut, texts
 // longer than a character column are cut to its width, as dBase does.
+//
+// An export module's loop, in short:
+//   dbf.SetFilePath(folder); dbf.SetTableName(name); dbf.SetTableLevel(4);
+//   dbf.SetCodePage(inOem ? TCodePage::Cp866 : TCodePage::Windows1251);
+//   dbf.FieldDefs().Add(...) for each column; dbf.CreateTable(); dbf.Open();
+//   per row: dbf.Append(); dbf.Fields(i)->SetAsFloat(...) or SetAsString(...);
+//   dbf.Post(); and at the end dbf.Close().
 
 #include "dbf/DbfFieldDefs.h"
 #include "dbf/DbfValue.h"
@@ -128,7 +135,8 @@ public:
 
     // Records posted so far.
     quint32 RecordCount() const { return m_recordCount; }
-    // The columns of the open table, in order.
+    // The columns of the created or open table, in order; they belong to the
+    // table and go away when it is closed.
     int FieldCount() const { return int(m_fields.size()); }
     TDbfField *Fields(int index) const;
     // The column of that name (without case); EDbfError when absent.
