@@ -416,3 +416,145 @@ QString AddOraWhereCondition(const QString &sql, const QString &condition)
     }
     return sql.left(endPos).trimmed() + QStringLiteral(" WHERE ") + cond + u' ' + sql.mid(endPos);
 }
+
+namespace {
+
+class BlockParser {
+public:
+    BlockParser(const QString &text, const QString &where) : m_s(text), m_where(where)
+    {
+        for (const Token &t : Tokenize(text))
+            if (t.Kind != TokKind::Space && t.Kind != TokKind::Comment) m_toks.append(t);
+    }
+
+    QList<TOraBlockCall> Parse()
+    {
+        ExpectWord("BEGIN");
+        QList<TOraBlockCall> calls;
+        while (!AtWord("END")) {
+            if (AtEnd()) Fail(QStringLiteral("END expected"));
+            if (AtWord("NULL")) {
+                ++m_i;
+                ExpectPunct(";");
+                continue;
+            }
+            calls.append(ParseCall());
+        }
+        ++m_i;
+        if (!AtEnd() && AtPunct(";")) ++m_i;
+        if (!AtEnd()) Fail(QStringLiteral("unexpected text after END"));
+        return calls;
+    }
+
+private:
+    TOraBlockCall ParseCall()
+    {
+        TOraBlockCall call;
+        if (Cur().Kind == TokKind::Param) {
+            call.Target = Cur().Name.toUpper();
+            ++m_i;
+            ExpectPunct(":=");
+        }
+        call.ProcName = ParseName();
+        if (AtPunct("(")) {
+            ++m_i;
+            if (!AtPunct(")")) {
+                while (true) {
+                    call.Args.append(ParseArg());
+                    if (AtPunct(",")) { ++m_i; continue; }
+                    break;
+                }
+            }
+            ExpectPunct(")");
+        }
+        ExpectPunct(";");
+        return call;
+    }
+
+    TOraBlockArg ParseArg()
+    {
+        TOraBlockArg arg;
+        if (Cur().Kind == TokKind::Ident && m_i + 1 < m_toks.size() && Text(m_s, m_toks[m_i + 1]) == u"=>") {
+            arg.Name = Cur().Name;
+            m_i += 2;
+        }
+        if (AtEnd()) Fail(QStringLiteral("argument expected"));
+        const Token &t = Cur();
+        const QString text = Text(m_s, t);
+        if (t.Kind == TokKind::Param && !t.Name.isEmpty()) {
+            arg.Bind = t.Name.toUpper();
+        } else if (t.Kind == TokKind::String) {
+            arg.Literal = text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        } else if (t.Kind == TokKind::Number) {
+            bool ok = false;
+            const qlonglong i = text.toLongLong(&ok);
+            arg.Literal = ok ? QVariant(i) : QVariant(text.toDouble());
+        } else if (t.Kind == TokKind::Punct && text == u"-" && m_i + 1 < m_toks.size()
+                   && m_toks[m_i + 1].Kind == TokKind::Number) {
+            ++m_i;
+            const QString n = Text(m_s, Cur());
+            bool ok = false;
+            const qlonglong i = n.toLongLong(&ok);
+            arg.Literal = ok ? QVariant(-i) : QVariant(-n.toDouble());
+        } else if (IsWord(m_s, t, "NULL")) {
+            arg.Literal = QVariant();
+        } else if (IsWord(m_s, t, "TRUE") || IsWord(m_s, t, "FALSE")) {
+            arg.Literal = IsWord(m_s, t, "TRUE") ? 1 : 0;
+        } else {
+            Fail(QStringLiteral("unsupported argument \"%1\"").arg(text));
+        }
+        ++m_i;
+        return arg;
+    }
+
+    QString ParseName()
+    {
+        if (AtEnd() || (Cur().Kind != TokKind::Ident && Cur().Kind != TokKind::QuotedIdent))
+            Fail(QStringLiteral("a procedure name expected"));
+        QString name = Unquote(Text(m_s, Cur()));
+        ++m_i;
+        while (AtPunct(".")) {
+            ++m_i;
+            if (AtEnd() || (Cur().Kind != TokKind::Ident && Cur().Kind != TokKind::QuotedIdent))
+                Fail(QStringLiteral("a name expected after \".\""));
+            name += u'.' + Unquote(Text(m_s, Cur()));
+            ++m_i;
+        }
+        return name;
+    }
+
+    bool AtEnd() const { return m_i >= m_toks.size(); }
+    const Token &Cur() const { return m_toks[m_i]; }
+    bool AtWord(const char *w) const { return !AtEnd() && IsWord(m_s, Cur(), w); }
+    bool AtPunct(const char *p) const
+    {
+        return !AtEnd() && Cur().Kind == TokKind::Punct && Text(m_s, Cur()) == QLatin1String(p);
+    }
+    void ExpectWord(const char *w)
+    {
+        if (!AtWord(w)) Fail(QStringLiteral("%1 expected").arg(QLatin1String(w)));
+        ++m_i;
+    }
+    void ExpectPunct(const char *p)
+    {
+        if (!AtPunct(p)) Fail(QStringLiteral("\"%1\" expected").arg(QLatin1String(p)));
+        ++m_i;
+    }
+    [[noreturn]] void Fail(const QString &text) const
+    {
+        const QString near = AtEnd() ? QStringLiteral("the end") : u'"' + Text(m_s, Cur()) + u'"';
+        throw EOraError(QStringLiteral("%1: PLS-00103: %2 near %3 in the block").arg(m_where, text, near));
+    }
+
+    const QString &m_s;
+    QString m_where;
+    QList<Token> m_toks;
+    int m_i = 0;
+};
+
+} // namespace
+
+QList<TOraBlockCall> ParseOraBlock(const QString &text, const QString &where)
+{
+    return BlockParser(text, where).Parse();
+}

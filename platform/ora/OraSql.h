@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // A macro of a query: `&NAME` in the text. An inactive macro is replaced by nothing.
 struct TOraMacroValue {
@@ -67,3 +68,21 @@ QString SetOraOrderBy(const QString &sql, const QString &fields);
 // The text with "(condition)" joined to its top-level WHERE clause by AND, or
 // a WHERE clause added before GROUP BY / HAVING / ORDER BY / the end.
 QString AddOraWhereCondition(const QString &sql, const QString &condition);
+
+// --- anonymous blocks ---
+// One argument of a call in a block: a parameter (`:NAME`) or a literal
+// (number, string, NULL), in positional or named (`P => ...`) notation.
+struct TOraBlockArg {
+    QString Name; // the formal parameter of named notation, else empty
+    QString Bind; // the block parameter, upper case, else empty
+    QVariant Literal;
+};
+// One statement of a block: `[:TARGET :=] NAME[(arguments)];`.
+struct TOraBlockCall {
+    QString Target; // the block parameter receiving a function's result, upper case
+    QString ProcName;
+    QList<TOraBlockArg> Args;
+};
+// The calls of "BEGIN ... END;" (`NULL;` statements are skipped). Raises
+// EOraError "<where>: ..." for any other statement.
+QList<TOraBlockCall> ParseOraBlock(const QString &text, const QString &where);

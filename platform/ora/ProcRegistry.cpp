@@ -245,3 +245,43 @@ void TOraProcRegistry::RegisterTempObject(const QString &name) { m_tempObjects.i
 bool TOraProcRegistry::IsTempObject(const QString &name) const { return m_tempObjects.contains(name.toUpper()); }
 
 QStringList TOraProcRegistry::TempObjects() const { return m_tempObjects.values(); }
+
+// --- name resolution ---
+
+namespace {
+[[noreturn]] void NotDeclared(const QString &name, const QString &where)
+{
+    throw EOraError(QStringLiteral("%1: ORA-06550: PLS-00201: identifier '%2' must be declared")
+                        .arg(where, name.toUpper()));
+}
+} // namespace
+
+const TProcDecl &ResolveOraProc(const QString &name, const QString &schema, const QString &where)
+{
+    const QStringList parts = name.trimmed().split(u'.');
+    for (const QString &p : parts)
+        if (p.trimmed().isEmpty()) NotDeclared(name, where);
+    const TOraProcRegistry &r = TOraProcRegistry::Instance();
+    const bool schemaFirst = parts.size() >= 2 && parts[0].trimmed().compare(schema, Qt::CaseInsensitive) == 0;
+    const TProcDecl *decl = nullptr;
+    if (parts.size() == 3) {
+        if (!schemaFirst) NotDeclared(name, where);
+        decl = r.Find(parts[1].trimmed(), parts[2].trimmed());
+    } else if (parts.size() == 2) {
+        decl = schemaFirst ? r.Find(QString(), parts[1].trimmed()) : r.Find(parts[0].trimmed(), parts[1].trimmed());
+    } else if (parts.size() == 1) {
+        decl = r.Find(QString(), parts[0].trimmed());
+    }
+    if (!decl) NotDeclared(name, where);
+    return *decl;
+}
+
+QString ResolveOraPackage(const QString &name, const QString &schema, const QString &where)
+{
+    const QStringList parts = name.trimmed().split(u'.');
+    QString package;
+    if (parts.size() == 2 && parts[0].trimmed().compare(schema, Qt::CaseInsensitive) == 0) package = parts[1].trimmed();
+    else if (parts.size() == 1) package = parts[0].trimmed();
+    if (package.isEmpty() || !TOraProcRegistry::Instance().HasPackage(package)) NotDeclared(name, where);
+    return package;
+}

@@ -96,6 +96,13 @@ using TOraRowSetPtr = std::shared_ptr<const TOraRowSet>;
 
 // One declared parameter of a procedure or function.
 struct TProcParamDecl {
+    TProcParamDecl() = default;
+    TProcParamDecl(QString name, TOraDataType type, TParamDirection direction = TParamDirection::In,
+                   QString objectTypeName = QString())
+        : Name(std::move(name)), DataType(type), Direction(direction), ObjectTypeName(std::move(objectTypeName))
+    {
+    }
+
     QString Name;
     TOraDataType DataType = TOraDataType::Unknown;
     TParamDirection Direction = TParamDirection::In;
@@ -169,6 +176,13 @@ using TProcBody = std::function<void(TOraCall &)>;
 
 // A stored procedure or function. Package "" for a standalone one.
 struct TProcDecl {
+    TProcDecl() = default;
+    // A procedure.
+    TProcDecl(QString package, QString name, QList<TProcParamDecl> params, TProcBody body)
+        : Package(std::move(package)), Name(std::move(name)), Params(std::move(params)), Body(std::move(body))
+    {
+    }
+
     QString Package;
     QString Name;
     QList<TProcParamDecl> Params;
@@ -246,3 +260,11 @@ private:
     QList<std::function<void(TOraCall &)>> m_setups;
     QHash<QString, QString> m_tempObjects; // upper name -> name
 };
+
+// The procedure or function a name denotes on a session attached under
+// `schema`: "SCHEMA.PACKAGE.PROC", "SCHEMA.FUNC", "PACKAGE.PROC" or "FUNC"
+// (without case). Raises EOraError "<where>: ORA-06550: ... identifier 'X'
+// must be declared" when there is none or the schema is another one.
+const TProcDecl &ResolveOraProc(const QString &name, const QString &schema, const QString &where);
+// The package of "SCHEMA.PACKAGE" (the schema must be the session's), or of "PACKAGE".
+QString ResolveOraPackage(const QString &name, const QString &schema, const QString &where);

@@ -1,0 +1,319 @@
+#include "ora/OraDataSet.h"
+
+#include "data/DataSource.h"
+#include "ora/OraStoredProc.h"
+
+#include <sqlite3.h>
+
+// --- TOraMacro / TOraMacros ---
+
+void TOraMacro::SetValue(const QString &value)
+{
+    if (!IsSafeMacroValue(value))
+        throw EOraError(QStringLiteral("TOraMacro.SetValue: the value of macro %1 is refused: \"%2\" is not a name "
+                                       "list, a clause word, a literal or a number")
+                            .arg(m_name, value));
+    m_value = value;
+}
+
+TOraMacro *TOraMacros::FindMacro(const QString &name)
+{
+    for (TOraMacro &m : m_items)
+        if (m.Name().compare(name, Qt::CaseInsensitive) == 0) return &m;
+    return nullptr;
+}
+
+const TOraMacro *TOraMacros::FindMacro(const QString &name) const
+{
+    return const_cast<TOraMacros *>(this)->FindMacro(name);
+}
+
+TOraMacro &TOraMacros::MacroByName(const QString &name)
+{
+    if (TOraMacro *m = FindMacro(name)) return *m;
+    const QString who = m_owner.isEmpty() ? QString() : m_owner + QStringLiteral(": ");
+    throw EDatabaseError(QStringLiteral("%1Macro '%2' not found").arg(who, name));
+}
+
+TOraMacro &TOraMacros::Add(const QString &name)
+{
+    m_items.append(TOraMacro(name));
+    return m_items.last();
+}
+
+QList<TOraMacroValue> TOraMacros::Values() const
+{
+    QList<TOraMacroValue> values;
+    for (const TOraMacro &m : m_items) values.append({m.Name(), m.Value(), m.Active()});
+    return values;
+}
+
+// --- TOraDataSet ---
+
+TOraDataSet::TOraDataSet(QObject *owner) : TDataSet(owner) {}
+
+TOraDataSet::~TOraDataSet()
+{
+    if (m_session) m_session->UnregisterDataSet(this);
+}
+
+void TOraDataSet::SetSession(TOraSession *session)
+{
+    if (session == m_session) return;
+    if (Active()) Close();
+    Unprepare();
+    if (m_session) m_session->UnregisterDataSet(this);
+    m_session = session;
+    if (m_session) m_session->RegisterDataSet(this);
+}
+
+TOraSession *TOraDataSet::UsedSession() const
+{
+    return m_session ? m_session.data() : TOraSession::DefaultSession();
+}
+
+QString TOraDataSet::Where(const char *method) const
+{
+    QString where = ErrorClassName() + u'.' + QLatin1String(method);
+    if (!Name().isEmpty()) where += QStringLiteral(": ") + Name();
+    return where;
+}
+
+TOraSession &TOraDataSet::RunSession(const char *method)
+{
+    TOraSession *session = UsedSession();
+    if (!session) throw EOraError(Where(method) + QStringLiteral(": no session is assigned"));
+    session->EnsureConnected(Where(method));
+    return *session;
+}
+
+void TOraDataSet::SetSQL(const QStringList &lines)
+{
+    if (Active()) Close();
+    m_sql = lines;
+    SqlChanged();
+}
+
+void TOraDataSet::SetSQLText(const QString &text) { SetSQL(text.split(u'\n')); }
+
+void TOraDataSet::AddSQL(const QString &line)
+{
+    QStringList lines = m_sql;
+    lines.append(line);
+    SetSQL(lines);
+}
+
+void TOraDataSet::SqlChanged()
+{
+    m_prepared = false;
+    m_params.SetOwnerName(Name());
+    m_macros.SetOwnerName(Name());
+    SyncMacros();
+    QStringList names = OraParamNames(SQLText());
+    for (const QString &n : OraParamNames(m_filterSql))
+        if (!names.contains(n)) names.append(n);
+    SyncParams(names);
+}
+
+void TOraDataSet::SyncParams(const QStringList &names)
+{
+    TOraParams next;
+    next.SetOwnerName(Name());
+    for (const QString &n : names) {
+        if (const TOraParam *old = m_params.FindParam(n)) next.Add(n) = *old;
+        else next.Add(n);
+    }
+    m_params = next;
+}
+
+void TOraDataSet::SyncMacros()
+{
+    TOraMacros next;
+    next.SetOwnerName(Name());
+    for (const QString &n : OraMacroNames(SQLText())) {
+        if (const TOraMacro *old = m_macros.FindMacro(n)) next.Add(n) = *old;
+        else next.Add(n);
+    }
+    m_macros = next;
+}
+
+QString TOraDataSet::FinalSQL() const
+{
+    const QString text = ApplyOraMacros(SQLText(), m_macros.Values());
+    return m_filterSql.trimmed().isEmpty() ? text : AddOraWhereCondition(text, m_filterSql);
+}
+
+bool TOraDataSet::IsPLSQL() const { return IsOraBlock(SQLText()); }
+
+void TOraDataSet::SetFilterSQL(const QString &condition)
+{
+    if (!condition.trimmed().isEmpty() && !IsSafeCondition(condition))
+        throw EOraError(Where("SetFilterSQL") + QStringLiteral(": the condition is refused: ") + condition);
+    if (condition == m_filterSql) return;
+    const bool wasActive = Active();
+    if (wasActive) Close();
+    m_filterSql = condition;
+    QStringList names = OraParamNames(SQLText());
+    for (const QString &n : OraParamNames(m_filterSql))
+        if (!names.contains(n)) names.append(n);
+    SyncParams(names);
+    m_prepared = false;
+    if (wasActive) Open();
+}
+
+QVariantList TOraDataSet::BindValues(const QStringList &names, const char *method) const
+{
+    QVariantList values;
+    values.reserve(names.size());
+    for (const QString &n : names) {
+        const TOraParam *p = m_params.FindParam(n);
+        if (p && (p->DataType() == TOraDataType::Object || p->DataType() == TOraDataType::Cursor))
+            throw EOraError(Where(method) + QStringLiteral(": parameter %1 of type %2 cannot be used in SQL")
+                                                .arg(n, OraDataTypeName(p->DataType())));
+        values.append(p ? p->Value() : QVariant());
+    }
+    return values;
+}
+
+void TOraDataSet::Prepare()
+{
+    if (m_prepared) return;
+    TOraSession &session = RunSession("Prepare");
+    if (IsPLSQL()) {
+        DescribeOraBlock(SQLText(), session.Schema(), m_params, Where("Prepare"));
+        m_prepared = true;
+        return;
+    }
+    // Compiling the statement shows errors in the text (unknown tables, syntax) now.
+    const TOraTranslatedSql translated = TranslateOraSql(
+        FinalSQL(), session.Schema(),
+        [](void *s, const QString &n) { return static_cast<TOraSession *>(s)->SqlFunctionFor(n); }, &session);
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = translated.Sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(session.Handle(), utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_OK)
+        throw EOraError(Where("Prepare") + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(session.Handle())));
+    m_prepared = true;
+}
+
+void TOraDataSet::Unprepare()
+{
+    if (Active()) Close();
+    m_prepared = false;
+}
+
+void TOraDataSet::ExecSQL()
+{
+    TOraSession &session = RunSession("ExecSQL");
+    if (IsPLSQL()) {
+        if (!m_prepared) Prepare();
+        ExecOraBlock(session, SQLText(), m_params, Where("ExecSQL"));
+        m_rowsAffected = 0;
+        return;
+    }
+    const QString sql = FinalSQL();
+    m_rowsAffected = session.Execute(sql, BindValues(OraParamNames(sql), "ExecSQL"), Where("ExecSQL"));
+}
+
+TOraRowSetPtr TOraDataSet::FetchRows()
+{
+    TOraSession &session = RunSession("Open");
+    if (IsPLSQL()) throw EOraError(Where("Open") + QStringLiteral(": a PL/SQL block returns no rows"));
+    const QString sql = FinalSQL();
+    auto rows = std::make_shared<TOraRowSet>(session.Select(sql, BindValues(OraParamNames(sql), "Open"), Where("Open")));
+    m_prepared = true;
+    return rows;
+}
+
+void TOraDataSet::InternalInitFieldDefs()
+{
+    TakeMasterParams();
+    m_rows = FetchRows();
+    DefineFields(*m_rows);
+}
+
+void TOraDataSet::InternalOpen()
+{
+    if (m_rows) LoadRows(*m_rows);
+    m_rows.reset();
+}
+
+void TOraDataSet::InternalClose()
+{
+    m_rows.reset();
+    TDataSet::InternalClose();
+}
+
+void TOraDataSet::InternalRefresh()
+{
+    const TOraRowSetPtr rows = FetchRows();
+    ClearRecords();
+    LoadRows(*rows);
+}
+
+void TOraDataSet::DefineFields(const TOraRowSet &rows)
+{
+    TFieldDefs &defs = FieldDefs();
+    defs.Clear();
+    for (int c = 0; c < rows.Columns.size(); ++c) {
+        const TOraColumn &col = rows.Columns[c];
+        QString name = col.Name;
+        for (int k = 1; defs.IndexOf(name) >= 0; ++k) name = col.Name + u'_' + QString::number(k);
+        TFieldType type = ftString;
+        int size = 0;
+        switch (col.DataType) {
+        case TOraDataType::Integer: {
+            type = ftInteger;
+            for (const QVariantList &row : rows.Rows) {
+                const qlonglong v = row[c].toLongLong();
+                if (v > 2147483647LL || v < -2147483648LL) { type = ftLargeint; break; }
+            }
+            break;
+        }
+        case TOraDataType::Float: type = ftFloat; break;
+        case TOraDataType::Date:
+        case TOraDataType::DateTime: type = ftDateTime; break;
+        case TOraDataType::Boolean: type = ftBoolean; break;
+        default: {
+            size = col.Size;
+            for (const QVariantList &row : rows.Rows) size = std::max(size, int(row[c].toString().size()));
+            size = std::max(size, 1);
+            break;
+        }
+        }
+        defs.Add(name, type, size);
+    }
+}
+
+void TOraDataSet::LoadRows(const TOraRowSet &rows)
+{
+    for (const QVariantList &row : rows.Rows) AppendRecordValues(row);
+}
+
+bool TOraDataSet::TakeMasterParams()
+{
+    TDataSource *source = MasterSource();
+    TDataSet *master = source ? source->DataSet() : nullptr;
+    if (!master || !MasterFields().isEmpty()) return false;
+    bool any = false;
+    const bool hasRow = master->Active() && !master->IsEmpty();
+    for (TOraParam &p : m_params) {
+        TField *field = master->Active() ? master->FindField(p.Name()) : nullptr;
+        if (!field) continue;
+        any = true;
+        p.SetValue(hasRow ? field->AsVariant() : QVariant());
+    }
+    return any;
+}
+
+void TOraDataSet::MasterChanged()
+{
+    if (!TakeMasterParams()) {
+        TDataSet::MasterChanged();
+        return;
+    }
+    if (State() == dsEdit || State() == dsInsert) Cancel();
+    Refresh();
+    First();
+}

@@ -1,0 +1,146 @@
+#include "ora/OraPackage.h"
+
+#include "ora/OraStoredProc.h"
+#include "ora/OraValues.h"
+
+#include <QLocale>
+
+// --- TOraPackageVariable ---
+
+TOraPackageVariable::TOraPackageVariable(QString package, QString name, TOraDataType type, QVariant value)
+    : m_package(std::move(package)), m_name(std::move(name)), m_type(type), m_value(std::move(value))
+{
+}
+
+void TOraPackageVariable::Fail(const char *method, const QString &kind) const
+{
+    throw EConvertError(QStringLiteral("TOraPackageVariable.%1: %2.%3 = \"%4\" is not %5")
+                            .arg(QLatin1String(method), m_package, m_name, m_value.toString(), kind));
+}
+
+QString TOraPackageVariable::AsString() const
+{
+    if (m_value.isNull()) return QString();
+    switch (m_value.typeId()) {
+    case QMetaType::Double: return QLocale::c().toString(m_value.toDouble(), 'g', 15);
+    case QMetaType::QDateTime: return OraDateTimeToText(m_value.toDateTime());
+    default: return m_value.toString();
+    }
+}
+
+double TOraPackageVariable::AsFloat() const
+{
+    if (m_value.isNull()) return 0;
+    bool ok = true;
+    double d = 0;
+    if (m_value.typeId() == QMetaType::QString) d = QLocale::c().toDouble(m_value.toString().trimmed(), &ok);
+    else if (m_value.typeId() == QMetaType::QDateTime) ok = false;
+    else d = m_value.toDouble(&ok);
+    if (!ok) Fail("AsFloat", QStringLiteral("a number"));
+    return d;
+}
+
+qlonglong TOraPackageVariable::AsInteger() const
+{
+    const double d = AsFloat();
+    return qRound64(d);
+}
+
+QDateTime TOraPackageVariable::AsDateTime() const
+{
+    if (m_value.isNull()) return QDateTime();
+    if (m_value.typeId() == QMetaType::QDateTime) return m_value.toDateTime();
+    if (m_value.typeId() == QMetaType::QDate) return QDateTime(m_value.toDate(), QTime(0, 0));
+    const QVariant d = OraTextToDateTime(m_value.toString());
+    if (d.isNull()) Fail("AsDateTime", QStringLiteral("a date"));
+    return d.toDateTime();
+}
+
+bool TOraPackageVariable::AsBoolean() const
+{
+    return AsFloat() != 0;
+}
+
+// --- TOraPackage ---
+
+TOraPackage::TOraPackage(QObject *owner) : QObject(owner) {}
+
+QString TOraPackage::Where(const char *method) const
+{
+    QString where = QStringLiteral("TOraPackage.") + QLatin1String(method);
+    if (!Name().isEmpty()) where += QStringLiteral(": ") + Name();
+    return where;
+}
+
+TOraSession &TOraPackage::RunSession(const char *method) const
+{
+    TOraSession *session = m_session ? m_session.data() : TOraSession::DefaultSession();
+    if (!session) throw EOraError(Where(method) + QStringLiteral(": no session is assigned"));
+    session->EnsureConnected(Where(method));
+    return *session;
+}
+
+const TProcDecl &TOraPackage::Resolve(const QString &name, const char *method, TOraSession &session) const
+{
+    const QString package = ResolveOraPackage(m_packageName, session.Schema(), Where(method));
+    const TProcDecl *decl = TOraProcRegistry::Instance().Find(package, name);
+    if (!decl)
+        throw EOraError(QStringLiteral("%1: ORA-06550: PLS-00302: component '%2' must be declared")
+                            .arg(Where(method), name.toUpper()));
+    return *decl;
+}
+
+QVariant TOraPackage::Call(const QString &name, const QVariantList &args, bool function, const char *method)
+{
+    TOraSession &session = RunSession(method);
+    const TProcDecl &decl = Resolve(name, method, session);
+    if (function != decl.IsFunction)
+        throw EOraError(QStringLiteral("%1: '%2' is %3").arg(Where(method), name.toUpper(),
+                                                             decl.IsFunction ? QStringLiteral("a function")
+                                                                             : QStringLiteral("a procedure")));
+    if (args.size() > decl.Params.size())
+        throw EOraError(QStringLiteral("%1: PLS-00306: wrong number or types of arguments in call to '%2'")
+                            .arg(Where(method), decl.Name));
+    TOraParams params;
+    for (int i = 0; i < decl.Params.size(); ++i) {
+        const TProcParamDecl &pd = decl.Params[i];
+        TOraParam &p = params.Add(pd.Name, pd.DataType, pd.Direction);
+        if (i >= args.size()) continue;
+        if (pd.DataType == TOraDataType::Object) {
+            if (args[i].canConvert<std::shared_ptr<TOraObject>>()) p.SetAsObject(args[i].value<std::shared_ptr<TOraObject>>());
+        } else {
+            p.SetValue(args[i]);
+        }
+    }
+    if (function) params.Add(QStringLiteral("RESULT"), decl.ResultType, TParamDirection::Result);
+    ExecOraProc(session, decl, params, Where(method));
+    return function ? params.ParamByName(QStringLiteral("RESULT")).Value() : QVariant();
+}
+
+void TOraPackage::CallProcedure(const QString &name, const QVariantList &args)
+{
+    Call(name, args, false, "CallProcedure");
+}
+
+QVariant TOraPackage::CallFunction(const QString &name, const QVariantList &args)
+{
+    return Call(name, args, true, "CallFunction");
+}
+
+TOraPackageVariable TOraPackage::VariableByName(const QString &name)
+{
+    TOraSession &session = RunSession("GetVariable");
+    const QString package = ResolveOraPackage(m_packageName, session.Schema(), Where("GetVariable"));
+    const TPackageVariableDecl *decl = TOraProcRegistry::Instance().FindVariable(package, name);
+    if (!decl)
+        throw EOraError(QStringLiteral("%1: ORA-06550: PLS-00302: component '%2' must be declared")
+                            .arg(Where("GetVariable"), name.toUpper()));
+    TOraCall call(session, package.toUpper() + u'.' + decl->Name);
+    QVariant value;
+    try {
+        value = decl->Getter(call);
+    } catch (const Exception &e) {
+        throw EOraError(Where("GetVariable") + QStringLiteral(": ") + e.message());
+    }
+    return TOraPackageVariable(package, decl->Name, decl->DataType, OraValueAs(value, decl->DataType));
+}

@@ -1,0 +1,213 @@
+#include "ora/OraStoredProc.h"
+
+#include "ora/OraValues.h"
+
+namespace {
+
+// Where the value of a declared parameter comes from in a call.
+struct ArgSource {
+    TOraParam *Param = nullptr; // a block or component parameter
+    QVariant Literal;
+    bool Given = false;
+};
+
+QList<ArgSource> MapArgs(const TProcDecl &decl, const TOraBlockCall &call, TOraParams &params,
+                         const QString &where)
+{
+    QList<ArgSource> sources(decl.Params.size());
+    if (call.Args.size() > decl.Params.size())
+        throw EOraError(QStringLiteral("%1: PLS-00306: wrong number or types of arguments in call to '%2'")
+                            .arg(where, decl.Name));
+    for (int i = 0; i < call.Args.size(); ++i) {
+        const TOraBlockArg &arg = call.Args[i];
+        int index = i;
+        if (!arg.Name.isEmpty()) {
+            index = -1;
+            for (int k = 0; k < decl.Params.size(); ++k)
+                if (decl.Params[k].Name.compare(arg.Name, Qt::CaseInsensitive) == 0) index = k;
+            if (index < 0)
+                throw EOraError(QStringLiteral("%1: PLS-00306: wrong number or types of arguments in call to '%2'")
+                                    .arg(where, decl.Name));
+        }
+        ArgSource &src = sources[index];
+        src.Given = true;
+        if (!arg.Bind.isEmpty()) src.Param = params.FindParam(arg.Bind);
+        else src.Literal = arg.Literal;
+    }
+    return sources;
+}
+
+void Describe(const TProcParamDecl &decl, TOraParam &param)
+{
+    param.SetDataType(decl.DataType);
+    param.SetParamType(decl.Direction);
+    if (!decl.ObjectTypeName.isEmpty()) param.SetObjectTypeName(decl.ObjectTypeName);
+}
+
+void RunCall(TOraSession &session, const TProcDecl &decl, const QList<ArgSource> &sources, TOraParam *target,
+             const QString &where)
+{
+    TOraCall call(session, decl.FullName());
+    for (int i = 0; i < decl.Params.size(); ++i) {
+        const TProcParamDecl &pd = decl.Params[i];
+        const ArgSource &src = sources[i];
+        if (pd.Direction == TParamDirection::Out) continue;
+        if (pd.DataType == TOraDataType::Object) {
+            call.SetArgObject(pd.Name, src.Param ? src.Param->AsObject() : nullptr);
+            continue;
+        }
+        call.SetArg(pd.Name, src.Param ? src.Param->Value() : src.Literal);
+    }
+    session.RunProcedure(decl, call, where);
+    for (int i = 0; i < decl.Params.size(); ++i) {
+        const TProcParamDecl &pd = decl.Params[i];
+        TOraParam *p = sources[i].Param;
+        if (!p || pd.Direction == TParamDirection::In) continue;
+        if (pd.DataType == TOraDataType::Cursor) {
+            p->SetAsCursor(call.OutCursor(pd.Name));
+        } else if (pd.DataType == TOraDataType::Object) {
+            if (auto obj = call.OutObject(pd.Name)) p->SetAsObject(obj);
+        } else {
+            bool assigned = false;
+            const QVariant v = call.OutValue(pd.Name, &assigned);
+            if (assigned || pd.Direction == TParamDirection::Out) p->SetValue(OraValueAs(v, pd.DataType));
+        }
+    }
+    if (!target) return;
+    if (decl.ResultType == TOraDataType::Cursor) target->SetAsCursor(call.ResultCursor());
+    else target->SetValue(OraValueAs(call.Result(), decl.ResultType));
+}
+
+} // namespace
+
+QVariant OraValueAs(const QVariant &value, TOraDataType type)
+{
+    if (value.isNull()) return {};
+    switch (type) {
+    case TOraDataType::Date:
+    case TOraDataType::DateTime:
+        if (value.typeId() == QMetaType::QString) return OraTextToDateTime(value.toString());
+        if (value.typeId() == QMetaType::QDate) return QDateTime(value.toDate(), QTime(0, 0));
+        return value;
+    case TOraDataType::Integer:
+        return value.canConvert<qlonglong>() && value.typeId() != QMetaType::QString ? QVariant(value.toLongLong())
+                                                                                     : value;
+    case TOraDataType::Float:
+        return value.typeId() == QMetaType::QString ? value : QVariant(value.toDouble());
+    case TOraDataType::String:
+        return value.typeId() == QMetaType::QString ? value : QVariant(value.toString());
+    default:
+        return value;
+    }
+}
+
+void DescribeOraBlock(const QString &text, const QString &schema, TOraParams &params, const QString &where)
+{
+    for (const TOraBlockCall &call : ParseOraBlock(text, where)) {
+        const TProcDecl &decl = ResolveOraProc(call.ProcName, schema, where);
+        if (!call.Target.isEmpty()) {
+            if (!decl.IsFunction)
+                throw EOraError(QStringLiteral("%1: PLS-00222: '%2' is a procedure, not a function").arg(where, decl.Name));
+            TOraParam *p = params.FindParam(call.Target);
+            if (!p) p = &params.Add(call.Target);
+            p->SetDataType(decl.ResultType);
+            p->SetParamType(TParamDirection::Result);
+        }
+        for (int i = 0; i < call.Args.size(); ++i) {
+            const TOraBlockArg &arg = call.Args[i];
+            if (arg.Bind.isEmpty()) continue;
+            const TProcParamDecl *pd = arg.Name.isEmpty() ? (i < decl.Params.size() ? &decl.Params[i] : nullptr)
+                                                          : decl.FindParam(arg.Name);
+            if (!pd)
+                throw EOraError(QStringLiteral("%1: PLS-00306: wrong number or types of arguments in call to '%2'")
+                                    .arg(where, decl.Name));
+            TOraParam *p = params.FindParam(arg.Bind);
+            if (!p) p = &params.Add(arg.Bind);
+            Describe(*pd, *p);
+        }
+    }
+}
+
+void ExecOraBlock(TOraSession &session, const QString &text, TOraParams &params, const QString &where)
+{
+    for (const TOraBlockCall &call : ParseOraBlock(text, where)) {
+        const TProcDecl &decl = ResolveOraProc(call.ProcName, session.Schema(), where);
+        TOraParam *target = nullptr;
+        if (!call.Target.isEmpty()) {
+            target = params.FindParam(call.Target);
+            if (!target || !decl.IsFunction)
+                throw EOraError(QStringLiteral("%1: PLS-00222: '%2' cannot be assigned here").arg(where, decl.Name));
+        }
+        RunCall(session, decl, MapArgs(decl, call, params, where), target, where);
+    }
+}
+
+void ExecOraProc(TOraSession &session, const TProcDecl &decl, TOraParams &params, const QString &where)
+{
+    QList<ArgSource> sources(decl.Params.size());
+    for (int i = 0; i < decl.Params.size(); ++i) {
+        sources[i].Param = params.FindParam(decl.Params[i].Name);
+        sources[i].Given = sources[i].Param != nullptr;
+    }
+    TOraParam *target = decl.IsFunction ? params.FindParam(QStringLiteral("RESULT")) : nullptr;
+    RunCall(session, decl, sources, target, where);
+}
+
+// --- TOraStoredProc ---
+
+TOraStoredProc::TOraStoredProc(QObject *owner) : TOraDataSet(owner) {}
+
+void TOraStoredProc::SetStoredProcName(const QString &name)
+{
+    if (name == m_procName) return;
+    Unprepare();
+    m_procName = name;
+}
+
+void TOraStoredProc::Prepare()
+{
+    if (Prepared()) return;
+    if (m_procName.trimmed().isEmpty()) {
+        TOraDataSet::Prepare();
+        return;
+    }
+    TOraSession &session = RunSession("Prepare");
+    const TProcDecl &decl = ResolveOraProc(m_procName, session.Schema(), Where("Prepare"));
+    // The described parameters, in declaration order; values set before stay.
+    TOraParams next;
+    next.SetOwnerName(Name());
+    auto take = [&](const QString &name, TOraDataType type, TParamDirection dir, const QString &objectType) {
+        TOraParam &p = next.Add(name);
+        if (const TOraParam *old = Params().FindParam(name)) p = *old;
+        p.SetName(name);
+        p.SetDataType(type);
+        p.SetParamType(dir);
+        if (!objectType.isEmpty()) p.SetObjectTypeName(objectType);
+    };
+    if (decl.IsFunction) take(QStringLiteral("RESULT"), decl.ResultType, TParamDirection::Result, QString());
+    for (const TProcParamDecl &pd : decl.Params) take(pd.Name, pd.DataType, pd.Direction, pd.ObjectTypeName);
+    Params() = next;
+    SetPreparedFlag(true);
+}
+
+void TOraStoredProc::ExecProc()
+{
+    TOraSession &session = RunSession("ExecProc");
+    Prepare();
+    if (m_procName.trimmed().isEmpty()) {
+        ExecOraBlock(session, SQLText(), Params(), Where("ExecProc"));
+        return;
+    }
+    const TProcDecl &decl = ResolveOraProc(m_procName, session.Schema(), Where("ExecProc"));
+    ExecOraProc(session, decl, Params(), Where("ExecProc"));
+}
+
+TOraRowSetPtr TOraStoredProc::FetchRows()
+{
+    ExecProc();
+    for (const TOraParam &p : Params()) {
+        if (p.DataType() != TOraDataType::Cursor || p.ParamType() == TParamDirection::In) continue;
+        if (p.AsCursor()) return p.AsCursor();
+    }
+    throw EOraError(Where("Open") + QStringLiteral(": the procedure returned no cursor"));
+}

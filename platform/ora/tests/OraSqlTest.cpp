@@ -1,0 +1,92 @@
+#include "ora/OraSql.h"
+#include "ora/OraTypes.h"
+#include "ora/ProcRegistry.h"
+
+#include <gtest/gtest.h>
+
+TEST(OraSql, ParametersIncludingTheSpacedFormInOrderOfFirstUse)
+{
+    const QString sql = "select * from t where a = :P1 and b=: pWHO and c = :p1 and d = ':NOT_A_PARAM' -- :NOR_THIS\n"
+                        "and e = \"X:Y\"";
+    EXPECT_EQ(OraParamNames(sql), QStringList({"P1", "PWHO"}));
+    const TOraTranslatedSql t = TranslateOraSql(sql, "QEL");
+    EXPECT_EQ(t.ParamNames, QStringList({"P1", "PWHO"}));
+    EXPECT_TRUE(t.Sql.contains("a = ?1 and b=?2 and c = ?1"));
+    EXPECT_TRUE(t.Sql.contains("':NOT_A_PARAM'"));
+}
+
+TEST(OraSql, MacrosAreReplacedOutsideLiteralsAndInactiveOnesVanish)
+{
+    const QString sql = "SELECT '&shema' AS T FROM &shema.x$array T &ORDER &FIELD";
+    EXPECT_EQ(OraMacroNames(sql), QStringList({"shema", "ORDER", "FIELD"}));
+    const QList<TOraMacroValue> macros = {{"SHEMA", "QEL", true}, {"order", "ORDER BY", true}, {"Field", "ID", false}};
+    EXPECT_EQ(ApplyOraMacros(sql, macros), QString("SELECT '&shema' AS T FROM QEL.x$array T ORDER BY "));
+}
+
+TEST(OraSql, TranslationMapsTemporaryObjectsDualSysdateAndDollarNames)
+{
+    TOraProcRegistry::Instance().RegisterTempObject("X$SQL_TEST");
+    const TOraTranslatedSql t = TranslateOraSql(
+        "select qel.x$sql_test.id, sysdate, QEL.V_POS.NAME from QEL.X$SQL_TEST, qel.v_pos, sys.dual, Other.X$SQL_TEST",
+        "qel");
+    EXPECT_EQ(t.Sql, QString("select temp.\"x$sql_test\".id, SYSDATE(), QEL.V_POS.NAME from temp.\"X$SQL_TEST\", "
+                             "qel.v_pos, dual, Other.\"X$SQL_TEST\""));
+    EXPECT_FALSE(t.IsBlock);
+    EXPECT_TRUE(TranslateOraSql("  begin null; end;", "QEL").IsBlock);
+}
+
+TEST(OraSql, IdentifierAndMacroValueChecks)
+{
+    EXPECT_TRUE(IsOraIdentifier("QEL_SCHEMA$1"));
+    for (const char *bad : {"", "1ABC", "QEL;DROP", "QEL.X", "a b", "\"QEL\"", "qel--"})
+        EXPECT_FALSE(IsOraIdentifier(bad)) << bad;
+    EXPECT_THROW(CheckOraIdentifier("x; drop table t", "schema", "Test"), EOraError);
+
+    for (const char *ok : {"", "ORDER BY", "order  by", "ID", "EMITENT_ID, FILIAL_ID, ID", "NAME DESC, ID ASC",
+                           "T.ID", "\"Name\"", "'{6F9619FF-8B86-D011-B42D-00CF4FC964FF}'", "'OraQuery1'", "42", "WHERE"})
+        EXPECT_TRUE(IsSafeMacroValue(ok)) << ok;
+    for (const char *bad : {"ID; DROP TABLE CLIENT", "ID -- x", "1=1 OR 1=1", "(SELECT 1)", "'a' || 'b'",
+                            "ID, (SELECT NAME FROM USERS)", "'x'' OR ''1''=''1'", "ID UNION SELECT 1"})
+        EXPECT_FALSE(IsSafeMacroValue(bad)) << bad;
+}
+
+TEST(OraSql, ConditionChecks)
+{
+    for (const char *ok : {"NAME LIKE :P_NAME", "((1=1)aNd(1=1))", "UPPER(NAME) = 'A''B' AND ID IN (1, 2)",
+                           "DATEOF >= :D1 AND NVL(BONUS, 0) > 0"})
+        EXPECT_TRUE(IsSafeCondition(ok)) << ok;
+    for (const char *bad : {"1=1; DROP TABLE CLIENT", "ID = 1 --", "ID IN (SELECT ID FROM CLIENT)", "NAME = 'x",
+                            "ID = 1) OR (1=1", "ID = 1 UNION SELECT 1", "ID = &X", "/* */ 1=1"})
+        EXPECT_FALSE(IsSafeCondition(bad)) << bad;
+}
+
+TEST(OraSql, OrderByAndWhereEditingWorkAtTheTopLevel)
+{
+    const QString sql = "SELECT A FROM T WHERE B IN (SELECT B FROM U ORDER BY B) ORDER BY A, C";
+    EXPECT_EQ(DeleteOraOrderBy(sql), QString("SELECT A FROM T WHERE B IN (SELECT B FROM U ORDER BY B)"));
+    EXPECT_EQ(SetOraOrderBy(sql, "C DESC"), QString("SELECT A FROM T WHERE B IN (SELECT B FROM U ORDER BY B) ORDER BY C DESC"));
+    EXPECT_EQ(AddOraWhereCondition(sql, "A = :X"),
+              QString("SELECT A FROM T WHERE (B IN (SELECT B FROM U ORDER BY B)) AND (A = :X) ORDER BY A, C"));
+    EXPECT_EQ(AddOraWhereCondition("SELECT A, COUNT(*) FROM T GROUP BY A", "A > 1"),
+              QString("SELECT A, COUNT(*) FROM T WHERE (A > 1) GROUP BY A"));
+    EXPECT_EQ(AddOraWhereCondition("SELECT A FROM T", "A > 1"), QString("SELECT A FROM T WHERE (A > 1) "));
+}
+
+TEST(OraSql, BlocksParseIntoCalls)
+{
+    const auto calls = ParseOraBlock("begin\n  QEL.PACK.PROC(:A, 'x''y', -2, NULL, P => : B);\n null;\n"
+                                     " :RESULT := QEL.PACK.F(:C);\nend;",
+                                     "Test");
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].ProcName, QString("QEL.PACK.PROC"));
+    ASSERT_EQ(calls[0].Args.size(), 5);
+    EXPECT_EQ(calls[0].Args[0].Bind, QString("A"));
+    EXPECT_EQ(calls[0].Args[1].Literal, QVariant(QString("x'y")));
+    EXPECT_EQ(calls[0].Args[2].Literal, QVariant(qlonglong(-2)));
+    EXPECT_TRUE(calls[0].Args[3].Literal.isNull());
+    EXPECT_EQ(calls[0].Args[4].Name, QString("P"));
+    EXPECT_EQ(calls[0].Args[4].Bind, QString("B"));
+    EXPECT_EQ(calls[1].Target, QString("RESULT"));
+    EXPECT_THROW(ParseOraBlock("begin delete from t; end;", "Test"), EOraError);
+    EXPECT_THROW(ParseOraBlock("begin QEL.P(:A); end; drop table t", "Test"), EOraError);
+}
