@@ -163,18 +163,14 @@ void TDbfField::writeText(const char *method, const QString &text, bool translat
     char bytes[kMaxCharWidth];
     const qsizetype count = stored.size() < width ? stored.size() : width;
     const char16_t *chars = reinterpret_cast<const char16_t *>(stored.constData());
-    const qint16 *map = m_table->m_charMap.empty() ? nullptr : m_table->m_charMap.data();
+    // The map holds every character met so far (ASCII from the start): one
+    // look-up per character, the code page asked only for a new one.
+    const qint16 *map = m_table->m_charMap.data();
     for (qsizetype i = 0; i < count; ++i) {
         const char16_t c = chars[i];
-        if (c < 0x80) {
-            bytes[i] = char(c);
-            continue;
-        }
-        int code = map ? map[c] : kCharUnknown;
-        if (code == kCharUnknown) {
+        int code = map[c];
+        if (code == kCharUnknown)
             code = m_table->encodedChar(c);
-            map = m_table->m_charMap.data();
-        }
         if (code < 0) {
             const char32_t shown = QChar::isHighSurrogate(c) && i + 1 < stored.size()
                                        ? QChar::surrogateToUcs4(c, chars[i + 1])
@@ -409,6 +405,9 @@ void TDbf::CreateTable()
         offset += def.Size();
     }
     m_recordLength = offset;
+    m_charMap.assign(0x10000, kCharUnknown);
+    for (char16_t c = 0; c < 0x80; ++c)
+        m_charMap[c] = qint16(c); // both pages are ASCII below 0x80
     m_file = std::make_unique<TDbfTableFile>();
     if (!m_file->Create(FullFileName())) {
         const QString error = m_file->ErrorString();
@@ -504,8 +503,6 @@ void TDbf::reset()
 
 int TDbf::encodedChar(char16_t c)
 {
-    if (m_charMap.empty())
-        m_charMap.assign(0x10000, kCharUnknown);
     qint16 &code = m_charMap[c];
     if (code != kCharUnknown)
         return code;
