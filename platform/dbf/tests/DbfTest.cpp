@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -415,4 +416,27 @@ TEST_F(DbfTable, AfterAValueErrorTheRecordCanStillBeFinished)
     dbf.Post();
     dbf.Close();
     EXPECT_EQ(readFile(finalPath()).substr(161 + 6, 6), "  1.50"); // the refused value changed nothing
+}
+
+TEST_F(DbfTable, AFailedCloseRaisesAndRemovesTheNewFile)
+{
+    // A folder in the way of the final name makes the last rename fail.
+    ASSERT_TRUE(QDir(folder()).mkpath(QStringLiteral("OUT.DBF/inside")));
+    TDbf dbf;
+    pointAt(dbf);
+    defineSmallTable(dbf);
+    dbf.CreateTable();
+    dbf.Open();
+    dbf.Append();
+    dbf.Post();
+    try {
+        dbf.Close();
+        ADD_FAILURE() << "no error";
+    } catch (const EDbfError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("TDbf.Close: table \"OUT.DBF\": cannot rename")))
+            << e.message().toStdString();
+    }
+    EXPECT_FALSE(dbf.Active());
+    EXPECT_EQ(folderEntries(folder()), QStringList());
+    EXPECT_TRUE(QFileInfo(finalPath()).isDir());
 }
