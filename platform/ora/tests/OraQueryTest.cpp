@@ -1,0 +1,176 @@
+#include "OraTestSchema.h"
+#include "data/DataSource.h"
+#include "ora/OraDataSet.h"
+
+#include <gtest/gtest.h>
+
+class OraQueryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        session = db.Open();
+        query.SetName("OraQuery1");
+        query.SetSession(session.get());
+    }
+    TestDatabase db;
+    std::unique_ptr<TOraSession> session;
+    TOraQuery query;
+};
+
+TEST_F(OraQueryTest, MacrosAndParametersIncludingTheSpacedForm)
+{
+    query.SetSQL({"SELECT * FROM &shema.v_group", "where &shema.v_group.Who=: pWHO ", "&ORDER &FIELD"});
+    EXPECT_EQ(query.MacroCount(), 3);
+    ASSERT_EQ(query.ParamCount(), 1);
+    EXPECT_TRUE(query.ParamByName("PWHO").IsNull());
+    query.MacroByName("SHEMA").SetValue("QEL");
+    query.MacroByName("order").SetValue("ORDER BY");
+    query.MacroByName("Field").SetValue("NAME DESC");
+    query.ParamByName("pwho").SetAsInteger(10);
+    EXPECT_EQ(query.FinalSQL(), QString("SELECT * FROM QEL.v_group\nwhere QEL.v_group.Who=: pWHO \nORDER BY NAME DESC"));
+    query.Open();
+    ASSERT_EQ(query.RecordCount(), 2);
+    EXPECT_EQ(query.FieldByName("NAME")->AsString(), QString("Beta"));
+
+    // Values kept when the text changes; new text, new macros.
+    query.SetSQL({"SELECT COUNT(*) AS N FROM &shema.v_group WHERE WHO = :PWHO"});
+    EXPECT_EQ(query.ParamByName("PWHO").AsInteger(), 10);
+    EXPECT_EQ(query.MacroByName("shema").Value(), QString("QEL"));
+    EXPECT_EQ(query.FindMacro("FIELD"), nullptr);
+    EXPECT_THROW(query.MacroByName("FIELD"), EDatabaseError);
+    query.MacroByName("shema").SetActive(false);
+    EXPECT_EQ(query.FinalSQL(), QString("SELECT COUNT(*) AS N FROM .v_group WHERE WHO = :PWHO"));
+}
+
+TEST_F(OraQueryTest, InjectionThroughMacroOrFilterIsRefused)
+{
+    query.SetSQL({"SELECT ID FROM &shema.CLIENT &ORDER &FIELD"});
+    EXPECT_THROW(query.MacroByName("shema").SetValue("QEL.CLIENT; DELETE FROM QEL.CLIENT; --"), EOraError);
+    EXPECT_THROW(query.MacroByName("FIELD").SetValue("ID, (SELECT NAME FROM QEL.SETTINGS)"), EOraError);
+    EXPECT_THROW(query.SetFilterSQL("1=1; DELETE FROM CLIENT"), EOraError);
+    EXPECT_THROW(query.SetFilterSQL("ID IN (SELECT ID FROM SETTINGS)"), EOraError);
+    EXPECT_TRUE(query.MacroByName("shema").Value().isEmpty());
+    EXPECT_TRUE(query.FilterSQL().isEmpty());
+
+    // A filter value is bound: quotes in it are data, not SQL.
+    query.MacroByName("shema").SetValue("QEL");
+    query.SetFilterSQL("NAME = :P_NAME");
+    query.ParamByName("P_NAME").SetAsString("x' OR '1'='1");
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 0);
+}
+
+TEST_F(OraQueryTest, ServerSideFilterJoinsTheWhereClause)
+{
+    query.SetSQL({"SELECT ID, NAME FROM QEL.CLIENT WHERE WHO = :W", "ORDER BY ID"});
+    query.ParamByName("W").SetAsInteger(10);
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 2);
+    query.SetFilterSQL("NAME LIKE :MASK");
+    EXPECT_TRUE(query.Active()); // the open set ran again, with a null mask
+    EXPECT_EQ(query.RecordCount(), 0);
+    query.ParamByName("MASK").SetAsString("B%");
+    query.Refresh();
+    EXPECT_EQ(query.RecordCount(), 1);
+    EXPECT_EQ(query.FieldByName("ID")->AsInteger(), 2);
+    query.SetFilterSQL(QString());
+    EXPECT_EQ(query.RecordCount(), 2);
+}
+
+TEST_F(OraQueryTest, OracleDialectAndTypes)
+{
+    query.SetSQL({"SELECT ID, DECODE(BONUS, NULL, '-', '+') AS RCHECK, NVL(BONUS, 0) AS B, DATEOF,",
+                  "       TRUNC(DATEOF) AS D, TO_CHAR(DATEOF, 'DD.MM.YYYY HH24:MI') AS T, QEL.TEST_USER AS U,",
+                  "       QEL.TEST_REQUEST('A', NAME) AS R, TRUNC(7.9) AS I",
+                  "FROM QEL.CLIENT WHERE DATEOF >= :D1 OR DATEOF IS NULL ORDER BY \"ID\""});
+    query.ParamByName("D1").SetAsDateTime(QDateTime(QDate(2024, 3, 1), QTime(12, 0)));
+    query.Open();
+    ASSERT_EQ(query.RecordCount(), 2);
+    EXPECT_EQ(query.FieldByName("ID")->AsInteger(), 2);
+    EXPECT_EQ(query.FieldByName("RCHECK")->AsString(), QString("-"));
+    EXPECT_EQ(query.FieldByName("B")->AsFloat(), 0.0);
+    EXPECT_EQ(query.FieldByName("DATEOF")->DataType(), ftDateTime);
+    EXPECT_EQ(query.FieldByName("DATEOF")->AsDateTime(), QDateTime(QDate(2024, 3, 2), QTime(0, 0)));
+    EXPECT_EQ(query.FieldByName("D")->DataType(), ftDateTime);
+    EXPECT_EQ(query.FieldByName("T")->AsString(), QString("02.03.2024 00:00"));
+    EXPECT_EQ(query.FieldByName("U")->AsString(), QString("tester"));
+    EXPECT_EQ(query.FieldByName("R")->AsString(), QString("A/Beta"));
+    EXPECT_EQ(query.FieldByName("I")->AsInteger(), 7);
+    query.Next();
+    EXPECT_EQ(query.FieldByName("RCHECK")->AsString(), QString("+"));
+    EXPECT_TRUE(query.FieldByName("DATEOF")->IsNull());
+
+    TOraQuery dual;
+    dual.SetSession(session.get());
+    dual.SetSQL({"SELECT '' as X, TRUNC(SYSDATE) AS D FROM sys.dual"});
+    dual.Open();
+    EXPECT_EQ(dual.FieldByName("D")->AsDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+
+    TOraQuery big;
+    big.SetSession(session.get());
+    big.SetSQL({"SELECT NAME FROM QEL.CARD ORDER BY NAME"});
+    big.Open();
+    EXPECT_EQ(big.FieldByName("NAME")->DataType(), ftLargeint);
+    EXPECT_EQ(big.FieldByName("NAME")->AsVariant().toLongLong(), 7000000000001LL);
+}
+
+TEST_F(OraQueryTest, ErrorsCarryTheServerTextAndTheComponent)
+{
+    query.SetSQL({"SELECT * FROM QEL.NO_SUCH_VIEW"});
+    try {
+        query.Open();
+        FAIL();
+    } catch (const EOraError &e) {
+        EXPECT_TRUE(e.message().startsWith("TOraQuery.Open: OraQuery1: no such table")) << e.message().toStdString();
+    }
+    EXPECT_FALSE(query.Active());
+    EXPECT_THROW(query.Prepare(), EOraError);
+    EXPECT_FALSE(query.Prepared());
+}
+
+TEST_F(OraQueryTest, PrepareRefreshExecSqlAndPlsqlBlocks)
+{
+    query.SetSQL({"SELECT ID FROM QEL.CLIENT"});
+    query.Prepare();
+    EXPECT_TRUE(query.Prepared());
+    EXPECT_FALSE(query.IsPLSQL());
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 3);
+
+    TOraQuery exec;
+    exec.SetSession(session.get());
+    exec.SetSQL({"INSERT INTO QEL.CLIENT(ID, NAME, WHO) VALUES (:ID, :NAME, 30)"});
+    exec.ParamByName("ID").SetAsInteger(4);
+    exec.ParamByName("NAME").SetAsString("Delta");
+    exec.ExecSQL();
+    EXPECT_EQ(exec.RowsAffected(), 1);
+    query.Refresh();
+    EXPECT_EQ(query.RecordCount(), 4);
+
+    TOraQuery block;
+    block.SetSession(session.get());
+    block.SetSQL({"begin", "  QEL.TEST_PACK.LOG(:TEXT);", "end;"});
+    EXPECT_TRUE(block.IsPLSQL());
+    block.ParamByName("TEXT").SetAsString("from a block");
+    block.ExecSQL();
+    EXPECT_EQ(session->Select("SELECT TEXT FROM QEL.LOG", {}).Rows.at(0).at(0).toString(), QString("from a block"));
+}
+
+TEST_F(OraQueryTest, MasterDetailByParameters)
+{
+    TOraQuery master;
+    master.SetSession(session.get());
+    master.SetSQL({"SELECT ID FROM QEL.CLIENT ORDER BY ID"});
+    TDataSource source;
+    source.SetDataSet(&master);
+    query.SetSQL({"SELECT NAME FROM QEL.CARD WHERE CLIENT_ID = :ID ORDER BY NAME"});
+    query.SetMasterSource(&source);
+    master.Open();
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 2);
+    master.Next();
+    EXPECT_EQ(query.RecordCount(), 0);
+    master.Next();
+    ASSERT_EQ(query.RecordCount(), 1);
+    EXPECT_EQ(query.FieldByName("NAME")->AsVariant().toLongLong(), 7000000000003LL);
+}
