@@ -82,6 +82,7 @@ private:
 TCustomForm::TCustomForm(QObject *owner)
     : TWinControl(owner)
 {
+    Application(); // the application object watches the keys of every form
     auto *widget = new FormWidget(this);
     widget->resize(400, 300);
     SetWidget(widget);

@@ -1,0 +1,40 @@
+#pragma once
+// Helpers for tests that drive windows: a Qt application for offscreen
+// runs, finding components by name, pressing buttons, filling edits and
+// saving a window as a PNG image.
+
+#include "vcl/Component.h"
+
+#include <QString>
+
+class QApplication;
+class QWidget;
+class TControl;
+
+// The running QApplication, made (offscreen unless QT_QPA_PLATFORM says
+// otherwise) when there is none.
+QApplication *EnsureTestApplication();
+
+// The component of that name anywhere below root; raises EComponentError
+// when there is none.
+QObject *FindChild(const QObject *root, const QString &name);
+
+template <typename T>
+T *FindChildAs(const QObject *root, const QString &name)
+{
+    QObject *found = FindChild(root, name);
+    if (!InheritsFromClassName(found, QString::fromLatin1(T::staticMetaObject.className())))
+        throw EComponentError(QStringLiteral("FindChildAs: %1 is a %2, not a %3")
+                                  .arg(name, ClassNameOf(found), QString::fromLatin1(T::staticMetaObject.className())));
+    return static_cast<T *>(found);
+}
+
+// Presses a button, tool button, check box, menu item or action by name, as
+// a user click.
+void ClickButton(const QObject *root, const QString &name);
+// Sets the text of an edit, memo or combo box by name, as typed.
+void SetEditText(const QObject *root, const QString &name, const QString &text);
+
+// Renders a window (or any control) into a PNG file; false when it cannot.
+bool SaveWindowPng(QWidget *widget, const QString &path);
+bool SaveWindowPng(TControl *control, const QString &path);
