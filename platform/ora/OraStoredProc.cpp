@@ -2,6 +2,9 @@
 
 #include "ora/OraValues.h"
 
+#include <QLocale>
+#include <cmath>
+
 namespace {
 
 // Where the value of a declared parameter comes from in a call.
@@ -90,10 +93,15 @@ QVariant OraValueAs(const QVariant &value, TOraDataType type)
         if (value.typeId() == QMetaType::QDate) return QDateTime(value.toDate(), QTime(0, 0));
         return value;
     case TOraDataType::Integer:
-        return value.canConvert<qlonglong>() && value.typeId() != QMetaType::QString ? QVariant(value.toLongLong())
-                                                                                     : value;
-    case TOraDataType::Float:
-        return value.typeId() == QMetaType::QString ? value : QVariant(value.toDouble());
+    case TOraDataType::Float: {
+        // Numbers held as text (settings tables) are read in the invariant form.
+        bool ok = true;
+        const double d = value.typeId() == QMetaType::QString ? QLocale::c().toDouble(value.toString().trimmed(), &ok)
+                                                              : value.toDouble(&ok);
+        if (!ok) return value;
+        if (type == TOraDataType::Float) return d;
+        return std::floor(d) == d ? QVariant(qlonglong(d)) : QVariant(d);
+    }
     case TOraDataType::String:
         return value.typeId() == QMetaType::QString ? value : QVariant(value.toString());
     default:

@@ -1,0 +1,62 @@
+#include "OraTestSchema.h"
+#include "ora/OraPackage.h"
+
+#include <gtest/gtest.h>
+
+TEST(OraPackage, VariablesAreReadWithTheirTypes)
+{
+    TestDatabase db;
+    auto s = db.Open();
+    TOraPackage pack;
+    pack.SetName("PARAM_PACK");
+    pack.SetSession(s.get());
+    pack.SetPackageName("QEL.TEST_PACK");
+    EXPECT_EQ(pack.VariableByName("cnstall").AsString(), QString("ALL"));
+    EXPECT_EQ(pack.VariableByName("DIGITS").AsInteger(), 2);
+    EXPECT_EQ(pack.VariableByName("DIGITS").Value().typeId(), QMetaType::LongLong);
+    EXPECT_TRUE(pack.VariableByName("FLAG").AsBoolean());
+    EXPECT_EQ(pack.VariableByName("START_DATE").AsDate(), QDate(2024, 1, 31));
+    EXPECT_DOUBLE_EQ(pack.VariableByName("RATE").AsFloat(), 12.5);
+    EXPECT_EQ(pack.VariableByName("RATE").AsString(), QString("12.5"));
+    EXPECT_THROW(pack.VariableByName("cnstALL").AsFloat(), EConvertError);
+    EXPECT_THROW(pack.VariableByName("NO_SUCH"), EOraError);
+
+    // The package name changes at run time.
+    pack.SetPackageName("QEL.OTHER_PACK");
+    EXPECT_DOUBLE_EQ(pack.GetVariable("RATE").toDouble(), 3.0);
+    pack.SetPackageName("OTHER_SCHEMA.TEST_PACK");
+    EXPECT_THROW(pack.GetVariable("RATE"), EOraError);
+    pack.SetPackageName("QEL.NO_SUCH_PACK");
+    EXPECT_THROW(pack.GetVariable("RATE"), EOraError);
+}
+
+TEST(OraPackage, ProceduresAndFunctionsWithPositionalArguments)
+{
+    TestDatabase db;
+    auto s = db.Open();
+    TOraPackage pack;
+    pack.SetSession(s.get());
+    pack.SetPackageName("QEL.TEST_PACK");
+    pack.CallProcedure("Log", {QString("first")});
+    EXPECT_EQ(s->Select("SELECT TEXT FROM LOG", {}).Rows.at(0).at(0).toString(), QString("first"));
+    EXPECT_DOUBLE_EQ(pack.CallFunction("add", {2, 0.5}).toDouble(), 2.5);
+    EXPECT_THROW(pack.CallFunction("LOG", {QString("x")}), EOraError);
+    EXPECT_THROW(pack.CallProcedure("LOG", {1, 2}), EOraError);
+    EXPECT_THROW(pack.CallProcedure("LOG_AND_FAIL", {QString("y")}), EOraError);
+    EXPECT_EQ(s->Select("SELECT COUNT(*) FROM LOG", {}).Rows.at(0).at(0).toInt(), 1);
+}
+
+TEST(OraPackage, UsesTheDefaultSessionAndRefusesAClosedOne)
+{
+    TestDatabase db;
+    auto s = db.Open();
+    TOraSession::SetDefaultSession(s.get());
+    TOraPackage pack;
+    pack.SetPackageName("QEL.TEST_PACK");
+    EXPECT_EQ(pack.GetVariable("cnstALL").toString(), QString("ALL"));
+    TOraSession::SetDefaultSession(nullptr);
+    TOraSession closed;
+    closed.SetNeverConnect(true);
+    pack.SetSession(&closed);
+    EXPECT_THROW(pack.GetVariable("cnstALL"), EOraError);
+}
