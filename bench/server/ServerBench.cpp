@@ -90,8 +90,9 @@ void BM_GroupMillionLinesByPosAndService(benchmark::State &state)
                            "  FROM QEL.SERVICING_LINE L "
                            "  JOIN QEL.V_QEL_POS P ON P.ID = L.ID_POS "
                            "  JOIN QEL.SERVICE S ON S.ID = L.ID_SERVICE "
+                           " WHERE L.DATEOF BETWEEN ? AND ? "
                            " GROUP BY P.ID, S.ID ORDER BY P.ID, S.ID"),
-            {});
+            {QStringLiteral("2026-11-01 00:00:00"), QStringLiteral("2027-01-06 23:59:59")});
         groups = rows.Rows.size();
     }
     state.counters["lines"] = double(lines);

@@ -278,7 +278,10 @@ CREATE TABLE SERVICING_LINE (
     BONUS_WRITTEN_OFF   REAL NOT NULL DEFAULT 0
 );
 CREATE INDEX SERVICING_LINE_SERVICING ON SERVICING_LINE(ID_SERVICING);
-CREATE INDEX SERVICING_LINE_POS ON SERVICING_LINE(ID_POS, DATEOF);
+-- Covers the turnover sums of a point of service over a period: reports group lines by
+-- point of service and service without reading the table.
+CREATE INDEX SERVICING_LINE_POS ON SERVICING_LINE(ID_POS, DATEOF, ID_SERVICE, AMOUNT, BEFORE_SUMPRICE, DISCOUNT,
+                                                  AFTER_SUMPRICE);
 CREATE INDEX SERVICING_LINE_CARD ON SERVICING_LINE(CARD, DATEOF);
 
 -- Bonus movements of a card: KIND 1 accrual, 2 write-off, 3 correction.
