@@ -305,7 +305,6 @@ void TDataSet::Insert()
     CheckBrowseMode();
     BeforeInsert(this);
     BeforeScroll(this);
-    d->shown();
     d->appending = false;
     d->insertBeforeSlot = d->curSlot;
     d->buffer.assign(std::size_t(d->store.ColumnCount()), QVariant());
@@ -406,10 +405,11 @@ void TDataSet::Post()
     d->buffer.clear();
     d->oldBuffer.clear();
     d->modified = false;
+    // The position of the posted record is found when someone asks (appending
+    // many records in a row stays linear).
     d->curSlot = slot;
     d->posStale = true;
     ++d->version;
-    d->shown();
     d->bof = d->eof = false;
     DataEvent(deUpdateState);
     DataEvent(deDataSetChange);

@@ -91,6 +91,13 @@ void TDataSetPrivate::ensure()
         return;
     }
     if (curSlot >= 0) {
+        // Quick answers for the usual cases: same place, or the last record.
+        if (curPos >= 0 && curPos < int(rows.size()) && rows[std::size_t(curPos)] == std::uint32_t(curSlot))
+            return;
+        if (rows.back() == std::uint32_t(curSlot)) {
+            curPos = int(rows.size()) - 1;
+            return;
+        }
         auto it = std::find(rows.begin(), rows.end(), std::uint32_t(curSlot));
         if (it != rows.end()) {
             curPos = int(it - rows.begin());

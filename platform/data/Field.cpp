@@ -389,7 +389,37 @@ QVariant TField::ConvertValue(const QVariant &value) const
         return QVariant();
     const int typeId = value.typeId();
     const bool isText = typeId == QMetaType::QString;
-    switch (TRecordStore::KindOf(m_dataType)) {
+    const TRecordStore::Kind kind = TRecordStore::KindOf(m_dataType);
+    // Values already in the field's own form pass as they are (bulk loading).
+    switch (kind) {
+    case TRecordStore::Kind::Int32:
+        if (typeId == QMetaType::Int)
+            return value;
+        break;
+    case TRecordStore::Kind::Int64:
+        if (typeId == QMetaType::LongLong)
+            return value;
+        break;
+    case TRecordStore::Kind::Bool:
+        if (typeId == QMetaType::Bool)
+            return value;
+        break;
+    case TRecordStore::Kind::Date:
+        if (typeId == QMetaType::QDate)
+            return value.toDate().isValid() ? value : QVariant();
+        break;
+    case TRecordStore::Kind::Time:
+        if (typeId == QMetaType::QTime)
+            return value.toTime().isValid() ? value : QVariant();
+        break;
+    case TRecordStore::Kind::DateTime:
+        if (typeId == QMetaType::QDateTime)
+            return value.toDateTime().isNull() ? QVariant() : value;
+        break;
+    default:
+        break;
+    }
+    switch (kind) {
     case TRecordStore::Kind::Text: {
         QString text;
         if (isText) {
