@@ -1,0 +1,26 @@
+#pragma once
+// Showing and printing a saved workbook. The defaults start the desktop's
+// viewer (`xdg-open FILE`) and print through LibreOffice
+// (`soffice --headless --pt PRINTER FILE`, or `-p FILE` for the default
+// printer); each raises EWorkbookError with a clear message when the tool or
+// a display is missing. Tests replace the hooks.
+
+#include <QString>
+
+#include <functional>
+
+using TShowWorkbookHook = std::function<void(const QString &fileName)>;
+using TPrintWorkbookHook = std::function<void(const QString &fileName, const QString &printer)>;
+
+// Shows the workbook to the user.
+void ShowWorkbook(const QString &fileName);
+// Prints the workbook on the named printer; an empty name means the default printer.
+void PrintWorkbook(const QString &fileName, const QString &printer);
+
+// Install a hook (an empty function restores the default); answers the previous one.
+TShowWorkbookHook SetShowWorkbookHook(TShowWorkbookHook hook);
+TPrintWorkbookHook SetPrintWorkbookHook(TPrintWorkbookHook hook);
+
+// The default actions, for hooks that add to them.
+void DefaultShowWorkbook(const QString &fileName);
+void DefaultPrintWorkbook(const QString &fileName, const QString &printer);

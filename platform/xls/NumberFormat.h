@@ -1,0 +1,15 @@
+#pragma once
+// What the layer needs to know about number format codes: whether a code
+// shows dates, the codes behind the file format's built-in format numbers,
+// and a rough display text for estimating column widths.
+
+#include <QString>
+
+// True when the code's first section shows a date or a time (d, m, y, h, s
+// outside quotes, escapes and colour or locale brackets).
+bool IsDateFormat(const QString &format);
+// The code of a built-in format number (14 is "mm-dd-yy"); empty for
+// numbers that have no fixed code. 0 gives "General".
+QString BuiltinNumberFormat(int id);
+// About the text a number shows under the code, for width estimates.
+QString DisplayTextEstimate(double value, const QString &format);

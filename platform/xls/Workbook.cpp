@@ -1,0 +1,162 @@
+#include "xls/Workbook.h"
+
+#include "xls/FormulaRefs.h"
+#include "xls/XlsxReader.h"
+#include "xls/XlsxWriter.h"
+
+#include <cmath>
+
+uint32_t TStringPool::Add(const QString &text)
+{
+    const auto found = m_index.constFind(text);
+    if (found != m_index.constEnd())
+        return found.value();
+    const uint32_t index = uint32_t(m_texts.size());
+    m_texts.push_back(text);
+    m_index.insert(text, index);
+    return index;
+}
+
+TWorkbook::TWorkbook() = default;
+TWorkbook::~TWorkbook() = default;
+
+std::unique_ptr<TWorkbook> TWorkbook::Load(const QString &fileName)
+{
+    return TXlsxReader(fileName).Read();
+}
+
+void TWorkbook::SaveToFile(const QString &fileName) const
+{
+    TXlsxWriter(*this).Write(fileName);
+    m_fileName = fileName;
+}
+
+TWorksheet *TWorkbook::Sheet(int index) const
+{
+    QEL_ASSERT(index >= 0 && index < SheetCount(),
+               QStringLiteral("TWorkbook.Sheet: sheet index %1 out of range").arg(index));
+    return m_sheets[size_t(index)].get();
+}
+
+TWorksheet *TWorkbook::FindSheet(const QString &name) const
+{
+    for (const auto &sheet : m_sheets)
+        if (sheet->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return sheet.get();
+    return nullptr;
+}
+
+TWorksheet *TWorkbook::SheetByName(const QString &name) const
+{
+    if (TWorksheet *sheet = FindSheet(name))
+        return sheet;
+    const QString file = m_fileName.isEmpty() ? QStringLiteral("(unsaved workbook)") : m_fileName;
+    throw EWorkbookError(QStringLiteral("TWorkbook.SheetByName: %1: there is no sheet \"%2\"").arg(file, name));
+}
+
+int TWorkbook::IndexOf(const TWorksheet *sheet) const
+{
+    for (size_t i = 0; i < m_sheets.size(); ++i)
+        if (m_sheets[i].get() == sheet)
+            return int(i);
+    return -1;
+}
+
+QString TWorkbook::SheetNameProblem(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("a sheet name cannot be empty");
+    if (name.size() > XlsMaxSheetNameLength)
+        return QStringLiteral("sheet name \"%1\" is longer than %2 characters").arg(name).arg(XlsMaxSheetNameLength);
+    for (QChar ch : name)
+        if (QStringView(u"[]:*?/\\").contains(ch))
+            return QStringLiteral("sheet name \"%1\" contains the character %2").arg(name, ch);
+    if (name.startsWith(u'\'') || name.endsWith(u'\''))
+        return QStringLiteral("sheet name \"%1\" begins or ends with an apostrophe").arg(name);
+    return {};
+}
+
+void TWorkbook::CheckSheetName(const QString &name, const TWorksheet *except) const
+{
+    const QString problem = SheetNameProblem(name);
+    if (!problem.isEmpty())
+        throw EWorkbookError(QStringLiteral("TWorkbook.CheckSheetName: ") + problem);
+    const TWorksheet *existing = FindSheet(name);
+    if (existing && existing != except)
+        throw EWorkbookError(
+            QStringLiteral("TWorkbook.CheckSheetName: the workbook already has a sheet \"%1\"").arg(existing->Name()));
+}
+
+TWorksheet *TWorkbook::AddSheet(const QString &name)
+{
+    CheckSheetName(name);
+    m_sheets.push_back(std::make_unique<TWorksheet>(this, name));
+    return m_sheets.back().get();
+}
+
+TWorksheet *TWorkbook::AddSheetCopy(const TWorksheet &source, const QString &name)
+{
+    TWorksheet *sheet = AddSheet(name);
+    if (source.RowCount() > 0)
+        sheet->CopyRowsFrom(source, 1, source.RowCount(), 1);
+    const bool sameBook = source.Workbook() == this;
+    sheet->m_columns = source.m_columns;
+    if (!sameBook)
+        for (TWorksheet::TColumnData &column : sheet->m_columns)
+            column.style = uint32_t(m_styles.Intern(source.Workbook()->Styles().At(int(column.style))));
+    sheet->m_merges = source.m_merges;
+    sheet->RebuildMergeCounts();
+    sheet->m_defaultRowHeight = source.m_defaultRowHeight;
+    sheet->m_defaultColumnWidth = source.m_defaultColumnWidth;
+    return sheet;
+}
+
+void TWorkbook::DeleteSheet(int index)
+{
+    QEL_ASSERT(index >= 0 && index < SheetCount(),
+               QStringLiteral("TWorkbook.DeleteSheet: sheet index %1 out of range").arg(index));
+    m_sheets.erase(m_sheets.begin() + index);
+}
+
+void TWorkbook::AdjustFormulas(const TStructureChange &change)
+{
+    for (const auto &sheet : m_sheets) {
+        if (sheet->m_formulaCount == 0)
+            continue;
+        const bool own = sheet->Name().compare(change.sheet, Qt::CaseInsensitive) == 0;
+        for (TWorksheet::TRowData &row : sheet->m_rows)
+            for (TWorksheet::TCellData &cell : row.cells) {
+                if (cell.kind != TCellKind::Formula)
+                    continue;
+                const QString &formula = m_strings.At(cell.index);
+                if (!own && !formula.contains(u'!'))
+                    continue;
+                const QString adjusted = AdjustFormula(formula, sheet->Name(), change);
+                if (adjusted != formula)
+                    cell.index = m_strings.Add(adjusted);
+            }
+    }
+}
+
+namespace {
+
+const QDate SerialBase(1899, 12, 30);
+
+} // namespace
+
+double DateTimeToSerial(const QDateTime &value)
+{
+    const qint64 days = SerialBase.daysTo(value.date());
+    return double(days) + value.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+QDateTime SerialToDateTime(double serial)
+{
+    double days = std::floor(serial);
+    qint64 msecs = qint64(std::llround((serial - days) * 86400000.0));
+    if (msecs >= 86400000) {
+        days += 1;
+        msecs = 0;
+    }
+    return QDateTime(SerialBase.addDays(qint64(days)), QTime::fromMSecsSinceStartOfDay(int(msecs)));
+}

@@ -1,0 +1,78 @@
+#pragma once
+// A workbook: its sheets, the style table and the string pool they share,
+// and loading from and saving to .xlsx / .xlsm files.
+
+#include "xls/CellStyle.h"
+#include "xls/Worksheet.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// Texts of cells and formulas, each kept once per workbook.
+class TStringPool {
+public:
+    uint32_t Add(const QString &text);
+    const QString &At(uint32_t index) const { return m_texts[index]; }
+    int Count() const { return int(m_texts.size()); }
+
+private:
+    std::vector<QString> m_texts;
+    QHash<QString, uint32_t> m_index;
+};
+
+class TWorkbook {
+public:
+    TWorkbook();
+    ~TWorkbook();
+    TWorkbook(const TWorkbook &) = delete;
+    TWorkbook &operator=(const TWorkbook &) = delete;
+
+    // Reads an .xlsx / .xlsm file (see XlsxReader.h). Errors name the file.
+    static std::unique_ptr<TWorkbook> Load(const QString &fileName);
+    // Writes the workbook; a name ending in ".xlsm" gives the macro-enabled kind.
+    void SaveToFile(const QString &fileName) const;
+    // The file the workbook was loaded from or last saved to.
+    const QString &FileName() const { return m_fileName; }
+    void SetFileName(const QString &fileName) const { m_fileName = fileName; }
+
+    int SheetCount() const { return int(m_sheets.size()); }
+    TWorksheet *Sheet(int index) const;
+    // Sheet by name, letter case ignored; nullptr when absent.
+    TWorksheet *FindSheet(const QString &name) const;
+    // As FindSheet, but a missing sheet raises EWorkbookError naming the file and the sheet.
+    TWorksheet *SheetByName(const QString &name) const;
+    int IndexOf(const TWorksheet *sheet) const;
+    TWorksheet *AddSheet(const QString &name);
+    // A copy of a sheet of this or another workbook, added at the end.
+    TWorksheet *AddSheetCopy(const TWorksheet &source, const QString &name);
+    void DeleteSheet(int index);
+
+    // Sheet names: 1 to 31 characters, none of [ ] : * ? / \, no apostrophe
+    // at either end, unique without regard to case. Raises EWorkbookError
+    // saying what is wrong; `except` is a sheet whose own name may be reused.
+    void CheckSheetName(const QString &name, const TWorksheet *except = nullptr) const;
+    static QString SheetNameProblem(const QString &name);
+
+    TStyleTable &Styles() { return m_styles; }
+    const TStyleTable &Styles() const { return m_styles; }
+    TStringPool &Strings() { return m_strings; }
+    const TStringPool &Strings() const { return m_strings; }
+
+    // Moves formula references on every sheet after a change of structure.
+    void AdjustFormulas(const struct TStructureChange &change);
+
+private:
+    std::vector<std::unique_ptr<TWorksheet>> m_sheets;
+    TStyleTable m_styles;
+    TStringPool m_strings;
+    mutable QString m_fileName;
+};
+
+// Day numbers as the file format keeps dates: days since 30 December 1899,
+// the time of day as the fraction.
+double DateTimeToSerial(const QDateTime &value);
+QDateTime SerialToDateTime(double serial);

@@ -1,0 +1,1060 @@
+#include "xls/Worksheet.h"
+
+#include "xls/FormulaRefs.h"
+#include "xls/NumberFormat.h"
+#include "xls/Workbook.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+const QString DateFormat = QStringLiteral("dd.mm.yyyy");
+const QString DateTimeFormat = QStringLiteral("dd.mm.yyyy h:mm");
+
+// Widths are whole pixels of a 7-pixel digit with 5 pixels of padding, as
+// spreadsheets keep them: a width of 12.5 reads back 12.57.
+double SnapColumnWidth(double width)
+{
+    if (width < 1) {
+        const int pixels = int(width * 12 + 0.5);
+        return pixels / 12.0;
+    }
+    const int pixels = int(width * 7 + 0.5);
+    return pixels / 7.0;
+}
+
+QString Where(const TWorksheet *sheet, const char *method)
+{
+    return QStringLiteral("TWorksheet.%1: sheet \"%2\": ").arg(QLatin1String(method), sheet->Name());
+}
+
+} // namespace
+
+TWorksheet::TWorksheet(TWorkbook *book, const QString &name)
+    : m_book(book), m_name(name)
+{
+}
+
+void TWorksheet::SetName(const QString &name)
+{
+    m_book->CheckSheetName(name, this);
+    m_name = name;
+}
+
+int TWorksheet::ColumnCount() const
+{
+    size_t count = 0;
+    for (const TRowData &row : m_rows)
+        count = std::max(count, row.cells.size());
+    for (const TCellRange &merge : m_merges)
+        count = std::max(count, size_t(merge.col2));
+    return int(count);
+}
+
+// --- cell access ---
+
+void TWorksheet::CheckCell(int row, int col, const char *method) const
+{
+    if (row < 1 || row > XlsMaxRows || col < 1 || col > XlsMaxColumns)
+        throw EWorkbookError(Where(this, method) + QStringLiteral("cell (row %1, column %2) lies outside the sheet")
+                                                       .arg(row).arg(col));
+}
+
+const TWorksheet::TCellData *TWorksheet::CellAt(int row, int col) const
+{
+    if (row < 1 || row > int(m_rows.size()) || col < 1)
+        return nullptr;
+    const std::vector<TCellData> &cells = m_rows[size_t(row - 1)].cells;
+    return col <= int(cells.size()) ? &cells[size_t(col - 1)] : nullptr;
+}
+
+TWorksheet::TRowData &TWorksheet::RowFor(int row)
+{
+    if (row > int(m_rows.size()))
+        m_rows.resize(size_t(row));
+    return m_rows[size_t(row - 1)];
+}
+
+TWorksheet::TColumnData &TWorksheet::ColumnFor(int col)
+{
+    if (col > int(m_columns.size()))
+        m_columns.resize(size_t(col));
+    return m_columns[size_t(col - 1)];
+}
+
+TWorksheet::TCellData &TWorksheet::CellFor(int row, int col)
+{
+    std::vector<TCellData> &cells = RowFor(row).cells;
+    const size_t old = cells.size();
+    if (size_t(col) > old) {
+        cells.resize(size_t(col));
+        for (size_t c = old; c < size_t(col) && c < m_columns.size(); ++c)
+            cells[c].style = m_columns[c].style;
+    }
+    return cells[size_t(col - 1)];
+}
+
+TCellRange TWorksheet::Clip(const TCellRange &range) const
+{
+    TCellRange clipped = range;
+    if (range.IsWholeColumns())
+        clipped.row2 = std::min(range.row2, RowCount());
+    return clipped;
+}
+
+void TWorksheet::SetCellKind(TCellData &cell, TCellKind kind)
+{
+    if (cell.kind == TCellKind::Formula)
+        --m_formulaCount;
+    if (kind == TCellKind::Formula)
+        ++m_formulaCount;
+    cell.kind = kind;
+    if (kind == TCellKind::Empty)
+        cell.number = 0;
+}
+
+void TWorksheet::SetText(TCellData &cell, const QString &text)
+{
+    if (text.isEmpty()) {
+        SetCellKind(cell, TCellKind::Empty);
+        return;
+    }
+    if (text.startsWith(u'=') && text.size() > 1) {
+        SetCellKind(cell, TCellKind::Formula);
+        cell.index = m_book->Strings().Add(text.left(XlsMaxTextLength));
+        return;
+    }
+    SetCellKind(cell, TCellKind::Text);
+    cell.index = m_book->Strings().Add(text.size() > XlsMaxTextLength ? text.left(XlsMaxTextLength) : text);
+}
+
+void TWorksheet::SetNumber(TCellData &cell, double value)
+{
+    if (!std::isfinite(value)) {
+        SetCellKind(cell, TCellKind::Error);
+        cell.index = uint32_t(TXlsError::Num);
+        return;
+    }
+    SetCellKind(cell, TCellKind::Number);
+    cell.number = value;
+}
+
+void TWorksheet::SetDate(TCellData &cell, double serial, bool withTime)
+{
+    SetCellKind(cell, TCellKind::Date);
+    cell.number = serial;
+    const TCellStyle &style = m_book->Styles().At(int(cell.style));
+    if (!style.numberFormat.isEmpty() && style.numberFormat.compare(u"General", Qt::CaseInsensitive) != 0)
+        return;
+    TCellStyle dated = style;
+    dated.numberFormat = withTime ? DateTimeFormat : DateFormat;
+    cell.style = uint32_t(m_book->Styles().Intern(dated));
+}
+
+// --- values ---
+
+TCellKind TWorksheet::Kind(int row, int col) const
+{
+    const TCellData *cell = CellAt(row, col);
+    return cell ? cell->kind : TCellKind::Empty;
+}
+
+QVariant TWorksheet::Value(int row, int col) const
+{
+    const TCellData *cell = CellAt(row, col);
+    if (!cell)
+        return {};
+    switch (cell->kind) {
+    case TCellKind::Empty:
+    case TCellKind::Formula:
+        return {};
+    case TCellKind::Number:
+        return cell->number;
+    case TCellKind::Text:
+        return m_book->Strings().At(cell->index);
+    case TCellKind::Boolean:
+        return cell->index != 0;
+    case TCellKind::Date:
+        return SerialToDateTime(cell->number);
+    case TCellKind::Error:
+        return QVariant::fromValue(TXlsError(cell->index));
+    }
+    return {};
+}
+
+void TWorksheet::SetValue(int row, int col, const QVariant &value)
+{
+    CheckCell(row, col, "SetValue");
+    TCellData &cell = CellFor(row, col);
+    if (!value.isValid() || value.isNull()) {
+        SetCellKind(cell, TCellKind::Empty);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        SetCellKind(cell, TCellKind::Boolean);
+        cell.index = value.toBool() ? 1 : 0;
+        return;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Char: case QMetaType::SChar:
+    case QMetaType::UChar:
+        SetNumber(cell, value.toDouble());
+        return;
+    case QMetaType::QDate:
+        SetDate(cell, DateTimeToSerial(value.toDate().startOfDay()), false);
+        return;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        SetDate(cell, DateTimeToSerial(dt), dt.time().msecsSinceStartOfDay() != 0);
+        return;
+    }
+    case QMetaType::QTime:
+        SetDate(cell, value.toTime().msecsSinceStartOfDay() / 86400000.0, true);
+        return;
+    default:
+        break;
+    }
+    if (value.typeId() == qMetaTypeId<TXlsError>()) {
+        SetCellKind(cell, TCellKind::Error);
+        cell.index = uint32_t(value.value<TXlsError>());
+        return;
+    }
+    SetText(cell, value.toString());
+}
+
+void TWorksheet::SetValue(const QString &ranges, const QVariant &value)
+{
+    for (const TCellRange &range : ParseRangeList(ranges)) {
+        const TCellRange area = Clip(range);
+        for (int r = area.row1; r <= area.row2; ++r)
+            for (int c = area.col1; c <= area.col2; ++c)
+                SetValue(r, c, value);
+    }
+}
+
+QString TWorksheet::Formula(int row, int col) const
+{
+    const TCellData *cell = CellAt(row, col);
+    if (!cell)
+        return {};
+    switch (cell->kind) {
+    case TCellKind::Empty:
+        return {};
+    case TCellKind::Number:
+    case TCellKind::Date:
+        return QString::number(cell->number, 'g', 15);
+    case TCellKind::Text:
+    case TCellKind::Formula:
+        return m_book->Strings().At(cell->index);
+    case TCellKind::Boolean:
+        return cell->index ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case TCellKind::Error:
+        return ErrorText(TXlsError(cell->index));
+    }
+    return {};
+}
+
+void TWorksheet::SetFormula(int row, int col, const QString &text)
+{
+    CheckCell(row, col, "SetFormula");
+    TCellData &cell = CellFor(row, col);
+    if (text.startsWith(u'=') || text.isEmpty()) {
+        SetText(cell, text);
+        return;
+    }
+    const QString trimmed = text.trimmed();
+    bool isNumber = false;
+    const double number = QLocale::c().toDouble(trimmed, &isNumber);
+    if (isNumber) {
+        SetNumber(cell, number);
+        return;
+    }
+    if (trimmed.compare(u"TRUE", Qt::CaseInsensitive) == 0 || trimmed.compare(u"FALSE", Qt::CaseInsensitive) == 0) {
+        SetCellKind(cell, TCellKind::Boolean);
+        cell.index = trimmed.size() == 4 ? 1 : 0;
+        return;
+    }
+    TXlsError error;
+    if (ErrorFromText(trimmed, &error)) {
+        SetCellKind(cell, TCellKind::Error);
+        cell.index = uint32_t(error);
+        return;
+    }
+    SetText(cell, text);
+}
+
+void TWorksheet::SetFormula(const QString &ranges, const QString &text)
+{
+    for (const TCellRange &range : ParseRangeList(ranges)) {
+        const TCellRange area = Clip(range);
+        for (int r = area.row1; r <= area.row2; ++r)
+            for (int c = area.col1; c <= area.col2; ++c)
+                SetFormula(r, c, text);
+    }
+}
+
+// --- formats ---
+
+int TWorksheet::StyleIndex(int row, int col) const
+{
+    if (const TCellData *cell = CellAt(row, col))
+        return int(cell->style);
+    return ColumnStyleIndex(col);
+}
+
+void TWorksheet::SetStyleIndex(int row, int col, int style)
+{
+    CheckCell(row, col, "SetStyleIndex");
+    QEL_ASSERT(style >= 0 && style < m_book->Styles().Count(),
+               QStringLiteral("TWorksheet.SetStyleIndex: style index %1 out of range").arg(style));
+    CellFor(row, col).style = uint32_t(style);
+}
+
+void TWorksheet::SetStyleIndex(const TRangeList &ranges, int style)
+{
+    QEL_ASSERT(style >= 0 && style < m_book->Styles().Count(),
+               QStringLiteral("TWorksheet.SetStyleIndex: style index %1 out of range").arg(style));
+    ChangeStyle(ranges, [&](TCellStyle &s) { s = m_book->Styles().At(style); });
+}
+
+const TCellStyle &TWorksheet::Style(int row, int col) const
+{
+    return m_book->Styles().At(StyleIndex(row, col));
+}
+
+void TWorksheet::ChangeStyle(const TRangeList &ranges, const std::function<void(TCellStyle &)> &change)
+{
+    std::unordered_map<uint32_t, uint32_t> converted;
+    auto convert = [&](uint32_t old) {
+        const auto found = converted.find(old);
+        if (found != converted.end())
+            return found->second;
+        TCellStyle style = m_book->Styles().At(int(old));
+        change(style);
+        const uint32_t index = uint32_t(m_book->Styles().Intern(style));
+        converted.emplace(old, index);
+        return index;
+    };
+    for (const TCellRange &range : ranges) {
+        CheckCell(range.row1, range.col1, "ChangeStyle");
+        CheckCell(range.row2, range.col2, "ChangeStyle");
+        if (range.IsWholeColumns())
+            for (int c = range.col1; c <= range.col2; ++c) {
+                TColumnData &column = ColumnFor(c);
+                column.style = convert(column.style);
+            }
+        const TCellRange area = Clip(range);
+        for (int r = area.row1; r <= area.row2; ++r) {
+            const int last = range.IsWholeRows() ? int(RowFor(r).cells.size()) : area.col2;
+            for (int c = area.col1; c <= last; ++c) {
+                TCellData &cell = CellFor(r, c);
+                cell.style = convert(cell.style);
+            }
+        }
+    }
+}
+
+QString TWorksheet::NumberFormat(int row, int col) const
+{
+    const QString &format = Style(row, col).numberFormat;
+    return format.isEmpty() ? QStringLiteral("General") : format;
+}
+
+void TWorksheet::SetNumberFormat(const TRangeList &ranges, const QString &format)
+{
+    const QString code = format.compare(u"General", Qt::CaseInsensitive) == 0 ? QString() : format;
+    ChangeStyle(ranges, [&](TCellStyle &style) { style.numberFormat = code; });
+}
+
+void TWorksheet::SetNumberFormat(const QString &ranges, const QString &format)
+{
+    SetNumberFormat(ParseRangeList(ranges), format);
+}
+
+void TWorksheet::SetWrapText(const TRangeList &ranges, bool wrap)
+{
+    ChangeStyle(ranges, [&](TCellStyle &style) { style.wrap = wrap; });
+}
+
+void TWorksheet::SetWrapText(const QString &ranges, bool wrap)
+{
+    SetWrapText(ParseRangeList(ranges), wrap);
+}
+
+// --- borders ---
+
+void TWorksheet::SetBorderWith(const TRangeList &ranges, int edge, const std::function<void(TBorderLine &)> &change)
+{
+    const int index = BorderEdgeIndex(edge);
+    if (index < 0)
+        throw EWorkbookError(Where(this, "Borders") + QStringLiteral("unknown border edge %1").arg(edge));
+    TRangeList edges;
+    for (const TCellRange &range : ranges) {
+        TCellRange side = range;
+        switch (index) {
+        case BorderLeft: side.col2 = range.col1; break;
+        case BorderRight: side.col1 = range.col2; break;
+        case BorderTop: side.row2 = range.row1; break;
+        case BorderBottom: side.row1 = range.row2; break;
+        default: break;
+        }
+        edges.push_back(side);
+    }
+    ChangeStyle(edges, [&](TCellStyle &style) { change(style.borders[index]); });
+}
+
+void TWorksheet::SetBorderLineStyle(const TRangeList &ranges, int edge, int lineStyle)
+{
+    SetBorderWith(ranges, edge, [&](TBorderLine &line) {
+        const int weight = line.style == TBorderStyle::None ? xlThin : ToExcelBorder(line).weight;
+        line.style = BorderFromExcel(lineStyle, weight);
+    });
+}
+
+void TWorksheet::SetBorderWeight(const TRangeList &ranges, int edge, int weight)
+{
+    SetBorderWith(ranges, edge, [&](TBorderLine &line) {
+        const int lineStyle = line.style == TBorderStyle::None ? xlContinuous : ToExcelBorder(line).lineStyle;
+        line.style = BorderFromExcel(lineStyle, weight);
+    });
+}
+
+void TWorksheet::SetBorder(const TRangeList &ranges, int edge, int lineStyle, int weight)
+{
+    SetBorderWith(ranges, edge, [&](TBorderLine &line) { line.style = BorderFromExcel(lineStyle, weight); });
+}
+
+void TWorksheet::SetBorder(const QString &ranges, int edge, int lineStyle, int weight)
+{
+    SetBorder(ParseRangeList(ranges), edge, lineStyle, weight);
+}
+
+void TWorksheet::SetBorderColor(const TRangeList &ranges, int edge, uint32_t color)
+{
+    SetBorderWith(ranges, edge, [&](TBorderLine &line) { line.color = color; });
+}
+
+TExcelBorder TWorksheet::Border(int row, int col, int edge) const
+{
+    const int index = BorderEdgeIndex(edge);
+    if (index < 0)
+        throw EWorkbookError(Where(this, "Borders") + QStringLiteral("unknown border edge %1").arg(edge));
+    return ToExcelBorder(Style(row, col).borders[index]);
+}
+
+// --- clearing ---
+
+void TWorksheet::ClearContents(const TRangeList &ranges)
+{
+    for (const TCellRange &range : ranges) {
+        const TCellRange area = Clip(range);
+        for (int r = area.row1; r <= area.row2 && r <= RowCount(); ++r) {
+            std::vector<TCellData> &cells = m_rows[size_t(r - 1)].cells;
+            const int last = std::min(area.col2, int(cells.size()));
+            for (int c = area.col1; c <= last; ++c)
+                SetCellKind(cells[size_t(c - 1)], TCellKind::Empty);
+        }
+    }
+}
+
+void TWorksheet::ClearFormats(const TRangeList &ranges)
+{
+    for (const TCellRange &range : ranges) {
+        UnMerge(range);
+        if (range.IsWholeColumns())
+            for (int c = range.col1; c <= range.col2 && c <= int(m_columns.size()); ++c)
+                m_columns[size_t(c - 1)].style = 0;
+        const TCellRange area = Clip(range);
+        for (int r = area.row1; r <= area.row2 && r <= RowCount(); ++r) {
+            std::vector<TCellData> &cells = m_rows[size_t(r - 1)].cells;
+            const int last = std::min(area.col2, int(cells.size()));
+            for (int c = area.col1; c <= last; ++c)
+                cells[size_t(c - 1)].style = 0;
+        }
+    }
+}
+
+void TWorksheet::Clear(const TRangeList &ranges)
+{
+    ClearContents(ranges);
+    ClearFormats(ranges);
+}
+
+void TWorksheet::ClearColumn(int col)
+{
+    CheckCell(1, col, "ClearColumn");
+    Clear({TCellRange(1, col, XlsMaxRows, col)});
+}
+
+// --- structure ---
+
+void TWorksheet::StructureChanged(bool rows, int at, int count, int band1, int band2)
+{
+    AdjustMerges(rows, at, count, band1, band2);
+    TStructureChange change;
+    change.sheet = m_name;
+    change.rows = rows;
+    change.at = at;
+    change.count = count;
+    change.band1 = band1;
+    change.band2 = band2;
+    m_book->AdjustFormulas(change);
+}
+
+void TWorksheet::AdjustMerges(bool rows, int at, int count, int band1, int band2)
+{
+    if (m_merges.empty())
+        return;
+    std::vector<TCellRange> kept;
+    kept.reserve(m_merges.size());
+    for (TCellRange merge : m_merges) {
+        if (band1 > 0) {
+            const int o1 = rows ? merge.col1 : merge.row1;
+            const int o2 = rows ? merge.col2 : merge.row2;
+            if (o1 < band1 || o2 > band2) {
+                kept.push_back(merge);
+                continue;
+            }
+        }
+        int &first = rows ? merge.row1 : merge.col1;
+        int &last = rows ? merge.row2 : merge.col2;
+        if (!AdjustRange(first, last, at, count))
+            continue;
+        const int limit = rows ? XlsMaxRows : XlsMaxColumns;
+        if (last > limit)
+            last = limit;
+        if (first > last || (merge.row1 == merge.row2 && merge.col1 == merge.col2))
+            continue;
+        kept.push_back(merge);
+    }
+    m_merges.swap(kept);
+    RebuildMergeCounts();
+}
+
+void TWorksheet::RebuildMergeCounts()
+{
+    int lastRow = 0;
+    for (const TCellRange &merge : m_merges)
+        lastRow = std::max(lastRow, merge.row2);
+    if (lastRow > RowCount())
+        RowFor(lastRow);
+    for (TRowData &row : m_rows)
+        row.merges = 0;
+    for (const TCellRange &merge : m_merges)
+        for (int r = merge.row1; r <= merge.row2; ++r)
+            ++m_rows[size_t(r - 1)].merges;
+}
+
+bool TWorksheet::RowsHaveMerges(int first, int last) const
+{
+    const int end = std::min(last, RowCount());
+    for (int r = std::max(first, 1); r <= end; ++r)
+        if (m_rows[size_t(r - 1)].merges)
+            return true;
+    return false;
+}
+
+void TWorksheet::InsertColumns(int col, int count)
+{
+    CheckCell(1, col, "InsertColumns");
+    if (count <= 0)
+        return;
+    for (TRowData &row : m_rows) {
+        std::vector<TCellData> &cells = row.cells;
+        if (col < 2 ? cells.empty() : int(cells.size()) < col - 1)
+            continue;
+        TCellData blank;
+        blank.style = col > 1 ? cells[size_t(col - 2)].style : 0;
+        if (int(cells.size()) >= col)
+            cells.insert(cells.begin() + (col - 1), size_t(count), blank);
+        else if (blank.style != 0)
+            cells.insert(cells.end(), size_t(count), blank);
+        if (cells.size() > size_t(XlsMaxColumns)) {
+            for (size_t c = XlsMaxColumns; c < cells.size(); ++c)
+                SetCellKind(cells[c], TCellKind::Empty);
+            cells.resize(XlsMaxColumns);
+        }
+    }
+    if (int(m_columns.size()) >= col - 1 && !(col == 1 && m_columns.empty())) {
+        const TColumnData left = col > 1 ? m_columns[size_t(col - 2)] : TColumnData();
+        m_columns.insert(m_columns.begin() + (col - 1), size_t(count), left);
+        if (m_columns.size() > size_t(XlsMaxColumns))
+            m_columns.resize(XlsMaxColumns);
+    }
+    StructureChanged(false, col, count);
+}
+
+void TWorksheet::DeleteColumns(int col, int count)
+{
+    CheckCell(1, col, "DeleteColumns");
+    if (count <= 0)
+        return;
+    for (TRowData &row : m_rows) {
+        std::vector<TCellData> &cells = row.cells;
+        if (int(cells.size()) < col)
+            continue;
+        const int end = std::min(int(cells.size()), col - 1 + count);
+        for (int c = col - 1; c < end; ++c)
+            SetCellKind(cells[size_t(c)], TCellKind::Empty);
+        cells.erase(cells.begin() + (col - 1), cells.begin() + end);
+    }
+    if (int(m_columns.size()) >= col) {
+        const int end = std::min(int(m_columns.size()), col - 1 + count);
+        m_columns.erase(m_columns.begin() + (col - 1), m_columns.begin() + end);
+    }
+    StructureChanged(false, col, -count);
+}
+
+void TWorksheet::InsertRows(int row, int count)
+{
+    CheckCell(row, 1, "InsertRows");
+    if (count <= 0)
+        return;
+    if (row - 1 <= RowCount() && RowCount() > 0) {
+        TRowData blank;
+        if (row > 1) {
+            const TRowData &above = m_rows[size_t(row - 2)];
+            blank.height = above.height;
+            blank.cells.resize(above.cells.size());
+            for (size_t c = 0; c < above.cells.size(); ++c)
+                blank.cells[c].style = above.cells[c].style;
+        }
+        m_rows.insert(m_rows.begin() + (row - 1), size_t(count), blank);
+        if (m_rows.size() > size_t(XlsMaxRows)) {
+            for (size_t r = XlsMaxRows; r < m_rows.size(); ++r)
+                for (TCellData &cell : m_rows[r].cells)
+                    SetCellKind(cell, TCellKind::Empty);
+            m_rows.resize(XlsMaxRows);
+        }
+    }
+    StructureChanged(true, row, count);
+}
+
+void TWorksheet::InsertCopiedRows(int srcFirst, int srcLast, int dstRow)
+{
+    CheckCell(srcFirst, 1, "InsertCopiedRows");
+    CheckCell(srcLast, 1, "InsertCopiedRows");
+    CheckCell(dstRow, 1, "InsertCopiedRows");
+    if (srcLast < srcFirst)
+        std::swap(srcFirst, srcLast);
+    const int count = srcLast - srcFirst + 1;
+    // The clipboard: the rows and the merged areas lying wholly inside them,
+    // as they are before the insertion.
+    std::vector<TRowData> copied;
+    for (int r = srcFirst; r <= srcLast; ++r)
+        copied.push_back(r <= RowCount() ? m_rows[size_t(r - 1)] : TRowData());
+    std::vector<TCellRange> merges;
+    for (const TCellRange &merge : m_merges)
+        if (merge.row1 >= srcFirst && merge.row2 <= srcLast)
+            merges.push_back(merge);
+    InsertRows(dstRow, count);
+    const int dRows = dstRow - srcFirst;
+    for (int i = 0; i < count; ++i) {
+        TRowData &target = RowFor(dstRow + i);
+        for (TCellData &cell : target.cells)
+            SetCellKind(cell, TCellKind::Empty);
+        const TRowData &from = copied[size_t(i)];
+        target.cells.assign(from.cells.size(), TCellData());
+        target.height = from.height;
+        target.hidden = from.hidden;
+        for (size_t c = 0; c < from.cells.size(); ++c)
+            CopyCell(*this, from.cells[c], target.cells[c], dRows, 0);
+    }
+    for (TCellRange merge : merges) {
+        merge.row1 += dRows;
+        merge.row2 += dRows;
+        AddMerge(merge, false);
+    }
+}
+
+void TWorksheet::DeleteRows(int row, int count)
+{
+    CheckCell(row, 1, "DeleteRows");
+    if (count <= 0)
+        return;
+    if (row <= RowCount()) {
+        const int end = std::min(RowCount(), row - 1 + count);
+        for (int r = row - 1; r < end; ++r)
+            for (TCellData &cell : m_rows[size_t(r)].cells)
+                SetCellKind(cell, TCellKind::Empty);
+        m_rows.erase(m_rows.begin() + (row - 1), m_rows.begin() + end);
+    }
+    StructureChanged(true, row, -count);
+}
+
+void TWorksheet::DeleteCells(const TCellRange &range, int shift)
+{
+    CheckCell(range.row1, range.col1, "DeleteCells");
+    CheckCell(range.row2, range.col2, "DeleteCells");
+    if (shift == xlShiftToLeft) {
+        if (range.IsWholeColumns())
+            DeleteColumns(range.col1, range.ColumnCount());
+        else
+            DeleteCellsShiftLeft(range);
+        return;
+    }
+    if (shift == xlShiftUp) {
+        if (range.IsWholeRows())
+            DeleteRows(range.row1, range.RowCount());
+        else
+            DeleteCellsShiftUp(range);
+        return;
+    }
+    throw EWorkbookError(Where(this, "DeleteCells") + QStringLiteral("unknown shift direction %1").arg(shift));
+}
+
+void TWorksheet::DeleteCells(const QString &range, int shift)
+{
+    DeleteCells(ParseRange(range), shift);
+}
+
+void TWorksheet::DeleteCellsShiftLeft(const TCellRange &range)
+{
+    const int count = range.ColumnCount();
+    for (int r = range.row1; r <= range.row2 && r <= RowCount(); ++r) {
+        std::vector<TCellData> &cells = m_rows[size_t(r - 1)].cells;
+        if (int(cells.size()) < range.col1)
+            continue;
+        const int end = std::min(int(cells.size()), range.col2);
+        for (int c = range.col1 - 1; c < end; ++c)
+            SetCellKind(cells[size_t(c)], TCellKind::Empty);
+        cells.erase(cells.begin() + (range.col1 - 1), cells.begin() + end);
+    }
+    StructureChanged(false, range.col1, -count, range.row1, range.row2);
+}
+
+void TWorksheet::DeleteCellsShiftUp(const TCellRange &range)
+{
+    const int count = range.RowCount();
+    const int lastRow = RowCount();
+    for (int c = range.col1; c <= range.col2; ++c) {
+        for (int r = range.row1; r <= range.row2 && r <= lastRow; ++r)
+            if (TCellData *cell = const_cast<TCellData *>(CellAt(r, c)))
+                SetCellKind(*cell, TCellKind::Empty);
+        for (int r = range.row1; r <= lastRow; ++r) {
+            const TCellData *below = CellAt(r + count, c);
+            if (!below && !CellAt(r, c))
+                continue;
+            const TCellData moved = below ? *below : TCellData();
+            CellFor(r, c) = moved;
+        }
+    }
+    StructureChanged(true, range.row1, -count, range.col1, range.col2);
+}
+
+void TWorksheet::CopyCell(const TWorksheet &src, const TCellData &from, TCellData &to, int dRows, int dCols)
+{
+    const bool sameBook = src.m_book == m_book;
+    SetCellKind(to, from.kind);
+    to.style = sameBook ? from.style : uint32_t(m_book->Styles().Intern(src.m_book->Styles().At(int(from.style))));
+    switch (from.kind) {
+    case TCellKind::Text:
+        to.index = sameBook ? from.index : m_book->Strings().Add(src.m_book->Strings().At(from.index));
+        break;
+    case TCellKind::Formula: {
+        const QString &formula = src.m_book->Strings().At(from.index);
+        const QString moved = ShiftFormula(formula, dRows, dCols);
+        to.index = (sameBook && moved == formula) ? from.index : m_book->Strings().Add(moved);
+        break;
+    }
+    default:
+        to.number = from.number;
+        break;
+    }
+}
+
+void TWorksheet::CopyRowsFrom(const TWorksheet &src, int srcFirst, int srcLast, int dstRow)
+{
+    src.CheckCell(srcFirst, 1, "CopyRowsFrom");
+    src.CheckCell(srcLast, 1, "CopyRowsFrom");
+    CheckCell(dstRow + (srcLast - srcFirst), 1, "CopyRowsFrom");
+    const int dRows = dstRow - srcFirst;
+    for (int r = srcFirst; r <= srcLast; ++r) {
+        const TRowData *from = r <= src.RowCount() ? &src.m_rows[size_t(r - 1)] : nullptr;
+        if (&src == this && from) {
+            // Copying within one sheet: take the row first, the target may move it.
+            const TRowData copy = *from;
+            TRowData &target = RowFor(r + dRows);
+            for (TCellData &cell : target.cells)
+                SetCellKind(cell, TCellKind::Empty);
+            target.cells.assign(copy.cells.size(), TCellData());
+            for (size_t c = 0; c < copy.cells.size(); ++c)
+                CopyCell(src, copy.cells[c], target.cells[c], dRows, 0);
+            target.height = copy.height;
+            target.hidden = copy.hidden;
+            continue;
+        }
+        TRowData &target = RowFor(r + dRows);
+        for (TCellData &cell : target.cells)
+            SetCellKind(cell, TCellKind::Empty);
+        if (!from) {
+            target.cells.clear();
+            target.height = -1;
+            target.hidden = false;
+            continue;
+        }
+        target.cells.assign(from->cells.size(), TCellData());
+        for (size_t c = 0; c < from->cells.size(); ++c)
+            CopyCell(src, from->cells[c], target.cells[c], dRows, 0);
+        target.height = from->height;
+        target.hidden = from->hidden;
+    }
+    if (!src.RowsHaveMerges(srcFirst, srcLast))
+        return;
+    std::vector<TCellRange> merges;
+    for (const TCellRange &merge : src.m_merges)
+        if (merge.row1 >= srcFirst && merge.row2 <= srcLast)
+            merges.push_back(TCellRange(merge.row1 + dRows, merge.col1, merge.row2 + dRows, merge.col2));
+    for (const TCellRange &merge : merges)
+        AddMerge(merge, false);
+}
+
+// --- columns and rows ---
+
+double TWorksheet::ColumnWidth(int col) const
+{
+    if (col < 1 || col > int(m_columns.size()))
+        return m_defaultColumnWidth;
+    const TColumnData &column = m_columns[size_t(col - 1)];
+    if (column.hidden)
+        return 0;
+    return column.width < 0 ? m_defaultColumnWidth : column.width;
+}
+
+void TWorksheet::SetColumnWidth(int col, double width)
+{
+    CheckCell(1, col, "SetColumnWidth");
+    TColumnData &column = ColumnFor(col);
+    if (width <= 0) {
+        column.hidden = true;
+        return;
+    }
+    column.width = SnapColumnWidth(std::min(width, 255.0));
+    column.hidden = false;
+}
+
+bool TWorksheet::ColumnHidden(int col) const
+{
+    return col >= 1 && col <= int(m_columns.size()) && m_columns[size_t(col - 1)].hidden;
+}
+
+void TWorksheet::SetColumnHidden(int col, bool hidden)
+{
+    CheckCell(1, col, "SetColumnHidden");
+    ColumnFor(col).hidden = hidden;
+}
+
+bool TWorksheet::HasCustomWidth(int col) const
+{
+    return col >= 1 && col <= int(m_columns.size()) && m_columns[size_t(col - 1)].width >= 0;
+}
+
+int TWorksheet::ColumnStyleIndex(int col) const
+{
+    return col >= 1 && col <= int(m_columns.size()) ? int(m_columns[size_t(col - 1)].style) : 0;
+}
+
+void TWorksheet::SetColumnStyleIndex(int col, int style)
+{
+    CheckCell(1, col, "SetColumnStyleIndex");
+    QEL_ASSERT(style >= 0 && style < m_book->Styles().Count(),
+               QStringLiteral("TWorksheet.SetColumnStyleIndex: style index %1 out of range").arg(style));
+    ColumnFor(col).style = uint32_t(style);
+}
+
+double TWorksheet::RowHeight(int row) const
+{
+    if (row < 1 || row > RowCount())
+        return m_defaultRowHeight;
+    const TRowData &data = m_rows[size_t(row - 1)];
+    if (data.hidden)
+        return 0;
+    return data.height < 0 ? m_defaultRowHeight : double(data.height);
+}
+
+void TWorksheet::SetRowHeight(int row, double height)
+{
+    CheckCell(row, 1, "SetRowHeight");
+    TRowData &data = RowFor(row);
+    if (height <= 0) {
+        data.hidden = true;
+        return;
+    }
+    data.height = float(std::min(height, 409.0));
+    data.hidden = false;
+}
+
+bool TWorksheet::RowHidden(int row) const
+{
+    return row >= 1 && row <= RowCount() && m_rows[size_t(row - 1)].hidden;
+}
+
+void TWorksheet::SetRowHidden(int row, bool hidden)
+{
+    CheckCell(row, 1, "SetRowHidden");
+    RowFor(row).hidden = hidden;
+}
+
+bool TWorksheet::HasCustomHeight(int row) const
+{
+    return row >= 1 && row <= RowCount() && m_rows[size_t(row - 1)].height >= 0;
+}
+
+namespace {
+
+QStringList DisplayLines(const QString &text)
+{
+    return text.split(u'\n');
+}
+
+} // namespace
+
+double TWorksheet::EstimateTextWidth(const TCellData &cell) const
+{
+    const TCellStyle &style = m_book->Styles().At(int(cell.style));
+    QString text;
+    switch (cell.kind) {
+    case TCellKind::Text: text = m_book->Strings().At(cell.index); break;
+    case TCellKind::Number:
+    case TCellKind::Date: text = DisplayTextEstimate(cell.number, style.numberFormat); break;
+    case TCellKind::Boolean: text = cell.index ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); break;
+    case TCellKind::Error: text = ErrorText(TXlsError(cell.index)); break;
+    default: return 0;
+    }
+    qsizetype longest = 0;
+    for (const QString &line : DisplayLines(text))
+        longest = std::max(longest, line.size());
+    const double scale = style.fontSize / 11.0 * (style.bold ? 1.1 : 1.0);
+    return double(longest) * scale;
+}
+
+int TWorksheet::EstimateLineCount(const TCellData &cell, int col) const
+{
+    if (cell.kind != TCellKind::Text)
+        return 1;
+    const TCellStyle &style = m_book->Styles().At(int(cell.style));
+    const QStringList lines = DisplayLines(m_book->Strings().At(cell.index));
+    if (!style.wrap)
+        return int(lines.size());
+    const double perLine = std::max(1.0, ColumnWidth(col) * 11.0 / style.fontSize);
+    int count = 0;
+    for (const QString &line : lines)
+        count += std::max(1, int(std::ceil(double(line.size()) / perLine)));
+    return count;
+}
+
+void TWorksheet::AutoFitRows(int first, int last)
+{
+    CheckCell(first, 1, "AutoFitRows");
+    std::unordered_set<uint64_t> merged;
+    for (const TCellRange &merge : m_merges)
+        if (merge.row2 >= first && merge.row1 <= last)
+            for (int r = merge.row1; r <= merge.row2; ++r)
+                for (int c = merge.col1; c <= merge.col2; ++c)
+                    merged.insert(uint64_t(r) << 32 | uint32_t(c));
+    for (int r = first; r <= last && r <= RowCount(); ++r) {
+        TRowData &row = m_rows[size_t(r - 1)];
+        double height = m_defaultRowHeight;
+        for (size_t c = 0; c < row.cells.size(); ++c) {
+            const TCellData &cell = row.cells[c];
+            if (cell.kind == TCellKind::Empty || merged.count(uint64_t(r) << 32 | uint32_t(c + 1)))
+                continue;
+            const double lineHeight = m_book->Styles().At(int(cell.style)).fontSize * 1.3;
+            height = std::max(height, lineHeight * EstimateLineCount(cell, int(c + 1)));
+        }
+        row.height = float(std::min(409.0, std::round(height / 0.75) * 0.75));
+    }
+}
+
+void TWorksheet::AutoFitColumns(int first, int last)
+{
+    CheckCell(1, first, "AutoFitColumns");
+    CheckCell(1, last, "AutoFitColumns");
+    std::unordered_set<uint64_t> merged;
+    for (const TCellRange &merge : m_merges)
+        if (merge.col2 >= first && merge.col1 <= last)
+            for (int r = merge.row1; r <= merge.row2; ++r)
+                for (int c = merge.col1; c <= merge.col2; ++c)
+                    merged.insert(uint64_t(r) << 32 | uint32_t(c));
+    for (int c = first; c <= last; ++c) {
+        double width = 0;
+        for (int r = 1; r <= RowCount(); ++r) {
+            const TCellData *cell = CellAt(r, c);
+            if (!cell || cell->kind == TCellKind::Empty || merged.count(uint64_t(r) << 32 | uint32_t(c)))
+                continue;
+            width = std::max(width, EstimateTextWidth(*cell));
+        }
+        if (width > 0)
+            SetColumnWidth(c, std::min(255.0, std::ceil((width + 1.0) * 100) / 100));
+    }
+}
+
+// --- merged areas ---
+
+void TWorksheet::Merge(const TCellRange &range)
+{
+    CheckCell(range.row1, range.col1, "Merge");
+    CheckCell(range.row2, range.col2, "Merge");
+    AddMerge(range, true);
+}
+
+void TWorksheet::AddMerge(const TCellRange &range, bool clearCovered)
+{
+    if (range.row1 == range.row2 && range.col1 == range.col2)
+        return;
+    UnMerge(range);
+    for (int r = range.row1; clearCovered && r <= range.row2 && r <= RowCount(); ++r) {
+        std::vector<TCellData> &cells = m_rows[size_t(r - 1)].cells;
+        for (int c = range.col1; c <= range.col2 && c <= int(cells.size()); ++c)
+            if (r != range.row1 || c != range.col1)
+                SetCellKind(cells[size_t(c - 1)], TCellKind::Empty);
+    }
+    m_merges.push_back(range);
+    RowFor(range.row2);
+    for (int r = range.row1; r <= range.row2; ++r)
+        ++m_rows[size_t(r - 1)].merges;
+}
+
+void TWorksheet::Merge(const QString &range)
+{
+    Merge(ParseRange(range));
+}
+
+void TWorksheet::UnMerge(const TCellRange &range)
+{
+    if (!RowsHaveMerges(range.row1, range.row2))
+        return;
+    const auto end = std::remove_if(m_merges.begin(), m_merges.end(), [&](const TCellRange &merge) {
+        if (!merge.Intersects(range))
+            return false;
+        for (int r = merge.row1; r <= merge.row2; ++r)
+            --m_rows[size_t(r - 1)].merges;
+        return true;
+    });
+    m_merges.erase(end, m_merges.end());
+}
+
+void TWorksheet::UnMerge(const QString &range)
+{
+    UnMerge(ParseRange(range));
+}
+
+bool TWorksheet::MergeArea(int row, int col, TCellRange *area) const
+{
+    if (!RowsHaveMerges(row, row))
+        return false;
+    for (const TCellRange &merge : m_merges)
+        if (merge.Contains(row, col)) {
+            if (area)
+                *area = merge;
+            return true;
+        }
+    return false;
+}

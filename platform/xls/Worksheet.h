@@ -1,0 +1,211 @@
+#pragma once
+// One sheet of a workbook: cells, merged areas, column widths and row
+// heights, with the operations the report code performs on a sheet.
+//
+// Cells are kept per row in a vector indexed by column; a cell is 16 bytes
+// (a number or an index into the workbook's string pool, a style index and
+// its kind), so sheets of millions of cells stay small and fast to fill.
+// Rows and columns count from 1. Range texts are A1 addresses and lists
+// ("E12;E15;E17"); whole columns ("H:H") and rows ("5:7") are accepted.
+
+#include "xls/CellAddress.h"
+#include "xls/CellStyle.h"
+#include "xls/XlsTypes.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class TWorkbook;
+
+class TWorksheet {
+public:
+    TWorksheet(TWorkbook *book, const QString &name);
+    TWorksheet(const TWorksheet &) = delete;
+    TWorksheet &operator=(const TWorksheet &) = delete;
+
+    TWorkbook *Workbook() const { return m_book; }
+    const QString &Name() const { return m_name; }
+    // Renames the sheet; the name is checked as TWorkbook::CheckSheetName does.
+    void SetName(const QString &name);
+
+    // Extent: the last row and column holding a cell (value or format),
+    // a height or a merged area; 0 on an empty sheet.
+    int RowCount() const { return int(m_rows.size()); }
+    int ColumnCount() const;
+
+    // --- values and formulas ---
+    TCellKind Kind(int row, int col) const;
+    // Empty: a null QVariant; numbers double; texts QString; Booleans bool;
+    // dates QDateTime; errors TXlsError; a formula gives a null QVariant
+    // (nothing here calculates).
+    QVariant Value(int row, int col) const;
+    // Null clears the value and keeps the format. A text beginning with "="
+    // becomes a formula, as a typed entry would; a text longer than 32,767
+    // characters is cut there; NaN and infinity become the error #NUM!.
+    // A date into a cell formatted General gets the format "dd.mm.yyyy"
+    // ("dd.mm.yyyy h:mm" with a time of day).
+    void SetValue(int row, int col, const QVariant &value);
+    void SetValue(const QString &ranges, const QVariant &value);
+    // The formula text with its "="; for other cells the value as typed
+    // text (numbers in the invariant form), empty for an empty cell.
+    QString Formula(int row, int col) const;
+    // A text beginning with "=" is a formula; any other text is taken as
+    // typed: an invariant number, TRUE or FALSE, an error value, else text.
+    void SetFormula(int row, int col, const QString &text);
+    void SetFormula(const QString &ranges, const QString &text);
+    int FormulaCount() const { return m_formulaCount; }
+
+    // --- formats ---
+    int StyleIndex(int row, int col) const;
+    void SetStyleIndex(int row, int col, int style);
+    void SetStyleIndex(const TRangeList &ranges, int style);
+    const TCellStyle &Style(int row, int col) const;
+    // Changes the format of every cell in the ranges through `change`;
+    // formats shared by many cells are converted once.
+    void ChangeStyle(const TRangeList &ranges, const std::function<void(TCellStyle &)> &change);
+    QString NumberFormat(int row, int col) const;
+    void SetNumberFormat(const TRangeList &ranges, const QString &format);
+    void SetNumberFormat(const QString &ranges, const QString &format);
+    void SetWrapText(const TRangeList &ranges, bool wrap);
+    void SetWrapText(const QString &ranges, bool wrap);
+
+    // Borders by edge constant (xlEdgeLeft 7, xlEdgeTop 8, xlEdgeBottom 9,
+    // xlEdgeRight 10) of a range: the top edge is that of the range's first
+    // row, and so on. Line style and weight are set apart or together, as in
+    // Excel: a weight on an edge without a line makes it continuous.
+    void SetBorderLineStyle(const TRangeList &ranges, int edge, int lineStyle);
+    void SetBorderWeight(const TRangeList &ranges, int edge, int weight);
+    void SetBorder(const TRangeList &ranges, int edge, int lineStyle, int weight);
+    void SetBorder(const QString &ranges, int edge, int lineStyle, int weight);
+    void SetBorderColor(const TRangeList &ranges, int edge, uint32_t color);
+    TExcelBorder Border(int row, int col, int edge) const;
+
+    // --- clearing ---
+    void ClearContents(const TRangeList &ranges);
+    // Formats go back to the default; merged areas touching the ranges are undone.
+    void ClearFormats(const TRangeList &ranges);
+    void Clear(const TRangeList &ranges);
+    // Contents and formats of a whole column ("U:U").
+    void ClearColumn(int col);
+
+    // --- structure ---
+    // Whole columns before `col`, cells shifting right; each new column takes
+    // the formats and the width of the column on its left.
+    void InsertColumns(int col, int count = 1);
+    void DeleteColumns(int col, int count = 1);
+    // Blank whole rows before `row`, taking the formats of the row above.
+    void InsertRows(int row, int count = 1);
+    // Copies of rows srcFirst..srcLast inserted as whole rows before dstRow:
+    // values, formats, heights and merged areas, formulas moved to the new rows.
+    void InsertCopiedRows(int srcFirst, int srcLast, int dstRow);
+    void DeleteRows(int row, int count = 1);
+    // Deletes the cells of the range, the cells to the right moving left
+    // (xlShiftToLeft) or the cells below moving up (xlShiftUp); a range of
+    // whole columns or rows deletes them.
+    void DeleteCells(const TCellRange &range, int shift);
+    void DeleteCells(const QString &range, int shift);
+
+    // Writes copies of `src` rows srcFirst..srcLast over rows dstRow.. of
+    // this sheet (the sheets may differ, in one workbook or two): values,
+    // formats, heights and merged areas; formulas move with the rows.
+    void CopyRowsFrom(const TWorksheet &src, int srcFirst, int srcLast, int dstRow);
+
+    // --- columns and rows ---
+    // Width in characters of the default font; a hidden column reads 0, and
+    // width 0 hides the column (a later width shows it again).
+    double ColumnWidth(int col) const;
+    void SetColumnWidth(int col, double width);
+    bool ColumnHidden(int col) const;
+    void SetColumnHidden(int col, bool hidden);
+    bool HasCustomWidth(int col) const;
+    int ColumnStyleIndex(int col) const;
+    void SetColumnStyleIndex(int col, int style);
+    // Height in points; a hidden row reads 0, and height 0 hides the row.
+    double RowHeight(int row) const;
+    void SetRowHeight(int row, double height);
+    bool RowHidden(int row) const;
+    void SetRowHidden(int row, bool hidden);
+    bool HasCustomHeight(int row) const;
+    double DefaultRowHeight() const { return m_defaultRowHeight; }
+    void SetDefaultRowHeight(double height) { m_defaultRowHeight = height; }
+    double DefaultColumnWidth() const { return m_defaultColumnWidth; }
+    void SetDefaultColumnWidth(double width) { m_defaultColumnWidth = width; }
+    // Fit heights (widths) to the contents by an estimate from the texts'
+    // lengths and font sizes; cells of merged areas are left out.
+    void AutoFitRows(int first, int last);
+    void AutoFitColumns(int first, int last);
+
+    // --- merged areas ---
+    // Merging keeps the top-left value and empties the other cells; merged
+    // areas overlapping the range are undone first, so areas never overlap.
+    void Merge(const TCellRange &range);
+    void Merge(const QString &range);
+    // Undoes every merged area touching the range.
+    void UnMerge(const TCellRange &range);
+    void UnMerge(const QString &range);
+    const std::vector<TCellRange> &MergedRanges() const { return m_merges; }
+    // The merged area holding the cell, if any.
+    bool MergeArea(int row, int col, TCellRange *area) const;
+
+private:
+    friend class TWorkbook;
+    friend class TXlsxReader;
+    friend class TXlsxWriter;
+
+    struct TCellData {
+        union {
+            double number;
+            uint32_t index;   // string pool index (text, formula), Boolean, error code
+        };
+        uint32_t style = 0;
+        TCellKind kind = TCellKind::Empty;
+        TCellData() : number(0) {}
+    };
+    struct TRowData {
+        std::vector<TCellData> cells;   // column c at cells[c - 1]
+        float height = -1;              // points; negative: default
+        bool hidden = false;
+        uint16_t merges = 0;            // merged areas covering the row
+    };
+    struct TColumnData {
+        double width = -1;              // negative: default
+        bool hidden = false;
+        uint32_t style = 0;
+    };
+
+    const TCellData *CellAt(int row, int col) const;
+    TCellData &CellFor(int row, int col);
+    TRowData &RowFor(int row);
+    TColumnData &ColumnFor(int col);
+    void CheckCell(int row, int col, const char *method) const;
+    TCellRange Clip(const TCellRange &range) const;
+    void SetCellKind(TCellData &cell, TCellKind kind);
+    void SetText(TCellData &cell, const QString &text);
+    void SetNumber(TCellData &cell, double value);
+    void SetDate(TCellData &cell, double serial, bool withTime);
+    void SetBorderWith(const TRangeList &ranges, int edge,
+                       const std::function<void(TBorderLine &)> &change);
+    void StructureChanged(bool rows, int at, int count, int band1 = 0, int band2 = 0);
+    void AdjustMerges(bool rows, int at, int count, int band1, int band2);
+    void RebuildMergeCounts();
+    bool RowsHaveMerges(int first, int last) const;
+    void AddMerge(const TCellRange &range, bool clearCovered);
+    void DeleteCellsShiftLeft(const TCellRange &range);
+    void DeleteCellsShiftUp(const TCellRange &range);
+    void CopyCell(const TWorksheet &src, const TCellData &from, TCellData &to, int dRows, int dCols);
+    double EstimateTextWidth(const TCellData &cell) const;
+    int EstimateLineCount(const TCellData &cell, int col) const;
+
+    TWorkbook *m_book;
+    QString m_name;
+    std::vector<TRowData> m_rows;
+    std::vector<TColumnData> m_columns;
+    std::vector<TCellRange> m_merges;
+    int m_formulaCount = 0;
+    double m_defaultRowHeight = 15;
+    double m_defaultColumnWidth = 8.43;
+};

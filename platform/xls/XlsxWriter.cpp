@@ -1,0 +1,307 @@
+#include "xls/XlsxWriter.h"
+
+#include "xls/CNumericLocale.h"
+#include "xls/Workbook.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <algorithm>
+
+namespace {
+
+[[noreturn]] void Fail(const QString &fileName, const QString &what)
+{
+    throw EWorkbookError(QStringLiteral("TXlsxWriter.Write: %1: %2").arg(fileName, what));
+}
+
+lxw_color_t LxwColor(uint32_t color)
+{
+    const uint32_t rgb = color & 0xFFFFFFu;
+    return rgb == 0 ? lxw_color_t(LXW_COLOR_BLACK) : lxw_color_t(rgb);
+}
+
+uint8_t LxwHAlign(THAlign align)
+{
+    switch (align) {
+    case THAlign::Left: return LXW_ALIGN_LEFT;
+    case THAlign::Center: return LXW_ALIGN_CENTER;
+    case THAlign::Right: return LXW_ALIGN_RIGHT;
+    case THAlign::Fill: return LXW_ALIGN_FILL;
+    case THAlign::Justify: return LXW_ALIGN_JUSTIFY;
+    case THAlign::CenterAcross: return LXW_ALIGN_CENTER_ACROSS;
+    case THAlign::Distributed: return LXW_ALIGN_DISTRIBUTED;
+    case THAlign::General: break;
+    }
+    return LXW_ALIGN_NONE;
+}
+
+uint8_t LxwVAlign(TVAlign align)
+{
+    switch (align) {
+    case TVAlign::Top: return LXW_ALIGN_VERTICAL_TOP;
+    case TVAlign::Center: return LXW_ALIGN_VERTICAL_CENTER;
+    case TVAlign::Justify: return LXW_ALIGN_VERTICAL_JUSTIFY;
+    case TVAlign::Distributed: return LXW_ALIGN_VERTICAL_DISTRIBUTED;
+    case TVAlign::Bottom: break;
+    }
+    return LXW_ALIGN_NONE;
+}
+
+lxw_format *MakeFormat(lxw_workbook *book, const TCellStyle &style)
+{
+    lxw_format *format = workbook_add_format(book);
+    if (!style.numberFormat.isEmpty())
+        format_set_num_format(format, style.numberFormat.toUtf8().constData());
+    if (style.fontName != u"Calibri")
+        format_set_font_name(format, style.fontName.toUtf8().constData());
+    if (style.fontSize != 11)
+        format_set_font_size(format, style.fontSize);
+    if (style.bold)
+        format_set_bold(format);
+    if (style.italic)
+        format_set_italic(format);
+    if (style.underline)
+        format_set_underline(format, LXW_UNDERLINE_SINGLE);
+    if (style.strikeout)
+        format_set_font_strikeout(format);
+    if (style.fontColor != ColorAuto)
+        format_set_font_color(format, LxwColor(style.fontColor));
+    if (style.fillColor != ColorAuto) {
+        format_set_pattern(format, LXW_PATTERN_SOLID);
+        format_set_bg_color(format, LxwColor(style.fillColor));
+    }
+    using SetLine = void (*)(lxw_format *, uint8_t);
+    using SetColor = void (*)(lxw_format *, lxw_color_t);
+    const SetLine lines[BorderEdgeCount] = {format_set_left, format_set_top, format_set_bottom, format_set_right};
+    const SetColor colors[BorderEdgeCount] = {format_set_left_color, format_set_top_color, format_set_bottom_color,
+                                              format_set_right_color};
+    for (int edge = 0; edge < BorderEdgeCount; ++edge) {
+        const TBorderLine &line = style.borders[edge];
+        if (line.style == TBorderStyle::None)
+            continue;
+        lines[edge](format, uint8_t(line.style));
+        if (line.color != ColorAuto)
+            colors[edge](format, LxwColor(line.color));
+    }
+    if (const uint8_t h = LxwHAlign(style.hAlign))
+        format_set_align(format, h);
+    if (const uint8_t v = LxwVAlign(style.vAlign))
+        format_set_align(format, v);
+    if (style.wrap)
+        format_set_text_wrap(format);
+    if (style.indent > 0)
+        format_set_indent(format, uint8_t(std::min(style.indent, 250)));
+    if (style.rotation != 0)
+        format_set_rotation(format, int16_t(style.rotation));
+    return format;
+}
+
+// Changes the workbook part's content type to the macro-enabled kind.
+QString MarkMacroEnabled(const QString &path)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), 0, &error);
+    if (!archive)
+        return QStringLiteral("cannot reopen the written file");
+    const char *name = "[Content_Types].xml";
+    const zip_int64_t index = zip_name_locate(archive, name, 0);
+    QByteArray types;
+    if (index >= 0) {
+        zip_stat_t stat;
+        zip_stat_index(archive, zip_uint64_t(index), 0, &stat);
+        if (zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(index), 0)) {
+            types.resize(qsizetype(stat.size));
+            const zip_int64_t got = zip_fread(file, types.data(), stat.size);
+            zip_fclose(file);
+            if (got != zip_int64_t(stat.size))
+                types.clear();
+        }
+    }
+    const QByteArray plain = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+    if (!types.contains(plain)) {
+        zip_discard(archive);
+        return QStringLiteral("the written file has no workbook content type");
+    }
+    types.replace(plain, "application/vnd.ms-excel.sheet.macroEnabled.main+xml");
+    zip_source_t *source = zip_source_buffer(archive, types.constData(), zip_uint64_t(types.size()), 0);
+    if (!source || zip_file_replace(archive, zip_uint64_t(index), source, ZIP_FL_ENC_UTF_8) < 0) {
+        if (source)
+            zip_source_free(source);
+        zip_discard(archive);
+        return QStringLiteral("cannot mark the file as macro-enabled");
+    }
+    if (zip_close(archive) < 0) {
+        const QString why = QString::fromUtf8(zip_strerror(archive));
+        zip_discard(archive);
+        return QStringLiteral("cannot mark the file as macro-enabled: %1").arg(why);
+    }
+    return {};
+}
+
+} // namespace
+
+struct TXlsxWriter::TState {
+    TState(lxw_workbook *lxw, const TWorkbook &book, std::vector<lxw_format *> &formats)
+        : m_lxw(lxw), m_book(book), m_formats(formats)
+    {
+    }
+
+    lxw_format *Format(uint32_t style)
+    {
+        if (style == 0)
+            return nullptr;
+        lxw_format *&format = m_formats[style];
+        if (!format)
+            format = MakeFormat(m_lxw, m_book.Styles().At(int(style)));
+        return format;
+    }
+
+    lxw_error m_error = LXW_NO_ERROR;
+    QString m_where;
+
+    void Check(lxw_error error, const QString &where)
+    {
+        if (error != LXW_NO_ERROR && m_error == LXW_NO_ERROR) {
+            m_error = error;
+            m_where = where;
+        }
+    }
+
+private:
+    lxw_workbook *m_lxw;
+    const TWorkbook &m_book;
+    std::vector<lxw_format *> &m_formats;
+};
+
+void TXlsxWriter::Write(const QString &fileName)
+{
+    if (m_book.SheetCount() == 0)
+        Fail(fileName, QStringLiteral("a workbook needs at least one sheet"));
+    if (!QFileInfo(QFileInfo(fileName).absolutePath()).isDir())
+        Fail(fileName, QStringLiteral("the folder %1 does not exist").arg(QFileInfo(fileName).absolutePath()));
+    const QString partName = fileName + QStringLiteral(".part");
+    QFile::remove(partName);
+    TCNumericLocale invariant;
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray path = QFile::encodeName(partName);
+    lxw_workbook *lxw = workbook_new_opt(path.constData(), &options);
+    if (!lxw)
+        Fail(fileName, QStringLiteral("cannot start a workbook"));
+    std::vector<lxw_format *> formats(size_t(m_book.Styles().Count()), nullptr);
+    TState out(lxw, m_book, formats);
+    for (int s = 0; s < m_book.SheetCount(); ++s) {
+        const TWorksheet &sheet = *m_book.Sheet(s);
+        lxw_worksheet *ws = workbook_add_worksheet(lxw, sheet.Name().toUtf8().constData());
+        if (!ws) {
+            workbook_close(lxw);
+            QFile::remove(partName);
+            Fail(fileName, QStringLiteral("cannot add sheet \"%1\"").arg(sheet.Name()));
+        }
+        WriteSheet(sheet, ws, out);
+    }
+    const lxw_error closed = workbook_close(lxw);
+    if (out.m_error != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
+        QFile::remove(partName);
+        const lxw_error error = out.m_error != LXW_NO_ERROR ? out.m_error : closed;
+        Fail(fileName, QString::fromUtf8(lxw_strerror(error)) + out.m_where);
+    }
+    if (QFileInfo(fileName).suffix().compare(u"xlsm", Qt::CaseInsensitive) == 0) {
+        const QString problem = MarkMacroEnabled(partName);
+        if (!problem.isEmpty()) {
+            QFile::remove(partName);
+            Fail(fileName, problem);
+        }
+    }
+    if (QFile::exists(fileName) && !QFile::remove(fileName)) {
+        QFile::remove(partName);
+        Fail(fileName, QStringLiteral("cannot replace the existing file"));
+    }
+    if (!QFile::rename(partName, fileName)) {
+        QFile::remove(partName);
+        Fail(fileName, QStringLiteral("cannot move the written file into place"));
+    }
+}
+
+void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState &out)
+{
+    const TStringPool &strings = m_book.Strings();
+    if (sheet.DefaultRowHeight() != LXW_DEF_ROW_HEIGHT)
+        worksheet_set_default_row(ws, sheet.DefaultRowHeight(), LXW_FALSE);
+    for (size_t c = 0; c < sheet.m_columns.size(); ++c) {
+        const TWorksheet::TColumnData &column = sheet.m_columns[c];
+        if (column.width < 0 && !column.hidden && column.style == 0)
+            continue;
+        lxw_row_col_options hidden{};
+        hidden.hidden = LXW_TRUE;
+        const double width = column.width < 0 ? sheet.DefaultColumnWidth() : column.width;
+        out.Check(worksheet_set_column_opt(ws, lxw_col_t(c), lxw_col_t(c), width, out.Format(column.style),
+                                           column.hidden ? &hidden : nullptr),
+                  QStringLiteral(" (sheet \"%1\", column %2)").arg(sheet.Name(), ColumnLetters(int(c + 1))));
+    }
+    std::vector<TCellRange> merges = sheet.m_merges;
+    std::sort(merges.begin(), merges.end(),
+              [](const TCellRange &a, const TCellRange &b) { return a.row1 < b.row1; });
+    size_t nextMerge = 0;
+    QByteArray utf8;
+    for (size_t r = 0; r < sheet.m_rows.size(); ++r) {
+        const TWorksheet::TRowData &row = sheet.m_rows[r];
+        const lxw_row_t lxwRow = lxw_row_t(r);
+        if (row.height >= 0 || row.hidden) {
+            lxw_row_col_options hidden{};
+            hidden.hidden = LXW_TRUE;
+            const double height = row.height >= 0 ? double(row.height) : sheet.DefaultRowHeight();
+            out.Check(worksheet_set_row_opt(ws, lxwRow, height, nullptr, row.hidden ? &hidden : nullptr),
+                      QStringLiteral(" (sheet \"%1\", row %2)").arg(sheet.Name()).arg(r + 1));
+        }
+        while (nextMerge < merges.size() && merges[nextMerge].row1 <= int(r + 1)) {
+            const TCellRange &m = merges[nextMerge++];
+            out.Check(worksheet_merge_range(ws, lxw_row_t(m.row1 - 1), lxw_col_t(m.col1 - 1), lxw_row_t(m.row2 - 1),
+                                            lxw_col_t(m.col2 - 1), nullptr, nullptr),
+                      QStringLiteral(" (sheet \"%1\", merged area %2)").arg(sheet.Name(), RangeName(m)));
+        }
+        for (size_t c = 0; c < row.cells.size(); ++c) {
+            const TWorksheet::TCellData &cell = row.cells[c];
+            const lxw_col_t col = lxw_col_t(c);
+            lxw_format *format = out.Format(cell.style);
+            lxw_error error = LXW_NO_ERROR;
+            switch (cell.kind) {
+            case TCellKind::Empty:
+                if (format)
+                    error = worksheet_write_blank(ws, lxwRow, col, format);
+                break;
+            case TCellKind::Number:
+            case TCellKind::Date:
+                error = worksheet_write_number(ws, lxwRow, col, cell.number, format);
+                break;
+            case TCellKind::Text:
+                utf8 = strings.At(cell.index).toUtf8();
+                error = worksheet_write_string(ws, lxwRow, col, utf8.constData(), format);
+                break;
+            case TCellKind::Boolean:
+                error = worksheet_write_boolean(ws, lxwRow, col, cell.index != 0, format);
+                break;
+            case TCellKind::Error:
+                utf8 = ErrorText(TXlsError(cell.index)).toUtf8();
+                error = worksheet_write_formula_str(ws, lxwRow, col, utf8.constData(), format, utf8.constData());
+                break;
+            case TCellKind::Formula:
+                utf8 = strings.At(cell.index).toUtf8();
+                error = worksheet_write_formula(ws, lxwRow, col, utf8.constData(), format);
+                break;
+            }
+            if (error != LXW_NO_ERROR)
+                out.Check(error, QStringLiteral(" (sheet \"%1\", cell %2)").arg(sheet.Name(), CellName(int(r + 1), int(c + 1))));
+        }
+    }
+    for (; nextMerge < merges.size(); ++nextMerge) {
+        const TCellRange &m = merges[nextMerge];
+        out.Check(worksheet_merge_range(ws, lxw_row_t(m.row1 - 1), lxw_col_t(m.col1 - 1), lxw_row_t(m.row2 - 1),
+                                        lxw_col_t(m.col2 - 1), nullptr, nullptr),
+                  QStringLiteral(" (sheet \"%1\", merged area %2)").arg(sheet.Name(), RangeName(m)));
+    }
+}

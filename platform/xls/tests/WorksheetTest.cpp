@@ -1,0 +1,290 @@
+#include "xls/Workbook.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class WorksheetTest : public ::testing::Test {
+protected:
+    TWorkbook book;
+    TWorksheet *sheet = book.AddSheet(QStringLiteral("Report"));
+
+    QString F(int row, int col) const { return sheet->Formula(row, col); }
+};
+
+} // namespace
+
+TEST_F(WorksheetTest, ValuesOfEveryKind)
+{
+    sheet->SetValue(1, 1, 12.5);
+    sheet->SetValue(1, 2, QStringLiteral("text"));
+    sheet->SetValue(1, 3, true);
+    sheet->SetValue(1, 4, QDate(2024, 1, 31));
+    sheet->SetValue(1, 5, QDateTime(QDate(2024, 1, 31), QTime(12, 30)));
+    sheet->SetValue(1, 6, QVariant::fromValue(TXlsError::NA));
+    sheet->SetValue(1, 7, QStringLiteral("=SUM(A1:A3)"));
+    sheet->SetValue(1, 8, std::numeric_limits<double>::quiet_NaN());
+    sheet->SetValue(1, 9, QString(40000, u'x'));
+
+    EXPECT_EQ(sheet->Value(1, 1).toDouble(), 12.5);
+    EXPECT_EQ(sheet->Value(1, 2).toString(), QStringLiteral("text"));
+    EXPECT_EQ(sheet->Kind(1, 3), TCellKind::Boolean);
+    EXPECT_EQ(sheet->Value(1, 4).toDate(), QDate(2024, 1, 31));
+    EXPECT_EQ(sheet->NumberFormat(1, 4), QStringLiteral("dd.mm.yyyy"));
+    EXPECT_EQ(sheet->Value(1, 5).toDateTime(), QDateTime(QDate(2024, 1, 31), QTime(12, 30)));
+    EXPECT_EQ(sheet->NumberFormat(1, 5), QStringLiteral("dd.mm.yyyy h:mm"));
+    EXPECT_EQ(sheet->Formula(1, 6), QStringLiteral("#N/A"));
+    EXPECT_EQ(sheet->Kind(1, 7), TCellKind::Formula);
+    EXPECT_EQ(sheet->Formula(1, 7), QStringLiteral("=SUM(A1:A3)"));
+    EXPECT_FALSE(sheet->Value(1, 7).isValid());
+    EXPECT_EQ(sheet->Formula(1, 8), QStringLiteral("#NUM!"));
+    EXPECT_EQ(sheet->Value(1, 9).toString().size(), XlsMaxTextLength);
+    EXPECT_EQ(sheet->FormulaCount(), 1);
+
+    // Null and the empty text clear the value and keep the format.
+    sheet->SetNumberFormat(QStringLiteral("A1"), QStringLiteral("0.00"));
+    sheet->SetValue(1, 1, QVariant());
+    sheet->SetValue(1, 2, QString());
+    EXPECT_EQ(sheet->Kind(1, 1), TCellKind::Empty);
+    EXPECT_EQ(sheet->Kind(1, 2), TCellKind::Empty);
+    EXPECT_EQ(sheet->NumberFormat(1, 1), QStringLiteral("0.00"));
+}
+
+TEST_F(WorksheetTest, FormulaTextIsTakenAsTyped)
+{
+    const struct { const char *text; TCellKind kind; } cases[] = {
+        {"=A1*2", TCellKind::Formula}, {"12.5", TCellKind::Number}, {"-3", TCellKind::Number},
+        {"TRUE", TCellKind::Boolean}, {"#DIV/0!", TCellKind::Error}, {"Ваш возраст?", TCellKind::Text},
+        {"12,5", TCellKind::Text}, {"", TCellKind::Empty}};
+    int row = 1;
+    for (const auto &c : cases) {
+        sheet->SetFormula(row, 1, QString::fromUtf8(c.text));
+        EXPECT_EQ(sheet->Kind(row, 1), c.kind) << c.text;
+        ++row;
+    }
+    EXPECT_EQ(sheet->Value(2, 1).toDouble(), 12.5);
+    EXPECT_EQ(sheet->Formula(2, 1), QStringLiteral("12.5"));
+}
+
+TEST_F(WorksheetTest, NumberFormatsOnMultiAreaRangesShareStyles)
+{
+    const int before = book.Styles().Count();
+    sheet->SetNumberFormat(QStringLiteral("E12;E15;E17"), QStringLiteral("#,##0.000"));
+    sheet->SetNumberFormat(QStringLiteral("K19:K33;I19:I33"), QStringLiteral("#,##0.000"));
+    EXPECT_EQ(sheet->NumberFormat(12, 5), QStringLiteral("#,##0.000"));
+    EXPECT_EQ(sheet->NumberFormat(17, 5), QStringLiteral("#,##0.000"));
+    EXPECT_EQ(sheet->NumberFormat(13, 5), QStringLiteral("General"));
+    EXPECT_EQ(sheet->NumberFormat(33, 9), QStringLiteral("#,##0.000"));
+    EXPECT_EQ(sheet->NumberFormat(20, 10), QStringLiteral("General"));
+    EXPECT_EQ(book.Styles().Count(), before + 1);
+    EXPECT_EQ(sheet->StyleIndex(12, 5), sheet->StyleIndex(19, 11));
+}
+
+TEST_F(WorksheetTest, InsertColumnsShiftRightWithFormatsFromTheLeft)
+{
+    sheet->SetValue(12, 5, 1.0);
+    sheet->SetValue(12, 6, 2.0);
+    sheet->SetNumberFormat(QStringLiteral("E12"), QStringLiteral("0.000"));
+    sheet->SetColumnWidth(5, 14);
+    sheet->SetFormula(15, 5, QStringLiteral("=SUM(E12:F12)+$F$12"));
+    sheet->Merge(QStringLiteral("C4:F4"));
+
+    sheet->InsertColumns(6, 2);
+
+    EXPECT_EQ(sheet->Kind(12, 6), TCellKind::Empty);
+    EXPECT_EQ(sheet->NumberFormat(12, 6), QStringLiteral("0.000"));
+    EXPECT_EQ(sheet->NumberFormat(12, 7), QStringLiteral("0.000"));
+    EXPECT_EQ(sheet->ColumnWidth(7), 14);
+    EXPECT_EQ(sheet->Value(12, 8).toDouble(), 2.0);
+    EXPECT_EQ(F(15, 5), QStringLiteral("=SUM(E12:H12)+$H$12"));
+    ASSERT_EQ(sheet->MergedRanges().size(), 1u);
+    EXPECT_EQ(RangeName(sheet->MergedRanges()[0]), QStringLiteral("C4:H4"));
+}
+
+TEST_F(WorksheetTest, InsertCopiedRowsCarryFormulasFormatsHeightsAndMerges)
+{
+    sheet->SetValue(5, 1, QStringLiteral("band"));
+    sheet->SetFormula(5, 2, QStringLiteral("=A5&$A$1"));
+    sheet->SetRowHeight(5, 30);
+    sheet->Merge(QStringLiteral("C5:D5"));
+    sheet->SetFormula(10, 1, QStringLiteral("=SUM(A5:A6)"));
+
+    sheet->InsertCopiedRows(5, 5, 6);
+
+    EXPECT_EQ(sheet->Value(6, 1).toString(), QStringLiteral("band"));
+    EXPECT_EQ(F(6, 2), QStringLiteral("=A6&$A$1"));
+    EXPECT_EQ(F(5, 2), QStringLiteral("=A5&$A$1"));
+    EXPECT_EQ(sheet->RowHeight(6), 30);
+    EXPECT_EQ(F(11, 1), QStringLiteral("=SUM(A5:A7)"));
+    TCellRange area;
+    ASSERT_TRUE(sheet->MergeArea(6, 4, &area));
+    EXPECT_EQ(RangeName(area), QStringLiteral("C6:D6"));
+    EXPECT_TRUE(sheet->MergeArea(5, 3, nullptr));
+}
+
+TEST_F(WorksheetTest, DeleteRowsShiftsCellsFormulasAndMerges)
+{
+    for (int r = 1; r <= 10; ++r)
+        sheet->SetValue(r, 1, double(r));
+    sheet->SetFormula(12, 1, QStringLiteral("=SUM(A1:A10)+A3"));
+    sheet->Merge(QStringLiteral("B3:C4"));
+    sheet->Merge(QStringLiteral("B8:C9"));
+    sheet->DeleteRows(3, 2);
+    EXPECT_EQ(sheet->Value(3, 1).toDouble(), 5.0);
+    EXPECT_EQ(F(10, 1), QStringLiteral("=SUM(A1:A8)+#REF!"));
+    ASSERT_EQ(sheet->MergedRanges().size(), 1u);
+    EXPECT_EQ(RangeName(sheet->MergedRanges()[0]), QStringLiteral("B6:C7"));
+}
+
+TEST_F(WorksheetTest, DeleteCellsShiftLeftAndUp)
+{
+    for (int c = 1; c <= 12; ++c)
+        sheet->SetValue(2, c, double(c));
+    sheet->SetFormula(3, 1, QStringLiteral("=K2+SUM(F2:L2)"));
+    sheet->DeleteCells(QStringLiteral("J:J"), xlShiftToLeft);
+    EXPECT_EQ(sheet->Value(2, 10).toDouble(), 11.0);
+    EXPECT_EQ(F(3, 1), QStringLiteral("=J2+SUM(F2:K2)"));
+
+    // A part of one column moves up; the column beside it stays.
+    for (int r = 5; r <= 8; ++r) {
+        sheet->SetValue(r, 2, double(r));
+        sheet->SetValue(r, 3, double(r));
+    }
+    sheet->DeleteCells(QStringLiteral("B5:B6"), xlShiftUp);
+    EXPECT_EQ(sheet->Value(5, 2).toDouble(), 7.0);
+    EXPECT_EQ(sheet->Kind(7, 2), TCellKind::Empty);
+    EXPECT_EQ(sheet->Value(5, 3).toDouble(), 5.0);
+
+    EXPECT_THROW(sheet->DeleteCells(QStringLiteral("A1"), 42), EWorkbookError);
+}
+
+TEST_F(WorksheetTest, ClearColumnTakesContentsFormatsAndMerges)
+{
+    sheet->SetValue(3, 21, QStringLiteral("1"));
+    sheet->SetNumberFormat(QStringLiteral("U3"), QStringLiteral("0.00"));
+    sheet->Merge(QStringLiteral("T5:U5"));
+    sheet->SetValue(3, 20, 7.0);
+    sheet->ClearColumn(21);
+    EXPECT_EQ(sheet->Kind(3, 21), TCellKind::Empty);
+    EXPECT_EQ(sheet->StyleIndex(3, 21), 0);
+    EXPECT_TRUE(sheet->MergedRanges().empty());
+    EXPECT_EQ(sheet->Value(3, 20).toDouble(), 7.0);
+}
+
+TEST_F(WorksheetTest, WidthsAndHeightsZeroHides)
+{
+    EXPECT_DOUBLE_EQ(sheet->ColumnWidth(3), 8.43);
+    sheet->SetColumnWidth(3, 20);
+    sheet->SetColumnWidth(4, 12);
+    // The name column takes the room of a column that is then hidden.
+    sheet->SetColumnWidth(3, sheet->ColumnWidth(3) + sheet->ColumnWidth(4));
+    sheet->SetColumnWidth(4, 0);
+    EXPECT_EQ(sheet->ColumnWidth(3), 32);
+    EXPECT_EQ(sheet->ColumnWidth(4), 0);
+    EXPECT_TRUE(sheet->ColumnHidden(4));
+    sheet->SetColumnWidth(4, 9);
+    EXPECT_FALSE(sheet->ColumnHidden(4));
+
+    sheet->SetRowHeight(49, 12.75);
+    sheet->SetRowHeight(49, sheet->RowHeight(49) * 5);
+    EXPECT_DOUBLE_EQ(sheet->RowHeight(49), 63.75);
+    sheet->SetRowHeight(34, 0);
+    EXPECT_EQ(sheet->RowHeight(34), 0);
+    EXPECT_TRUE(sheet->RowHidden(34));
+}
+
+TEST_F(WorksheetTest, AutoFitEstimatesFromTheTexts)
+{
+    sheet->SetValue(1, 1, QStringLiteral("short"));
+    sheet->SetValue(2, 1, QStringLiteral("a considerably longer text in the column"));
+    sheet->SetValue(3, 2, QStringLiteral("one\ntwo\nthree"));
+    sheet->SetValue(4, 3, QStringLiteral("merged text that should not widen column C at all"));
+    sheet->Merge(QStringLiteral("C4:E4"));
+    sheet->AutoFitColumns(1, 3);
+    EXPECT_GT(sheet->ColumnWidth(1), 35);
+    EXPECT_LT(sheet->ColumnWidth(1), 50);
+    EXPECT_DOUBLE_EQ(sheet->ColumnWidth(3), 8.43);
+    sheet->AutoFitRows(1, 3);
+    EXPECT_DOUBLE_EQ(sheet->RowHeight(1), 15);
+    EXPECT_GT(sheet->RowHeight(3), 40);
+}
+
+TEST_F(WorksheetTest, BordersByEdgeReadBack)
+{
+    // Line style first, then the weight, as the column-widening reports do.
+    const TRangeList f6 = ParseRangeList(QStringLiteral("F6"));
+    for (int edge : {xlEdgeBottom, xlEdgeLeft, xlEdgeTop, xlEdgeRight})
+        sheet->SetBorderLineStyle(f6, edge, xlContinuous);
+    sheet->SetBorderWeight(f6, xlEdgeTop, xlMedium);
+    const TExcelBorder top = sheet->Border(6, 6, xlEdgeTop);
+    EXPECT_EQ(top.lineStyle, xlContinuous);
+    EXPECT_EQ(top.weight, xlMedium);
+    EXPECT_EQ(sheet->Border(6, 6, xlEdgeLeft).weight, xlThin);
+
+    // The edges of a range are those of its outer cells.
+    sheet->SetBorder(QStringLiteral("B2:D4"), xlEdgeBottom, xlContinuous, xlMedium);
+    EXPECT_EQ(sheet->Border(4, 3, xlEdgeBottom).weight, xlMedium);
+    EXPECT_EQ(sheet->Border(3, 3, xlEdgeBottom).lineStyle, xlLineStyleNone);
+    sheet->SetBorderWeight(ParseRangeList(QStringLiteral("A9")), xlEdgeTop, xlThin);
+    EXPECT_EQ(sheet->Border(9, 1, xlEdgeTop).lineStyle, xlContinuous);
+    EXPECT_THROW(sheet->Border(1, 1, 5), EWorkbookError);
+}
+
+TEST_F(WorksheetTest, MergeKeepsTopLeftValueAndNeverOverlaps)
+{
+    sheet->SetValue(4, 3, QStringLiteral("head"));
+    sheet->SetValue(4, 4, QStringLiteral("lost"));
+    sheet->Merge(QStringLiteral("C4:F4"));
+    EXPECT_EQ(sheet->Value(4, 3).toString(), QStringLiteral("head"));
+    EXPECT_EQ(sheet->Kind(4, 4), TCellKind::Empty);
+    sheet->Merge(QStringLiteral("C5:F5"));
+    // Unmerge then merge the heading lines over a wider span.
+    sheet->UnMerge(QStringLiteral("C4:H5"));
+    EXPECT_TRUE(sheet->MergedRanges().empty());
+    sheet->Merge(QStringLiteral("C4:H4"));
+    sheet->Merge(QStringLiteral("D4:E6"));
+    ASSERT_EQ(sheet->MergedRanges().size(), 1u);
+    EXPECT_EQ(RangeName(sheet->MergedRanges()[0]), QStringLiteral("D4:E6"));
+}
+
+TEST_F(WorksheetTest, WrapOffForAColumn)
+{
+    sheet->SetWrapText(QStringLiteral("D1:D5"), true);
+    sheet->SetValue(3, 4, QStringLiteral("x"));
+    sheet->SetWrapText(QStringLiteral("D:D"), false);
+    EXPECT_FALSE(sheet->Style(3, 4).wrap);
+    EXPECT_FALSE(sheet->Style(5, 4).wrap);
+}
+
+TEST_F(WorksheetTest, SheetNamesAreChecked)
+{
+    for (const char *bad : {"", "a[b", "a]b", "a:b", "a*b", "a?b", "a/b", "a\\b", "'quoted",
+                            "a name much longer than thirty-one"}) {
+        EXPECT_FALSE(TWorkbook::SheetNameProblem(QString::fromUtf8(bad)).isEmpty()) << bad;
+        EXPECT_THROW(book.AddSheet(QString::fromUtf8(bad)), EWorkbookError) << bad;
+    }
+    EXPECT_THROW(book.AddSheet(QStringLiteral("REPORT")), EWorkbookError);
+    EXPECT_NO_THROW(book.AddSheet(QStringLiteral("Отчёт по картам (2)")));
+    EXPECT_THROW(sheet->SetName(QStringLiteral("отчёт по картам (2)")), EWorkbookError);
+}
+
+TEST_F(WorksheetTest, CopyRowsToAnotherWorkbook)
+{
+    sheet->SetValue(2, 1, QStringLiteral("#DS.NAME"));
+    sheet->SetFormula(2, 2, QStringLiteral("=A2*2"));
+    sheet->SetNumberFormat(QStringLiteral("B2"), QStringLiteral("0.0"));
+    sheet->Merge(QStringLiteral("C2:D3"));
+    TWorkbook out;
+    TWorksheet *target = out.AddSheet(QStringLiteral("Out"));
+    target->CopyRowsFrom(*sheet, 2, 3, 10);
+    EXPECT_EQ(target->Value(10, 1).toString(), QStringLiteral("#DS.NAME"));
+    EXPECT_EQ(target->Formula(10, 2), QStringLiteral("=A10*2"));
+    EXPECT_EQ(target->NumberFormat(10, 2), QStringLiteral("0.0"));
+    ASSERT_EQ(target->MergedRanges().size(), 1u);
+    EXPECT_EQ(RangeName(target->MergedRanges()[0]), QStringLiteral("C10:D11"));
+    EXPECT_THROW(sheet->SetValue(0, 1, 1.0), EWorkbookError);
+    EXPECT_THROW(sheet->SetStyleIndex(1, 1, 9999), EAssertionFailed);
+}
