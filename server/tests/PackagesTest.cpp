@@ -5,6 +5,9 @@
 #include "server/ServerPackages.h"
 
 #include "ora/OraObject.h"
+#include "ora/OraPackage.h"
+#include "ora/OraStoredProc.h"
+#include "data/Field.h"
 #include "ora/OraSession.h"
 #include "ora/ProcRegistry.h"
 
@@ -296,6 +299,47 @@ TEST_F(PackagesTest, MetricsCountTheLinesWithinPeriodAndRanges)
     ASSERT_FALSE(cards->Rows.isEmpty());
     EXPECT_FALSE(cards->Rows.first().value(cards->ColumnIndex(QStringLiteral("SUB_NAME_1"))).isNull());
     EXPECT_FALSE(cards->Rows.first().value(cards->ColumnIndex(QStringLiteral("SUB_NAME_2"))).isNull());
+    session->Rollback();
+}
+
+// The calls as the windows make them: anonymous blocks, named procedures and
+// package components on the host's session.
+TEST_F(PackagesTest, WindowsReachThePackagesThroughStoredProcsAndPackages)
+{
+    auto session = Open();
+    TOraStoredProc clients;
+    clients.SetSession(session.get());
+    clients.SetSQLText(QStringLiteral("begin\n  QEL.QEL_REPORT_TEMP_PACK.GET_SELECT_CLIENTLIST(:PID_CLIENTLIST, :ALL_RECORD, :DATASET);\nend;"));
+    clients.Prepare();
+    clients.ParamByName(QStringLiteral("ALL_RECORD")).SetAsFloat(1);
+    clients.ParamByName(QStringLiteral("PID_CLIENTLIST")).SetAsObject(Items(*session, {}));
+    clients.Open();
+    EXPECT_EQ(clients.RecordCount(), Value(*session, QStringLiteral("SELECT COUNT(*) FROM QEL.V_QEL_CLIENT")).toInt());
+
+    TOraPackage marks;
+    marks.SetSession(session.get());
+    marks.SetPackageName(QStringLiteral("QEL.TEMP_SELECT_PACK"));
+    marks.CallProcedure(QStringLiteral("INS_ORDER_LINES_REPORT"),
+                        {QStringLiteral("{G}"), QStringLiteral("OraQuery1"), QStringLiteral("CLIENT:2")});
+    EXPECT_EQ(Value(*session, QStringLiteral(
+                  "SELECT COUNT(*) FROM (SELECT DECODE(X.GUID_SERVICE, NULL, '-', '+') AS RCHECK, CL.* "
+                  "FROM QEL.v_qel_client CL LEFT JOIN QEL.X$ORDER_LINES_REPORT X ON '{G}' = X.GUID_SERVICE "
+                  "AND 'OraQuery1' = X.NAME_QUERY AND CL.ROWID_QUERY = X.ROWID_QUERY) WHERE RCHECK = '+'")).toInt(), 1);
+    EXPECT_EQ(marks.GetVariable(QStringLiteral("cnstINVERT")).toString(), ServerConst::cnstINVERT);
+
+    TOraPackage params;
+    params.SetSession(session.get());
+    params.SetPackageName(QStringLiteral("QEL.PARAM_PACK"));
+    EXPECT_EQ(params.CallFunction(QStringLiteral("GET_MAIN_MES")).toString(), QStringLiteral("руб"));
+    EXPECT_EQ(params.VariableByName(QStringLiteral("DIGITS_AFTER_POINT_AMOUNT")).AsInteger(), 2);
+
+    TOraStoredProc emitent;
+    emitent.SetSession(session.get());
+    emitent.SetStoredProcName(QStringLiteral("QEL.PARAM_PACK.INF_EMITENT"));
+    emitent.Prepare();
+    emitent.Open();
+    ASSERT_EQ(emitent.RecordCount(), 1);
+    EXPECT_EQ(emitent.FieldByName(QStringLiteral("FIRM_NAME"))->AsString(), QStringLiteral("ООО \"Нефтекарт\""));
     session->Rollback();
 }
 
