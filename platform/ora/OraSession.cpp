@@ -141,6 +141,7 @@ void TOraSession::Connect()
         m_inSetup = false;
         m_cache.reset();
         m_sqlFunctions.clear();
+        m_translated.clear();
         sqlite3_close(m_db);
         m_db = nullptr;
         throw;
@@ -164,6 +165,7 @@ void TOraSession::Disconnect()
         if (ds) ds->Close();
     m_cache.reset();
     m_sqlFunctions.clear();
+    m_translated.clear();
     if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -273,11 +275,18 @@ QString TOraSession::MapFunction(void *context, const QString &fullName)
     return static_cast<TOraSession *>(context)->SqlFunctionFor(fullName);
 }
 
+const QString &TOraSession::Translated(const QString &sql)
+{
+    auto it = m_translated.constFind(sql);
+    if (it != m_translated.constEnd()) return *it;
+    if (m_translated.size() >= 256) m_translated.clear();
+    return *m_translated.insert(sql, TranslateOraSql(sql, Schema(), &TOraSession::MapFunction, this).Sql);
+}
+
 TOraRowSet TOraSession::Select(const QString &sql, const QVariantList &binds, const QString &where)
 {
     if (!m_db) throw EOraError(Prefixed(where, QStringLiteral("the session is not connected")));
-    const TOraTranslatedSql translated = TranslateOraSql(sql, Schema(), &TOraSession::MapFunction, this);
-    StatementLease lease(*m_cache, m_db, translated.Sql, where);
+    StatementLease lease(*m_cache, m_db, Translated(sql), where);
     sqlite3_stmt *stmt = lease.Get();
     if (!sqlite3_stmt_readonly(stmt)) BeginIfNeeded();
     BindOraValues(stmt, binds, where);
@@ -288,8 +297,7 @@ TOraRowSet TOraSession::Select(const QString &sql, const QVariantList &binds, co
 int TOraSession::Execute(const QString &sql, const QVariantList &binds, const QString &where)
 {
     if (!m_db) throw EOraError(Prefixed(where, QStringLiteral("the session is not connected")));
-    const TOraTranslatedSql translated = TranslateOraSql(sql, Schema(), &TOraSession::MapFunction, this);
-    StatementLease lease(*m_cache, m_db, translated.Sql, where);
+    StatementLease lease(*m_cache, m_db, Translated(sql), where);
     sqlite3_stmt *stmt = lease.Get();
     if (!sqlite3_stmt_readonly(stmt)) BeginIfNeeded();
     BindOraValues(stmt, binds, where);

@@ -19,6 +19,7 @@
 #include "ora/ProcRegistry.h"
 #include "rtl/Event.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -119,6 +120,7 @@ private:
     void ExecPlain(const char *sql, const QString &where);
     void RunSessionSetup();
     void UndoCall(const QString &savepoint);
+    const QString &Translated(const QString &sql);
     static QString MapFunction(void *context, const QString &fullName);
 
     QString m_server;
@@ -130,6 +132,7 @@ private:
     sqlite3 *m_db = nullptr;
     std::unique_ptr<TOraStatementCache> m_cache;
     QSet<QString> m_sqlFunctions;
+    QHash<QString, QString> m_translated; // system text -> SQLite text
     bool m_inSetup = false;
     int m_callDepth = 0;
     QList<QPointer<TDataSet>> m_dataSets;
