@@ -8,7 +8,13 @@
 
 #include <QString>
 
-// Registers everything once per process; later calls do nothing.
+// Registers everything once per process; later calls do nothing. Loading the
+// library runs it too.
+//
+// Adding a procedure: one declaration and one function in a file under
+// server/packages (see ora/ProcRegistry.h), registered from that file's
+// registration function called here, or from a static initialiser of its own.
+// Bodies use the schema's tables without a prefix and X$ lists of the session.
 void RegisterServerPackages();
 
 // Values of the package constants the windows read and send back.

@@ -47,6 +47,15 @@ void CreateSessionObjects(sqlite3 *db)
 
 QStringList TempObjectNames()
 {
+    // Kept in step with session.sql (a test compares them); a fixed list, so that the
+    // procedure registry can be filled while the library loads, before its resources.
+    return {QStringLiteral("X$ORDER_LINES_REPORT"), QStringLiteral("X$ARRAY"), QStringLiteral("X$QEL_WORKLINE_TERMINAL"),
+            QStringLiteral("X$SERVICE"), QStringLiteral("X$POSGRPITEM"), QStringLiteral("X$CARD"),
+            QStringLiteral("X$METRICS")};
+}
+
+QStringList SessionScriptObjectNames()
+{
     const QString script = SchemaScript(QStringLiteral("session.sql"));
     return CreatedNames(script, QStringLiteral("TEMP\\s+TABLE")) + CreatedNames(script, QStringLiteral("TEMP\\s+VIEW"));
 }

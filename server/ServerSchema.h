@@ -17,6 +17,8 @@ void CreateSessionObjects(sqlite3 *db);
 // Names of the session's temporary objects, as the system's SQL writes them
 // (X$ARRAY, X$ORDER_LINES_REPORT, ...).
 QStringList TempObjectNames();
+// The TEMP tables and views that session.sql creates (the same names).
+QStringList SessionScriptObjectNames();
 
 // Names of the schema's tables, in creation order.
 QStringList ServerTableNames();

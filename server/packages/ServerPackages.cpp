@@ -27,3 +27,9 @@ void RegisterServerPackages()
     }();
     (void)registered;
 }
+
+namespace {
+// Loading the library fills the registry, so that every process that opens a
+// session on the server finds the packages.
+const bool kRegisteredOnLoad = (RegisterServerPackages(), true);
+} // namespace

@@ -56,6 +56,7 @@ TEST_F(SchemaTest, TemporaryListsArePrivatePerConnectionAndSurviveCommit)
     EXPECT_EQ(QueryValue(second.get(), QStringLiteral("SELECT COUNT(*) FROM main.sqlite_master WHERE name LIKE 'X$%'")).toInt(), 0);
 
     const QStringList names = TempObjectNames();
+    EXPECT_EQ(SessionScriptObjectNames(), names);
     for (const char *name : {"X$ARRAY", "X$ORDER_LINES_REPORT", "X$QEL_WORKLINE_TERMINAL", "X$SERVICE", "X$POSGRPITEM",
                              "X$CARD", "X$METRICS"})
         EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
