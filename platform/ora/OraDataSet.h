@@ -175,3 +175,14 @@ public:
 protected:
     QString ErrorClassName() const override { return QStringLiteral("TOraQuery"); }
 };
+
+// The query class that form resources also use for editable lists; it
+// behaves as TOraQuery here.
+class TSmartQuery : public TOraQuery {
+    Q_OBJECT
+public:
+    explicit TSmartQuery(QObject *owner = nullptr) : TOraQuery(owner) {}
+
+protected:
+    QString ErrorClassName() const override { return QStringLiteral("TSmartQuery"); }
+};

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+#include <clocale>
+
 class OraQueryTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -173,4 +176,23 @@ TEST_F(OraQueryTest, MasterDetailByParameters)
     master.Next();
     ASSERT_EQ(query.RecordCount(), 1);
     EXPECT_EQ(query.FieldByName("NAME")->AsVariant().toLongLong(), 7000000000003LL);
+}
+
+TEST_F(OraQueryTest, NumbersStayInvariantUnderARussianLocale)
+{
+    const QLocale previous;
+    std::setlocale(LC_ALL, "ru_RU.UTF-8");
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    query.SetSQL({"SELECT TO_CHAR(BONUS) AS T, BONUS * :K AS B FROM QEL.CLIENT WHERE BONUS > :MIN ORDER BY ID"});
+    query.ParamByName("K").SetAsFloat(2.5);
+    query.ParamByName("MIN").SetAsString("2.5"); // text compared as a number by the server
+    query.Open();
+    QLocale::setDefault(previous);
+    std::setlocale(LC_ALL, "C");
+    ASSERT_EQ(query.RecordCount(), 1);
+    EXPECT_EQ(query.FieldByName("T")->AsString(), QString("7.25"));
+    EXPECT_DOUBLE_EQ(query.FieldByName("B")->AsFloat(), 18.125);
+    TOraParam p("P");
+    p.SetAsFloat(1234.5);
+    EXPECT_EQ(p.AsString(), QString("1234.5"));
 }
