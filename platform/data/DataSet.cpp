@@ -1010,14 +1010,14 @@ void TDataSet::SetMasterFields(const QString &fields)
 
 void TDataSet::MasterChanged()
 {
-    if (d->isEditing())
-        Cancel();
     const bool wasOn = d->rangeOn;
     const bool wasEmpty = d->rangeEmpty;
     const std::vector<QVariant> previous = d->rangeValues;
     d->applyRange();
     if (wasOn == d->rangeOn && wasEmpty == d->rangeEmpty && previous == d->rangeValues)
         return;
+    if (d->isEditing())
+        Cancel();
     d->updateViewActive();
     d->invalidateView();
     d->resetCursor();

@@ -9,6 +9,33 @@ namespace {
 constexpr std::uint64_t kLengthMask = 0xFFFFFF;
 constexpr std::int64_t kMsPerDay = 86400000;
 
+// Compares without case: ASCII letters folded directly, other characters
+// through Unicode case folding.
+int compareFolded(QStringView x, QStringView y)
+{
+    const qsizetype n = std::min(x.size(), y.size());
+    const char16_t *p = x.utf16();
+    const char16_t *q = y.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t a = p[i];
+        char16_t b = q[i];
+        if (a == b)
+            continue;
+        if (a < 128 && b < 128) {
+            if (a >= 'A' && a <= 'Z')
+                a = char16_t(a + 32);
+            if (b >= 'A' && b <= 'Z')
+                b = char16_t(b + 32);
+        } else {
+            a = QChar::toCaseFolded(a);
+            b = QChar::toCaseFolded(b);
+        }
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+}
+
 template <typename T>
 int threeWay(T a, T b)
 {
@@ -324,10 +351,18 @@ int TRecordStore::Compare(std::uint32_t a, std::uint32_t b, int column, bool cas
         return threeWay(c.dbl[a], c.dbl[b]);
     case Kind::Bool:
         return threeWay(c.u8[a], c.u8[b]);
-    case Kind::Text:
+    case Kind::Text: {
+        // Letters first without case, as the user's locale sorts; for texts
+        // that differ only in case, lower case comes first.
+        const QStringView x = GetText(a, column);
+        const QStringView y = GetText(b, column);
+        int r = compareFolded(x, y);
+        if (r == 0 && !caseInsensitive)
+            r = -x.compare(y, Qt::CaseSensitive);
+        return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    }
     case Kind::Bytes: {
-        const int r = GetText(a, column).compare(GetText(b, column),
-                                                 caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        const int r = GetText(a, column).compare(GetText(b, column), Qt::CaseSensitive);
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
     }
     case Kind::Variant: {

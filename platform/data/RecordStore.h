@@ -43,7 +43,8 @@ public:
     double GetDouble(std::uint32_t slot, int column) const;     // any numeric kind
     QStringView GetText(std::uint32_t slot, int column) const;  // Text and Bytes
 
-    // -1, 0, 1 for two slots of one column; nulls first.
+    // -1, 0, 1 for two slots of one column; nulls first. Texts compare without
+    // case first; unless caseInsensitive, lower case then precedes upper case.
     int Compare(std::uint32_t a, std::uint32_t b, int column, bool caseInsensitive) const;
 
     // Bytes held by the store (vectors' capacity and text buffers).

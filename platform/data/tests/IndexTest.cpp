@@ -14,8 +14,9 @@ TEST(Index, IndexFieldNamesSortOverSeveralFields)
         {5, nullptr, 3, QDate(), false, "-"},
     });
     ds->SetIndexFieldNames(QStringLiteral("NAME;AMOUNT"));
-    EXPECT_EQ(Column(*ds, "ID"), QStringList({"5", "3", "4", "2", "1"})); // null first, case-sensitive
-    EXPECT_EQ(ds->RecNo(), 5); // the current record stays current
+    // Null first; letters without case first, then lower case before upper case.
+    EXPECT_EQ(Column(*ds, "ID"), QStringList({"5", "4", "2", "1", "3"}));
+    EXPECT_EQ(ds->RecNo(), 4); // the current record (ID 1) stays current
     ds->SetIndexFieldNames(QStringLiteral("amount;ID"));
     EXPECT_EQ(Column(*ds, "ID"), QStringList({"3", "4", "1", "2", "5"}));
     // A posted row moves to its place; the cursor follows it.
