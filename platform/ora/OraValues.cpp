@@ -63,7 +63,10 @@ TOraDataType TypeByValues(const TOraRowSet &rows, int col)
         allDate = allDate && id == QMetaType::QString && IsOraDateText(v.toString());
         if (!allNumber && !allDate) break;
     }
-    if (!any) return TOraDataType::String;
+    if (!any) {
+        // No value to tell: a column named as a date is one.
+        return rows.Columns[col].Name.contains(QLatin1String("DATE")) ? TOraDataType::DateTime : TOraDataType::String;
+    }
     if (allInt) return TOraDataType::Integer;
     if (allNumber) return TOraDataType::Float;
     if (allDate) return TOraDataType::DateTime;
@@ -185,6 +188,8 @@ TOraRowSet FetchOraRows(sqlite3_stmt *stmt, const QString &where)
         TOraColumn col;
         col.Name = QString::fromUtf8(sqlite3_column_name(stmt, i)).toUpper();
         const char *decl = sqlite3_column_decltype(stmt, i);
+        // A plain TEXT column may hold ISO dates: its values decide, as for computed columns.
+        if (decl && QByteArray(decl).trimmed().compare("TEXT", Qt::CaseInsensitive) == 0) decl = nullptr;
         declared.append(decl != nullptr);
         if (decl) {
             const QString d = QString::fromUtf8(decl);

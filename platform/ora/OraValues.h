@@ -6,10 +6,11 @@
 //
 // Column types of a fetched row set: by the declared type of the column when
 // it has one (INT... integer; NUMBER, NUMERIC, DECIMAL, REAL, FLOAT, DOUBLE
-// float; DATE, TIME, TIMESTAMP date-time; anything else text); for a computed
-// column (no declared type) by its values: all whole numbers integer, numbers
-// float, all texts of the ISO date form date-time, otherwise text. Date-time
-// columns hold QDateTime values.
+// float; DATE, TIME, TIMESTAMP date-time; VARCHAR2, CHAR... text); for a
+// computed column or one declared plain TEXT, by its values: all whole
+// numbers integer, numbers float, all texts of the ISO date form date-time,
+// otherwise text; with no value at all, a column whose name holds "DATE" is
+// date-time, any other text. Date-time columns hold QDateTime values.
 
 #include "ora/ProcRegistry.h"
 

@@ -109,6 +109,17 @@ TEST_F(OraQueryTest, OracleDialectAndTypes)
     dual.Open();
     EXPECT_EQ(dual.FieldByName("D")->AsDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
 
+    // Dates kept in plain TEXT columns, as the server's tables keep them.
+    session->Execute("CREATE TEMP TABLE T_DATES(D TEXT, EMPTY_DATE TEXT, NOTE TEXT)", {});
+    session->Execute("INSERT INTO T_DATES VALUES ('2024-05-06 07:08:09', NULL, '2024-05-06 x')", {});
+    TOraQuery dates;
+    dates.SetSession(session.get());
+    dates.SetSQL({"SELECT * FROM T_DATES"});
+    dates.Open();
+    EXPECT_EQ(dates.FieldByName("D")->AsDateTime(), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    EXPECT_EQ(dates.FieldByName("EMPTY_DATE")->DataType(), ftDateTime);
+    EXPECT_EQ(dates.FieldByName("NOTE")->DataType(), ftString);
+
     TOraQuery big;
     big.SetSession(session.get());
     big.SetSQL({"SELECT NAME FROM QEL.CARD ORDER BY NAME"});
