@@ -150,6 +150,11 @@ double DateTimeToSerial(const QDateTime &value)
     return double(days) + value.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
+double DateToSerial(const QDate &value)
+{
+    return double(SerialBase.daysTo(value));
+}
+
 QDateTime SerialToDateTime(double serial)
 {
     double days = std::floor(serial);

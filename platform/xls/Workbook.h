@@ -75,4 +75,5 @@ private:
 // Day numbers as the file format keeps dates: days since 30 December 1899,
 // the time of day as the fraction.
 double DateTimeToSerial(const QDateTime &value);
+double DateToSerial(const QDate &value);
 QDateTime SerialToDateTime(double serial);

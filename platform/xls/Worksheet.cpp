@@ -208,7 +208,7 @@ void TWorksheet::SetValue(int row, int col, const QVariant &value)
         SetNumber(cell, value.toDouble());
         return;
     case QMetaType::QDate:
-        SetDate(cell, DateTimeToSerial(value.toDate().startOfDay()), false);
+        SetDate(cell, DateToSerial(value.toDate()), false);
         return;
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();

@@ -1,0 +1,435 @@
+#include "xls/BandReportBuild.h"
+
+#include "data/DataSet.h"
+#include "xls/BandReport.h"
+#include "xls/FormulaRefs.h"
+#include "xls/Workbook.h"
+#include "xls/Worksheet.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int ProgressStep = 100;
+
+// Keeps a data set's controls disabled for the length of the walk.
+class TControlsOff {
+public:
+    explicit TControlsOff(TDataSet *dataSet) : m_dataSet(dataSet) { m_dataSet->DisableControls(); }
+    ~TControlsOff()
+    {
+        if (m_dataSet)
+            m_dataSet->EnableControls();
+    }
+    TControlsOff(const TControlsOff &) = delete;
+    TControlsOff &operator=(const TControlsOff &) = delete;
+
+private:
+    QPointer<TDataSet> m_dataSet;
+};
+
+QString UniqueSheetName(const TWorkbook &book, const QString &base)
+{
+    QString name = base;
+    for (int n = 1; book.FindSheet(name); ++n)
+        name = base + QString::number(n);
+    return name;
+}
+
+} // namespace
+
+bool TEXLReportBuild::Run()
+{
+    if (m_report.IsEmpty())
+        return false;
+    LoadTemplate();
+    m_report.OnBeforeBuild(&m_report);
+    m_data = m_report.DataSet();
+    CollectBands();
+    ScanBandTexts();
+    for (TEXLReportBand *band : m_titles)
+        WriteBand(band, &m_totals);
+    if (m_data && m_data->Active())
+        WalkRecords();
+    for (TEXLReportBand *band : m_summaries)
+        WriteBand(band, &m_totals);
+    Finish();
+    return true;
+}
+
+// --- set-up ---
+
+void TEXLReportBuild::LoadTemplate()
+{
+    const QString path = m_report.Template();
+    if (path.isEmpty())
+        throw EBandReportError(QStringLiteral("TEXLReport.Build: no template workbook is set"));
+    if (!QFileInfo::exists(path))
+        throw EBandReportError(QStringLiteral("TEXLReport.Build: template workbook \"%1\" not found").arg(path));
+    m_report.m_book = TWorkbook::Load(path);
+    TWorkbook &book = *m_report.m_book;
+    m_tpl = m_report.TemplSheet().isEmpty() ? book.Sheet(0) : book.SheetByName(m_report.TemplSheet());
+    m_sheetName = m_tpl->Name();
+    // Only the template sheet is needed; the other sheets of the workbook go.
+    for (int i = book.SheetCount() - 1; i >= 0; --i)
+        if (book.Sheet(i) != m_tpl)
+            book.DeleteSheet(i);
+    m_rep = book.AddSheet(UniqueSheetName(book, QStringLiteral("Report")));
+    int lastBandColumn = 0;
+    for (int i = 0; i < m_report.Bands().Count(); ++i)
+        lastBandColumn = std::max(lastBandColumn, m_report.Bands().Items(i)->CellRange().col2);
+    CopyColumnLayout(*m_tpl, *m_rep, std::max(m_tpl->ColumnCount(), lastBandColumn));
+    m_report.m_templateSheet = m_tpl;
+    m_report.m_reportSheet = m_rep;
+}
+
+void TEXLReportBuild::CopyColumnLayout(const TWorksheet &from, TWorksheet &to, int lastColumn) const
+{
+    to.SetDefaultColumnWidth(from.DefaultColumnWidth());
+    to.SetDefaultRowHeight(from.DefaultRowHeight());
+    for (int col = 1; col <= lastColumn; ++col) {
+        if (from.ColumnHidden(col))
+            to.SetColumnHidden(col, true);
+        else if (from.HasCustomWidth(col))
+            to.SetColumnWidth(col, from.ColumnWidth(col));
+    }
+}
+
+void TEXLReportBuild::CollectBands()
+{
+    const TEXLReportBands &bands = m_report.Bands();
+    std::vector<TLevel> levels;
+    for (int i = 0; i < bands.Count(); ++i) {
+        TEXLReportBand *band = bands.Items(i);
+        switch (band->BandType()) {
+        case xlrbtTitle: m_titles.push_back(band); break;
+        case xlrbtDetail: m_details.push_back(band); break;
+        case xlrbtSummary: m_summaries.push_back(band); break;
+        case xlrbtGroupHeader: {
+            TLevel level;
+            level.header = band;
+            level.footer = band->FooterBand().isEmpty() ? nullptr : bands.FindBand(band->FooterBand());
+            if (m_data && !band->GroupField().isEmpty()) {
+                level.field = m_data->FindField(band->GroupField());
+                if (!level.field)
+                    throw EBandReportError(QStringLiteral("TEXLReport.Build: group field \"%1\" of band %2 is not found")
+                                               .arg(band->GroupField(), band->Name()));
+            }
+            levels.push_back(level);
+            break;
+        }
+        default: break;   // footers are written through their headers
+        }
+    }
+    std::stable_sort(levels.begin(), levels.end(), [](const TLevel &a, const TLevel &b) {
+        return a.header->GroupNumber() < b.header->GroupNumber();
+    });
+    m_levels = std::move(levels);
+}
+
+// Parses every band's cell texts once, so that every sum is counted from the
+// first record on.
+void TEXLReportBuild::ScanBandTexts()
+{
+    const TEXLReportBands &bands = m_report.Bands();
+    for (int i = 0; i < bands.Count(); ++i) {
+        const TEXLReportBand *band = bands.Items(i);
+        if (!band->HasRange())
+            continue;
+        const TCellRange &r = band->CellRange();
+        for (int row = r.row1; row <= std::min(r.row2, m_tpl->RowCount()); ++row)
+            for (int col = r.col1; col <= r.col2; ++col)
+                if (m_tpl->Kind(row, col) == TCellKind::Text)
+                    RecipeFor(m_tpl->Formula(row, col));
+    }
+}
+
+const TBandCellRecipe *TEXLReportBuild::RecipeFor(const QString &text)
+{
+    if (!text.contains(m_report.FieldSign()))
+        return nullptr;
+    auto found = m_recipes.constFind(text);
+    if (found == m_recipes.constEnd()) {
+        auto recipe = std::make_shared<TBandCellRecipe>(
+            ParseBandCellText(text, m_report.FieldSign(), m_data, [this](TField *field) { return SumSlot(field); }));
+        found = m_recipes.insert(text, recipe);
+    }
+    return found.value()->HasReferences() ? found.value().get() : nullptr;
+}
+
+int TEXLReportBuild::SumSlot(TField *field)
+{
+    const auto at = std::find(m_sumFields.begin(), m_sumFields.end(), field);
+    if (at != m_sumFields.end())
+        return int(at - m_sumFields.begin());
+    // A sum met for the first time during the walk counts from here on.
+    m_sumFields.push_back(field);
+    m_totals.push_back(0);
+    for (TLevel &level : m_levels)
+        level.sums.push_back(0);
+    return int(m_sumFields.size()) - 1;
+}
+
+// --- the walk over the records ---
+
+void TEXLReportBuild::WalkRecords()
+{
+    TControlsOff controlsOff(m_data);
+    m_data->First();
+    const int total = m_data->RecordCount();
+    if (m_data->Eof() || total == 0)
+        return;
+    Progress(0, total);
+    const int levelCount = int(m_levels.size());
+    int openFrom = 0;
+    for (int done = 1;; ++done) {
+        for (int i = openFrom; i < levelCount; ++i)
+            m_levels[size_t(i)].value = m_levels[size_t(i)].field ? m_levels[size_t(i)].field->AsVariant() : QVariant();
+        OpenGroups(openFrom);
+        AddToSums();
+        for (TEXLReportBand *band : m_details)
+            WriteBand(band, &m_totals);
+        if (done % ProgressStep == 0)
+            Progress(done, total);
+        m_data->Next();
+        if (m_data->Eof()) {
+            // The last record stays current for the last footers.
+            CloseGroups(0);
+            Progress(total, total);
+            return;
+        }
+        openFrom = levelCount;
+        for (int i = 0; i < levelCount; ++i) {
+            const TLevel &level = m_levels[size_t(i)];
+            if (level.field && level.field->AsVariant() != level.value) {
+                openFrom = i;
+                break;
+            }
+        }
+        if (openFrom < levelCount) {
+            // The closing group's last record is current while its footers are written.
+            m_data->Prior();
+            CloseGroups(openFrom);
+            m_data->Next();
+        }
+    }
+}
+
+void TEXLReportBuild::OpenGroups(int from)
+{
+    for (size_t i = size_t(from); i < m_levels.size(); ++i) {
+        TLevel &level = m_levels[i];
+        std::fill(level.sums.begin(), level.sums.end(), 0.0);
+        WriteBand(level.header, &m_totals);
+    }
+}
+
+void TEXLReportBuild::CloseGroups(int downTo)
+{
+    for (int i = int(m_levels.size()) - 1; i >= downTo; --i) {
+        TLevel &level = m_levels[size_t(i)];
+        if (level.footer)
+            WriteBand(level.footer, &level.sums);
+    }
+}
+
+void TEXLReportBuild::AddToSums()
+{
+    for (size_t slot = 0; slot < m_sumFields.size(); ++slot) {
+        const TField *field = m_sumFields[slot];
+        if (field->IsNull())
+            continue;
+        const double value = field->AsFloat();
+        m_totals[slot] += value;
+        for (TLevel &level : m_levels)
+            level.sums[slot] += value;
+    }
+}
+
+void TEXLReportBuild::Progress(int done, int total)
+{
+    bool cancel = false;
+    m_report.OnProgress(&m_report, done, total, cancel);
+    if (cancel)
+        throw ETerminated(QStringLiteral("user break"));
+}
+
+// --- writing one band ---
+
+void TEXLReportBuild::WriteBand(TEXLReportBand *band, const std::vector<double> *sums)
+{
+    // A handler may have deleted the band or cleared its range meanwhile.
+    if (m_report.Bands().IndexOf(band) < 0 || !band->HasRange())
+        return;
+    const TCellRange range = band->CellRange();
+    const int dRows = m_nextRow - range.row1;
+    const bool keepValues = m_report.OnSetCellValue.Assigned() || m_report.OnFormatCell.Assigned();
+    CopyBandCells(*band, dRows, keepValues);
+    CopyBandMerges(range, dRows);
+    std::vector<int> &map = m_report.m_rowInReport;
+    if (int(map.size()) <= range.row2)
+        map.resize(size_t(range.row2) + 1, -1);
+    for (int row = range.row1; row <= range.row2; ++row)
+        map[size_t(row)] = row + dRows;
+
+    const int extentBefore = m_rep->RowCount();
+    FillBandCells(band, dRows, sums);
+    m_nextRow += range.RowCount();
+    m_lastCol = std::max(m_lastCol, range.col2);
+    // Rows of the report deleted by a handler pull the next band up.
+    const int extentAfter = m_rep->RowCount();
+    if (extentAfter < extentBefore)
+        m_nextRow = std::max(1, m_nextRow - (extentBefore - extentAfter));
+}
+
+void TEXLReportBuild::CopyBandCells(const TEXLReportBand &band, int dRows, bool keepValues)
+{
+    const TCellRange &range = band.CellRange();
+    m_scratch.assign(size_t(range.RowCount()) * size_t(range.ColumnCount()), TScratchCell());
+    size_t index = 0;
+    for (int tRow = range.row1; tRow <= range.row2; ++tRow) {
+        const int row = tRow + dRows;
+        if (m_tpl->RowHidden(tRow))
+            m_rep->SetRowHidden(row, true);
+        else if (m_tpl->HasCustomHeight(tRow))
+            m_rep->SetRowHeight(row, m_tpl->RowHeight(tRow));
+        for (int col = range.col1; col <= range.col2; ++col, ++index) {
+            TScratchCell &cell = m_scratch[index];
+            m_rep->SetStyleIndex(row, col, m_tpl->StyleIndex(tRow, col));
+            switch (m_tpl->Kind(tRow, col)) {
+            case TCellKind::Empty:
+                break;
+            case TCellKind::Text: {
+                const QString text = m_tpl->Formula(tRow, col);
+                cell.recipe = RecipeFor(text);
+                if (cell.recipe)
+                    break;
+                m_rep->SetValue(row, col, text);
+                if (keepValues)
+                    cell.value = text;
+                break;
+            }
+            case TCellKind::Formula: {
+                const QString formula = ShiftFormula(m_tpl->Formula(tRow, col), dRows, 0);
+                m_rep->SetFormula(row, col, formula);
+                if (keepValues)
+                    cell.value = formula;
+                break;
+            }
+            default: {
+                const QVariant value = m_tpl->Value(tRow, col);
+                m_rep->SetValue(row, col, value);
+                if (keepValues)
+                    cell.value = value;
+                break;
+            }
+            }
+        }
+    }
+}
+
+void TEXLReportBuild::CopyBandMerges(const TCellRange &range, int dRows)
+{
+    for (const TCellRange &merge : m_tpl->MergedRanges())
+        if (range.ContainsRange(merge))
+            m_rep->Merge(TCellRange(merge.row1 + dRows, merge.col1, merge.row2 + dRows, merge.col2));
+}
+
+void TEXLReportBuild::FillBandCells(TEXLReportBand *band, int dRows, const std::vector<double> *sums)
+{
+    const TCellRange range = band->CellRange();
+    const bool setEvent = m_report.OnSetCellValue.Assigned();
+    const bool formatEvent = m_report.OnFormatCell.Assigned();
+    size_t index = 0;
+    for (int tRow = range.row1; tRow <= range.row2; ++tRow) {
+        const int row = tRow + dRows;
+        for (int col = range.col1; col <= range.col2; ++col, ++index) {
+            TScratchCell &cell = m_scratch[index];
+            if (!cell.recipe && !setEvent && !formatEvent)
+                continue;
+            bool write = cell.recipe != nullptr;
+            if (cell.recipe)
+                cell.value = Evaluate(*cell.recipe, sums);
+            if (setEvent) {
+                QVariant value = cell.value;
+                m_report.OnSetCellValue(&m_report, band, col, tRow, value);
+                if (value.typeId() != cell.value.typeId() || value != cell.value) {
+                    cell.value = value;
+                    write = true;
+                }
+            }
+            if (write)
+                m_rep->SetValue(row, col, cell.value);
+            if (formatEvent)
+                m_report.OnFormatCell(&m_report, band, cell.value, TCellRef{row, col}, col, row, tRow, m_rep);
+        }
+    }
+}
+
+// --- values of references ---
+
+QVariant TEXLReportBuild::Evaluate(const TBandCellRecipe &recipe, const std::vector<double> *sums)
+{
+    if (recipe.alone)
+        return PartValue(recipe.parts.front(), sums);
+    QString text;
+    for (const TBandCellPart &part : recipe.parts) {
+        if (part.kind == TBandCellPart::Literal) {
+            text += part.text;
+            continue;
+        }
+        if (part.kind == TBandCellPart::Field) {
+            text += part.field->IsNull() ? QString() : part.field->AsString();
+            continue;
+        }
+        const QVariant value = PartValue(part, sums);
+        if (value.typeId() == QMetaType::Double)
+            text += QString::number(value.toDouble(), 'g', 15);
+        else
+            text += value.toString();
+    }
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QVariant TEXLReportBuild::PartValue(const TBandCellPart &part, const std::vector<double> *sums)
+{
+    switch (part.kind) {
+    case TBandCellPart::Field:
+        return part.field->IsNull() ? QVariant() : part.field->AsVariant();
+    case TBandCellPart::Sum:
+        return sums && size_t(part.sumSlot) < sums->size() ? (*sums)[size_t(part.sumSlot)] : 0.0;
+    case TBandCellPart::Dict:
+        return DictValue(part.text);
+    case TBandCellPart::Literal:
+        break;
+    }
+    return part.text;
+}
+
+QVariant TEXLReportBuild::DictValue(const QString &name)
+{
+    const TEXLDictField *entry = m_report.Dictionary().Find(name);
+    if (!entry)
+        return QString(m_report.FieldSign() + name);
+    QVariant value;
+    bool supplied = false;
+    m_report.OnGetDictValue(&m_report, entry->Name(), value, supplied);
+    return supplied ? value : QVariant(entry->Text());
+}
+
+// --- the end ---
+
+void TEXLReportBuild::Finish()
+{
+    m_report.m_rowCount = m_nextRow - 1;
+    m_report.m_colCount = m_lastCol;
+    m_report.OnAfterBuild(&m_report, m_rep, m_report.m_colCount, m_report.m_rowCount);
+    TWorkbook &book = *m_report.m_book;
+    const int templateIndex = book.IndexOf(m_tpl);
+    m_report.m_templateSheet = nullptr;
+    if (templateIndex >= 0)
+        book.DeleteSheet(templateIndex);
+    m_rep->SetName(m_sheetName);
+}

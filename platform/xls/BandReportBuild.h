@@ -1,0 +1,78 @@
+#pragma once
+// One build of a band report (used by TEXLReport::Build): loads the template,
+// walks the data set and writes the bands into the report sheet.
+
+#include "xls/BandReportCellText.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class TDataSet;
+class TEXLReport;
+class TEXLReportBand;
+class TField;
+class TWorkbook;
+class TWorksheet;
+
+class TEXLReportBuild {
+public:
+    explicit TEXLReportBuild(TEXLReport &report) : m_report(report) {}
+    // Builds into the report's workbook; answers false when there was no data.
+    bool Run();
+
+private:
+    struct TLevel {
+        TEXLReportBand *header = nullptr;
+        TEXLReportBand *footer = nullptr;
+        TField *field = nullptr;
+        QVariant value;
+        std::vector<double> sums;
+    };
+    struct TScratchCell {
+        const TBandCellRecipe *recipe = nullptr;
+        QVariant value;
+    };
+
+    void LoadTemplate();
+    void CopyColumnLayout(const TWorksheet &from, TWorksheet &to, int lastColumn) const;
+    void CollectBands();
+    void ScanBandTexts();
+    void WalkRecords();
+    void OpenGroups(int from);
+    void CloseGroups(int downTo);
+    void AddToSums();
+    void WriteBand(TEXLReportBand *band, const std::vector<double> *sums);
+    void CopyBandCells(const TEXLReportBand &band, int dRows, bool keepValues);
+    void FillBandCells(TEXLReportBand *band, int dRows, const std::vector<double> *sums);
+    void CopyBandMerges(const TCellRange &range, int dRows);
+    const TBandCellRecipe *RecipeFor(const QString &text);
+    int SumSlot(TField *field);
+    QVariant Evaluate(const TBandCellRecipe &recipe, const std::vector<double> *sums);
+    QVariant PartValue(const TBandCellPart &part, const std::vector<double> *sums);
+    QVariant DictValue(const QString &name);
+    void Progress(int done, int total);
+    void Finish();
+
+    TEXLReport &m_report;
+    TWorksheet *m_tpl = nullptr;
+    TWorksheet *m_rep = nullptr;
+    TDataSet *m_data = nullptr;
+    QString m_sheetName;
+
+    std::vector<TEXLReportBand *> m_titles;
+    std::vector<TEXLReportBand *> m_details;
+    std::vector<TEXLReportBand *> m_summaries;
+    std::vector<TLevel> m_levels;
+
+    std::vector<TField *> m_sumFields;
+    std::vector<double> m_totals;
+    QHash<QString, std::shared_ptr<TBandCellRecipe>> m_recipes;
+    std::vector<TScratchCell> m_scratch;
+
+    int m_nextRow = 1;
+    int m_lastCol = 0;
+};
