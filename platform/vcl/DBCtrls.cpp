@@ -1,0 +1,338 @@
+#include "vcl/DBCtrls.h"
+
+#include "vcl/Dialogs.h"
+#include "vcl/Translation.h"
+
+#include "data/DataSet.h"
+#include "data/DataSource.h"
+#include "data/Field.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+// --- TFieldDataLink ----------------------------------------------------------
+
+TFieldDataLink::TFieldDataLink(QObject *context, std::function<void()> onDataChange, std::function<void()> onUpdateData)
+    : m_context(context), m_onDataChange(std::move(onDataChange)), m_onUpdateData(std::move(onUpdateData))
+{
+}
+
+TFieldDataLink::~TFieldDataLink() { QObject::disconnect(m_connection); }
+
+TDataSource *TFieldDataLink::DataSource() const { return m_source; }
+
+void TFieldDataLink::SetDataSource(TDataSource *source)
+{
+    QObject::disconnect(m_connection);
+    m_source = source;
+    m_modified = false;
+    if (source) {
+        m_connection = QObject::connect(source, &TDataSource::dataEvent, m_context,
+                                        [this](TDataEvent event, TField *field) { onDataEvent(event, field); });
+    }
+    m_onDataChange();
+}
+
+void TFieldDataLink::SetFieldName(const QString &name)
+{
+    m_fieldName = name;
+    m_modified = false;
+    m_onDataChange();
+}
+
+TDataSet *TFieldDataLink::DataSet() const { return m_source ? m_source->DataSet() : nullptr; }
+
+TField *TFieldDataLink::Field() const
+{
+    TDataSet *dataSet = DataSet();
+    return dataSet && dataSet->Active() && !m_fieldName.isEmpty() ? dataSet->FindField(m_fieldName) : nullptr;
+}
+
+bool TFieldDataLink::Active() const
+{
+    TDataSet *dataSet = DataSet();
+    return dataSet && dataSet->Active() && m_source->Enabled();
+}
+
+bool TFieldDataLink::Editing() const
+{
+    TDataSet *dataSet = DataSet();
+    return dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert);
+}
+
+bool TFieldDataLink::CanModify() const
+{
+    TField *field = Field();
+    return field && field->CanModify();
+}
+
+bool TFieldDataLink::Edit()
+{
+    if (!Editing() && m_source && CanModify())
+        m_source->Edit();
+    return Editing();
+}
+
+void TFieldDataLink::UpdateRecord()
+{
+    if (!m_modified || m_updating)
+        return;
+    m_updating = true;
+    try {
+        m_onUpdateData();
+    } catch (...) {
+        m_updating = false;
+        throw;
+    }
+    m_updating = false;
+    m_modified = false;
+}
+
+void TFieldDataLink::onDataEvent(int event, TField *field)
+{
+    switch (event) {
+    case deUpdateRecord:
+        UpdateRecord();
+        return;
+    case deFieldChange:
+        if (field != Field() || m_updating)
+            return;
+        break;
+    case deRecordChange:
+        if (field && field != Field())
+            return;
+        break;
+    default:
+        break;
+    }
+    if (event == deDataSetScroll || event == deDataSetChange || event == deRecordChange || event == deUpdateState)
+        m_modified = m_modified && Editing();
+    if (!m_modified)
+        m_onDataChange();
+}
+
+// --- TDBEdit -----------------------------------------------------------------
+
+TDBEdit::TDBEdit(QObject *owner, TWinControl *parent)
+    : TCustomEdit(owner), m_link(this, [this] { showField(); }, [this] { writeField(); })
+{
+    auto *edit = new QLineEdit;
+    edit->resize(121, 21);
+    SetWidget(edit);
+    bindLineEdit(edit);
+    connect(edit, &QLineEdit::textEdited, this, [this, edit] {
+        if (m_loading)
+            return;
+        // Going into edit state shows the field anew; the typed text stays.
+        const QString typed = edit->text();
+        if (!m_link.Edit()) {
+            showField();
+            return;
+        }
+        if (edit->text() != typed) {
+            m_loading = true;
+            edit->setText(typed);
+            m_loading = false;
+        }
+        m_link.SetModified();
+    });
+    connect(edit, &QLineEdit::editingFinished, this, [this] { m_link.UpdateRecord(); });
+    SetTabStop(true);
+    SetParent(parent);
+}
+
+TDBEdit::~TDBEdit() = default;
+
+void TDBEdit::SetDataSource(TDataSource *source) { m_link.SetDataSource(source); }
+
+void TDBEdit::SetDataField(const QString &name) { m_link.SetFieldName(name); }
+
+void TDBEdit::showField()
+{
+    TField *field = m_link.Field();
+    m_loading = true;
+    setWidgetText(field ? (m_link.Editing() ? field->AsString() : field->DisplayText()) : QString());
+    m_loading = false;
+    if (QLineEdit *edit = lineEdit())
+        edit->setReadOnly(ReadOnly() || !m_link.CanModify());
+}
+
+void TDBEdit::writeField()
+{
+    if (TField *field = m_link.Field())
+        field->SetAsString(widgetText());
+}
+
+void TDBEdit::TypeText(const QString &text)
+{
+    QLineEdit *edit = lineEdit();
+    if (!edit || edit->isReadOnly())
+        return;
+    edit->setText(text);
+    emit edit->textEdited(text);
+}
+
+// --- TDBMemo -----------------------------------------------------------------
+
+TDBMemo::TDBMemo(QObject *owner, TWinControl *parent)
+    : TCustomMemo(owner, parent), m_link(this, [this] { showField(); }, [this] { writeField(); })
+{
+    connect(memo(), &QPlainTextEdit::textChanged, this, [this] {
+        if (m_loading)
+            return;
+        const QString typed = widgetText();
+        if (!m_link.Edit()) {
+            showField();
+            return;
+        }
+        if (widgetText() != typed) {
+            m_loading = true;
+            setWidgetText(typed);
+            m_loading = false;
+        }
+        m_link.SetModified();
+    });
+}
+
+TDBMemo::~TDBMemo() = default;
+
+void TDBMemo::SetDataSource(TDataSource *source) { m_link.SetDataSource(source); }
+
+void TDBMemo::SetDataField(const QString &name) { m_link.SetFieldName(name); }
+
+void TDBMemo::showField()
+{
+    TField *field = m_link.Field();
+    m_loading = true;
+    setWidgetText(field ? field->AsString() : QString());
+    m_loading = false;
+    if (QPlainTextEdit *m = memo())
+        m->setReadOnly(ReadOnly() || !m_link.CanModify());
+}
+
+void TDBMemo::writeField()
+{
+    if (TField *field = m_link.Field())
+        field->SetAsString(widgetText());
+}
+
+void TDBMemo::TypeText(const QString &text)
+{
+    QPlainTextEdit *m = memo();
+    if (m && !m->isReadOnly())
+        m->setPlainText(text);
+}
+
+// --- TDBNavigator ------------------------------------------------------------
+
+namespace {
+const char *const kGlyphs[] = {"|\u25C0", "\u25C0", "\u25B6", "\u25B6|", "+", "\u2212", "\u25B2", "\u2713", "\u2717", "\u21BB"};
+}
+
+TDBNavigator::TDBNavigator(QObject *owner, TWinControl *parent)
+    : TWinControl(owner)
+{
+    auto *panel = new QWidget;
+    auto *layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (int i = nbFirst; i <= nbRefresh; ++i) {
+        auto *button = new QToolButton;
+        button->setText(QString::fromUtf8(kGlyphs[i]));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        layout->addWidget(button);
+        m_buttons.push_back(button);
+        connect(button, &QToolButton::clicked, this, [this, i] { BtnClick(static_cast<TNavigateBtn>(i)); });
+    }
+    panel->resize(240, 25);
+    SetWidget(panel);
+    updateButtons();
+    SetParent(parent);
+}
+
+TDBNavigator::~TDBNavigator() { QObject::disconnect(m_connection); }
+
+TDataSource *TDBNavigator::DataSource() const { return m_source; }
+
+void TDBNavigator::SetDataSource(TDataSource *source)
+{
+    QObject::disconnect(m_connection);
+    m_source = source;
+    if (source)
+        m_connection = connect(source, &TDataSource::dataEvent, this, [this] { updateButtons(); });
+    updateButtons();
+}
+
+void TDBNavigator::SetVisibleButtons(TButtonSet buttons)
+{
+    m_visibleButtons = buttons;
+    for (int i = nbFirst; i <= nbRefresh; ++i)
+        m_buttons[static_cast<size_t>(i)]->setVisible((buttons & (1u << i)) != 0);
+}
+
+void TDBNavigator::SetHints(const QStringList &hints)
+{
+    m_hints.clear();
+    for (const QString &hint : hints)
+        m_hints << TranslateIncoming(this, TTextKind::Hint, hint);
+    for (int i = 0; i < static_cast<int>(m_buttons.size()) && i < m_hints.size(); ++i)
+        m_buttons[static_cast<size_t>(i)]->setToolTip(m_hints.at(i));
+}
+
+void TDBNavigator::SetFlat(bool flat)
+{
+    m_flat = flat;
+    for (QToolButton *button : m_buttons)
+        button->setAutoRaise(flat);
+}
+
+QToolButton *TDBNavigator::Button(TNavigateBtn button) const { return m_buttons[static_cast<size_t>(button)]; }
+
+bool TDBNavigator::ButtonEnabled(TNavigateBtn button) const { return Button(button)->isEnabled(); }
+
+void TDBNavigator::updateButtons()
+{
+    TDataSet *dataSet = m_source ? m_source->DataSet() : nullptr;
+    const bool active = dataSet && dataSet->Active() && m_source->Enabled();
+    const bool editing = active && (dataSet->State() == dsEdit || dataSet->State() == dsInsert);
+    const bool canMoveBack = active && !editing && !dataSet->Bof();
+    const bool canMoveOn = active && !editing && !dataSet->Eof();
+    const bool hasRows = active && !dataSet->IsEmpty();
+    Button(nbFirst)->setEnabled(canMoveBack);
+    Button(nbPrior)->setEnabled(canMoveBack);
+    Button(nbNext)->setEnabled(canMoveOn);
+    Button(nbLast)->setEnabled(canMoveOn);
+    Button(nbInsert)->setEnabled(active && !editing);
+    Button(nbDelete)->setEnabled(hasRows && !editing);
+    Button(nbEdit)->setEnabled(hasRows && !editing);
+    Button(nbPost)->setEnabled(editing);
+    Button(nbCancel)->setEnabled(editing);
+    Button(nbRefresh)->setEnabled(active && !editing);
+}
+
+void TDBNavigator::BtnClick(TNavigateBtn button)
+{
+    TDataSet *dataSet = m_source ? m_source->DataSet() : nullptr;
+    if (dataSet && dataSet->Active()) {
+        switch (button) {
+        case nbFirst: dataSet->First(); break;
+        case nbPrior: dataSet->Prior(); break;
+        case nbNext: dataSet->Next(); break;
+        case nbLast: dataSet->Last(); break;
+        case nbInsert: dataSet->Insert(); break;
+        case nbDelete:
+            if (!m_confirmDelete || MessageBox(Widget(), QStringLiteral("Delete record?"), QString(),
+                                               MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
+                dataSet->Delete();
+            break;
+        case nbEdit: dataSet->Edit(); break;
+        case nbPost: dataSet->Post(); break;
+        case nbCancel: dataSet->Cancel(); break;
+        case nbRefresh: dataSet->Refresh(); break;
+        }
+    }
+    OnClick(this, button);
+}

@@ -1,0 +1,216 @@
+#include "vcl/DBCtrls.h"
+#include "vcl/DBGrids.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+#include "vcl/TestSupport.h"
+
+#include "data/ClientDataSet.h"
+#include "data/DataSource.h"
+#include "data/Field.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTableView>
+
+namespace {
+
+// A picker-like dialog: a grid over a data set with a row-mark column that
+// the form draws itself and toggles on click and Space.
+class TMarkForm : public TForm {
+    Q_OBJECT
+public:
+    using TForm::TForm;
+    TClientDataSet *Data = nullptr;
+    TDataSource *Source = nullptr;
+    TDBGrid *Grid = nullptr;
+    TDBEdit *NameEdit = nullptr;
+    TDBNavigator *Navigator = nullptr;
+    int drawnMarks = 0;
+    int scrolls = 0;
+
+protected:
+    void CreateComponents() override
+    {
+        SetName(QStringLiteral("MarkForm"));
+        SetCaption(QStringLiteral("Points of service"));
+        SetClientSize(420, 260);
+        Data = new TClientDataSet(this);
+        Data->SetName(QStringLiteral("Data"));
+        Data->FieldDefs().Add(QStringLiteral("RCHECK"), ftBoolean);
+        Data->FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+        Data->FieldDefs().Add(QStringLiteral("NAME"), ftString, 40);
+        Data->CreateDataSet();
+        const char *names[] = {"North", "South", "East", "West"};
+        for (int i = 0; i < 4; ++i)
+            Data->AppendRecord({false, i + 1, QString::fromLatin1(names[i])});
+        Data->First();
+        Data->AfterScroll = TEvent<TDataSet *>(this, [this](TDataSet *) { ++scrolls; });
+        Source = new TDataSource(this);
+        Source->SetDataSet(Data);
+
+        Navigator = new TDBNavigator(this, this);
+        Navigator->SetName(QStringLiteral("Navigator"));
+        Navigator->SetAlign(alTop);
+        Navigator->SetDataSource(Source);
+        NameEdit = new TDBEdit(this, this);
+        NameEdit->SetName(QStringLiteral("NameEdit"));
+        NameEdit->SetAlign(alBottom);
+        NameEdit->SetDataSource(Source);
+        NameEdit->SetDataField(QStringLiteral("NAME"));
+        Grid = new TDBGrid(this, this);
+        Grid->SetName(QStringLiteral("Grid"));
+        Grid->SetAlign(alClient);
+        Grid->SetDataSource(Source);
+        TColumn *mark = Grid->Columns()->Add();
+        mark->SetFieldName(QStringLiteral("RCHECK"));
+        mark->Title()->SetCaption(QStringLiteral("Mark"));
+        mark->SetWidth(40);
+        TColumn *name = Grid->Columns()->Add();
+        name->SetFieldName(QStringLiteral("NAME"));
+        name->Title()->SetCaption(QStringLiteral("Name"));
+        name->SetWidth(200);
+        TColumn *id = Grid->Columns()->Add();
+        id->SetFieldName(QStringLiteral("ID"));
+        id->SetVisible(false);
+        Grid->SetDefaultDrawing(false);
+        Grid->OnDrawColumnCell = TDrawColumnCellEvent(this, &TMarkForm::DrawCell);
+        Grid->OnCellClick = TDBGridClickEvent(this, &TMarkForm::CellClick);
+        Grid->OnKeyDown = TKeyEvent(this, &TMarkForm::GridKeyDown);
+    }
+
+    void DrawCell(QObject *, QPainter *painter, const QRect &rect, int dataCol, TColumn *column, TGridDrawState state)
+    {
+        if (column->FieldName() != QLatin1String("RCHECK")) {
+            Grid->DefaultDrawColumnCell(painter, rect, dataCol, column, state);
+            return;
+        }
+        ++drawnMarks;
+        painter->fillRect(rect, ColorToQColor(clMainBackground));
+        const QRect box(rect.x() + 4, rect.y() + (rect.height() - 12) / 2, 12, 12);
+        painter->setPen(Qt::black);
+        painter->drawRect(box);
+        if (Grid->DrawingValue(column->Field()).toBool()) {
+            painter->drawLine(box.topLeft() + QPoint(2, 6), box.topLeft() + QPoint(5, 9));
+            painter->drawLine(box.topLeft() + QPoint(5, 9), box.topLeft() + QPoint(10, 2));
+        }
+    }
+    void ToggleMark()
+    {
+        Data->Edit();
+        Data->FieldByName(QStringLiteral("RCHECK"))->SetAsBoolean(!Data->FieldByName(QStringLiteral("RCHECK"))->AsBoolean());
+        Data->Post();
+    }
+    void CellClick(TColumn *column)
+    {
+        if (column && column->FieldName() == QLatin1String("RCHECK"))
+            ToggleMark();
+    }
+    void GridKeyDown(QObject *, quint16 &key, TShiftState)
+    {
+        if (key == VK_SPACE) {
+            ToggleMark();
+            key = 0;
+        }
+    }
+};
+
+QStringList markedNames(TClientDataSet *data)
+{
+    QStringList names;
+    for (int recNo = 1; recNo <= data->RecordCount(); ++recNo) {
+        if (data->FieldValueAt(recNo, data->FieldByName(QStringLiteral("RCHECK"))).toBool())
+            names << data->FieldValueAt(recNo, data->FieldByName(QStringLiteral("NAME"))).toString();
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(DBGrid, ColumnsFollowTheGridAndTheDataSet)
+{
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    TDBGrid *grid = form->Grid;
+    ASSERT_EQ(grid->Columns()->Count(), 3);
+    ASSERT_EQ(grid->View()->model()->columnCount(), 2) << "the hidden ID column is not shown";
+    EXPECT_EQ(grid->View()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Mark"));
+    EXPECT_EQ(grid->View()->model()->data(grid->View()->model()->index(2, 1)).toString(), QStringLiteral("East"));
+    EXPECT_EQ(grid->View()->columnWidth(1), 200);
+
+    // Moving in the grid scrolls the data set; scrolling the data set moves the grid.
+    grid->ClickCell(2, 1);
+    EXPECT_EQ(form->Data->RecNo(), 3);
+    EXPECT_EQ(form->scrolls, 1);
+    EXPECT_EQ(grid->SelectedField()->FieldName(), QStringLiteral("NAME"));
+    EXPECT_EQ(form->NameEdit->Text(), QStringLiteral("East"));
+    form->Data->Last();
+    EXPECT_EQ(grid->CurrentRow(), 3);
+    EXPECT_EQ(grid->View()->currentIndex().row(), 3);
+    EXPECT_EQ(grid->View()->model()->headerData(3, Qt::Vertical).toString(), QStringLiteral("\u25B6"));
+
+    // Hiding a field hides its column; default columns follow the fields.
+    form->Data->FieldByName(QStringLiteral("RCHECK"))->SetVisible(false);
+    EXPECT_EQ(grid->View()->model()->columnCount(), 1);
+    grid->Columns()->RebuildColumns();
+    EXPECT_EQ(grid->Columns()->Count(), 2) << "ID and NAME, the visible fields";
+    form->Free();
+}
+
+TEST(DBGrid, ModalHookMarksRowsInACustomDrawnMarkColumn)
+{
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    auto *ok = new TButton(form, form);
+    ok->SetName(QStringLiteral("OkBtn"));
+    ok->SetModalResult(mrOk);
+    const QString path = QDir::temp().filePath(QStringLiteral("vcl-grid-test.png"));
+
+    TModalHookScope hook([&](TCustomForm &dialog) {
+        auto *grid = FindChildAs<TDBGrid>(&dialog, QStringLiteral("Grid"));
+        grid->ClickCell(1, 0); // mark South by clicking its mark cell
+        grid->ClickCell(3, 1); // only moves to West
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(grid->Widget(), &space); // marks West
+        EXPECT_TRUE(SaveWindowPng(&dialog, path));
+        ClickButton(&dialog, QStringLiteral("OkBtn"));
+        return dialog.ModalResult();
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_EQ(markedNames(form->Data), (QStringList{"South", "West"}));
+    EXPECT_GT(form->drawnMarks, 0) << "the mark column is drawn by the form";
+    EXPECT_FALSE(QImage(path).isNull());
+    form->Free();
+}
+
+TEST(DBGrid, DataAwareEditWritesOnPostAndNavigatorFollowsState)
+{
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    TDBNavigator *nav = form->Navigator;
+    EXPECT_FALSE(nav->ButtonEnabled(nbFirst)) << "at the first row";
+    EXPECT_TRUE(nav->ButtonEnabled(nbNext));
+    EXPECT_FALSE(nav->ButtonEnabled(nbPost));
+
+    form->NameEdit->TypeText(QStringLiteral("Central"));
+    EXPECT_EQ(form->Data->State(), dsEdit);
+    EXPECT_TRUE(nav->ButtonEnabled(nbPost));
+    nav->BtnClick(nbPost);
+    EXPECT_EQ(form->Data->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Central"));
+    EXPECT_EQ(form->Data->State(), dsBrowse);
+
+    nav->BtnClick(nbNext);
+    EXPECT_EQ(form->NameEdit->Text(), QStringLiteral("South"));
+    TRecordingMessageSink sink;
+    TMessageSinkScope scope(&sink);
+    sink.Answer(IDCANCEL);
+    nav->BtnClick(nbDelete);
+    EXPECT_EQ(form->Data->RecordCount(), 4) << "the confirmation was refused";
+    sink.Answer(IDOK);
+    nav->BtnClick(nbDelete);
+    EXPECT_EQ(form->Data->RecordCount(), 3);
+    form->Free();
+}
+
+#include "DBGridTest.moc"
