@@ -175,9 +175,13 @@ void TOraSession::Disconnect()
 void TOraSession::EnsureConnected(const QString &who)
 {
     if (Connected()) return;
-    if (m_neverConnect)
+    if (m_neverConnect) {
+        // The attempt is reported to BeforeConnect (the system names it an
+        // unplanned connection there); the session stays closed.
+        BeforeConnect(this);
         throw EOraError(QStringLiteral("%1: the session %2 is not connected (it never connects on its own)")
                             .arg(who, Name().isEmpty() ? QStringLiteral("(unnamed)") : Name()));
+    }
     Connect();
 }
 

@@ -6,9 +6,9 @@
 // too. TEMP objects (DUAL, the server's temporary lists) are the session's own.
 //
 // A session never connects on its own when NeverConnect is set: a data set
-// opened on a closed session is an error, and Connect first runs BeforeConnect
-// (where the system reports an unplanned connection) and then fails clearly
-// when no database file is set.
+// opened on a closed session runs BeforeConnect (where the system reports an
+// unplanned connection) and fails; Connect, asked for, runs BeforeConnect and
+// fails clearly when no database file is set.
 //
 // Transactions work as on the server: the first change opens a transaction
 // that lasts until Commit or Rollback; savepoints mark points to roll back to.

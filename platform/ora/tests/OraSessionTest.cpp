@@ -27,7 +27,8 @@ TEST(OraSession, NeverConnectsOnItsOwnAndReportsAnUnplannedConnection)
     } catch (const EOraError &e) {
         EXPECT_TRUE(e.message().contains("not connected")) << e.message().toStdString();
     }
-    EXPECT_EQ(beforeConnect, 0);
+    EXPECT_EQ(beforeConnect, 1);
+    EXPECT_FALSE(session.Connected());
 
     try {
         session.Connect();
@@ -36,7 +37,7 @@ TEST(OraSession, NeverConnectsOnItsOwnAndReportsAnUnplannedConnection)
         EXPECT_TRUE(e.message().contains("unplanned connection")) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains("MainSession"));
     }
-    EXPECT_EQ(beforeConnect, 1);
+    EXPECT_EQ(beforeConnect, 2);
     EXPECT_FALSE(session.Connected());
 }
 
