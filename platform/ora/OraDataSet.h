@@ -103,12 +103,20 @@ public:
     const TOraParams &Params() const { return m_params; }
     int ParamCount() const { return m_params.Count(); }
     TOraParam *FindParam(const QString &name) { return m_params.FindParam(name); }
-    TOraParam &ParamByName(const QString &name) { return m_params.ParamByName(name); }
+    TOraParam &ParamByName(const QString &name)
+    {
+        m_params.SetOwnerName(Name());
+        return m_params.ParamByName(name);
+    }
     TOraMacros &Macros() { return m_macros; }
     const TOraMacros &Macros() const { return m_macros; }
     int MacroCount() const { return m_macros.Count(); }
     TOraMacro *FindMacro(const QString &name) { return m_macros.FindMacro(name); }
-    TOraMacro &MacroByName(const QString &name) { return m_macros.MacroByName(name); }
+    TOraMacro &MacroByName(const QString &name)
+    {
+        m_macros.SetOwnerName(Name());
+        return m_macros.MacroByName(name);
+    }
 
     // --- server-side filter ---
     const QString &FilterSQL() const { return m_filterSql; }
