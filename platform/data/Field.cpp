@@ -5,6 +5,7 @@
 #include "data/FieldText.h"
 
 #include <cmath>
+#include <memory>
 
 // ---------------------------------------------------------------------------
 // field types
@@ -82,9 +83,8 @@ TField::TField(TDataSet *dataSet, const QString &fieldName, TFieldType type, int
         dataSet->DatabaseError("AddField", QStringLiteral("Cannot add field '%1' to an open dataset").arg(fieldName));
     if (d->findField(fieldName))
         dataSet->DatabaseError("AddField", QStringLiteral("Duplicate field name '%1'").arg(fieldName));
-    if (kind == fkAggregate)
-        d->aggFields.append(static_cast<TAggregateField *>(this));
-    else
+    // An aggregate field registers itself once it is one (TAggregateField).
+    if (kind != fkAggregate)
         d->fields.append(this);
 }
 
@@ -96,8 +96,6 @@ TField::~TField()
     if (!d)
         return;
     d->fields.removeOne(this);
-    if (m_kind == fkAggregate)
-        d->aggFields.removeOne(static_cast<TAggregateField *>(this));
 }
 
 int TField::Index() const
@@ -547,13 +545,15 @@ TAggregateField::TAggregateField(TDataSet *dataSet, const QString &fieldName, co
                                  int groupingLevel, const QString &indexName)
     : TField(dataSet, fieldName, ftFloat, 0, fkAggregate)
 {
-    m_aggregate = new TAggregate(dataSet, fieldName, QString(), groupingLevel, indexName);
-    if (!expression.isEmpty())
-        m_aggregate->SetExpression(expression);
+    auto aggregate = std::make_unique<TAggregate>(dataSet, fieldName, expression, groupingLevel, indexName);
+    m_aggregate = aggregate.release();
+    dataSet->d->aggFields.append(this);
 }
 
 TAggregateField::~TAggregateField()
 {
+    if (TDataSet *dataSet = DataSet(); dataSet && dataSet->d)
+        dataSet->d->aggFields.removeOne(this);
     delete m_aggregate;
 }
 
