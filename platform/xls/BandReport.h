@@ -17,6 +17,7 @@
 // Building costs time in proportion to the rows written: each band copy reads
 // only its own template cells; cell texts are parsed once per distinct text.
 
+#include "data/DataSet.h"
 #include "rtl/Event.h"
 #include "xls/BandReportBands.h"
 #include "xls/BandReportDictionary.h"
@@ -28,7 +29,6 @@
 
 #include <memory>
 
-class TDataSet;
 class TWorkbook;
 class TWorksheet;
 class TEXLReportBuild;

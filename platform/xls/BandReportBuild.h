@@ -3,6 +3,7 @@
 // walks the data set and writes the bands into the report sheet.
 
 #include "xls/BandReportCellText.h"
+#include "xls/CellAddress.h"
 
 #include <QHash>
 #include <QString>

@@ -1,0 +1,459 @@
+// The band report builder: bands and dictionary lists, cell texts, and whole
+// builds checked cell by cell against a template made here.
+
+#include "data/ClientDataSet.h"
+#include "xls/BandReport.h"
+#include "xls/BandReportCellText.h"
+#include "xls/ExcelHooks.h"
+#include "xls/Workbook.h"
+#include "xls/Worksheet.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// --- the template ---------------------------------------------------------
+// Row 1-2 title, row 3 outside every band, row 4 region header, row 5 city
+// header, row 6 detail, row 7 city footer, row 8 region footer, row 9 summary.
+void FillTemplate(TWorksheet &s)
+{
+    s.SetValue(1, 1, QStringLiteral("#Title"));
+    s.Merge(QStringLiteral("A1:C1"));
+    s.SetRowHeight(1, 30);
+    s.SetValue(2, 1, QStringLiteral("Period: #DT1 - #Missing"));
+    s.SetValue(2, 2, QStringLiteral("#Other.X"));
+    s.SetValue(2, 3, QStringLiteral("#SUM(Other.X)"));
+    s.SetValue(3, 1, QStringLiteral("ignored row"));
+    s.Merge(QStringLiteral("A3:B4"));   // crosses a band edge: never copied
+    s.SetValue(4, 3, QStringLiteral("Region: #DS.REGION"));
+    s.SetValue(4, 4, QStringLiteral("#DS.REGION"));
+    s.SetValue(5, 1, QStringLiteral("#ds.city"));
+    s.SetValue(6, 1, QStringLiteral("#DS.NAME"));
+    s.SetValue(6, 2, QStringLiteral("#DS.AMOUNT"));
+    s.SetFormula(6, 3, QStringLiteral("=B6*2+$B$1"));
+    s.SetValue(6, 4, QStringLiteral("#DS.DATEOF"));
+    s.SetValue(6, 5, QStringLiteral("x #DS.AMOUNT kg"));
+    s.SetNumberFormat(QStringLiteral("B6"), QStringLiteral("0.00"));
+    s.SetValue(7, 1, QStringLiteral("city total"));
+    s.SetValue(7, 2, QStringLiteral("#SUM(DS.AMOUNT)"));
+    s.SetFormula(7, 3, QStringLiteral("=B7+1"));
+    s.SetValue(8, 1, QStringLiteral("Total #DS.REGION"));
+    s.SetValue(8, 2, QStringLiteral("#SUM(DS.AMOUNT)"));
+    s.SetValue(9, 1, QStringLiteral("Grand"));
+    s.SetValue(9, 2, QStringLiteral("#SUM(DS.AMOUNT)"));
+    s.SetValue(9, 3, QStringLiteral("#resTotal"));
+    s.Merge(QStringLiteral("C9:D9"));
+    s.SetColumnWidth(2, 20);
+    s.SetColumnHidden(5, false);
+}
+
+QString WriteTemplate(const QTemporaryDir &dir)
+{
+    TWorkbook book;
+    FillTemplate(*book.AddSheet(QStringLiteral("Rep")));
+    book.AddSheet(QStringLiteral("Other"))->SetValue(1, 1, QStringLiteral("other sheet"));
+    const QString path = dir.filePath(QStringLiteral("Tpl.xlsx"));
+    book.SaveToFile(path);
+    return path;
+}
+
+struct TRow {
+    const char *region;
+    const char *city;
+    const char *name;
+    QVariant amount;
+};
+
+std::unique_ptr<TClientDataSet> MakeData(std::initializer_list<TRow> rows)
+{
+    auto ds = std::make_unique<TClientDataSet>();
+    ds->SetName(QStringLiteral("DS"));
+    ds->FieldDefs().Add(QStringLiteral("REGION"), ftString, 10);
+    ds->FieldDefs().Add(QStringLiteral("CITY"), ftString, 10);
+    ds->FieldDefs().Add(QStringLiteral("NAME"), ftString, 10);
+    ds->FieldDefs().Add(QStringLiteral("AMOUNT"), ftInteger);
+    ds->FieldDefs().Add(QStringLiteral("DATEOF"), ftDate);
+    ds->CreateDataSet();
+    int day = 1;
+    for (const TRow &r : rows)
+        ds->AppendRecord({QString::fromUtf8(r.region), QString::fromUtf8(r.city), QString::fromUtf8(r.name), r.amount,
+                          QDate(2024, 1, day++)});
+    ds->First();
+    return ds;
+}
+
+// Two regions; the city Bergen appears in both, so the outer change alone
+// must close and reopen the inner group.
+std::unique_ptr<TClientDataSet> SampleData()
+{
+    return MakeData({{"N", "Oslo", "a", 1},
+                     {"N", "Oslo", "b", 2},
+                     {"N", "Bergen", "c", 4},
+                     {"S", "Bergen", "d", 8},
+                     {"S", "Bergen", "e", QVariant()},
+                     {"S", "Bergen", "f", 16}});
+}
+
+class BandReportBuildTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_report.SetTemplate(WriteTemplate(m_dir));
+        m_report.SetTemplSheet(QStringLiteral("rep"));
+        m_data = SampleData();
+        m_report.SetDataSet(m_data.get());
+        m_report.Dictionary().Add(QStringLiteral("Title"), QStringLiteral("title text"));
+        m_report.Dictionary().Add(QStringLiteral("DT1"), QStringLiteral("01.01.2024"));
+        m_report.Dictionary().Add(QStringLiteral("resTotal"), QStringLiteral("Total"));
+        TEXLReportBands &b = m_report.Bands();
+        // Added out of type order on purpose: the list sorts them.
+        b.Add(xlrbtSummary, QStringLiteral("Summary"), QStringLiteral("A9:E9"));
+        b.Add(xlrbtDetail, QStringLiteral("Detail"), QStringLiteral("A6:E6"));
+        b.Add(xlrbtGroupFooter, QStringLiteral("GroupFooter1"), QStringLiteral("A8:E8"))->SetGroupNumber(1);
+        b.Add(xlrbtGroupFooter, QStringLiteral("GroupFooter2"), QStringLiteral("A7:E7"))->SetGroupNumber(2);
+        TEXLReportBand *h2 = b.Add(xlrbtGroupHeader, QStringLiteral("GroupHeader2"), QStringLiteral("A5:E5"));
+        h2->SetGroupNumber(2);
+        h2->SetGroupField(QStringLiteral("CITY"));
+        h2->SetFooterBand(QStringLiteral("GroupFooter2"));
+        TEXLReportBand *h1 = b.Add(xlrbtGroupHeader, QStringLiteral("GroupHeader1"), QStringLiteral("A4:E4"));
+        h1->SetGroupNumber(1);
+        h1->SetGroupField(QStringLiteral("region"));
+        h1->SetFooterBand(QStringLiteral("GroupFooter1"));
+        b.Add(xlrbtTitle, QStringLiteral("Title"), QStringLiteral("A1:E2"));
+    }
+
+    TWorksheet &Sheet() { return *m_report.ReportSheet(); }
+    QVariant At(int row, int col) { return Sheet().Value(row, col); }
+    QString Text(int row, int col) { return Sheet().Formula(row, col); }
+
+    QTemporaryDir m_dir;
+    TEXLReport m_report;
+    std::unique_ptr<TClientDataSet> m_data;
+};
+
+TEST_F(BandReportBuildTest, TwoGroupLevelsFooterSumsAndSummaryCellByCell)
+{
+    ASSERT_TRUE(m_report.Build());
+    // Expected column A and B of every report row.
+    const std::vector<std::pair<QVariant, QVariant>> expected = {
+        {QStringLiteral("title text"), QVariant()},
+        {QStringLiteral("Period: 01.01.2024 - #Missing"), QStringLiteral("#Other.X")},
+        {QVariant(), QVariant()},                       // region header N (text in column C)
+        {QStringLiteral("Oslo"), QVariant()},
+        {QStringLiteral("a"), 1.0},
+        {QStringLiteral("b"), 2.0},
+        {QStringLiteral("city total"), 3.0},
+        {QStringLiteral("Bergen"), QVariant()},
+        {QStringLiteral("c"), 4.0},
+        {QStringLiteral("city total"), 4.0},
+        {QStringLiteral("Total N"), 7.0},
+        {QVariant(), QVariant()},                       // region header S
+        {QStringLiteral("Bergen"), QVariant()},
+        {QStringLiteral("d"), 8.0},
+        {QStringLiteral("e"), QVariant()},
+        {QStringLiteral("f"), 16.0},
+        {QStringLiteral("city total"), 24.0},
+        {QStringLiteral("Total S"), 24.0},
+        {QStringLiteral("Grand"), 31.0},
+    };
+    ASSERT_EQ(m_report.RowCount(), int(expected.size()));
+    EXPECT_EQ(m_report.ColCount(), 5);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "report row " << i + 1);
+        EXPECT_EQ(At(int(i) + 1, 1), expected[i].first);
+        EXPECT_EQ(At(int(i) + 1, 2), expected[i].second);
+    }
+    EXPECT_EQ(Sheet().RowCount(), int(expected.size()));
+    EXPECT_EQ(At(3, 3), QVariant(QStringLiteral("Region: N")));
+    EXPECT_EQ(At(3, 4), QVariant(QStringLiteral("N")));
+    EXPECT_EQ(At(12, 3), QVariant(QStringLiteral("Region: S")));
+    // Another data set's references stay as written.
+    EXPECT_EQ(Text(2, 3), QStringLiteral("#SUM(Other.X)"));
+    // Typed when alone, text when mixed; null alone gives an empty cell.
+    EXPECT_EQ(At(5, 4).toDateTime().date(), QDate(2024, 1, 1));
+    EXPECT_EQ(At(5, 5), QVariant(QStringLiteral("x 1 kg")));
+    EXPECT_EQ(At(15, 5), QVariant(QStringLiteral("x  kg")));
+    EXPECT_EQ(Sheet().NumberFormat(5, 2), QStringLiteral("0.00"));
+    // Formulas: relative references follow the row, absolute ones stay.
+    EXPECT_EQ(Text(5, 3), QStringLiteral("=B5*2+$B$1"));
+    EXPECT_EQ(Text(16, 3), QStringLiteral("=B16*2+$B$1"));
+    EXPECT_EQ(Text(7, 3), QStringLiteral("=B7+1"));
+    EXPECT_EQ(Text(17, 3), QStringLiteral("=B17+1"));
+    // Summary dictionary text, merges inside bands only, heights and widths.
+    EXPECT_EQ(At(19, 3), QVariant(QStringLiteral("Total")));
+    std::vector<TCellRange> merges = Sheet().MergedRanges();
+    ASSERT_EQ(merges.size(), 2u);
+    EXPECT_EQ(merges[0], ParseRange(QStringLiteral("A1:C1")));
+    EXPECT_EQ(merges[1], ParseRange(QStringLiteral("C19:D19")));
+    EXPECT_DOUBLE_EQ(Sheet().RowHeight(1), 30);
+    EXPECT_DOUBLE_EQ(Sheet().ColumnWidth(2), 20);
+    // The row outside every band is not written; template row 6 last went to row 16.
+    for (int row = 1; row <= Sheet().RowCount(); ++row)
+        EXPECT_NE(At(row, 1), QVariant(QStringLiteral("ignored row")));
+    EXPECT_EQ(m_report.RowInReport(6), 16);
+    EXPECT_EQ(m_report.RowInReport(3), -1);
+    // Only the report sheet remains, under the template sheet's name.
+    ASSERT_EQ(m_report.Workbook()->SheetCount(), 1);
+    EXPECT_EQ(Sheet().Name(), QStringLiteral("Rep"));
+    EXPECT_EQ(m_report.TemplateSheet(), nullptr);
+}
+
+TEST_F(BandReportBuildTest, BandListKeepsTypeOrderAndDeletedBandsAreNotWritten)
+{
+    const TEXLReportBands &b = m_report.Bands();
+    const QStringList order = {"Title", "GroupHeader2", "GroupHeader1", "Detail", "GroupFooter1", "GroupFooter2",
+                               "Summary"};
+    ASSERT_EQ(b.Count(), order.size());
+    for (int i = 0; i < b.Count(); ++i)
+        EXPECT_EQ(b.Items(i)->Name(), order[i]);
+    EXPECT_EQ(b.FindBandByType(xlrbtGroupHeader, 2)->Name(), QStringLiteral("GroupHeader1"));
+    EXPECT_EQ(b.FindBandByType(xlrbtGroupHeader, 3), nullptr);
+    EXPECT_EQ(b.FindBand(QStringLiteral("detail")), nullptr);   // names compare exactly
+
+    // Without the city header its footer is never written; the region level stays.
+    ASSERT_TRUE(m_report.Bands().Delete(QStringLiteral("GroupHeader2")));
+    m_report.Bands().Delete(m_report.Bands().IndexOf(m_report.Bands().FindBand(QStringLiteral("Title"))));
+    ASSERT_TRUE(m_report.Build());
+    const QStringList columnA = {"", "a", "b", "c", "Total N", "", "d", "e", "f", "Total S", "Grand"};
+    ASSERT_EQ(m_report.RowCount(), columnA.size());
+    for (int i = 0; i < columnA.size(); ++i)
+        EXPECT_EQ(Text(i + 1, 1), columnA[i]) << "row " << i + 1;
+}
+
+TEST_F(BandReportBuildTest, EventsSeeEveryCellInOrderAndMayReplaceValues)
+{
+    QStringList log;
+    int setCalls = 0;
+    m_report.OnBeforeBuild = TEvent<TEXLReport *>(this, [&](TEXLReport *r) {
+        log << QStringLiteral("before:%1").arg(r->ReportSheet()->RowCount());
+    });
+    m_report.OnSetCellValue = TEvent<TEXLReport *, TEXLReportBand *, int, int, QVariant &>(
+        this, [&](TEXLReport *, TEXLReportBand *band, int col, int tRow, QVariant &value) {
+            ++setCalls;
+            if (band->Name() == QLatin1String("Detail") && col == 1 && value == QVariant(QStringLiteral("b")))
+                value = QStringLiteral("B!");
+            if (tRow == 7 && col == 4)   // empty in the template
+                value = 99;
+        });
+    m_report.OnFormatCell = TEvent<TEXLReport *, TEXLReportBand *, const QVariant &, const TCellRef &, int, int, int,
+                                   TWorksheet *>(
+        this, [&](TEXLReport *, TEXLReportBand *band, const QVariant &value, const TCellRef &cell, int col, int row,
+                  int tRow, TWorksheet *sheet) {
+            EXPECT_EQ(cell.row, row);
+            EXPECT_EQ(cell.col, col);
+            if (col == 1) {   // written before the format event
+                EXPECT_EQ(sheet->Value(row, col), value);
+            }
+            if (band->Name() == QLatin1String("Detail") && col == 1)
+                log << QStringLiteral("fmt:%1:%2:%3").arg(tRow).arg(row).arg(value.toString());
+        });
+    m_report.OnGetDictValue = TEvent<TEXLReport *, const QString &, QVariant &, bool &>(
+        this, [&](TEXLReport *, const QString &name, QVariant &value, bool &supplied) {
+            if (name == QLatin1String("Title")) {
+                value = QStringLiteral("from the event");
+                supplied = true;
+            }
+        });
+    m_report.OnAfterBuild = TEvent<TEXLReport *, TWorksheet *, int, int>(
+        this, [&](TEXLReport *r, TWorksheet *sheet, int cols, int rows) {
+            EXPECT_EQ(sheet, r->ReportSheet());
+            EXPECT_NE(r->TemplateSheet(), nullptr);
+            log << QStringLiteral("after:%1:%2").arg(cols).arg(rows);
+        });
+    ASSERT_TRUE(m_report.Build());
+    EXPECT_EQ(setCalls, 19 * 5);   // every cell of every written row
+    EXPECT_EQ(log.first(), QStringLiteral("before:0"));
+    EXPECT_EQ(log.last(), QStringLiteral("after:5:19"));
+    EXPECT_TRUE(log.contains(QStringLiteral("fmt:6:6:B!")));
+    EXPECT_EQ(At(6, 1), QVariant(QStringLiteral("B!")));
+    EXPECT_EQ(At(7, 4), QVariant(99.0));
+    EXPECT_EQ(At(1, 1), QVariant(QStringLiteral("from the event")));
+    EXPECT_EQ(At(2, 1), QVariant(QStringLiteral("Period: 01.01.2024 - #Missing")));
+}
+
+// A module widens the layout before the build (a column inserted on both
+// sheets, bands widened), drops template rows, and deletes report rows while
+// the build runs; the template changes reach every later band copy.
+TEST_F(BandReportBuildTest, HandlersReshapeBothSheetsDuringTheBuild)
+{
+    m_report.OnBeforeBuild = TEvent<TEXLReport *>(this, [&](TEXLReport *r) {
+        for (TWorksheet *s : {r->TemplateSheet(), r->ReportSheet()}) {
+            s->InsertColumns(3);
+            s->DeleteRows(3);   // the row outside every band
+        }
+        r->TemplateSheet()->SetValue(5, 3, QStringLiteral("#DS.CITY"));
+        const QStringList ranges = {"A1:F2", "A4:F4", "A3:F3", "A5:F5", "A7:F7", "A6:F6", "A8:F8"};
+        for (int i = 0; i < r->Bands().Count(); ++i)
+            r->Bands().Items(i)->SetRange(ranges[i]);
+    });
+    m_report.OnFormatCell = TEvent<TEXLReport *, TEXLReportBand *, const QVariant &, const TCellRef &, int, int, int,
+                                   TWorksheet *>(
+        this, [&](TEXLReport *r, TEXLReportBand *band, const QVariant &, const TCellRef &, int col, int row, int,
+                  TWorksheet *sheet) {
+            if (band->Name() == QLatin1String("GroupFooter2") && col == 6)
+                sheet->DeleteRows(row);   // the city totals go
+            if (band->Name() == QLatin1String("Detail") && row == 5 && col == 1)
+                r->TemplateSheet()->SetValue(5, 1, QStringLiteral("*#DS.NAME"));   // reaches later copies
+        });
+    ASSERT_TRUE(m_report.Build());
+    const QStringList columnA = {"title text", "Period: 01.01.2024 - #Missing", "", "Oslo", "a", "*b", "Bergen",
+                                 "*c", "Total N", "", "Bergen", "*d", "*e", "*f", "Total S", "Grand"};
+    ASSERT_EQ(m_report.RowCount(), columnA.size());
+    for (int i = 0; i < columnA.size(); ++i)
+        EXPECT_EQ(Text(i + 1, 1), columnA[i]) << "row " << i + 1;
+    EXPECT_EQ(Text(5, 3), QStringLiteral("Oslo"));        // the inserted column's reference
+    EXPECT_EQ(Text(5, 4), QStringLiteral("=B5*2+$B$1"));  // moved right with its column
+    EXPECT_EQ(Text(16, 2), QStringLiteral("31"));
+    EXPECT_EQ(Text(16, 4), QStringLiteral("Total"));      // moved right with its column
+    EXPECT_EQ(m_report.ColCount(), 6);
+}
+
+TEST_F(BandReportBuildTest, EmptyDataSetBuildsNothing)
+{
+    auto empty = MakeData({});
+    m_report.SetDataSet(empty.get());
+    bool called = false;
+    m_report.OnBeforeBuild = TEvent<TEXLReport *>(this, [&](TEXLReport *) { called = true; });
+    EXPECT_TRUE(m_report.IsEmpty());
+    EXPECT_FALSE(m_report.Build());
+    EXPECT_FALSE(m_report.Show());
+    EXPECT_FALSE(called);
+    EXPECT_EQ(m_report.Workbook(), nullptr);
+    m_report.SetDataSet(nullptr);
+    EXPECT_FALSE(m_report.Build());
+}
+
+TEST_F(BandReportBuildTest, CancelledBuildRaisesUserBreakAndLeavesNoWorkbook)
+{
+    m_report.OnProgress = TEvent<TEXLReport *, int, int, bool &>(
+        this, [](TEXLReport *, int done, int total, bool &cancel) {
+            EXPECT_EQ(total, 6);
+            cancel = done == 0;
+        });
+    try {
+        m_report.Build();
+        FAIL() << "no exception";
+    } catch (const ETerminated &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("user break"));
+    }
+    EXPECT_EQ(m_report.Workbook(), nullptr);
+    EXPECT_FALSE(m_report.Building());
+    EXPECT_THROW(m_report.SaveAs(m_dir.filePath(QStringLiteral("x.xlsx"))), EBandReportError);
+}
+
+TEST_F(BandReportBuildTest, TemplateErrorsNameTheCause)
+{
+    m_report.SetTemplate(m_dir.filePath(QStringLiteral("none.xlsx")));
+    EXPECT_THROW(m_report.Build(), EBandReportError);
+    m_report.SetTemplate(WriteTemplate(m_dir));
+    m_report.Bands().FindBand(QStringLiteral("GroupHeader1"))->SetGroupField(QStringLiteral("NOPE"));
+    EXPECT_THROW(m_report.Build(), EBandReportError);
+    m_report.Bands().FindBand(QStringLiteral("GroupHeader1"))->SetGroupField(QStringLiteral("REGION"));
+    m_report.Bands().FindBand(QStringLiteral("Detail"))->SetRange(QStringLiteral("A6:F6"));
+    // A reference to a field the data set lacks is an error, not silent text.
+    m_report.OnBeforeBuild = TEvent<TEXLReport *>(this, [](TEXLReport *r) {
+        r->TemplateSheet()->SetValue(6, 6, QStringLiteral("#DS.NOFIELD"));
+    });
+    try {
+        m_report.Build();
+        FAIL() << "no exception";
+    } catch (const EBandReportError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("DS.NOFIELD"))) << e.message().toStdString();
+    }
+    EXPECT_THROW(m_report.Bands().Items(0)->SetRange(QStringLiteral("A1:")), EBandReportError);
+}
+
+TEST_F(BandReportBuildTest, SavesShowsAndPrintsThroughTheHooks)
+{
+    QStringList shown;
+    QStringList printed;
+    const TShowWorkbookHook oldShow = SetShowWorkbookHook([&](const QString &file) { shown << file; });
+    const TPrintWorkbookHook oldPrint =
+        SetPrintWorkbookHook([&](const QString &file, const QString &printer) { printed << file + "@" + printer; });
+    m_report.SetPrintAfterBuild(true);
+    m_report.SetCopies(2);
+    m_report.SetPrinterName(QStringLiteral("P1"));
+    const bool ok = m_report.Show();
+    SetShowWorkbookHook(oldShow);
+    SetPrintWorkbookHook(oldPrint);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].endsWith(QStringLiteral(".xlsx")));
+    EXPECT_EQ(printed, QStringList({shown[0] + "@P1", shown[0] + "@P1"}));
+    QFile::remove(shown[0]);
+
+    m_report.SetPrintAfterBuild(false);
+    const QString target = m_dir.filePath(QStringLiteral("out.xlsm"));
+    ASSERT_TRUE(m_report.ShowToFile(target));
+    const std::unique_ptr<TWorkbook> back = TWorkbook::Load(target);
+    ASSERT_EQ(back->SheetCount(), 1);
+    const TWorksheet *sheet = back->Sheet(0);
+    EXPECT_EQ(sheet->Name(), QStringLiteral("Rep"));
+    EXPECT_EQ(sheet->Value(19, 2), QVariant(31.0));
+    EXPECT_EQ(sheet->Formula(16, 3), QStringLiteral("=B16*2+$B$1"));
+}
+
+// --- cell texts ---------------------------------------------------------------
+
+TEST(BandReportCellText, ReferencesPartsAndLiterals)
+{
+    auto ds = MakeData({{"N", "Oslo", "a", 1}});
+    int slotCount = 0;
+    const std::function<int(TField *)> slot = [&](TField *) { return slotCount++; };
+    struct TCase {
+        const char *text;
+        QChar sign;
+        int parts;
+        bool alone;
+    };
+    const TCase cases[] = {
+        {"plain text", u'#', 0, false},
+        {"#Other.X", u'#', 0, false},              // another data set: no reference
+        {"#SUM(Other.X) and #Other.Y", u'#', 0, false},
+        {"#DS.NAME", u'#', 1, true},
+        {"  #ds.name ", u'#', 1, true},             // blanks around keep the type
+        {"#SUM(ds.AMOUNT)", u'#', 1, true},
+        {"x #DS.AMOUNT kg", u'#', 3, false},
+        {"#DS.NAME#DS.CITY", u'#', 2, false},
+        {"#Title", u'#', 1, true},                  // a dictionary name
+        {"# 5 #", u'#', 0, false},
+        {"$DS.NAME", u'$', 1, true},                // another field sign
+        {"#DS.NAME", u'$', 0, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        const TBandCellRecipe r = ParseBandCellText(QString::fromUtf8(c.text), c.sign, ds.get(), slot);
+        EXPECT_EQ(int(r.parts.size()), c.parts);
+        EXPECT_EQ(r.alone, c.alone);
+    }
+    EXPECT_THROW(ParseBandCellText(QStringLiteral("#DS.NOPE"), u'#', ds.get(), slot), EBandReportError);
+    const TBandCellRecipe sum = ParseBandCellText(QStringLiteral("#SUM(DS.AMOUNT)"), u'#', ds.get(), slot);
+    EXPECT_EQ(sum.parts[0].kind, TBandCellPart::Sum);
+    EXPECT_EQ(sum.parts[0].field, ds->FieldByName(QStringLiteral("AMOUNT")));
+}
+
+TEST(BandReportDictionary, OrderedEntriesFoundWithoutCase)
+{
+    TEXLReportDictionary dict;
+    dict.Add(QStringLiteral("Title"), QStringLiteral("t"));
+    dict.Add(QStringLiteral("DT1"));
+    dict.Add(QStringLiteral("resTotal"), QStringLiteral("Total"));
+    EXPECT_EQ(dict.Count(), 3);
+    EXPECT_EQ(dict.Find(QStringLiteral("restotal"))->Text(), QStringLiteral("Total"));
+    EXPECT_EQ(dict.Find(QStringLiteral("none")), nullptr);
+    EXPECT_THROW(dict.FieldByName(QStringLiteral("none")), EBandReportError);
+    EXPECT_THROW(dict.Add(QStringLiteral("TITLE")), EAssertionFailed);
+    EXPECT_TRUE(dict.Delete(QStringLiteral("dt1")));
+    EXPECT_FALSE(dict.Delete(QStringLiteral("dt1")));
+    dict.Delete(0);
+    ASSERT_EQ(dict.Count(), 1);
+    EXPECT_EQ(dict.Items(0)->Name(), QStringLiteral("resTotal"));
+}
+
+} // namespace
