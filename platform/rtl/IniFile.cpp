@@ -1,0 +1,375 @@
+#include "rtl/IniFile.h"
+
+#include "rtl/DateTime.h"
+#include "rtl/Exception.h"
+#include "rtl/Format.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The file as lines, with what is needed to write it back the same way.
+struct TIniText {
+    QStringList lines;
+    bool bom = false;
+    bool crlf = false;
+    bool exists = false;
+};
+
+TIniText load(const QString &fileName)
+{
+    TIniText text;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return text;
+    text.exists = true;
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        text.bom = true;
+        bytes.remove(0, 3);
+    }
+    text.crlf = bytes.contains("\r\n");
+    QString all = QString::fromUtf8(bytes);
+    if (all.endsWith(u'\n'))
+        all.chop(1);
+    if (all.isEmpty())
+        return text;
+    text.lines = all.split(u'\n');
+    for (QString &line : text.lines)
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    return text;
+}
+
+// The name of a section header line, or a null string for other lines.
+QString headerName(const QString &line)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(u'['))
+        return QString();
+    const qsizetype close = t.indexOf(u']');
+    const QString name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+    return name.isNull() ? QStringLiteral("") : name;
+}
+
+bool isComment(const QString &line)
+{
+    return line.trimmed().startsWith(u';');
+}
+
+// Key and raw value of a "key=value" line; false for other lines.
+bool keyValue(const QString &line, QString *key, QString *value)
+{
+    if (isComment(line) || !headerName(line).isNull())
+        return false;
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0)
+        return false;
+    *key = line.left(eq).trimmed();
+    if (value)
+        *value = line.mid(eq + 1).trimmed();
+    return !key->isEmpty();
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Lines [begin, end) of the first section of that name (begin = the header);
+// false when there is none.
+bool findSection(const QStringList &lines, const QString &section, qsizetype *begin, qsizetype *end)
+{
+    const QString wanted = section.trimmed();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!sameName(headerName(lines.at(i)), wanted) || headerName(lines.at(i)).isNull())
+            continue;
+        qsizetype j = i + 1;
+        while (j < lines.size() && headerName(lines.at(j)).isNull())
+            ++j;
+        *begin = i;
+        *end = j;
+        return true;
+    }
+    return false;
+}
+
+qsizetype findKey(const QStringList &lines, qsizetype begin, qsizetype end, const QString &ident, QString *value)
+{
+    const QString wanted = ident.trimmed();
+    for (qsizetype i = begin + 1; i < end; ++i) {
+        QString key;
+        if (keyValue(lines.at(i), &key, value) && sameName(key, wanted))
+            return i;
+    }
+    return -1;
+}
+
+QString unquote(const QString &value)
+{
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+TFormatSettings invariantNumbers()
+{
+    TFormatSettings fs = FormatSettings();
+    fs.DecimalSeparator = u'.';
+    fs.ThousandSeparator = u',';
+    return fs;
+}
+
+QFileDevice::Permissions permissionsFor(const QString &fileName, TIniFileMode mode, bool exists)
+{
+    const QFileDevice::Permissions ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    if (mode == TIniFileMode::OwnerOnly)
+        return ownerOnly;
+    if (exists)
+        return QFile::permissions(fileName);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    QFileDevice::Permissions p = ownerOnly;
+    if (!(mask & S_IRGRP)) p |= QFileDevice::ReadGroup;
+    if (!(mask & S_IWGRP)) p |= QFileDevice::WriteGroup;
+    if (!(mask & S_IROTH)) p |= QFileDevice::ReadOther;
+    if (!(mask & S_IWOTH)) p |= QFileDevice::WriteOther;
+    return p;
+}
+
+void save(const QString &fileName, const TIniText &text, TIniFileMode mode, const char *method)
+{
+    const auto fail = [&]() {
+        throw EInOutError(QStringLiteral("TIniFile.%1: unable to write to %2").arg(QLatin1StringView(method), fileName));
+    };
+    const QFileInfo info(fileName);
+    if (!QDir().mkpath(info.absolutePath()))
+        fail();
+    QByteArray bytes = text.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    const QByteArray eol = text.crlf ? QByteArray("\r\n") : QByteArray("\n");
+    for (const QString &line : text.lines)
+        bytes += line.toUtf8() + eol;
+
+    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temp.open()) // created 0600
+        fail();
+    if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
+        fail();
+    if (!temp.setPermissions(permissionsFor(fileName, mode, text.exists)))
+        fail();
+    temp.close();
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
+        fail();
+    temp.setAutoRemove(false);
+}
+
+void checkNames(const QString &section, const QString &ident, const char *method)
+{
+    const auto bad = [&](const QString &what) {
+        throw EInOutError(QStringLiteral("TIniFile.%1: invalid %2").arg(QLatin1StringView(method), what));
+    };
+    if (section.contains(u']') || section.contains(u'\n') || section.contains(u'\r'))
+        bad(QStringLiteral("section name \"%1\"").arg(section));
+    const QString key = ident.trimmed();
+    if (key.isEmpty() || key.contains(u'=') || key.contains(u'\n') || key.contains(u'\r') || key.startsWith(u'[')
+        || key.startsWith(u';'))
+        bad(QStringLiteral("key name \"%1\"").arg(ident));
+}
+
+} // namespace
+
+TIniFile::TIniFile(QString fileName, TIniFileMode mode) : m_fileName(std::move(fileName)), m_mode(mode) {}
+
+QString TIniFile::ReadString(const QString &section, const QString &ident, const QString &def) const
+{
+    const TIniText text = load(m_fileName);
+    qsizetype begin = 0, end = 0;
+    QString value;
+    if (!findSection(text.lines, section, &begin, &end) || findKey(text.lines, begin, end, ident, &value) < 0)
+        return def;
+    return unquote(value);
+}
+
+int TIniFile::ReadInteger(const QString &section, const QString &ident, int def) const
+{
+    return StrToIntDef(ReadString(section, ident, QString()), def);
+}
+
+bool TIniFile::ReadBool(const QString &section, const QString &ident, bool def) const
+{
+    return ReadInteger(section, ident, def ? 1 : 0) != 0;
+}
+
+double TIniFile::ReadFloat(const QString &section, const QString &ident, double def) const
+{
+    const QString s = ReadString(section, ident, QString());
+    double v = 0;
+    if (TryStrToFloat(s, v, invariantNumbers()) || TryStrToFloat(s, v))
+        return v;
+    return def;
+}
+
+QDate TIniFile::ReadDate(const QString &section, const QString &ident, const QDate &def) const
+{
+    QDate d;
+    return TryStrToDate(ReadString(section, ident, QString()), d) ? d : def;
+}
+
+QDateTime TIniFile::ReadDateTime(const QString &section, const QString &ident, const QDateTime &def) const
+{
+    QDateTime dt;
+    return TryStrToDateTime(ReadString(section, ident, QString()), dt) ? dt : def;
+}
+
+QTime TIniFile::ReadTime(const QString &section, const QString &ident, const QTime &def) const
+{
+    QTime t;
+    return TryStrToTime(ReadString(section, ident, QString()), t) ? t : def;
+}
+
+void TIniFile::WriteString(const QString &section, const QString &ident, const QString &value)
+{
+    checkNames(section, ident, "WriteString");
+    QString oneLine = value;
+    oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
+    const QString key = ident.trimmed();
+    TIniText text = load(m_fileName);
+    qsizetype begin = 0, end = 0;
+    if (!findSection(text.lines, section, &begin, &end)) {
+        if (!text.lines.isEmpty() && !text.lines.last().trimmed().isEmpty())
+            text.lines << QString();
+        text.lines << u'[' + section.trimmed() + u']' << key + u'=' + oneLine;
+        save(m_fileName, text, m_mode, "WriteString");
+        return;
+    }
+    const qsizetype at = findKey(text.lines, begin, end, key, nullptr);
+    if (at >= 0) {
+        QString existing;
+        keyValue(text.lines.at(at), &existing, nullptr);
+        text.lines[at] = existing + u'=' + oneLine;
+    } else {
+        qsizetype last = end - 1; // after the section's last non-blank line
+        while (last > begin && text.lines.at(last).trimmed().isEmpty())
+            --last;
+        text.lines.insert(last + 1, key + u'=' + oneLine);
+    }
+    save(m_fileName, text, m_mode, "WriteString");
+}
+
+void TIniFile::WriteInteger(const QString &section, const QString &ident, int value)
+{
+    WriteString(section, ident, IntToStr(value));
+}
+
+void TIniFile::WriteBool(const QString &section, const QString &ident, bool value)
+{
+    WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TIniFile::WriteFloat(const QString &section, const QString &ident, double value)
+{
+    WriteString(section, ident, FloatToStr(value, invariantNumbers()));
+}
+
+void TIniFile::WriteDate(const QString &section, const QString &ident, const QDate &value)
+{
+    WriteString(section, ident, DateToStr(value));
+}
+
+void TIniFile::WriteDateTime(const QString &section, const QString &ident, const QDateTime &value)
+{
+    WriteString(section, ident, DateTimeToStr(value));
+}
+
+void TIniFile::WriteTime(const QString &section, const QString &ident, const QTime &value)
+{
+    WriteString(section, ident, TimeToStr(value));
+}
+
+void TIniFile::EraseSection(const QString &section)
+{
+    TIniText text = load(m_fileName);
+    qsizetype begin = 0, end = 0;
+    if (!findSection(text.lines, section, &begin, &end))
+        return;
+    text.lines.remove(begin, end - begin);
+    save(m_fileName, text, m_mode, "EraseSection");
+}
+
+void TIniFile::DeleteKey(const QString &section, const QString &ident)
+{
+    TIniText text = load(m_fileName);
+    qsizetype begin = 0, end = 0;
+    if (!findSection(text.lines, section, &begin, &end))
+        return;
+    const qsizetype at = findKey(text.lines, begin, end, ident, nullptr);
+    if (at < 0)
+        return;
+    text.lines.removeAt(at);
+    save(m_fileName, text, m_mode, "DeleteKey");
+}
+
+bool TIniFile::SectionExists(const QString &section) const
+{
+    return !ReadSection(section).isEmpty();
+}
+
+bool TIniFile::ValueExists(const QString &section, const QString &ident) const
+{
+    const TIniText text = load(m_fileName);
+    qsizetype begin = 0, end = 0;
+    return findSection(text.lines, section, &begin, &end) && findKey(text.lines, begin, end, ident, nullptr) >= 0;
+}
+
+QStringList TIniFile::ReadSection(const QString &section) const
+{
+    const TIniText text = load(m_fileName);
+    qsizetype begin = 0, end = 0;
+    QStringList keys;
+    if (!findSection(text.lines, section, &begin, &end))
+        return keys;
+    for (qsizetype i = begin + 1; i < end; ++i) {
+        QString key;
+        if (keyValue(text.lines.at(i), &key, nullptr) && !keys.contains(key, Qt::CaseInsensitive))
+            keys << key;
+    }
+    return keys;
+}
+
+QStringList TIniFile::ReadSections() const
+{
+    const TIniText text = load(m_fileName);
+    QStringList names;
+    for (const QString &line : text.lines) {
+        const QString name = headerName(line);
+        if (!name.isNull() && !names.contains(name, Qt::CaseInsensitive))
+            names << name;
+    }
+    return names;
+}
+
+QStringList TIniFile::ReadSectionValues(const QString &section) const
+{
+    const TIniText text = load(m_fileName);
+    qsizetype begin = 0, end = 0;
+    QStringList out;
+    if (!findSection(text.lines, section, &begin, &end))
+        return out;
+    QStringList seen;
+    for (qsizetype i = begin + 1; i < end; ++i) {
+        QString key, value;
+        if (!keyValue(text.lines.at(i), &key, &value) || seen.contains(key, Qt::CaseInsensitive))
+            continue;
+        seen << key;
+        out << key + u'=' + unquote(value);
+    }
+    return out;
+}
