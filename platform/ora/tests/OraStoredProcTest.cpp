@@ -177,3 +177,19 @@ TEST_F(OraStoredProcTest, ObjectTypeParameters)
     proc.ParamByName("PID_LIST").SetAsObject(nullptr);
     EXPECT_THROW(proc.ExecProc(), EOraError);
 }
+
+TEST_F(OraStoredProcTest, StandaloneFunctionsAndLiteralArguments)
+{
+    proc.SetStoredProcName("QEL.TEST_USER");
+    proc.Prepare();
+    ASSERT_EQ(proc.ParamCount(), 1);
+    proc.ExecProc();
+    EXPECT_EQ(proc.ParamByName("RESULT").AsString(), QString("tester"));
+
+    TOraStoredProc block;
+    block.SetSession(session.get());
+    block.SetSQL({"begin :R := QEL.TEST_REQUEST('OBJECT', P2 => 'PACKAGE'); QEL.TEST_PACK.LOG('it''s'); end;"});
+    block.ExecProc();
+    EXPECT_EQ(block.ParamByName("R").AsString(), QString("OBJECT/PACKAGE"));
+    EXPECT_EQ(session->Select("SELECT TEXT FROM LOG", {}).Rows.at(0).at(0).toString(), QString("it's"));
+}
