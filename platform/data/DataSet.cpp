@@ -32,6 +32,8 @@ TDataSet::~TDataSet()
     // Unlink data sources and detail links first: they hold pointers to us.
     QObject::disconnect(d->masterConnection);
     QObject::disconnect(d->masterReplacedConnection);
+    if (d->masterSource)
+        d->masterSource->m_details.removeAll(QPointer<TDataSet>(this));
     for (const QPointer<TDataSource> &source : std::as_const(d->dataSources)) {
         if (source)
             source->SetDataSet(nullptr);
@@ -568,6 +570,18 @@ QList<TDataSource *> TDataSet::DataSources() const
     return result;
 }
 
+QList<TDataSet *> TDataSet::DetailDataSets() const
+{
+    QList<TDataSet *> result;
+    for (TDataSource *source : DataSources()) {
+        for (const QPointer<TDataSet> &detail : std::as_const(source->m_details)) {
+            if (detail && detail->MasterSource() == source && !result.contains(detail.data()))
+                result.append(detail);
+        }
+    }
+    return result;
+}
+
 // ---------------------------------------------------------------------------
 // bookmarks
 
@@ -976,8 +990,11 @@ void TDataSet::SetMasterSource(TDataSource *source)
         DatabaseError("SetMasterSource", QStringLiteral("Circular datalinks are not allowed"));
     QObject::disconnect(d->masterConnection);
     QObject::disconnect(d->masterReplacedConnection);
+    if (d->masterSource)
+        d->masterSource->m_details.removeAll(QPointer<TDataSet>(this));
     d->masterSource = source;
     if (source) {
+        source->m_details.append(QPointer<TDataSet>(this));
         d->masterConnection = connect(source, &TDataSource::dataEvent, this, [this](TDataEvent event, TField *) {
             if (!Active())
                 return;

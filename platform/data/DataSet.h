@@ -155,6 +155,8 @@ public:
 
     // Data sources that show this set (maintained by TDataSource).
     QList<TDataSource *> DataSources() const;
+    // Data sets whose MasterSource shows this set.
+    QList<TDataSet *> DetailDataSets() const;
 
     // --- events ---
     TEvent<TDataSet *> BeforeOpen, AfterOpen, BeforeClose, AfterClose;

@@ -43,7 +43,10 @@ signals:
     void dataSetReplaced(TDataSet *dataSet);
 
 private:
+    friend class TDataSet;
     void OnDataSetEvent(TDataEvent event, TField *field);
+
+    QList<QPointer<TDataSet>> m_details; // data sets whose MasterSource this is
 
     QPointer<TDataSet> m_dataSet;
     QMetaObject::Connection m_connection;

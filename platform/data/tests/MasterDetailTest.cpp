@@ -29,6 +29,7 @@ TEST(MasterDetail, DetailShowsTheRowsOfTheMasterRecord)
     detail.SetMasterFields(QStringLiteral("ID"));
 
     EXPECT_EQ(Column(detail, "NAME"), QStringList({"a1", "z1"}));
+    EXPECT_EQ(master.DetailDataSets(), QList<TDataSet *>({&detail}));
     master.Next();
     EXPECT_EQ(Column(detail, "NAME"), QStringList({"b2"}));
     master.Next();
@@ -52,6 +53,7 @@ TEST(MasterDetail, DetailShowsTheRowsOfTheMasterRecord)
     EXPECT_TRUE(detail.IsEmpty());
     detail.SetMasterSource(nullptr);
     EXPECT_EQ(detail.RecordCount(), 4);
+    EXPECT_TRUE(master.DetailDataSets().isEmpty());
 }
 
 } // namespace
