@@ -119,7 +119,7 @@ void TWorksheet::SetCellKind(TCellData &cell, TCellKind kind)
         cell.number = 0;
 }
 
-void TWorksheet::SetText(TCellData &cell, const QString &text)
+void TWorksheet::StoreText(TCellData &cell, const QString &text)
 {
     if (text.isEmpty()) {
         SetCellKind(cell, TCellKind::Empty);
@@ -226,7 +226,7 @@ void TWorksheet::SetValue(int row, int col, const QVariant &value)
         cell.index = uint32_t(value.value<TXlsError>());
         return;
     }
-    SetText(cell, value.toString());
+    StoreText(cell, value.toString());
 }
 
 void TWorksheet::SetValue(const QString &ranges, const QVariant &value)
@@ -237,6 +237,18 @@ void TWorksheet::SetValue(const QString &ranges, const QVariant &value)
             for (int c = area.col1; c <= area.col2; ++c)
                 SetValue(r, c, value);
     }
+}
+
+void TWorksheet::SetText(int row, int col, const QString &text)
+{
+    CheckCell(row, col, "SetText");
+    TCellData &cell = CellFor(row, col);
+    if (text.isEmpty()) {
+        SetCellKind(cell, TCellKind::Empty);
+        return;
+    }
+    SetCellKind(cell, TCellKind::Text);
+    cell.index = m_book->Strings().Add(text.size() > XlsMaxTextLength ? text.left(XlsMaxTextLength) : text);
 }
 
 QString TWorksheet::Formula(int row, int col) const
@@ -266,7 +278,7 @@ void TWorksheet::SetFormula(int row, int col, const QString &text)
     CheckCell(row, col, "SetFormula");
     TCellData &cell = CellFor(row, col);
     if (text.startsWith(u'=') || text.isEmpty()) {
-        SetText(cell, text);
+        StoreText(cell, text);
         return;
     }
     const QString trimmed = text.trimmed();
@@ -287,7 +299,7 @@ void TWorksheet::SetFormula(int row, int col, const QString &text)
         cell.index = uint32_t(error);
         return;
     }
-    SetText(cell, text);
+    StoreText(cell, text);
 }
 
 void TWorksheet::SetFormula(const QString &ranges, const QString &text)
@@ -589,6 +601,48 @@ void TWorksheet::InsertColumns(int col, int count)
             m_columns.resize(XlsMaxColumns);
     }
     StructureChanged(false, col, count);
+}
+
+void TWorksheet::InsertColumns(const QString &range)
+{
+    const TCellRange area = ParseRange(range);
+    InsertColumns(area.col1, area.ColumnCount());
+}
+
+void TWorksheet::DeleteRows(const QString &range)
+{
+    const TCellRange area = ParseRange(range);
+    DeleteRows(area.row1, area.RowCount());
+}
+
+void TWorksheet::ClearColumns(const QString &range)
+{
+    const TCellRange area = ParseRange(range);
+    Clear({TCellRange(1, area.col1, XlsMaxRows, area.col2)});
+}
+
+double TWorksheet::ColumnWidth(const QString &range) const
+{
+    return ColumnWidth(ParseRange(range).col1);
+}
+
+void TWorksheet::SetColumnWidth(const QString &range, double width)
+{
+    const TCellRange area = ParseRange(range);
+    for (int c = area.col1; c <= area.col2; ++c)
+        SetColumnWidth(c, width);
+}
+
+void TWorksheet::AutoFitRows(const QString &range)
+{
+    const TCellRange area = ParseRange(range);
+    AutoFitRows(area.row1, area.row2);
+}
+
+void TWorksheet::AutoFitColumns(const QString &range)
+{
+    const TCellRange area = ParseRange(range);
+    AutoFitColumns(area.col1, area.col2);
 }
 
 void TWorksheet::DeleteColumns(int col, int count)

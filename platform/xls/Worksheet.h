@@ -50,6 +50,9 @@ public:
     // ("dd.mm.yyyy h:mm" with a time of day).
     void SetValue(int row, int col, const QVariant &value);
     void SetValue(const QString &ranges, const QVariant &value);
+    // Always a text cell, even for a text beginning with "=" (data values
+    // that must not turn into formulas); cut at 32,767 characters.
+    void SetText(int row, int col, const QString &text);
     // The formula text with its "="; for other cells the value as typed
     // text (numbers in the invariant form), empty for an empty cell.
     QString Formula(int row, int col) const;
@@ -91,11 +94,15 @@ public:
     void Clear(const TRangeList &ranges);
     // Contents and formats of a whole column ("U:U").
     void ClearColumn(int col);
+    // Every whole column of a range text ("U:U", "L1").
+    void ClearColumns(const QString &range);
 
     // --- structure ---
     // Whole columns before `col`, cells shifting right; each new column takes
     // the formats and the width of the column on its left.
     void InsertColumns(int col, int count = 1);
+    // The whole columns of a range text ("F1", "K1", "F:H") inserted before its first column.
+    void InsertColumns(const QString &range);
     void DeleteColumns(int col, int count = 1);
     // Blank whole rows before `row`, taking the formats of the row above.
     void InsertRows(int row, int count = 1);
@@ -103,6 +110,8 @@ public:
     // values, formats, heights and merged areas, formulas moved to the new rows.
     void InsertCopiedRows(int srcFirst, int srcLast, int dstRow);
     void DeleteRows(int row, int count = 1);
+    // The whole rows of a range text ("A5", "15:23").
+    void DeleteRows(const QString &range);
     // Deletes the cells of the range, the cells to the right moving left
     // (xlShiftToLeft) or the cells below moving up (xlShiftUp); a range of
     // whole columns or rows deletes them.
@@ -119,6 +128,9 @@ public:
     // width 0 hides the column (a later width shows it again).
     double ColumnWidth(int col) const;
     void SetColumnWidth(int col, double width);
+    // Width of the first column of a range text; setting covers every column ("F:H").
+    double ColumnWidth(const QString &range) const;
+    void SetColumnWidth(const QString &range, double width);
     bool ColumnHidden(int col) const;
     void SetColumnHidden(int col, bool hidden);
     bool HasCustomWidth(int col) const;
@@ -138,6 +150,9 @@ public:
     // lengths and font sizes; cells of merged areas are left out.
     void AutoFitRows(int first, int last);
     void AutoFitColumns(int first, int last);
+    // The whole rows (columns) of a range text: "A12", "D1:S1".
+    void AutoFitRows(const QString &range);
+    void AutoFitColumns(const QString &range);
 
     // --- merged areas ---
     // Merging keeps the top-left value and empties the other cells; merged
@@ -184,7 +199,7 @@ private:
     void CheckCell(int row, int col, const char *method) const;
     TCellRange Clip(const TCellRange &range) const;
     void SetCellKind(TCellData &cell, TCellKind kind);
-    void SetText(TCellData &cell, const QString &text);
+    void StoreText(TCellData &cell, const QString &text);
     void SetNumber(TCellData &cell, double value);
     void SetDate(TCellData &cell, double serial, bool withTime);
     void SetBorderWith(const TRangeList &ranges, int edge,

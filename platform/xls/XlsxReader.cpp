@@ -585,7 +585,7 @@ void TXlsxReader::ReadSheet(const QString &name, TWorksheet &sheet)
             Fail(QStringLiteral("sheet \"%1\": column %2 has the style index %3, out of range")
                      .arg(sheet.Name()).arg(first).arg(style));
         const pugi::xml_attribute width = col.attribute("width");
-        const bool hidden = AttrBool(col.attribute("hidden"));
+        const bool hidden = AttrBool(col.attribute("hidden")) || (width && AttrDouble(width, 1) == 0);
         for (int c = first; c <= last; ++c) {
             TWorksheet::TColumnData &column = sheet.ColumnFor(c);
             if (width)

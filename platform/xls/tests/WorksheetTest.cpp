@@ -43,6 +43,8 @@ TEST_F(WorksheetTest, ValuesOfEveryKind)
     EXPECT_EQ(sheet->Formula(1, 8), QStringLiteral("#NUM!"));
     EXPECT_EQ(sheet->Value(1, 9).toString().size(), XlsMaxTextLength);
     EXPECT_EQ(sheet->FormulaCount(), 1);
+    sheet->SetText(1, 10, QStringLiteral("=not a formula"));
+    EXPECT_EQ(sheet->Kind(1, 10), TCellKind::Text);
 
     // Null and the empty text clear the value and keep the format.
     sheet->SetNumberFormat(QStringLiteral("A1"), QStringLiteral("0.00"));
@@ -287,4 +289,22 @@ TEST_F(WorksheetTest, CopyRowsToAnotherWorkbook)
     EXPECT_EQ(RangeName(target->MergedRanges()[0]), QStringLiteral("C10:D11"));
     EXPECT_THROW(sheet->SetValue(0, 1, 1.0), EWorkbookError);
     EXPECT_THROW(sheet->SetStyleIndex(1, 1, 9999), EAssertionFailed);
+}
+
+TEST_F(WorksheetTest, RangeTextForms)
+{
+    sheet->SetValue(1, 11, QStringLiteral("K"));
+    sheet->InsertColumns(QStringLiteral("K1"));
+    EXPECT_EQ(sheet->Value(1, 12).toString(), QStringLiteral("K"));
+    sheet->SetColumnWidth(QStringLiteral("F:H"), 0);
+    EXPECT_EQ(sheet->ColumnWidth(QStringLiteral("G:G")), 0);
+    EXPECT_TRUE(sheet->ColumnHidden(8));
+    sheet->SetValue(20, 1, QStringLiteral("below"));
+    sheet->DeleteRows(QStringLiteral("15:18"));
+    EXPECT_EQ(sheet->Value(16, 1).toString(), QStringLiteral("below"));
+    sheet->ClearColumns(QStringLiteral("L:L"));
+    EXPECT_EQ(sheet->Kind(1, 12), TCellKind::Empty);
+    sheet->SetValue(10, 4, QStringLiteral("a text wider than the default column"));
+    sheet->AutoFitColumns(QStringLiteral("D10"));
+    EXPECT_GT(sheet->ColumnWidth(4), 30);
 }

@@ -1,6 +1,9 @@
 #include "xls/Workbook.h"
 
 #include <QFile>
+
+#include <clocale>
+#include <string>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -194,6 +197,56 @@ TEST_F(XlsxFileTest, DamagedAndForeignFilesGiveClearErrors)
             EXPECT_TRUE(e.message().contains(QLatin1String(c.expected))) << e.message().toStdString();
         }
     }
+}
+
+TEST_F(XlsxFileTest, SharedFormulasAreExpandedAndCalcChainDropped)
+{
+    const QByteArray rels = "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                            "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+    const QByteArray wbRels = "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"/xl/worksheets/sheet1.xml\"/>"
+                              "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain\" Target=\"calcChain.xml\"/></Relationships>";
+    const QByteArray workbook = "<?xml version=\"1.0\"?><x:workbook xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><x:sheets><x:sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></x:sheets></x:workbook>";
+    const QByteArray sheetXml = "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+                                "<x:row r=\"1\"><x:c r=\"A1\"><x:v>1</x:v></x:c><x:c r=\"B1\"><x:f t=\"shared\" ref=\"B1:C3\" si=\"0\">A1*2+$A$1</x:f><x:v>3</x:v></x:c></x:row>"
+                                "<x:row r=\"3\"><x:c r=\"C3\"><x:f t=\"shared\" si=\"0\"/><x:v>0</x:v></x:c><x:c><x:v>4.5</x:v></x:c></x:row>"
+                                "</x:sheetData></x:worksheet>";
+    int error = 0;
+    const QString path = Path("shared.xlsx");
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    const std::pair<const char *, const QByteArray *> entries[] = {
+        {"_rels/.rels", &rels}, {"xl/_rels/workbook.xml.rels", &wbRels}, {"xl/workbook.xml", &workbook},
+        {"xl/worksheets/sheet1.xml", &sheetXml}};
+    for (const auto &[name, data] : entries)
+        zip_file_add(archive, name, zip_source_buffer(archive, data->constData(), zip_uint64_t(data->size()), 0), 0);
+    zip_close(archive);
+
+    const auto book = TWorkbook::Load(path);
+    const TWorksheet *sheet = book->SheetByName(QStringLiteral("Data"));
+    EXPECT_EQ(sheet->Formula(1, 2), QStringLiteral("=A1*2+$A$1"));
+    EXPECT_EQ(sheet->Formula(3, 3), QStringLiteral("=B3*2+$A$1"));
+    EXPECT_EQ(sheet->Value(3, 4).toDouble(), 4.5);
+    book->SaveToFile(Path("again.xlsx"));
+    EXPECT_FALSE(ContentTypes(Path("again.xlsx")).contains("calcChain"));
+}
+
+TEST_F(XlsxFileTest, NumbersStayInvariantUnderARussianLocale)
+{
+    const std::string previous = setlocale(LC_ALL, nullptr);
+    if (!setlocale(LC_ALL, "ru_RU.UTF-8"))
+        GTEST_SKIP() << "ru_RU.UTF-8 is not installed";
+    TWorkbook book;
+    TWorksheet *sheet = book.AddSheet(QStringLiteral("Лист"));
+    sheet->SetValue(1, 1, 1234.56);
+    sheet->SetColumnWidth(1, 12.5);
+    sheet->SetRowHeight(1, 20.25);
+    book.SaveToFile(Path("ru.xlsx"));
+    const auto loaded = TWorkbook::Load(Path("ru.xlsx"));
+    setlocale(LC_ALL, previous.c_str());
+    EXPECT_EQ(loaded->Sheet(0)->Value(1, 1).toDouble(), 1234.56);
+    EXPECT_NEAR(loaded->Sheet(0)->ColumnWidth(1), 12.57, 0.01);
+    EXPECT_DOUBLE_EQ(loaded->Sheet(0)->RowHeight(1), 20.25);
 }
 
 TEST_F(XlsxFileTest, MissingSheetNamesTheFileAndTheSheet)
