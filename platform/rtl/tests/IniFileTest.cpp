@@ -1,1 +1,203 @@
+#include "rtl/Exception.h"
+#include "rtl/FormatSettings.h"
+#include "rtl/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    QString path(const QString &name = QStringLiteral("Settings.ini")) const { return m_dir.filePath(name); }
+
+    void writeRaw(const QByteArray &bytes, const QString &name = QStringLiteral("Settings.ini")) const
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QByteArray readRaw(const QString &name = QStringLiteral("Settings.ini")) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+const QByteArray kSample =
+    "\xEF\xBB\xBF"
+    "orphan=ignored\n"
+    "; a comment\n"
+    "[COM_SETTINGS]\n"
+    "  AutoSaveFolder  =  \"/data/out\"  \n"
+    "RepTmpltFldr='/t/'\n"
+    "Half=\"open\n"
+    "Empty=\n"
+    "Dup=first\n"
+    "dup=second\n"
+    "NoEquals line\n"
+    "\n"
+    "[E-MAIL]\n"
+    "Port=25\n"
+    "Hex=0x1F\n"
+    "[com_settings]\n"
+    "Later=hidden\n";
+
+} // namespace
+
+TEST_F(IniFileTest, ReadsWithPrivateProfileRules)
+{
+    writeRaw(kSample);
+    const TIniFile ini(path());
+    const struct {
+        const char *section;
+        const char *key;
+        const char *expected;
+    } cases[] = {
+        {"COM_SETTINGS", "AutoSaveFolder", "/data/out"}, // blanks trimmed, quotes stripped
+        {"com_settings", "autosavefolder", "/data/out"}, // no letter case
+        {"COM_SETTINGS", "RepTmpltFldr", "/t/"},
+        {"COM_SETTINGS", "Half", "\"open"},              // only a matching pair is stripped
+        {"COM_SETTINGS", "Empty", ""},                   // present and empty: not the default
+        {"COM_SETTINGS", "DUP", "first"},                // the first key of a name counts
+        {"COM_SETTINGS", "Later", "default"},            // the first section of a name counts
+        {"COM_SETTINGS", "orphan", "default"},
+        {"E-MAIL", "Port", "25"},
+        {"Nowhere", "Port", "default"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ini.ReadString(QString::fromLatin1(c.section), QString::fromLatin1(c.key), QStringLiteral("default")),
+                  QString::fromLatin1(c.expected))
+            << c.section << "/" << c.key;
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("E-MAIL"), QStringLiteral("Hex"), 0), 31);
+    EXPECT_EQ(ini.ReadSections(), QStringList({QStringLiteral("COM_SETTINGS"), QStringLiteral("E-MAIL")}));
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("com_settings")),
+              QStringList({QStringLiteral("AutoSaveFolder"), QStringLiteral("RepTmpltFldr"), QStringLiteral("Half"),
+                           QStringLiteral("Empty"), QStringLiteral("Dup")}));
+    EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("E-MAIL")),
+              QStringList({QStringLiteral("Port=25"), QStringLiteral("Hex=0x1F")}));
+    EXPECT_TRUE(ini.ValueExists(QStringLiteral("COM_SETTINGS"), QStringLiteral("empty")));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("COM_SETTINGS"), QStringLiteral("Port")));
+}
+
+TEST_F(IniFileTest, MissingFileGivesDefaultsAndIsNotCreatedByReading)
+{
+    const TIniFile ini(path(QStringLiteral("sub/none.ini")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("K"), 30), 30);
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("K"), true));
+    EXPECT_TRUE(ini.ReadSections().isEmpty());
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("S")));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("sub/none.ini"))));
+}
+
+TEST_F(IniFileTest, WritesKeepOtherLinesAndGoStraightToTheFile)
+{
+    writeRaw("; settings\r\n[A]\r\nx=1\r\n; keep me\r\n\r\n[B]\r\ny=2\r\n");
+    TIniFile writer(path());
+    const TIniFile reader(path()); // a second object sees every write at once
+    writer.WriteString(QStringLiteral("a"), QStringLiteral("X"), QStringLiteral("10"));   // replaces, keeps spelling
+    writer.WriteString(QStringLiteral("A"), QStringLiteral("z"), QStringLiteral("new"));  // after the last key of A
+    writer.WriteString(QStringLiteral("C"), QStringLiteral("w"), QStringLiteral("two\nlines"));
+    EXPECT_EQ(readRaw(), QByteArray("; settings\r\n[A]\r\nx=10\r\n; keep me\r\nz=new\r\n\r\n[B]\r\ny=2\r\n\r\n"
+                                    "[C]\r\nw=two lines\r\n"));
+    EXPECT_EQ(reader.ReadString(QStringLiteral("A"), QStringLiteral("z"), QString()), QStringLiteral("new"));
+
+    writer.DeleteKey(QStringLiteral("A"), QStringLiteral("X"));
+    writer.EraseSection(QStringLiteral("b"));
+    writer.DeleteKey(QStringLiteral("Nowhere"), QStringLiteral("X"));
+    EXPECT_EQ(readRaw(), QByteArray("; settings\r\n[A]\r\n; keep me\r\nz=new\r\n\r\n[C]\r\nw=two lines\r\n"));
+
+    writeRaw("[A]\nx=external\n"); // changed behind the object's back
+    EXPECT_EQ(reader.ReadString(QStringLiteral("A"), QStringLiteral("x"), QString()), QStringLiteral("external"));
+}
+
+TEST_F(IniFileTest, FirstWriteCreatesFoldersAndByteOrderMarkIsKept)
+{
+    TIniFile fresh(path(QStringLiteral("a/b/ComFormGFG.INI")));
+    fresh.WriteBool(QStringLiteral("FRM_POS_ORDERBY"), QStringLiteral("SAVE"), false);
+    EXPECT_EQ(readRaw(QStringLiteral("a/b/ComFormGFG.INI")), QByteArray("[FRM_POS_ORDERBY]\nSAVE=0\n"));
+
+    writeRaw("\xEF\xBB\xBF[S]\nk=1\n");
+    TIniFile ini(path());
+    ini.WriteInteger(QStringLiteral("S"), QStringLiteral("k"), -5);
+    EXPECT_EQ(readRaw(), QByteArray("\xEF\xBB\xBF[S]\nk=-5\n"));
+    EXPECT_TRUE(QDir(m_dir.path()).entryList(QStringList{QStringLiteral(".*.ini.*")}, QDir::Hidden | QDir::Files).isEmpty())
+        << "temporary files left behind";
+}
+
+TEST_F(IniFileTest, TypedValuesWithDefaultsThatNeverFail)
+{
+    const TFormatSettingsScope scope(RussianFormatSettings());
+    TIniFile ini(path());
+    ini.WriteFloat(QStringLiteral("S"), QStringLiteral("f"), 1.5);
+    ini.WriteDate(QStringLiteral("S"), QStringLiteral("d"), QDate(2026, 1, 5));
+    ini.WriteDateTime(QStringLiteral("S"), QStringLiteral("dt"), QDateTime(QDate(2026, 1, 5), QTime(14, 7, 9)));
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("comma"), QStringLiteral("2,25"));
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("bad"), QStringLiteral("abc"));
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("two"), QStringLiteral("2"));
+    EXPECT_TRUE(readRaw().contains("f=1.5\n")) << "numbers are written in the invariant form";
+    EXPECT_TRUE(readRaw().contains("d=05.01.2026\n"));
+    EXPECT_TRUE(readRaw().contains("dt=05.01.2026 14:07:09\n"));
+
+    const QString s = QStringLiteral("S");
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(s, QStringLiteral("f"), 0), 1.5);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(s, QStringLiteral("comma"), 0), 2.25);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(s, QStringLiteral("bad"), -1), -1);
+    EXPECT_EQ(ini.ReadDate(s, QStringLiteral("d"), QDate()), QDate(2026, 1, 5));
+    EXPECT_EQ(ini.ReadDate(s, QStringLiteral("bad"), QDate(2000, 1, 1)), QDate(2000, 1, 1));
+    EXPECT_EQ(ini.ReadDateTime(s, QStringLiteral("dt"), QDateTime()), QDateTime(QDate(2026, 1, 5), QTime(14, 7, 9)));
+    EXPECT_EQ(ini.ReadInteger(s, QStringLiteral("bad"), 7), 7);
+    EXPECT_TRUE(ini.ReadBool(s, QStringLiteral("two"), false));
+    EXPECT_FALSE(ini.ReadBool(s, QStringLiteral("bad"), false));
+    EXPECT_TRUE(ini.ReadBool(s, QStringLiteral("bad"), true));
+}
+
+TEST_F(IniFileTest, SectionExistenceAndListing)
+{
+    writeRaw("[Empty]\n[Full]\nk=v\n");
+    const TIniFile ini(path());
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("Empty"))); // a header alone does not count
+    EXPECT_TRUE(ini.SectionExists(QStringLiteral("full")));
+    EXPECT_EQ(ini.ReadSections(), QStringList({QStringLiteral("Empty"), QStringLiteral("Full")}));
+}
+
+TEST_F(IniFileTest, OwnerOnlyFilesAndKeptPermissions)
+{
+    TIniFile secret(path(QStringLiteral("Secret.ini")), TIniFileMode::OwnerOnly);
+    secret.WriteString(QStringLiteral("E-MAIL"), QStringLiteral("Wrd"), QStringLiteral("A1B2"));
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto groupOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_EQ(QFile::permissions(path(QStringLiteral("Secret.ini"))) & (ownerOnly | groupOther), ownerOnly);
+
+    writeRaw("[S]\n");
+    QFile::setPermissions(path(), ownerOnly | QFileDevice::ReadGroup);
+    TIniFile shared(path());
+    shared.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
+    EXPECT_EQ(QFile::permissions(path()) & (ownerOnly | groupOther), ownerOnly | QFileDevice::ReadGroup);
+}
+
+TEST_F(IniFileTest, BadNamesAndUnwritableFilesRaise)
+{
+    TIniFile ini(path());
+    EXPECT_THROW(ini.WriteString(QStringLiteral("A]B"), QStringLiteral("k"), QString()), EInOutError);
+    EXPECT_THROW(ini.WriteString(QStringLiteral("A"), QStringLiteral("k=1"), QString()), EInOutError);
+    EXPECT_THROW(ini.WriteString(QStringLiteral("A"), QStringLiteral(" "), QString()), EInOutError);
+    EXPECT_THROW(ini.WriteString(QStringLiteral("A\nB"), QStringLiteral("k"), QString()), EInOutError);
+    EXPECT_FALSE(QFile::exists(path()));
+
+    writeRaw("x", QStringLiteral("plainfile"));
+    TIniFile blocked(path(QStringLiteral("plainfile/Settings.ini")));
+    try {
+        blocked.WriteString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("v"));
+        ADD_FAILURE();
+    } catch (const EInOutError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("TIniFile.WriteString: unable to write to "))) << e.what();
+    }
+    EXPECT_EQ(blocked.ReadString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+}
