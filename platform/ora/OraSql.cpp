@@ -239,6 +239,7 @@ TOraTranslatedSql TranslateOraSql(const QString &sql, const QString &schema, TOr
     const TOraProcRegistry &registry = TOraProcRegistry::Instance();
     QString &out = result.Sql;
     out.reserve(sql.size() + 16);
+    long long rowLimit = -1;
 
     for (int i = 0; i < toks.size(); ++i) {
         const Token &t = toks[i];
@@ -291,6 +292,29 @@ TOraTranslatedSql TranslateOraSql(const QString &sql, const QString &schema, TOr
                 rest = parts.mid(1);
                 rest.prepend(QStringLiteral("temp"));
             }
+        } else if (parts.size() == 1 && t.Kind == TokKind::Ident
+                   && t.Name.compare(QLatin1String("ROWNUM"), Qt::CaseInsensitive) == 0) {
+            // "ROWNUM <= n" (also "<" and "= 1") becomes a LIMIT of the statement.
+            const int op = NextSignificant(toks, i);
+            const int num = op >= 0 ? NextSignificant(toks, op) : -1;
+            if (num < 0 || toks[op].Kind != TokKind::Punct || toks[num].Kind != TokKind::Number) {
+                out += Text(sql, t);
+                continue;
+            }
+            const QString opText = Text(sql, toks[op]);
+            const long long n = Text(sql, toks[num]).toLongLong();
+            long long limit = -1;
+            if (opText == u"<=") limit = n;
+            else if (opText == u"<") limit = n - 1;
+            else if (opText == u"=" && n == 1) limit = 1;
+            if (limit < 0) {
+                out += Text(sql, t);
+                continue;
+            }
+            rowLimit = rowLimit < 0 ? limit : std::min(rowLimit, limit);
+            out += QStringLiteral("1=1");
+            i = num;
+            continue;
         } else if (parts.size() == 1 && t.Kind == TokKind::Ident && !callFollows
                    && t.Name.compare(QLatin1String("SYSDATE"), Qt::CaseInsensitive) == 0) {
             out += QStringLiteral("SYSDATE()");
@@ -311,6 +335,10 @@ TOraTranslatedSql TranslateOraSql(const QString &sql, const QString &schema, TOr
             out += rest[k].startsWith(u'"') ? rest[k] : QuoteIfNeeded(rest[k]);
         }
         i = last;
+    }
+    if (rowLimit >= 0) {
+        while (out.endsWith(u';') || (!out.isEmpty() && out.back().isSpace())) out.chop(1);
+        out += QStringLiteral(" LIMIT ") + QString::number(std::max(rowLimit, 0LL));
     }
     return result;
 }

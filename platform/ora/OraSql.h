@@ -5,7 +5,8 @@
 // - `SCHEMA.X` of a registered temporary object becomes the session's `temp.X`,
 //   `SCHEMA.DUAL` and `SYS.DUAL` become the session's DUAL view, a registered
 //   server function `SCHEMA.[PACKAGE.]FUNC(...)` becomes a call of it;
-// - `SYSDATE` becomes a call; names with `$` or `#` are quoted.
+// - `SYSDATE` becomes a call; names with `$` or `#` are quoted;
+// - a condition `ROWNUM <= n` (or `< n`, `= 1`) becomes `1=1` and a LIMIT.
 // `SCHEMA.VIEW` and `SCHEMA.VIEW.COLUMN` stay as they are: the server file is
 // attached under the schema name, so SQLite resolves them itself.
 // String literals, quoted names and comments are never touched.

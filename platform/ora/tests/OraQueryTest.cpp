@@ -105,7 +105,7 @@ TEST_F(OraQueryTest, OracleDialectAndTypes)
 
     TOraQuery dual;
     dual.SetSession(session.get());
-    dual.SetSQL({"SELECT '' as X, TRUNC(SYSDATE) AS D FROM sys.dual"});
+    dual.SetSQL({"SELECT '' as X, TRUNC(SYSDATE) AS D FROM sys.dual", "where rownum <=1 "});
     dual.Open();
     EXPECT_EQ(dual.FieldByName("D")->AsDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
 
@@ -126,6 +126,11 @@ TEST_F(OraQueryTest, OracleDialectAndTypes)
     big.Open();
     EXPECT_EQ(big.FieldByName("NAME")->DataType(), ftLargeint);
     EXPECT_EQ(big.FieldByName("NAME")->AsVariant().toLongLong(), 7000000000001LL);
+    EXPECT_EQ(big.RecordCount(), 3);
+    big.Close();
+    big.SetSQL({"SELECT NAME FROM QEL.CARD WHERE ROWNUM < 3 AND STATE = 'OK'"});
+    big.Open();
+    EXPECT_EQ(big.RecordCount(), 2);
 }
 
 TEST_F(OraQueryTest, ErrorsCarryTheServerTextAndTheComponent)
