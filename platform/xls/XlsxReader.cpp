@@ -588,7 +588,8 @@ void TXlsxReader::ReadSheet(const QString &name, TWorksheet &sheet)
         const bool hidden = AttrBool(col.attribute("hidden")) || (width && AttrDouble(width, 1) == 0);
         for (int c = first; c <= last; ++c) {
             TWorksheet::TColumnData &column = sheet.ColumnFor(c);
-            if (width)
+            // A hidden column's width may read 0; shown again it takes the default.
+            if (width && AttrDouble(width, 0) > 0)
                 column.width = std::clamp(FileWidthToCharacters(AttrDouble(width, 9.140625)), 0.0, 255.0);
             column.hidden = hidden;
             column.style = uint32_t(m_xfStyles[size_t(style)]);

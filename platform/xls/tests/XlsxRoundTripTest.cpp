@@ -108,6 +108,8 @@ TEST_F(XlsxFileTest, WriterAndReaderRoundTrip)
     EXPECT_DOUBLE_EQ(sheet->ColumnWidth(1), book.Sheet(0)->ColumnWidth(1));
     EXPECT_NEAR(sheet->ColumnWidth(1), 12.57, 0.01);
     EXPECT_TRUE(sheet->ColumnHidden(8));
+    loaded->Sheet(0)->SetColumnHidden(8, false);
+    EXPECT_DOUBLE_EQ(sheet->ColumnWidth(8), sheet->DefaultColumnWidth());
     EXPECT_DOUBLE_EQ(sheet->RowHeight(1), 30.75);
     EXPECT_TRUE(sheet->RowHidden(5));
     EXPECT_EQ(loaded->Sheet(1)->Formula(1, 1), QStringLiteral("='Отчёт'!A2*2"));
