@@ -54,3 +54,13 @@ TEST(FormatSettingsTest, ScopeReplacesTheProcessRecordAndRestoresIt)
     EXPECT_EQ(FormatSettings().ShortDateFormat, before);
     EXPECT_NE(FormatSettings().DecimalSeparator, QChar(u';'));
 }
+
+// Run by CTest a second time under LC_ALL=ru_RU.UTF-8 (rtl_tests_ru_locale).
+TEST(FormatSettingsTest, ProcessRecordStartsFromTheSystemLocale)
+{
+    if (QLocale::system().name() != QStringLiteral("ru_RU"))
+        GTEST_SKIP() << "needs LC_ALL=ru_RU.UTF-8";
+    EXPECT_EQ(FormatSettings().ShortDateFormat, QStringLiteral("dd.MM.yyyy"));
+    EXPECT_EQ(FormatSettings().DateSeparator, QChar(u'.'));
+    EXPECT_EQ(FormatSettings().DecimalSeparator, QChar(u','));
+}

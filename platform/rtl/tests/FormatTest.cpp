@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 
@@ -278,4 +279,18 @@ TEST(FormatTest, StrToFloatFollowsTheDecimalSeparator)
     } catch (const EConvertError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("'abc' is not a valid floating point value"));
     }
+}
+
+TEST(FormatTest, CLibraryLocaleDoesNotLeakIntoNumberTexts)
+{
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8"))
+        GTEST_SKIP() << "ru_RU.UTF-8 locale not installed";
+    const TFormatSettings en = EnglishFormatSettings();
+    EXPECT_EQ(FloatToStr(1.5, en), QStringLiteral("1.5"));
+    EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), 2.675, en), QStringLiteral("2.68"));
+    double v = 0;
+    EXPECT_TRUE(TryStrToFloat(QStringLiteral("1.25"), v, en));
+    EXPECT_DOUBLE_EQ(v, 1.25);
+    std::setlocale(LC_NUMERIC, saved.c_str());
 }
