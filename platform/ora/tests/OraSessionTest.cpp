@@ -71,6 +71,8 @@ TEST(OraSession, SavepointsAndRollbackToThem)
     EXPECT_FALSE(s->InTransaction());
     EXPECT_THROW(s->RollbackToSavepoint("BeforeOpenStructWindow"), EOraError);
     EXPECT_THROW(s->Savepoint("x; DROP TABLE LOG"), EOraError);
+    EXPECT_THROW(s->Select("SELECT 1 FROM DUAL; DELETE FROM LOG", {}), EOraError);
+    EXPECT_EQ(Count(*s, "SELECT COUNT(*) FROM LOG;"), 1);
 
     // Committed work survives; the other session sees it, uncommitted work it does not.
     s->Execute("INSERT INTO LOG(TEXT) VALUES ('four')", {});
