@@ -23,12 +23,18 @@ struct TIniText {
     bool exists = false;
 };
 
-TIniText load(const QString &fileName)
+// Reading a file that is missing or cannot be read gives no lines; a write
+// (`method` given) refuses to replace a file it cannot read rather than lose
+// its other settings.
+TIniText load(const QString &fileName, const char *method = nullptr)
 {
     TIniText text;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (method && file.exists())
+            throw EInOutError(QStringLiteral("TIniFile.%1: unable to read %2").arg(QLatin1StringView(method), fileName));
         return text;
+    }
     text.exists = true;
     QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF")) {
@@ -150,7 +156,9 @@ void save(const QString &fileName, const TIniText &text, TIniFileMode mode, cons
     const auto fail = [&]() {
         throw EInOutError(QStringLiteral("TIniFile.%1: unable to write to %2").arg(QLatin1StringView(method), fileName));
     };
-    const QFileInfo info(fileName);
+    // A link to the settings file stays a link: the file it points at is replaced.
+    const QFileInfo link(fileName);
+    const QFileInfo info(link.isSymLink() ? link.symLinkTarget() : link.absoluteFilePath());
     if (!QDir().mkpath(info.absolutePath()))
         fail();
     QByteArray bytes = text.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
@@ -163,7 +171,7 @@ void save(const QString &fileName, const TIniText &text, TIniFileMode mode, cons
         fail();
     if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
         fail();
-    if (!temp.setPermissions(permissionsFor(fileName, mode, text.exists)))
+    if (!temp.setPermissions(permissionsFor(info.absoluteFilePath(), mode, text.exists)))
         fail();
     temp.close();
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
@@ -241,7 +249,7 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
     QString oneLine = value;
     oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
     const QString key = ident.trimmed();
-    TIniText text = load(m_fileName);
+    TIniText text = load(m_fileName, "WriteString");
     qsizetype begin = 0, end = 0;
     if (!findSection(text.lines, section, &begin, &end)) {
         if (!text.lines.isEmpty() && !text.lines.last().trimmed().isEmpty())
@@ -296,7 +304,7 @@ void TIniFile::WriteTime(const QString &section, const QString &ident, const QTi
 
 void TIniFile::EraseSection(const QString &section)
 {
-    TIniText text = load(m_fileName);
+    TIniText text = load(m_fileName, "EraseSection");
     qsizetype begin = 0, end = 0;
     if (!findSection(text.lines, section, &begin, &end))
         return;
@@ -306,7 +314,7 @@ void TIniFile::EraseSection(const QString &section)
 
 void TIniFile::DeleteKey(const QString &section, const QString &ident)
 {
-    TIniText text = load(m_fileName);
+    TIniText text = load(m_fileName, "DeleteKey");
     qsizetype begin = 0, end = 0;
     if (!findSection(text.lines, section, &begin, &end))
         return;

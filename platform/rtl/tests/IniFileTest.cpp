@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -200,4 +201,24 @@ TEST_F(IniFileTest, BadNamesAndUnwritableFilesRaise)
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("TIniFile.WriteString: unable to write to "))) << e.what();
     }
     EXPECT_EQ(blocked.ReadString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+}
+
+TEST_F(IniFileTest, LinksStayLinksAndUnreadableFilesAreNotReplaced)
+{
+    writeRaw("[S]\nold=1\n", QStringLiteral("real.ini"));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("real.ini")), path(QStringLiteral("link.ini"))));
+    TIniFile viaLink(path(QStringLiteral("link.ini")));
+    viaLink.WriteString(QStringLiteral("S"), QStringLiteral("new"), QStringLiteral("2"));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("link.ini"))).isSymLink());
+    EXPECT_EQ(readRaw(QStringLiteral("real.ini")), QByteArray("[S]\nold=1\nnew=2\n"));
+
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("dir.ini"))); // exists, cannot be read as a file
+    TIniFile unreadable(path(QStringLiteral("dir.ini")));
+    EXPECT_EQ(unreadable.ReadString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+    try {
+        unreadable.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
+        ADD_FAILURE();
+    } catch (const EInOutError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("TIniFile.WriteString: unable to read "))) << e.what();
+    }
 }
