@@ -355,6 +355,8 @@ QString TField::FormatDisplayText(const QVariant &value) const
     case QMetaType::Double:
         if (!m_displayFormat.isEmpty())
             return FieldText::FormatFloat(m_displayFormat, value.toDouble());
+        if (m_dataType == ftCurrency)
+            return FieldText::CurrencyToText(value.toDouble());
         if (value.typeId() == QMetaType::Double)
             return FieldText::FloatToText(value.toDouble());
         return value.toString();

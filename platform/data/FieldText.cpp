@@ -1,156 +1,99 @@
 #include "data/FieldText.h"
 
-#include <QLocale>
+#include "rtl/DateTime.h"
+#include "rtl/Format.h"
+
 #include <cmath>
-
-namespace {
-
-const QDate kDelphiEpoch(1899, 12, 30);
-
-QString qtDatePattern(const QString &picture)
-{
-    // Delphi picture letters to Qt's: "nn" minutes, "yyyy" years, "dd" days.
-    QString result;
-    for (qsizetype i = 0; i < picture.size(); ++i) {
-        const QChar c = picture[i];
-        if (c == QLatin1Char('n') || c == QLatin1Char('N'))
-            result += QLatin1Char('m');
-        else if (c == QLatin1Char('m') || c == QLatin1Char('M')) {
-            // Minutes right after an hour: "hh:mm".
-            const bool afterHour = result.endsWith(QLatin1String("h:")) || result.endsWith(QLatin1String("H:"));
-            result += afterHour ? QLatin1Char('m') : QLatin1Char('M');
-        } else if (c == QLatin1Char('h') || c == QLatin1Char('H'))
-            result += QLatin1Char('H');
-        else
-            result += c;
-    }
-    return result;
-}
-
-} // namespace
 
 namespace FieldText {
 
 QString FloatToText(double value)
 {
-    QString text = QString::number(value, 'g', 15);
-    const QChar separator = QLocale().decimalPoint().at(0);
-    if (separator != QLatin1Char('.'))
-        text.replace(QLatin1Char('.'), separator);
-    return text;
+    return ::FloatToStr(value);
+}
+
+QString CurrencyToText(double value)
+{
+    return ::FloatToStrF(value, TFloatFormat::ffCurrency, 15, FormatSettings().CurrencyDecimals);
 }
 
 QString FormatFloat(const QString &picture, double value)
 {
-    if (picture.isEmpty())
-        return FloatToText(value);
-    // Decimals: count of 0/# after the point of the first section.
-    const QString section = picture.section(QLatin1Char(';'), 0, 0);
-    const qsizetype point = section.indexOf(QLatin1Char('.'));
-    int decimals = 0;
-    if (point >= 0) {
-        for (qsizetype i = point + 1; i < section.size(); ++i) {
-            if (section[i] == QLatin1Char('0') || section[i] == QLatin1Char('#'))
-                ++decimals;
-        }
-    }
-    QLocale locale;
-    if (!section.contains(QLatin1Char(',')))
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'f', decimals);
+    return ::FormatFloat(picture, value);
 }
 
 QString DateToText(const QDate &date)
 {
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
+    return ::DateToStr(date);
 }
 
 QString TimeToText(const QTime &time)
 {
-    return time.toString(QStringLiteral("HH:mm:ss"));
+    return ::TimeToStr(time);
 }
 
 QString DateTimeToText(const QDateTime &value)
 {
-    if (value.time() == QTime(0, 0))
-        return DateToText(value.date());
-    return DateToText(value.date()) + QLatin1Char(' ') + TimeToText(value.time());
+    return ::DateTimeToStr(value);
 }
 
 QString FormatDateTime(const QString &picture, const QDateTime &value)
 {
-    if (picture.isEmpty())
-        return DateTimeToText(value);
-    return value.toString(qtDatePattern(picture));
+    return ::FormatDateTime(picture, value);
 }
 
 bool TextToInt64(const QString &text, qint64 &value)
 {
-    bool ok = false;
-    value = text.trimmed().toLongLong(&ok);
-    return ok;
+    return ::TryStrToInt64(text, value);
 }
 
 bool TextToFloat(const QString &text, double &value)
 {
+    if (::TryStrToFloat(text, value))
+        return std::isfinite(value);
+    // Numbers written in the invariant form are taken too.
     bool ok = false;
-    const QString trimmed = text.trimmed();
-    value = QLocale().toDouble(trimmed, &ok);
-    if (!ok)
-        value = trimmed.toDouble(&ok);
+    value = text.trimmed().toDouble(&ok);
     return ok && std::isfinite(value);
 }
 
 bool TextToDate(const QString &text, QDate &value)
 {
-    static const char *const formats[] = {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "dd/MM/yyyy"};
-    for (const char *format : formats) {
-        value = QDate::fromString(text.trimmed(), QLatin1String(format));
-        if (value.isValid())
-            return true;
-    }
-    return false;
+    if (::TryStrToDate(text, value))
+        return true;
+    value = QDate::fromString(text.trimmed(), Qt::ISODate);
+    return value.isValid();
 }
 
 bool TextToTime(const QString &text, QTime &value)
 {
-    static const char *const formats[] = {"H:mm:ss", "H:mm", "H:mm:ss.zzz"};
-    for (const char *format : formats) {
-        value = QTime::fromString(text.trimmed(), QLatin1String(format));
-        if (value.isValid())
-            return true;
-    }
-    return false;
+    return ::TryStrToTime(text, value);
 }
 
 bool TextToDateTime(const QString &text, QDateTime &value)
 {
-    const QString trimmed = text.trimmed();
-    const qsizetype blank = trimmed.indexOf(QLatin1Char(' '));
-    QDate date;
-    if (blank < 0) {
-        if (!TextToDate(trimmed, date))
-            return false;
-        value = QDateTime(date, QTime(0, 0));
+    if (::TryStrToDateTime(text, value))
         return true;
-    }
-    QTime time;
-    if (!TextToDate(trimmed.left(blank), date) || !TextToTime(trimmed.mid(blank + 1), time))
-        return false;
-    value = QDateTime(date, time);
-    return true;
+    const QString trimmed = text.trimmed();
+    value = QDateTime::fromString(trimmed, Qt::ISODate);
+    if (value.isValid())
+        return true;
+    value = QDateTime::fromString(trimmed, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (value.isValid())
+        return true;
+    const QDate date = QDate::fromString(trimmed, Qt::ISODate);
+    value = QDateTime(date, QTime(0, 0));
+    return date.isValid();
 }
 
 QDateTime DateTimeFromNumber(double days)
 {
-    const double whole = std::floor(days);
-    const qint64 ms = qint64(std::llround((days - whole) * 86400000.0));
-    return QDateTime(kDelphiEpoch.addDays(qint64(whole)), QTime(0, 0)).addMSecs(ms);
+    return ::DoubleToDateTime(days);
 }
 
 double DateTimeToNumber(const QDateTime &value)
 {
-    return double(kDelphiEpoch.daysTo(value.date())) + value.time().msecsSinceStartOfDay() / 86400000.0;
+    return ::DateTimeToDouble(value);
 }
 
 } // namespace FieldText

@@ -8,6 +8,7 @@
 namespace FieldText {
 
 QString FloatToText(double value);
+QString CurrencyToText(double value); // the money format of the settings
 QString FormatFloat(const QString &picture, double value);
 QString DateToText(const QDate &date);
 QString TimeToText(const QTime &time);
@@ -20,7 +21,7 @@ bool TextToDate(const QString &text, QDate &value);
 bool TextToTime(const QString &text, QTime &value);
 bool TextToDateTime(const QString &text, QDateTime &value);
 
-// Delphi's TDateTime number (days since 30.12.1899) and back.
+// Delphi's TDateTime number (days since 30.12.1899; 0: no date) and back.
 QDateTime DateTimeFromNumber(double days);
 double DateTimeToNumber(const QDateTime &value);
 

@@ -1,7 +1,8 @@
 #include "data/FilterExpression.h"
 
+#include "data/FieldText.h"
+
 #include <QDateTime>
-#include <QLocale>
 #include <cmath>
 
 namespace {
@@ -29,6 +30,12 @@ QString quoted(const QString &text)
 
 bool parseDateText(const QString &text, double &ms)
 {
+    // The user's date format first, then fixed forms.
+    QDateTime local;
+    if (FieldText::TextToDateTime(text, local)) {
+        ms = double(TRecordStore::DateTimeToMs(local));
+        return true;
+    }
     static const char *const dateTimeFormats[] = {
         "dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "d.M.yyyy H:mm:ss", "d.M.yyyy H:mm",
         "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm",
@@ -449,11 +456,7 @@ bool compareResult(int c, Op op)
 
 bool textToNumber(QStringView text, double &number)
 {
-    bool ok = false;
-    number = text.trimmed().toDouble(&ok);
-    if (!ok)
-        number = QLocale().toDouble(text.trimmed(), &ok);
-    return ok;
+    return FieldText::TextToFloat(text.toString(), number);
 }
 
 bool compareValues(const Value &a, const Value &b, Op op, bool partial, TFilterOptions options)

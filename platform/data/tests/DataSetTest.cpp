@@ -1,6 +1,7 @@
 #include "TestData.h"
 
 #include "data/DataSource.h"
+#include "rtl/FormatSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +52,18 @@ TEST(DataSet, FieldsByNameTypesAndTexts)
     EXPECT_EQ(amount->AsInteger(), 11);
     EXPECT_EQ(ds->FieldByName(QStringLiteral("FLAG"))->AsString(), QLatin1String("True"));
     EXPECT_EQ(ds->FieldByName(QStringLiteral("DATEOF"))->AsDateTime(), QDateTime(QDate(2024, 1, 15), QTime(0, 0)));
-    amount->SetDisplayFormat(QStringLiteral("0.00"));
-    EXPECT_EQ(amount->DisplayText(), QLocale().toString(10.5, 'f', 2));
+    {
+        TFormatSettingsScope russian(RussianFormatSettings());
+        amount->SetDisplayFormat(QStringLiteral("#,##0.00"));
+        EXPECT_EQ(amount->DisplayText(), QStringLiteral("10,50"));
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("DATEOF"))->DisplayText(), QLatin1String("15.01.2024"));
+        ds->FieldByName(QStringLiteral("DATEOF"))->SetDisplayFormat(QStringLiteral("d mmmm yyyy"));
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("DATEOF"))->DisplayText(), QStringLiteral("15 января 2024"));
+        ds->Edit();
+        amount->SetAsString(QStringLiteral("1234,5"));
+        EXPECT_EQ(amount->DisplayText(), QStringLiteral("1 234,50").replace(QLatin1Char(' '), RussianFormatSettings().ThousandSeparator));
+        ds->Cancel();
+    }
     EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->DisplayWidth(), 20);
     EXPECT_EQ(amount->DisplayLabel(), QLatin1String("AMOUNT"));
 

@@ -2,6 +2,7 @@
 
 #include "data/DataSetTableModel.h"
 #include "data/DataSource.h"
+#include "rtl/FormatSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,10 @@ TEST(TableModel, ShowsAFilteredSortedDataSet)
     EXPECT_EQ(model.FieldAt(2), ds->FieldByName(QStringLiteral("AMOUNT")));
     EXPECT_EQ(model.ColumnOf(ds->FieldByName(QStringLiteral("FLAG"))), -1);
     EXPECT_EQ(ModelColumn(model, 0), QStringList({"5", "3", "2"}));
-    EXPECT_EQ(ModelColumn(model, 2),
-              QStringList({QLocale().toString(0.0, 'f', 2), QLocale().toString(5.25, 'f', 2),
-                           QLocale().toString(20.0, 'f', 2)}));
+    {
+        TFormatSettingsScope russian(RussianFormatSettings());
+        EXPECT_EQ(ModelColumn(model, 2), QStringList({"0,00", "5,25", "20,00"}));
+    }
     EXPECT_EQ(model.data(model.index(0, 2), TDataSetTableModel::ValueRole).toDouble(), 0.0);
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), QString()); // null name
 
