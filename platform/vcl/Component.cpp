@@ -46,9 +46,19 @@ void TComponent::SetName(const QString &name)
     if (name == objectName())
         return;
     if (!name.isEmpty() && Owner()) {
-        QObject *same = FindComponentIn(Owner(), name);
-        if (same && same != this)
-            throw EComponentError(QStringLiteral("TComponent.SetName: A component named %1 already exists").arg(name));
+        auto taken = [this](const QString &candidate) {
+            QObject *same = FindComponentIn(Owner(), candidate);
+            return same && same != this;
+        };
+        if (taken(name)) {
+            if (!RenamesOnClash())
+                throw EComponentError(QStringLiteral("TComponent.SetName: A component named %1 already exists").arg(name));
+            int n = 1;
+            while (taken(QStringLiteral("%1_%2").arg(name).arg(n)))
+                ++n;
+            setObjectName(QStringLiteral("%1_%2").arg(name).arg(n));
+            return;
+        }
     }
     setObjectName(name);
 }

@@ -37,7 +37,8 @@ public:
 
     QString Name() const { return objectName(); }
     // A name must be unique among the owner's components (without case); an
-    // empty name is always allowed.
+    // empty name is always allowed. Forms and data modules (several windows
+    // of one class under one owner) take the first free "Name_N" instead.
     void SetName(const QString &name);
 
     qint64 Tag() const { return m_tag; }
@@ -70,6 +71,8 @@ public:
 
 protected:
     virtual void Notification(QObject *component, TOperation operation);
+    // True for roots (forms, data modules) that rename themselves on a clash.
+    virtual bool RenamesOnClash() const { return false; }
     // Frees the owned components, last first (each through its own Free()).
     void DestroyComponents();
 

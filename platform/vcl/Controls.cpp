@@ -238,6 +238,10 @@ void TControl::SetBounds(int left, int top, int width, int height)
     m_widget->setGeometry(left, top, std::max(0, width), std::max(0, height));
     if (m_parent && m_align != alNone)
         m_parent->Realign();
+    // A hidden window gets its resize event only when shown: place the
+    // children now.
+    if (auto *self = qobject_cast<TWinControl *>(this))
+        self->Realign();
 }
 
 QRect TControl::BoundsRect() const { return QRect(Left(), Top(), Width(), Height()); }
@@ -575,6 +579,26 @@ void TWinControl::Realign()
         return;
     m_aligning = true;
     QRect free = client->contentsRect();
+    if (m_lastClientSize.isValid() && m_lastClientSize != free.size()) {
+        const int dw = free.width() - m_lastClientSize.width();
+        const int dh = free.height() - m_lastClientSize.height();
+        for (const auto &child : m_controls) {
+            if (!child || child->Align() != alNone || !child->Widget())
+                continue;
+            const TAnchors anchors = child->Anchors();
+            QRect g = child->Widget()->geometry();
+            if ((anchors & akRight) && (anchors & akLeft))
+                g.setWidth(std::max(0, g.width() + dw));
+            else if (anchors & akRight)
+                g.moveLeft(g.left() + dw);
+            if ((anchors & akBottom) && (anchors & akTop))
+                g.setHeight(std::max(0, g.height() + dh));
+            else if (anchors & akBottom)
+                g.moveTop(g.top() + dh);
+            child->Widget()->setGeometry(g);
+        }
+    }
+    m_lastClientSize = free.size();
     int x = free.x(), y = free.y(), w = free.width(), h = free.height();
     for (TAlign pass : {alTop, alBottom, alLeft, alRight, alClient}) {
         for (const auto &child : m_controls) {

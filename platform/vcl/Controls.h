@@ -121,6 +121,9 @@ public:
 
     TAlign Align() const { return m_align; }
     void SetAlign(TAlign align);
+    // Anchors act when the parent's client area is resized later: a control
+    // anchored right (bottom) keeps its distance to that edge, one anchored
+    // to both edges stretches.
     TAnchors Anchors() const { return m_anchors; }
     void SetAnchors(TAnchors anchors) { m_anchors = anchors; }
 
@@ -250,6 +253,7 @@ private:
     int m_tabOrder = -1;
     bool m_tabStop = false;
     bool m_aligning = false;
+    QSize m_lastClientSize;
 };
 
 // A custom control: a TWinControl over a plain widget that a derived class

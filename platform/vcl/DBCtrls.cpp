@@ -228,7 +228,8 @@ void TDBMemo::TypeText(const QString &text)
 // --- TDBNavigator ------------------------------------------------------------
 
 namespace {
-const char *const kGlyphs[] = {"|\u25C0", "\u25C0", "\u25B6", "\u25B6|", "+", "\u2212", "\u25B2", "\u2713", "\u2717", "\u21BB"};
+// Texts every font has: first, prior, next, last, insert, delete, edit, post, cancel, refresh.
+const char *const kGlyphs[] = {"|<", "<", ">", ">|", "+", "-", "^", "\u2713", "\u2717", "\u21BB"};
 }
 
 TDBNavigator::TDBNavigator(QObject *owner, TWinControl *parent)

@@ -107,6 +107,7 @@ constexpr TButtonSet kAllNavButtons = 0x3FF;
 
 class TDBNavigator : public TWinControl {
     Q_OBJECT
+    Q_PROPERTY(QStringList Hints READ Hints WRITE SetHints)
 public:
     explicit TDBNavigator(QObject *owner = nullptr, TWinControl *parent = nullptr);
     ~TDBNavigator() override;

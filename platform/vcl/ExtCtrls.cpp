@@ -365,6 +365,9 @@ void TCustomRadioGroup::rebuildButtons()
     }
     while (ButtonCount() < m_items->Count()) {
         auto *button = new TRadioButton(this, this);
+        // The buttons are the group's own parts, not components of their own
+        // (their texts come from the group's items).
+        MarkInternal(button);
         const int index = ButtonCount();
         button->OnClick = TNotifyEvent(this, [this, index](QObject *) { buttonClicked(index); });
         m_buttons.emplace_back(button);

@@ -122,6 +122,7 @@ protected:
     virtual void DoClose(TCloseAction &action);
     void ApplyCaption(const QString &caption) override;
     void updateWidgetVisibility() override;
+    bool RenamesOnClash() const override { return true; }
 
 private:
     friend class FormWidget;
@@ -175,6 +176,7 @@ protected:
     virtual void CreateComponents() {}
     virtual void DoCreate() { OnCreate(this); }
     virtual void DoDestroy() { OnDestroy(this); }
+    bool RenamesOnClash() const override { return true; }
 };
 
 // Constructs a form (or data module) and runs its creation steps.

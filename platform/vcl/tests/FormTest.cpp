@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
@@ -368,6 +369,67 @@ TEST(Form, SavesAWindowAsPng)
     // The bottom panel sits at the bottom of the client area.
     EXPECT_EQ(form->Panel1->Top(), form->ClientHeight() - 41);
     EXPECT_EQ(form->Panel1->Width(), form->ClientWidth());
+    form->Free();
+}
+
+TEST(Form, AnchorsFollowLaterResizesOfTheParent)
+{
+    TForm form;
+    form.SetClientSize(300, 200);
+    auto *right = new TButton(&form, &form);
+    right->SetBounds(190, 10, 100, 30);
+    right->SetAnchors(akTop | akRight);
+    auto *stretched = new TEdit(&form, &form);
+    stretched->SetBounds(10, 50, 280, 21);
+    stretched->SetAnchors(akLeft | akTop | akRight);
+    auto *fixed = new TLabel(&form, &form);
+    fixed->SetBounds(10, 100, 50, 13);
+
+    form.SetClientSize(400, 260);
+    EXPECT_EQ(right->Left(), 290);
+    EXPECT_EQ(stretched->Width(), 380);
+    EXPECT_EQ(fixed->Left(), 10);
+    EXPECT_EQ(fixed->Top(), 100);
+}
+
+TEST(Form, ApplicationAndScreen)
+{
+    QStringList log;
+    auto *first = Application()->CreateForm<TDerivedTestForm>(&log);
+    auto *second = Application()->CreateForm<TDerivedTestForm>(&log);
+    EXPECT_EQ(Application()->MainForm(), first);
+    EXPECT_EQ(first->Owner(), Application());
+    EXPECT_EQ(first->Name(), QStringLiteral("BaseTestForm"));
+    EXPECT_EQ(second->Name(), QStringLiteral("BaseTestForm_1")) << "a second window of the class is renamed";
+    EXPECT_TRUE(Screen()->FormList().size() >= 2);
+
+    Screen()->SetCursor(crHourGlass);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    Screen()->SetCursor(crDefault);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    const int beeps = Application()->BeepCount();
+    Application()->Beep();
+    EXPECT_EQ(Application()->BeepCount(), beeps + 1);
+    EXPECT_FALSE(Screen()->WorkAreaRect().isEmpty());
+
+    second->Free();
+    first->Free();
+    EXPECT_EQ(Application()->MainForm(), nullptr);
+}
+
+TEST(Form, ShowModalTwiceOrOnAVisibleFormIsRefused)
+{
+    QStringList log;
+    auto *form = CreateForm<TDerivedTestForm>(nullptr, &log);
+    form->Show();
+    EXPECT_THROW(form->ShowModal(), EInvalidOperation);
+    form->Hide();
+    TModalHookScope hook([](TCustomForm &dialog) {
+        EXPECT_THROW(dialog.ShowModal(), EInvalidOperation);
+        return mrOk;
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk);
     form->Free();
 }
 
