@@ -228,6 +228,14 @@ TFormatSettings FormatSettingsFromLocale(const QLocale &locale)
     return fs;
 }
 
+TFormatSettings InvariantNumberSettings()
+{
+    TFormatSettings fs = FormatSettings();
+    fs.DecimalSeparator = u'.';
+    fs.ThousandSeparator = u',';
+    return fs;
+}
+
 TFormatSettings &FormatSettings()
 {
     static TFormatSettings settings = FormatSettingsFromLocale(QLocale::system());

@@ -50,6 +50,11 @@ TFormatSettings FormatSettingsFromLocale(const QLocale &locale);
 TFormatSettings RussianFormatSettings();
 TFormatSettings EnglishFormatSettings();
 
+// The process-wide settings with "." as the decimal separator and "," for
+// thousands: for numbers written to files, SQL and lists "whatever the
+// locale" (FloatToStr(v, InvariantNumberSettings())).
+TFormatSettings InvariantNumberSettings();
+
 // Replaces the process-wide record for the life of the object and puts the
 // previous one back afterwards (tests, and code that needs an invariant "."
 // for a moment).

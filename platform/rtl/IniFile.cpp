@@ -125,14 +125,6 @@ QString unquote(const QString &value)
     return value;
 }
 
-TFormatSettings invariantNumbers()
-{
-    TFormatSettings fs = FormatSettings();
-    fs.DecimalSeparator = u'.';
-    fs.ThousandSeparator = u',';
-    return fs;
-}
-
 QFileDevice::Permissions permissionsFor(const QString &fileName, TIniFileMode mode, bool exists)
 {
     const QFileDevice::Permissions ownerOnly =
@@ -220,7 +212,7 @@ double TIniFile::ReadFloat(const QString &section, const QString &ident, double 
 {
     const QString s = ReadString(section, ident, QString());
     double v = 0;
-    if (TryStrToFloat(s, v, invariantNumbers()) || TryStrToFloat(s, v))
+    if (TryStrToFloat(s, v, InvariantNumberSettings()) || TryStrToFloat(s, v))
         return v;
     return def;
 }
@@ -284,7 +276,7 @@ void TIniFile::WriteBool(const QString &section, const QString &ident, bool valu
 
 void TIniFile::WriteFloat(const QString &section, const QString &ident, double value)
 {
-    WriteString(section, ident, FloatToStr(value, invariantNumbers()));
+    WriteString(section, ident, FloatToStr(value, InvariantNumberSettings()));
 }
 
 void TIniFile::WriteDate(const QString &section, const QString &ident, const QDate &value)

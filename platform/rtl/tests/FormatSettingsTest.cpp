@@ -52,6 +52,12 @@ TEST(FormatSettingsTest, ScopeReplacesTheProcessRecordAndRestoresIt)
         FormatSettings().DecimalSeparator = u';'; // changes inside the scope are dropped too
     }
     EXPECT_EQ(FormatSettings().ShortDateFormat, before);
+    {
+        const TFormatSettingsScope scope(RussianFormatSettings());
+        const TFormatSettings invariant = InvariantNumberSettings();
+        EXPECT_EQ(invariant.DecimalSeparator, QChar(u'.'));
+        EXPECT_EQ(invariant.ShortDateFormat, QStringLiteral("dd.MM.yyyy")); // the rest stays as set
+    }
     EXPECT_NE(FormatSettings().DecimalSeparator, QChar(u';'));
 }
 
