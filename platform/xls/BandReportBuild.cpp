@@ -306,7 +306,7 @@ void TEXLReportBuild::CopyBandCells(const TEXLReportBand &band, int dRows, bool 
                 cell.recipe = RecipeFor(text);
                 if (cell.recipe)
                     break;
-                m_rep->SetValue(row, col, text);
+                m_rep->SetText(row, col, text);
                 if (keepValues)
                     cell.value = text;
                 break;
@@ -314,6 +314,7 @@ void TEXLReportBuild::CopyBandCells(const TEXLReportBand &band, int dRows, bool 
             case TCellKind::Formula: {
                 const QString formula = ShiftFormula(m_tpl->Formula(tRow, col), dRows, 0);
                 m_rep->SetFormula(row, col, formula);
+                cell.formula = true;
                 if (keepValues)
                     cell.value = formula;
                 break;
@@ -361,11 +362,27 @@ void TEXLReportBuild::FillBandCells(TEXLReportBand *band, int dRows, const std::
                 }
             }
             if (write)
-                m_rep->SetValue(row, col, cell.value);
+                WriteValue(row, col, cell);
             if (formatEvent)
                 m_report.OnFormatCell(&m_report, band, cell.value, TCellRef{row, col}, col, row, tRow, m_rep);
         }
     }
+}
+
+// Texts stay texts: a field value or a handler's text beginning with "=" must
+// not turn into a formula. Only a formula cell of the template takes a
+// replaced formula text as a formula.
+void TEXLReportBuild::WriteValue(int row, int col, const TScratchCell &cell)
+{
+    if (cell.value.typeId() != QMetaType::QString) {
+        m_rep->SetValue(row, col, cell.value);
+        return;
+    }
+    const QString text = cell.value.toString();
+    if (cell.formula && text.startsWith(u'='))
+        m_rep->SetFormula(row, col, text);
+    else
+        m_rep->SetText(row, col, text);
 }
 
 // --- values of references ---

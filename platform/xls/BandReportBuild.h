@@ -36,6 +36,7 @@ private:
     struct TScratchCell {
         const TBandCellRecipe *recipe = nullptr;
         QVariant value;
+        bool formula = false;
     };
 
     void LoadTemplate();
@@ -50,6 +51,7 @@ private:
     void CopyBandCells(const TEXLReportBand &band, int dRows, bool keepValues);
     void FillBandCells(TEXLReportBand *band, int dRows, const std::vector<double> *sums);
     void CopyBandMerges(const TCellRange &range, int dRows);
+    void WriteValue(int row, int col, const TScratchCell &cell);
     const TBandCellRecipe *RecipeFor(const QString &text);
     int SumSlot(TField *field);
     QVariant Evaluate(const TBandCellRecipe &recipe, const std::vector<double> *sums);

@@ -314,6 +314,29 @@ TEST_F(BandReportBuildTest, HandlersReshapeBothSheetsDuringTheBuild)
     EXPECT_EQ(m_report.ColCount(), 6);
 }
 
+// A data text that looks like a formula is shown as it is, never calculated;
+// only a template formula cell takes a replaced formula.
+TEST_F(BandReportBuildTest, TextsBeginningWithEqualsStayText)
+{
+    auto data = MakeData({{"N", "=1+1", "=HYPERLINK(\"x\")", 1}});
+    m_report.SetDataSet(data.get());
+    m_report.OnSetCellValue = TEvent<TEXLReport *, TEXLReportBand *, int, int, QVariant &>(
+        this, [&](TEXLReport *, TEXLReportBand *, int col, int tRow, QVariant &value) {
+            if (tRow == 6 && col == 3)
+                value = QStringLiteral("=B5*3");
+            if (tRow == 6 && col == 5)
+                value = QStringLiteral("=A1");
+        });
+    ASSERT_TRUE(m_report.Build());
+    EXPECT_EQ(Sheet().Kind(4, 1), TCellKind::Text);
+    EXPECT_EQ(At(4, 1), QVariant(QStringLiteral("=1+1")));
+    EXPECT_EQ(Sheet().Kind(5, 1), TCellKind::Text);
+    EXPECT_EQ(Sheet().Kind(5, 3), TCellKind::Formula);
+    EXPECT_EQ(Text(5, 3), QStringLiteral("=B5*3"));
+    EXPECT_EQ(Sheet().Kind(5, 5), TCellKind::Text);
+    EXPECT_EQ(Sheet().FormulaCount(), 2);   // the detail's and the city footer's
+}
+
 TEST_F(BandReportBuildTest, EmptyDataSetBuildsNothing)
 {
     auto empty = MakeData({});
