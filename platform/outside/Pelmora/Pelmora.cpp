@@ -1,0 +1,211 @@
+#include "Pelmora/Pelmora.h"
+
+#include <QHash>
+#include <QLocale>
+
+#include <optional>
+
+#define QEL_RSTR(name, ru, en) const TResString name{#name, ru, en};
+#include "Pelmora/ResStrings.inc"
+#undef QEL_RSTR
+
+namespace {
+
+const TResString *const kResStrings[] = {
+#define QEL_RSTR(name, ru, en) &name,
+#include "Pelmora/ResStrings.inc"
+#undef QEL_RSTR
+};
+
+struct TAppText {
+    const char *Ru;
+    const char *En;
+};
+
+const TAppText kAppTexts[] = {
+#define QEL_APPTEXT(ru, en) {ru, en},
+#include "Pelmora/AppTexts.inc"
+#undef QEL_APPTEXT
+};
+
+std::optional<int> g_userLang;
+std::optional<int> g_sysLang;
+
+// "ru"/"en" (any case, also "ru_RU"...) or a number; 0 when unreadable.
+int ParseLang(const QByteArray &value)
+{
+    const QString text = QString::fromLatin1(value).trimmed().toLower();
+    if (text.isEmpty())
+        return 0;
+    if (text.startsWith(QLatin1String("ru")))
+        return LANG_RUSSIAN;
+    if (text.startsWith(QLatin1String("en")))
+        return LANG_ENGLISH;
+    bool ok = false;
+    const int id = text.toInt(&ok);
+    return ok && id > 0 ? id : 0;
+}
+
+int SystemLang()
+{
+    return QLocale::system().language() == QLocale::Russian ? LANG_RUSSIAN : LANG_ENGLISH;
+}
+
+int LangFromEnv(const char *variable)
+{
+    return ParseLang(qgetenv(variable));
+}
+
+const QHash<QString, const TResString *> &ByName()
+{
+    static const QHash<QString, const TResString *> table = [] {
+        QHash<QString, const TResString *> t;
+        for (const TResString *res : kResStrings)
+            t.insert(QString::fromLatin1(res->Name), res);
+        return t;
+    }();
+    return table;
+}
+
+// Russian text -> English text, from the application texts and the resource
+// strings (an application text wins where both know a phrase).
+const QHash<QString, QString> &RuToEn()
+{
+    static const QHash<QString, QString> table = [] {
+        QHash<QString, QString> t;
+        for (const TResString *res : kResStrings) {
+            if (*res->Ru)
+                t.insert(QString::fromUtf8(res->Ru), QString::fromUtf8(res->En));
+        }
+        for (const TAppText &text : kAppTexts)
+            t.insert(QString::fromUtf8(text.Ru), QString::fromUtf8(text.En));
+        return t;
+    }();
+    return table;
+}
+
+const QHash<QString, bool> &EnglishTexts()
+{
+    static const QHash<QString, bool> table = [] {
+        QHash<QString, bool> t;
+        for (auto it = RuToEn().cbegin(); it != RuToEn().cend(); ++it)
+            t.insert(it.value(), true);
+        return t;
+    }();
+    return table;
+}
+
+QString Translate(const QString &text)
+{
+    if (IsUserLangRussian())
+        return text;
+    const auto &table = RuToEn();
+    const auto it = table.constFind(text);
+    return it == table.cend() ? QString() : it.value();
+}
+
+} // namespace
+
+int GetUserAppLangId()
+{
+    if (g_userLang)
+        return *g_userLang;
+    const int fromEnv = LangFromEnv("QEL_LANG");
+    return fromEnv ? fromEnv : SystemLang();
+}
+
+void SetUserAppLangId(int langId)
+{
+    if (langId <= 0)
+        g_userLang.reset();
+    else
+        g_userLang = langId;
+}
+
+int GetSysLangGroup()
+{
+    if (g_sysLang)
+        return *g_sysLang;
+    const int fromEnv = LangFromEnv("QEL_SYS_LANG");
+    return fromEnv ? fromEnv : SystemLang();
+}
+
+void SetSysLangGroup(int langId)
+{
+    if (langId <= 0)
+        g_sysLang.reset();
+    else
+        g_sysLang = langId;
+}
+
+bool IsUserLangRussian()
+{
+    return GetUserAppLangId() == LANG_RUSSIAN;
+}
+
+QString RusEng(const QString &ru, const QString &en)
+{
+    return IsUserLangRussian() ? ru : en;
+}
+
+QString ResStrRu(const TResString &res)
+{
+    return QString::fromUtf8(res.Ru);
+}
+
+QString ResStrEn(const TResString &res)
+{
+    return QString::fromUtf8(res.En);
+}
+
+QString ResStr(const TResString &res)
+{
+    return IsUserLangRussian() ? ResStrRu(res) : ResStrEn(res);
+}
+
+const TResString *FindResString(const QString &name)
+{
+    return ByName().value(name, nullptr);
+}
+
+QString ResStrByName(const QString &name)
+{
+    const TResString *res = FindResString(name);
+    return res ? ResStr(*res) : QString();
+}
+
+QStringList ResStringNames()
+{
+    QStringList names;
+    names.reserve(static_cast<int>(std::size(kResStrings)));
+    for (const TResString *res : kResStrings)
+        names << QString::fromLatin1(res->Name);
+    return names;
+}
+
+bool NeedAppTranslation()
+{
+    return !IsUserLangRussian();
+}
+
+bool NeedRepTranslation()
+{
+    return !IsUserLangRussian();
+}
+
+QString TranslateAppText(const QString &text)
+{
+    return Translate(text);
+}
+
+QString TranslateRepText(const QString &text)
+{
+    return Translate(text);
+}
+
+bool IsOwnLangText(const QString &text)
+{
+    if (IsUserLangRussian())
+        return false;
+    return EnglishTexts().contains(text);
+}

@@ -1,0 +1,87 @@
+#include "Pelmora/Pelmora.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PelmoraTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        SetUserAppLangId(0);
+        SetSysLangGroup(0);
+    }
+};
+
+TEST_F(PelmoraTest, ResourceStringInBothLanguages)
+{
+    SetUserAppLangId(LANG_RUSSIAN);
+    EXPECT_EQ(ResStr(rstrLoading), QStringLiteral("Загрузка"));
+    EXPECT_EQ(ResStrByName(QStringLiteral("rstrError")), QStringLiteral("Ошибка"));
+    EXPECT_FALSE(NeedAppTranslation());
+
+    SetUserAppLangId(LANG_ENGLISH);
+    EXPECT_EQ(ResStr(rstrLoading), QStringLiteral("Loading"));
+    EXPECT_EQ(ResStrByName(QStringLiteral("rstrError")), QStringLiteral("Error"));
+    EXPECT_EQ(ResStrRu(rstrLoading), QStringLiteral("Загрузка")) << "the untranslated text stays Russian";
+    EXPECT_TRUE(NeedAppTranslation());
+}
+
+TEST_F(PelmoraTest, EveryStringHasBothTextsAndAUniqueName)
+{
+    const QStringList names = ResStringNames();
+    EXPECT_GT(names.size(), 350);
+    EXPECT_EQ(names.size(), QSet<QString>(names.cbegin(), names.cend()).size());
+    for (const QString &name : names) {
+        const TResString *res = FindResString(name);
+        ASSERT_NE(res, nullptr) << name.toStdString();
+        EXPECT_NE(*res->Ru, '\0') << name.toStdString();
+        EXPECT_NE(*res->En, '\0') << name.toStdString();
+        // A format text keeps its placeholders in both languages.
+        EXPECT_EQ(QString::fromUtf8(res->Ru).count(QLatin1Char('%')), QString::fromUtf8(res->En).count(QLatin1Char('%')))
+            << name.toStdString();
+    }
+    EXPECT_EQ(FindResString(QStringLiteral("rstrNoSuchString")), nullptr);
+    EXPECT_TRUE(ResStrByName(QStringLiteral("rstrNoSuchString")).isEmpty());
+}
+
+TEST_F(PelmoraTest, PairChoiceAndTranslationFollowTheLanguage)
+{
+    SetUserAppLangId(LANG_RUSSIAN);
+    EXPECT_EQ(RusEng(QStringLiteral("Да"), QStringLiteral("Yes")), QStringLiteral("Да"));
+    EXPECT_EQ(TranslateAppText(QStringLiteral("Все")), QStringLiteral("Все"));
+
+    SetUserAppLangId(LANG_ENGLISH);
+    EXPECT_EQ(RusEng(QStringLiteral("Да"), QStringLiteral("Yes")), QStringLiteral("Yes"));
+    EXPECT_EQ(TranslateAppText(QStringLiteral("Все")), QStringLiteral("All"));
+    EXPECT_EQ(TranslateAppText(QStringLiteral("Загрузка")), QStringLiteral("Loading")) << "resource texts are known";
+    EXPECT_TRUE(TranslateAppText(QStringLiteral("Неизвестная фраза")).isEmpty());
+    EXPECT_EQ(TranslateRepText(QStringLiteral("Итого")), QStringLiteral("Total"));
+    EXPECT_TRUE(IsOwnLangText(QStringLiteral("Loading")));
+    EXPECT_FALSE(IsOwnLangText(QStringLiteral("Загрузка")));
+}
+
+TEST_F(PelmoraTest, LanguageFromTheSettingAndTheSystem)
+{
+    qputenv("QEL_LANG", "en");
+    EXPECT_EQ(GetUserAppLangId(), LANG_ENGLISH);
+    qputenv("QEL_LANG", "ru");
+    EXPECT_EQ(GetUserAppLangId(), LANG_RUSSIAN);
+    qputenv("QEL_LANG", "25");
+    EXPECT_EQ(GetUserAppLangId(), LANG_RUSSIAN);
+    SetUserAppLangId(LANG_ENGLISH);
+    EXPECT_EQ(GetUserAppLangId(), LANG_ENGLISH) << "an explicit choice wins over the setting";
+    qunsetenv("QEL_LANG");
+
+    qputenv("QEL_SYS_LANG", "ru");
+    EXPECT_EQ(GetSysLangGroup(), 25);
+    qputenv("QEL_SYS_LANG", "en");
+    EXPECT_EQ(GetSysLangGroup(), LANG_ENGLISH);
+    qunsetenv("QEL_SYS_LANG");
+    SetSysLangGroup(LANG_RUSSIAN);
+    EXPECT_EQ(GetSysLangGroup(), 25);
+}
+
+} // namespace
