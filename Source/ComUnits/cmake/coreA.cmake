@@ -1,0 +1,11 @@
+# Amounts in words, settings file, common functions and message boxes,
+# long-path file functions, report parameters, form settings and period
+# functions, Oracle schema functions.
+list(APPEND COMUNITS_SOURCES
+  ConvertUnit.cpp
+)
+list(APPEND COMUNITS_LINK qel_rtl)
+list(APPEND COMUNITS_TEST_GROUPS coreA)
+set(COMUNITS_TESTS_coreA
+  tests/ConvertUnitTest.cpp
+)
