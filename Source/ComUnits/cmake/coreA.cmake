@@ -3,9 +3,11 @@
 # functions, Oracle schema functions.
 list(APPEND COMUNITS_SOURCES
   ConvertUnit.cpp
+  uINIConfig.cpp
 )
 list(APPEND COMUNITS_LINK qel_rtl)
 list(APPEND COMUNITS_TEST_GROUPS coreA)
 set(COMUNITS_TESTS_coreA
   tests/ConvertUnitTest.cpp
+  tests/uINIConfigTest.cpp
 )
