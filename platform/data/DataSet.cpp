@@ -151,9 +151,14 @@ void TDataSet::Refresh()
     d->checkActive("Refresh");
     CheckBrowseMode();
     BeforeRefresh(this);
-    const std::int64_t slot = d->curSlot;
+    d->shown();
+    const std::uint32_t generation = d->store.Generation();
+    std::int64_t slot = d->curSlot;
     const int pos = d->curPos;
     InternalRefresh();
+    // Records fetched anew are other records: keep the position by number.
+    if (d->store.Generation() != generation)
+        slot = -1;
     if (d->hasCalcFields) {
         std::vector<QVariant> record;
         for (std::uint32_t s : d->natural) {

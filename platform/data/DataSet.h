@@ -6,13 +6,22 @@
 // subclass shares navigation, editing, local filters, indexes, locate,
 // bookmarks, grouped aggregates and master-detail ranges. A subclass supplies
 // rows through the protected hooks:
-//   InternalInitFieldDefs()  fill FieldDefs() before the fields are made
-//   InternalOpen()           append the rows (AppendRecordValues)
-//   InternalClose()          default: drop the rows
-//   InternalPost(inserting)  before a posted record enters the store
-//   InternalDelete()         before the current record leaves the store
-//   InternalRefresh()        fetch the rows again (ClearRecords + append)
-// and calls FetchedMore() when it appended rows after opening.
+//   InternalInitFieldDefs()  fill FieldDefs() (Open calls it first; fields are
+//                            then made from the definitions, or persistent
+//                            fields are bound to them by name)
+//   InternalOpen()           append the rows with AppendRecordValues (values
+//                            in FieldDefs() order; no events)
+//   InternalClose()          default: ClearRecords()
+//   InternalPost(inserting)  a record is being posted: the fields read the new
+//                            values, OldValue() the old ones; raising refuses
+//                            the post, the store keeps its old values and the
+//                            set stays in edit or insert state
+//   InternalDelete()         the current record is being deleted (fields read
+//                            it); raising refuses the delete
+//   InternalRefresh()        fetch the rows again (ClearRecords + append); the
+//                            position is kept by record number
+//   MasterChanged()          the master record moved; default: local range
+// and calls FetchedMore() when it appended rows after opening (AfterFetch).
 
 #include "data/Aggregates.h"
 #include "data/DB.h"

@@ -330,6 +330,11 @@ protected:
             throw EDatabaseError(QStringLiteral("refused"));
     }
     void InternalDelete() override { log.append(QStringLiteral("delete %1").arg(FieldByName("ID")->AsInteger())); }
+    void InternalRefresh() override
+    {
+        ClearRecords();
+        InternalOpen();
+    }
 };
 
 TEST(DataSet, SubclassSuppliesRowsThroughHooks)
@@ -361,6 +366,16 @@ TEST(DataSet, SubclassSuppliesRowsThroughHooks)
     ds.rows = {{9, QStringLiteral("z")}};
     ds.Open();
     EXPECT_EQ(Column(ds, "ID"), QStringList({"9"}));
+
+    // Refresh fetches the rows again and keeps the position by number.
+    ds.rows = {{7, QStringLiteral("x")}, {8, QStringLiteral("y")}, {9, QStringLiteral("z")}};
+    ds.Refresh();
+    EXPECT_EQ(Column(ds, "ID"), QStringList({"7", "8", "9"}));
+    ds.Last();
+    ds.rows = {{1, QStringLiteral("a")}, {2, QStringLiteral("b")}};
+    ds.Refresh();
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
 }
 
 } // namespace
