@@ -10,6 +10,7 @@
 #include "xls/Workbook.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -147,9 +148,13 @@ void BM_BandReport(benchmark::State &state)
         TEXLReport report;
         SetUpReport(report, data);
         const size_t heapBefore = HeapInUse();
+        QElapsedTimer timer;
+        timer.start();
         report.Build();
+        state.counters["build_ms"] = double(timer.restart());
         state.counters["bytes_per_cell"] = double(HeapInUse() - heapBefore) / CellCount(rows);
         report.SaveAs(path);
+        state.counters["save_ms"] = double(timer.elapsed());
         state.counters["rows_written"] = report.RowCount();
     }
 }

@@ -1,6 +1,7 @@
 #include "xls/BandReportBuild.h"
 
 #include "data/DataSet.h"
+#include "rtl/Format.h"
 #include "xls/BandReport.h"
 #include "xls/FormulaRefs.h"
 #include "xls/Workbook.h"
@@ -403,7 +404,7 @@ QVariant TEXLReportBuild::Evaluate(const TBandCellRecipe &recipe, const std::vec
         }
         const QVariant value = PartValue(part, sums);
         if (value.typeId() == QMetaType::Double)
-            text += QString::number(value.toDouble(), 'g', 15);
+            text += FloatToStr(value.toDouble());   // as the fields' own texts show numbers
         else
             text += value.toString();
     }

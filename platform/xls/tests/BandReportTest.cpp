@@ -216,14 +216,19 @@ TEST_F(BandReportBuildTest, BandListKeepsTypeOrderAndDeletedBandsAreNotWritten)
     EXPECT_EQ(b.FindBandByType(xlrbtGroupHeader, 3), nullptr);
     EXPECT_EQ(b.FindBand(QStringLiteral("detail")), nullptr);   // names compare exactly
 
-    // Without the city header its footer is never written; the region level stays.
+    // Without the city header its footer is never written; the region level
+    // stays, its footer sharing the city footer's template row.
     ASSERT_TRUE(m_report.Bands().Delete(QStringLiteral("GroupHeader2")));
     m_report.Bands().Delete(m_report.Bands().IndexOf(m_report.Bands().FindBand(QStringLiteral("Title"))));
+    m_report.Bands().FindBand(QStringLiteral("GroupFooter1"))->SetRange(QStringLiteral("A7:E7"));
     ASSERT_TRUE(m_report.Build());
-    const QStringList columnA = {"", "a", "b", "c", "Total N", "", "d", "e", "f", "Total S", "Grand"};
+    const QStringList columnA = {"", "a", "b", "c", "city total", "", "d", "e", "f", "city total", "Grand"};
     ASSERT_EQ(m_report.RowCount(), columnA.size());
     for (int i = 0; i < columnA.size(); ++i)
         EXPECT_EQ(Text(i + 1, 1), columnA[i]) << "row " << i + 1;
+    EXPECT_EQ(At(5, 2), QVariant(7.0));
+    EXPECT_EQ(Text(5, 3), QStringLiteral("=B5+1"));
+    EXPECT_EQ(At(10, 2), QVariant(24.0));
 }
 
 TEST_F(BandReportBuildTest, EventsSeeEveryCellInOrderAndMayReplaceValues)
