@@ -357,14 +357,16 @@ void TDataSet::Post()
     }
     d->calcRecord(d->buffer);
     const bool inserting = d->state == dsInsert;
-    InternalPost(inserting);
 
+    // The record enters the store, unique keys are checked, then the subclass
+    // is told; a refusal from either puts the store back as it was.
     std::uint32_t slot = 0;
     if (inserting) {
         slot = d->store.AddSlot();
         d->writeRecord(slot, d->buffer);
         try {
             d->checkUnique(slot);
+            InternalPost(true);
         } catch (...) {
             d->store.MarkDeleted(slot);
             throw;
@@ -390,6 +392,7 @@ void TDataSet::Post()
         d->writeRecord(slot, d->buffer);
         try {
             d->checkUnique(slot);
+            InternalPost(false);
         } catch (...) {
             d->writeRecord(slot, d->oldBuffer);
             throw;

@@ -136,19 +136,32 @@ void TDataSetTableModel::Rebuild()
 {
     TDataSet *dataSet = DataSet();
     const bool active = dataSet && dataSet->Active() && m_source->Enabled();
-    beginResetModel();
-    m_columns.clear();
+    QList<QPointer<TField>> columns;
     if (dataSet) {
         for (TField *field : dataSet->Fields()) {
             if (field->Visible())
-                m_columns.append(field);
+                columns.append(field);
         }
     }
-    m_rows = active ? dataSet->RecordCount() : 0;
-    endResetModel();
+    const int rows = active ? dataSet->RecordCount() : 0;
     const int row = active ? dataSet->RecNo() - 1 : -1;
-    if (row != m_currentRow) {
-        m_currentRow = row;
-        emit currentRowChanged(row);
+    // Same shape: refresh the cells and keep the views' selection; otherwise reset.
+    if (columns == m_columns && rows == m_rows) {
+        if (rows > 0 && !columns.isEmpty())
+            emit dataChanged(index(0, 0), index(rows - 1, int(columns.size()) - 1));
+        if (!columns.isEmpty())
+            emit headerDataChanged(Qt::Horizontal, 0, int(columns.size()) - 1);
+        if (row != m_currentRow) {
+            m_currentRow = row;
+            emit currentRowChanged(row);
+        }
+        return;
     }
+    beginResetModel();
+    m_columns = columns;
+    m_rows = rows;
+    endResetModel();
+    // A reset clears the views' current index: tell them the current row again.
+    m_currentRow = row;
+    emit currentRowChanged(row);
 }

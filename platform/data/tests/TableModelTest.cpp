@@ -52,16 +52,20 @@ TEST(TableModel, ShowsAFilteredSortedDataSet)
     EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
     EXPECT_EQ(rowChanges, 2);
 
-    // An edit re-sorts the rows; a filter change shows other rows.
+    // An edit re-sorts the rows without a reset; a filter change shows other rows.
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
     ds->Edit();
     ds->FieldByName(QStringLiteral("AMOUNT"))->SetAsFloat(1.0);
     ds->Post();
     EXPECT_EQ(ModelColumn(model, 0), QStringList({"5", "2", "3"}));
     EXPECT_EQ(model.CurrentRow(), 1);
+    EXPECT_EQ(resets, 0);
     ds->SetFilter(QStringLiteral("RCHECK = '+'"));
     EXPECT_EQ(ModelColumn(model, 0), QStringList({"4", "1"}));
     ds->SetFiltered(false);
     EXPECT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(resets, 2);
     ds->Close();
     EXPECT_EQ(model.rowCount(), 0);
 }
