@@ -50,6 +50,9 @@ bool TEXLReportBuild::Run()
     m_data = m_report.DataSet();
     CollectBands();
     ScanBandTexts();
+    // Titles show the first record's fields, summaries the last one's.
+    if (m_data && m_data->Active())
+        m_data->First();
     for (TEXLReportBand *band : m_titles)
         WriteBand(band, &m_totals);
     if (m_data && m_data->Active())
