@@ -318,6 +318,14 @@ void TOraSession::RunProcedure(const TProcDecl &decl, TOraCall &call, const QStr
     // Each call is atomic: a body that fails leaves nothing behind.
     const QString savepoint = QStringLiteral("QEL$CALL%1").arg(++m_callDepth);
     const QByteArray open = QStringLiteral("SAVEPOINT \"%1\"").arg(savepoint).toUtf8();
+    // A call that changes nothing does not leave a transaction open behind it
+    // (an open one would hold the read snapshot and block other sessions' commits).
+    const bool began = sqlite3_get_autocommit(m_db) != 0 && !m_inSetup;
+    const int changesBefore = sqlite3_total_changes(m_db);
+    auto endIdle = [&] {
+        if (began && sqlite3_total_changes(m_db) == changesBefore && !sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    };
     BeginIfNeeded();
     ExecPlain(open.constData(), where);
     try {
@@ -325,14 +333,17 @@ void TOraSession::RunProcedure(const TProcDecl &decl, TOraCall &call, const QStr
     } catch (const Exception &e) {
         --m_callDepth;
         UndoCall(savepoint);
+        endIdle();
         throw EOraError(Prefixed(where, e.message()));
     } catch (const std::exception &e) {
         --m_callDepth;
         UndoCall(savepoint);
+        endIdle();
         throw EOraError(Prefixed(where, QString::fromUtf8(e.what())));
     }
     --m_callDepth;
     ExecPlain(QStringLiteral("RELEASE SAVEPOINT \"%1\"").arg(savepoint).toUtf8().constData(), where);
+    endIdle();
 }
 
 void TOraSession::UndoCall(const QString &savepoint)

@@ -123,3 +123,27 @@ TEST(OraSession, DefaultSessionAndDataSets)
     }
     EXPECT_EQ(TOraSession::DefaultSession(), nullptr);
 }
+
+TEST(OraSession, ACallThatChangesNothingLeavesNoTransactionOpen)
+{
+    TestDatabase db;
+    auto reader = db.Open();
+    auto writer = db.Open();
+    TOraCall call(*reader, "TEST");
+    const TProcDecl *clients = TOraProcRegistry::Instance().Find("TEST_PACK", "CLIENTS");
+    ASSERT_NE(clients, nullptr);
+    call.SetArg("PWHO", 10);
+    reader->RunProcedure(*clients, call, "Test");
+    EXPECT_FALSE(reader->InTransaction());
+    // So the other session can commit at once.
+    writer->Execute("INSERT INTO LOG(TEXT) VALUES ('w')", {});
+    writer->Commit();
+    EXPECT_EQ(reader->Select("SELECT COUNT(*) FROM LOG", {}).Rows[0][0].toInt(), 1);
+
+    const TProcDecl *log = TOraProcRegistry::Instance().Find("TEST_PACK", "LOG");
+    TOraCall write(*reader, "TEST");
+    write.SetArg("PTEXT", "r");
+    reader->RunProcedure(*log, write, "Test");
+    EXPECT_TRUE(reader->InTransaction()); // a change waits for Commit or Rollback
+    reader->Rollback();
+}
