@@ -46,6 +46,8 @@ public:
         : m_form(form)
     {
     }
+    // The form is going: its window reports nothing more.
+    void detach() { m_form = nullptr; }
 
 protected:
     void showEvent(QShowEvent *event) override
@@ -92,6 +94,8 @@ TCustomForm::TCustomForm(QObject *owner)
 
 TCustomForm::~TCustomForm()
 {
+    if (auto *widget = dynamic_cast<FormWidget *>(Widget()))
+        widget->detach();
     std::erase(formRegistry(), this);
     if (m_loop)
         m_loop->quit();

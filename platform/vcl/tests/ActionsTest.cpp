@@ -46,7 +46,7 @@ struct ActionForm {
 
 } // namespace
 
-TEST(Actions, ShortCutTextsAndValues)
+TEST(VclActions, ShortCutTextsAndValues)
 {
     EXPECT_EQ(TextToShortCut(QStringLiteral("Ctrl+Shift+F12")), 24699);
     EXPECT_EQ(ShortCutToText(24699), QStringLiteral("Shift+Ctrl+F12"));
@@ -55,7 +55,7 @@ TEST(Actions, ShortCutTextsAndValues)
     EXPECT_EQ(TextToShortCut(QStringLiteral("Nonsense")), 0);
 }
 
-TEST(Actions, ShortCutFiresTheActionOfTheForm)
+TEST(VclActions, ShortCutFiresTheActionOfTheForm)
 {
     ActionForm f;
     f.edit->SetText(QStringLiteral("abc"));
@@ -75,7 +75,7 @@ TEST(Actions, ShortCutFiresTheActionOfTheForm)
     EXPECT_EQ(f.edit->Text(), QStringLiteral("bc"));
 }
 
-TEST(Actions, IdlePassUpdatesActionsOfVisibleForms)
+TEST(VclActions, IdlePassUpdatesActionsOfVisibleForms)
 {
     ActionForm f;
     int updates = 0;
@@ -87,7 +87,7 @@ TEST(Actions, IdlePassUpdatesActionsOfVisibleForms)
     EXPECT_EQ(updates, 1);
 }
 
-TEST(Actions, BoundControlsAndMenuItemsFollowTheAction)
+TEST(VclActions, BoundControlsAndMenuItemsFollowTheAction)
 {
     ActionForm f;
     auto *button = new TButton(f.form, f.form);
@@ -112,7 +112,7 @@ TEST(Actions, BoundControlsAndMenuItemsFollowTheAction)
     EXPECT_EQ(f.finds, 2);
 }
 
-TEST(Actions, PopupMenuRadioItemsAndAbandonedPopup)
+TEST(VclActions, PopupMenuRadioItemsAndAbandonedPopup)
 {
     ActionForm f;
     auto *menu = new TPopupMenu(f.form);

@@ -40,7 +40,7 @@ public:
 
 } // namespace
 
-TEST(Component, OwnerKeepsOrderedListAndFindsNamesWithoutCase)
+TEST(VclComponent, OwnerKeepsOrderedListAndFindsNamesWithoutCase)
 {
     QStringList log;
     auto *owner = new LoggingComponent(nullptr, &log, QStringLiteral("Owner"));
@@ -63,7 +63,7 @@ TEST(Component, OwnerKeepsOrderedListAndFindsNamesWithoutCase)
     EXPECT_EQ(log, (QStringList{"free Owner", "free Beta", "free Alpha"}));
 }
 
-TEST(Component, FreeNotificationReachesTheWatcher)
+TEST(VclComponent, FreeNotificationReachesTheWatcher)
 {
     QStringList log;
     LoggingComponent watcher(nullptr, &log, QStringLiteral("Watcher"));
@@ -73,7 +73,7 @@ TEST(Component, FreeNotificationReachesTheWatcher)
     EXPECT_EQ(watcher.notifications, QStringList{"Watched"});
 }
 
-TEST(Component, ClassNameAncestryAndClassWalk)
+TEST(VclComponent, ClassNameAncestryAndClassWalk)
 {
     QStringList log;
     TComponent owner;
@@ -94,7 +94,7 @@ TEST(Component, ClassNameAncestryAndClassWalk)
     EXPECT_EQ(controls, 1);
 }
 
-TEST(Component, PublishedPropertiesByName)
+TEST(VclComponent, PublishedPropertiesByName)
 {
     TComponent owner;
     auto *label = new TLabel(&owner);

@@ -131,7 +131,7 @@ QStringList markedNames(TClientDataSet *data)
 
 } // namespace
 
-TEST(DBGrid, ColumnsFollowTheGridAndTheDataSet)
+TEST(VclDBGrid, ColumnsFollowTheGridAndTheDataSet)
 {
     auto *form = CreateForm<TMarkForm>(nullptr);
     TDBGrid *grid = form->Grid;
@@ -160,7 +160,7 @@ TEST(DBGrid, ColumnsFollowTheGridAndTheDataSet)
     form->Free();
 }
 
-TEST(DBGrid, ModalHookMarksRowsInACustomDrawnMarkColumn)
+TEST(VclDBGrid, ModalHookMarksRowsInACustomDrawnMarkColumn)
 {
     auto *form = CreateForm<TMarkForm>(nullptr);
     auto *ok = new TButton(form, form);
@@ -185,7 +185,7 @@ TEST(DBGrid, ModalHookMarksRowsInACustomDrawnMarkColumn)
     form->Free();
 }
 
-TEST(DBGrid, DataAwareEditWritesOnPostAndNavigatorFollowsState)
+TEST(VclDBGrid, DataAwareEditWritesOnPostAndNavigatorFollowsState)
 {
     auto *form = CreateForm<TMarkForm>(nullptr);
     TDBNavigator *nav = form->Navigator;

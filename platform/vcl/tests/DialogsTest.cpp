@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(MessageBoxes, RecordingSinkAnswersFromItsScriptAndFailsWhenDry)
+TEST(VclMessageBoxes, RecordingSinkAnswersFromItsScriptAndFailsWhenDry)
 {
     TRecordingMessageSink sink;
     TMessageSinkScope scope(&sink);
@@ -37,7 +37,7 @@ TEST(MessageBoxes, RecordingSinkAnswersFromItsScriptAndFailsWhenDry)
     EXPECT_EQ(sink.Texts().last(), QStringLiteral("Done"));
 }
 
-TEST(MessageBoxes, FlagsRoundTrip)
+TEST(VclMessageBoxes, FlagsRoundTrip)
 {
     const unsigned flags[] = {MB_OK, MB_OKCANCEL | MB_ICONINFORMATION, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
                               MB_YESNOCANCEL | MB_ICONERROR | MB_TOPMOST | MB_TASKMODAL, MB_OK | MB_ICONWARNING};
@@ -45,7 +45,7 @@ TEST(MessageBoxes, FlagsRoundTrip)
         EXPECT_EQ(MessageBoxFlags(MessageBoxRequest(nullptr, QString(), QString(), value)), value) << value;
 }
 
-TEST(MessageBoxes, ScopesRestoreThePreviousSink)
+TEST(VclMessageBoxes, ScopesRestoreThePreviousSink)
 {
     TRecordingMessageSink outer;
     TRecordingMessageSink inner;

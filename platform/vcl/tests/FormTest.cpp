@@ -101,7 +101,7 @@ protected:
 
 } // namespace
 
-TEST(Form, ConstructionRunsVirtualStepsOfTheMostDerivedClassInOrder)
+TEST(VclForm, ConstructionRunsVirtualStepsOfTheMostDerivedClassInOrder)
 {
     QStringList log;
     auto *form = CreateForm<TDerivedTestForm>(nullptr, &log);
@@ -118,14 +118,14 @@ TEST(Form, ConstructionRunsVirtualStepsOfTheMostDerivedClassInOrder)
     EXPECT_EQ(log, (QStringList{"before destruction", "OnDestroy"}));
 }
 
-TEST(Form, ConstructionFailureDeletesTheForm)
+TEST(VclForm, ConstructionFailureDeletesTheForm)
 {
     const int before = Screen()->FormCount();
     EXPECT_THROW(CreateForm<TFailingForm>(nullptr), EAbort);
     EXPECT_EQ(Screen()->FormCount(), before);
 }
 
-TEST(Form, CloseQueryVetoKeepsTheFormAndFreeOnCloseFreesIt)
+TEST(VclForm, CloseQueryVetoKeepsTheFormAndFreeOnCloseFreesIt)
 {
     QStringList log;
     QPointer<TDerivedTestForm> form = CreateForm<TDerivedTestForm>(nullptr, &log);
@@ -155,7 +155,7 @@ TEST(Form, CloseQueryVetoKeepsTheFormAndFreeOnCloseFreesIt)
     EXPECT_FALSE(form);
 }
 
-TEST(Form, OnCloseCanKeepOrMinimiseTheForm)
+TEST(VclForm, OnCloseCanKeepOrMinimiseTheForm)
 {
     QStringList log;
     auto *form = CreateForm<TDerivedTestForm>(nullptr, &log);
@@ -166,7 +166,7 @@ TEST(Form, OnCloseCanKeepOrMinimiseTheForm)
     form->Free();
 }
 
-TEST(Form, ModalDialogDrivenByTheHook)
+TEST(VclForm, ModalDialogDrivenByTheHook)
 {
     QStringList log;
     auto *form = CreateForm<TDerivedTestForm>(nullptr, &log);
@@ -203,7 +203,7 @@ TEST(Form, ModalDialogDrivenByTheHook)
     form->Free();
 }
 
-TEST(Form, HookResultClosesThroughCloseQueryAndARefusalIsReported)
+TEST(VclForm, HookResultClosesThroughCloseQueryAndARefusalIsReported)
 {
     QStringList log;
     auto *form = CreateForm<TDerivedTestForm>(nullptr, &log);
@@ -223,7 +223,7 @@ TEST(Form, HookResultClosesThroughCloseQueryAndARefusalIsReported)
     form->Free();
 }
 
-TEST(Form, TranslationHookAppliesToCaptionsHintsAndItems)
+TEST(VclForm, TranslationHookAppliesToCaptionsHintsAndItems)
 {
     QStringList seen;
     TTranslateHookScope scope([&](QObject *component, TTextKind kind, const QString &text) {
@@ -260,7 +260,7 @@ TEST(Form, TranslationHookAppliesToCaptionsHintsAndItems)
     EXPECT_EQ(label->Caption(), QStringLiteral("Plain"));
 }
 
-TEST(Form, EditFiltersKeysAndLimitsLength)
+TEST(VclForm, EditFiltersKeysAndLimitsLength)
 {
     TForm form;
     auto *edit = new TEdit(&form, &form);
@@ -282,7 +282,7 @@ TEST(Form, EditFiltersKeysAndLimitsLength)
     EXPECT_EQ(edit->SelText(), QStringLiteral("A1B2"));
 }
 
-TEST(Form, RadioGroupIndexAndButtonColours)
+TEST(VclForm, RadioGroupIndexAndButtonColours)
 {
     TForm form;
     auto *group = new TRadioGroup(&form, &form);
@@ -303,7 +303,7 @@ TEST(Form, RadioGroupIndexAndButtonColours)
     EXPECT_GT(group->Buttons(2)->Left(), group->Buttons(0)->Left());
 }
 
-TEST(Form, PageControlHidesTabsAndReportsChanges)
+TEST(VclForm, PageControlHidesTabsAndReportsChanges)
 {
     TForm form;
     auto *pages = new TPageControl(&form, &form);
@@ -326,7 +326,7 @@ TEST(Form, PageControlHidesTabsAndReportsChanges)
     EXPECT_EQ(changes, 1);
 }
 
-TEST(Form, BitBtnKindsAndDialogKeys)
+TEST(VclForm, BitBtnKindsAndDialogKeys)
 {
     QStringList log;
     auto *form = CreateForm<TDerivedTestForm>(nullptr, &log);
@@ -347,7 +347,7 @@ TEST(Form, BitBtnKindsAndDialogKeys)
     form->Free();
 }
 
-TEST(Form, SavesAWindowAsPng)
+TEST(VclForm, SavesAWindowAsPng)
 {
     QStringList log;
     auto *form = CreateForm<TDerivedTestForm>(nullptr, &log);
@@ -372,7 +372,48 @@ TEST(Form, SavesAWindowAsPng)
     form->Free();
 }
 
-TEST(Form, AnchorsFollowLaterResizesOfTheParent)
+TEST(VclForm, ModalLoopWithoutHookEndsWhenAButtonSetsTheResult)
+{
+    QStringList log;
+    auto *form = CreateForm<TDerivedTestForm>(nullptr, &log);
+    // The user's click arrives as an event while the modal loop runs.
+    form->OnShow = TNotifyEvent(form, [form](QObject *) {
+        QMetaObject::invokeMethod(form, [form] { form->CancelBtn->Click(); }, Qt::QueuedConnection);
+    });
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+    EXPECT_FALSE(form->Visible());
+    form->Free();
+}
+
+TEST(VclForm, DataModuleRunsItsCreationAndDestructionSteps)
+{
+    class TTestModule : public TDataModule {
+    public:
+        TTestModule(QObject *owner, QStringList *log)
+            : TDataModule(owner), m_log(log)
+        {
+        }
+
+    protected:
+        void CreateComponents() override
+        {
+            m_log->append(QStringLiteral("resource"));
+            (new TComponent(this))->SetName(QStringLiteral("Query1"));
+            OnCreate = TNotifyEvent(this, [this](QObject *) { m_log->append(QStringLiteral("OnCreate")); });
+            OnDestroy = TNotifyEvent(this, [this](QObject *) { m_log->append(QStringLiteral("OnDestroy")); });
+        }
+
+    private:
+        QStringList *m_log;
+    };
+    QStringList log;
+    auto *module = CreateForm<TTestModule>(nullptr, &log);
+    EXPECT_NE(module->FindComponent(QStringLiteral("QUERY1")), nullptr);
+    module->Free();
+    EXPECT_EQ(log, (QStringList{"resource", "OnCreate", "OnDestroy"}));
+}
+
+TEST(VclForm, AnchorsFollowLaterResizesOfTheParent)
 {
     TForm form;
     form.SetClientSize(300, 200);
@@ -392,7 +433,7 @@ TEST(Form, AnchorsFollowLaterResizesOfTheParent)
     EXPECT_EQ(fixed->Top(), 100);
 }
 
-TEST(Form, ApplicationAndScreen)
+TEST(VclForm, ApplicationAndScreen)
 {
     QStringList log;
     auto *first = Application()->CreateForm<TDerivedTestForm>(&log);
@@ -418,7 +459,7 @@ TEST(Form, ApplicationAndScreen)
     EXPECT_EQ(Application()->MainForm(), nullptr);
 }
 
-TEST(Form, ShowModalTwiceOrOnAVisibleFormIsRefused)
+TEST(VclForm, ShowModalTwiceOrOnAVisibleFormIsRefused)
 {
     QStringList log;
     auto *form = CreateForm<TDerivedTestForm>(nullptr, &log);

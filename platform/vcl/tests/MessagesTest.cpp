@@ -21,7 +21,7 @@ struct HostRecord {
 
 // A plug-in's hidden window asks the application's main window; the host
 // answers with two messages sent back inside that call.
-TEST(WindowMessages, NestedSendAcrossTwoWindows)
+TEST(VclWindowMessages, NestedSendAcrossTwoWindows)
 {
     QStringList trace;
     HostRecord record;
@@ -75,7 +75,7 @@ TEST(WindowMessages, NestedSendAcrossTwoWindows)
     EXPECT_EQ(SendMessage(plugin, WM_CONSOLE_INFO, 0, 0), 0);
 }
 
-TEST(WindowMessages, AWindowMayDestroyItselfWhileHandling)
+TEST(VclWindowMessages, AWindowMayDestroyItselfWhileHandling)
 {
     HWND self = 0;
     int calls = 0;
@@ -89,7 +89,7 @@ TEST(WindowMessages, AWindowMayDestroyItselfWhileHandling)
     EXPECT_EQ(calls, 1);
 }
 
-TEST(WindowMessages, ApplicationWindowRunsItsProcedure)
+TEST(VclWindowMessages, ApplicationWindowRunsItsProcedure)
 {
     Application()->SetHandle(0);
     Application()->SetMainWindowProc([](TMessage &message) { message.Result = static_cast<LRESULT>(message.Msg) + 1; });
