@@ -175,10 +175,21 @@ private:
     TOraRowSetPtr m_rows;
 };
 
-class TOraQuery : public TOraDataSet {
+// The common class of queries and stored procedures, as code that sorts
+// components by class asks for it (QObject::inherits("TCustomOraQuery")).
+class TCustomOraQuery : public TOraDataSet {
     Q_OBJECT
 public:
-    explicit TOraQuery(QObject *owner = nullptr) : TOraDataSet(owner) {}
+    explicit TCustomOraQuery(QObject *owner = nullptr) : TOraDataSet(owner) {}
+
+protected:
+    QString ErrorClassName() const override { return QStringLiteral("TCustomOraQuery"); }
+};
+
+class TOraQuery : public TCustomOraQuery {
+    Q_OBJECT
+public:
+    explicit TOraQuery(QObject *owner = nullptr) : TCustomOraQuery(owner) {}
 
 protected:
     QString ErrorClassName() const override { return QStringLiteral("TOraQuery"); }
@@ -186,10 +197,10 @@ protected:
 
 // The query class that form resources also use for editable lists; it
 // behaves as TOraQuery here.
-class TSmartQuery : public TOraQuery {
+class TSmartQuery : public TCustomOraQuery {
     Q_OBJECT
 public:
-    explicit TSmartQuery(QObject *owner = nullptr) : TOraQuery(owner) {}
+    explicit TSmartQuery(QObject *owner = nullptr) : TCustomOraQuery(owner) {}
 
 protected:
     QString ErrorClassName() const override { return QStringLiteral("TSmartQuery"); }

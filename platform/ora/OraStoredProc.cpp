@@ -163,7 +163,7 @@ void ExecOraProc(TOraSession &session, const TProcDecl &decl, TOraParams &params
 
 // --- TOraStoredProc ---
 
-TOraStoredProc::TOraStoredProc(QObject *owner) : TOraDataSet(owner) {}
+TOraStoredProc::TOraStoredProc(QObject *owner) : TCustomOraQuery(owner) {}
 
 void TOraStoredProc::SetStoredProcName(const QString &name)
 {

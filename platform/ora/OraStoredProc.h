@@ -13,7 +13,7 @@
 
 #include "ora/OraDataSet.h"
 
-class TOraStoredProc : public TOraDataSet {
+class TOraStoredProc : public TCustomOraQuery {
     Q_OBJECT
 public:
     explicit TOraStoredProc(QObject *owner = nullptr);

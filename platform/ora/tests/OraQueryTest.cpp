@@ -1,6 +1,7 @@
 #include "OraTestSchema.h"
 #include "data/DataSource.h"
 #include "ora/OraDataSet.h"
+#include "ora/OraStoredProc.h"
 
 #include <gtest/gtest.h>
 
@@ -211,4 +212,16 @@ TEST_F(OraQueryTest, NumbersStayInvariantUnderARussianLocale)
     TOraParam p("P");
     p.SetAsFloat(1234.5);
     EXPECT_EQ(p.AsString(), QString("1234.5"));
+}
+
+TEST(OraClasses, ClassNamesAsComponentCodeAsksForThem)
+{
+    TOraQuery query;
+    TSmartQuery smart;
+    TOraStoredProc proc;
+    EXPECT_TRUE(query.inherits("TCustomOraQuery"));
+    EXPECT_TRUE(proc.inherits("TCustomOraQuery"));
+    EXPECT_TRUE(proc.inherits("TOraDataSet"));
+    EXPECT_FALSE(smart.inherits("TOraQuery"));
+    EXPECT_FALSE(proc.inherits("TOraQuery"));
 }
