@@ -1,0 +1,59 @@
+#pragma once
+// The mail sender: one message per address with that address's report
+// files attached (or packed into one archive, Reports.zip, when an archive
+// name is given), sent over SMTP; the outcome per address is reported.
+//
+// The address list of the exported procedures is a string list with one
+// address per line; the line's object is a QString holding the comma text of
+// that address's files (the role of a TStringObject). The copies list has the
+// same shape: per address, the copies of its files kept by the caller; a copy
+// stands in for a file that no longer exists where it was queued.
+
+#include "Dastrel/MailRecords.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TStrings;
+
+struct TMailJob {
+    QString Address;     // one line of the address list; may hold several addresses split by ';' or ','
+    QStringList Files;
+    QStringList Copies;
+};
+
+struct TMailSendResult {
+    QString Address;
+    QStringList Files;   // what was attached (the archive's content when packed)
+    bool Sent = false;
+    QString Error;       // why it was not sent
+};
+
+struct TMailSendReport {
+    QList<TMailSendResult> Results;
+    int SentCount() const;
+    int FailedCount() const;
+    // One line per address: "address: sent (n files)" or "address: NOT SENT: reason",
+    // followed by its files, indented.
+    QStringList Lines() const;
+};
+
+// Splits a comma text of file names (names with blanks or commas in double quotes).
+QStringList SplitFileCommaText(const QString &commaText);
+
+// The jobs of the address list and the copies list (the latter may be null).
+QList<TMailJob> MailJobsFromLists(const TStrings *addresses, const TStrings *copies);
+
+// Sends every job and returns the report (nothing is shown).
+TMailSendReport SendMailJobs(const TSMTPConnectInfo &connection, const TEMailMessageComInfo &common,
+                             const TEMailMessageToInfo &to, const QList<TMailJob> &jobs,
+                             const QString &archivePath);
+
+// Where a report goes when the sender has finished. Without a hook it is
+// shown in the file-list window. Returns the previous hook.
+using TMailReportHook = std::function<void(const TMailSendReport &)>;
+TMailReportHook SetMailReportHook(TMailReportHook hook);
+void ShowMailReport(const TMailSendReport &report);

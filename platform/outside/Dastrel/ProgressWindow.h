@@ -1,0 +1,32 @@
+#pragma once
+// The window behind IProgress_001: a text, a bar and a Cancel button.
+
+#include "vcl/Forms.h"
+
+class TButton;
+class TLabel;
+class TProgressBar;
+
+class TDastrelProgressForm : public TForm {
+    Q_OBJECT
+public:
+    explicit TDastrelProgressForm(QObject *owner = nullptr);
+
+    void SetText(const QString &text);
+    void SetMax(int max);
+    void SetPosition(int position);
+    int Position() const;
+    void ShowCancel(bool show);
+    bool Cancelled() const { return m_cancelled; }
+
+protected:
+    void CreateComponents() override;
+
+private:
+    void CancelClick(QObject *sender);
+
+    TLabel *m_text = nullptr;
+    TProgressBar *m_bar = nullptr;
+    TButton *m_cancel = nullptr;
+    bool m_cancelled = false;
+};
