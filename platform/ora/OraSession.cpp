@@ -99,8 +99,10 @@ QString TOraSession::Schema() const { return m_schema.isEmpty() ? m_username : m
 void TOraSession::SetSchema(const QString &schema)
 {
     if (!schema.isEmpty()) CheckOraIdentifier(schema, QStringLiteral("schema"), QStringLiteral("TOraSession.SetSchema"));
-    QEL_ASSERT(!Connected() || schema.compare(Schema(), Qt::CaseInsensitive) == 0,
-               QStringLiteral("TOraSession.SetSchema: the schema of a connected session cannot change"));
+    if (Connected() && schema.compare(Schema(), Qt::CaseInsensitive) != 0)
+        throw EOraError(QStringLiteral("TOraSession.SetSchema: the session %1 is connected under the schema %2; "
+                                       "disconnect it first")
+                            .arg(Name(), Schema()));
     m_schema = schema;
 }
 
