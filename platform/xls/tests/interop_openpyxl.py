@@ -8,6 +8,7 @@ import datetime
 import os
 import subprocess
 import sys
+import zipfile
 
 import openpyxl
 from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
@@ -48,6 +49,15 @@ check(abs(ws.column_dimensions["A"].width - 13.285) < 0.01, "A width: %r" % ws.c
 check(ws.column_dimensions["D"].hidden, "D hidden")
 check(ws.row_dimensions[1].height == 20.25, "row 1 height: %r" % ws.row_dimensions[1].height)
 check(ws["A2"].border.top.style == "medium", "A2 top border: %r" % ws["A2"].border.top.style)
+
+# The macro-enabled kind opens as such.
+ours_xlsm = os.path.join(work, "ours.xlsm")
+run("write", ours_xlsm)
+wb = openpyxl.load_workbook(ours_xlsm, keep_vba=True)
+check(wb["Отчёт"]["A2"].value == 1234.56, "xlsm A2: %r" % wb["Отчёт"]["A2"].value)
+with zipfile.ZipFile(ours_xlsm) as package:
+    types = package.read("[Content_Types].xml").decode()
+check("application/vnd.ms-excel.sheet.macroEnabled.main+xml" in types, "xlsm content type missing")
 
 # 2. We read what openpyxl writes (shared strings, a shared-formula-free
 # layout as LibreOffice and openpyxl save it, styles, merges, sizes).
