@@ -238,8 +238,12 @@ qint64 TField::AsLargeInt() const
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
         return number;
     }
-    if (value.typeId() == QMetaType::Double)
-        return qint64(std::llround(value.toDouble()));
+    if (value.typeId() == QMetaType::Double) {
+        const double number = value.toDouble();
+        if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
+            throw EConvertError(QStringLiteral("Field '%1': value %2 is out of range").arg(m_fieldName).arg(number));
+        return qint64(std::nearbyint(number));
+    }
     return value.toLongLong();
 }
 
@@ -452,9 +456,9 @@ QVariant TField::ConvertValue(const QVariant &value) const
                 throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
         } else if (typeId == QMetaType::Double || typeId == QMetaType::Float) {
             const double d = value.toDouble();
-            if (!std::isfinite(d))
-                throw EConvertError(QStringLiteral("Field '%1': invalid number").arg(m_fieldName));
-            number = qint64(std::llround(d));
+            if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+                throw EConvertError(QStringLiteral("Field '%1': value %2 is out of range").arg(m_fieldName).arg(d));
+            number = qint64(std::nearbyint(d)); // half to even, as Delphi rounds
         } else {
             bool ok = false;
             number = value.toLongLong(&ok);

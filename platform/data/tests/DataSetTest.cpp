@@ -49,7 +49,7 @@ TEST(DataSet, FieldsByNameTypesAndTexts)
     }
     TField *amount = ds->FieldByName(QStringLiteral("AMOUNT"));
     EXPECT_DOUBLE_EQ(amount->AsFloat(), 10.5);
-    EXPECT_EQ(amount->AsInteger(), 11);
+    EXPECT_EQ(amount->AsInteger(), 10); // half to even, as Delphi rounds
     EXPECT_EQ(ds->FieldByName(QStringLiteral("FLAG"))->AsString(), QLatin1String("True"));
     EXPECT_EQ(ds->FieldByName(QStringLiteral("DATEOF"))->AsDateTime(), QDateTime(QDate(2024, 1, 15), QTime(0, 0)));
     {
