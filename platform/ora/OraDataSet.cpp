@@ -276,9 +276,11 @@ void TOraDataSet::DefineFields(const TOraRowSet &rows)
         case TOraDataType::DateTime: type = ftDateTime; break;
         case TOraDataType::Boolean: type = ftBoolean; break;
         default: {
+            // A declared width (widened to the longest value); none: an unsized
+            // text, so rows fetched again later are never cut.
             size = col.Size;
-            for (const QVariantList &row : rows.Rows) size = std::max(size, int(row[c].toString().size()));
-            size = std::max(size, 1);
+            if (size > 0)
+                for (const QVariantList &row : rows.Rows) size = std::max(size, int(row[c].toString().size()));
             break;
         }
         }
@@ -288,7 +290,25 @@ void TOraDataSet::DefineFields(const TOraRowSet &rows)
 
 void TOraDataSet::LoadRows(const TOraRowSet &rows)
 {
-    for (const QVariantList &row : rows.Rows) AppendRecordValues(row);
+    // 32-bit integer columns get their values in that form (the store's fast path).
+    QList<int> narrow;
+    const TFieldDefs &defs = FieldDefs();
+    for (int c = 0; c < defs.Count() && c < rows.Columns.size(); ++c)
+        if (defs[c].DataType() == ftInteger) narrow.append(c);
+    if (narrow.isEmpty()) {
+        for (const QVariantList &row : rows.Rows) AppendRecordValues(row);
+        return;
+    }
+    QVariantList values;
+    for (const QVariantList &row : rows.Rows) {
+        values = row;
+        for (int c : narrow)
+            if (values[c].typeId() == QMetaType::LongLong) {
+                const qlonglong v = values[c].toLongLong();
+                if (v >= -2147483648LL && v <= 2147483647LL) values[c] = int(v);
+            }
+        AppendRecordValues(values);
+    }
 }
 
 bool TOraDataSet::TakeMasterParams()

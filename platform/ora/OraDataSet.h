@@ -18,8 +18,9 @@
 // - Edits (Edit/Insert/Post/Delete) stay in the fetched rows; the system's
 //   queries write to the server through stored procedures.
 // - Column types: see OraValues.h. Integer columns become ftLargeint when a
-//   value does not fit 32 bits, else ftInteger; texts are ftString as wide as
-//   their longest value or declared width.
+//   value does not fit 32 bits, else ftInteger; texts are ftString of their
+//   declared width (widened to the longest value), or unsized (Size 0) when
+//   the column declares none, so rows fetched again are never cut.
 
 #include "data/DataSet.h"
 #include "ora/OraParam.h"

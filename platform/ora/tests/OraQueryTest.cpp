@@ -195,6 +195,17 @@ TEST_F(OraQueryTest, MasterDetailByParameters)
     EXPECT_EQ(query.FieldByName("NAME")->AsVariant().toLongLong(), 7000000000003LL);
 }
 
+TEST_F(OraQueryTest, TextsFetchedAgainAreNotCut)
+{
+    query.SetSQL({"SELECT NAME || :SUFFIX AS N, NAME FROM QEL.CLIENT WHERE ID = 1"});
+    query.ParamByName("SUFFIX").SetAsString("");
+    query.Open();
+    EXPECT_EQ(query.FieldByName("NAME")->Size(), 40); // VARCHAR2(40)
+    query.ParamByName("SUFFIX").SetAsString(" with a much longer tail");
+    query.Refresh();
+    EXPECT_EQ(query.FieldByName("N")->AsString(), QString("Alpha with a much longer tail"));
+}
+
 TEST_F(OraQueryTest, NumbersStayInvariantUnderARussianLocale)
 {
     const QLocale previous;
