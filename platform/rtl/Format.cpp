@@ -901,3 +901,41 @@ double StrToFloatDef(const QString &s, double def)
     double v = 0;
     return TryStrToFloat(s, v) ? v : def;
 }
+
+bool TryStrToBool(const QString &s, bool &value)
+{
+    if (s.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0) {
+        value = true;
+        return true;
+    }
+    if (s.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0) {
+        value = false;
+        return true;
+    }
+    double number = 0;
+    if (!TryStrToFloat(s, number))
+        return false;
+    value = number != 0;
+    return true;
+}
+
+bool StrToBool(const QString &s)
+{
+    bool v = false;
+    if (!TryStrToBool(s, v))
+        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(s));
+    return v;
+}
+
+bool StrToBoolDef(const QString &s, bool def)
+{
+    bool v = false;
+    return TryStrToBool(s, v) ? v : def;
+}
+
+QString BoolToStr(bool value, bool useBoolStrs)
+{
+    if (useBoolStrs)
+        return value ? QStringLiteral("True") : QStringLiteral("False");
+    return value ? QStringLiteral("-1") : QStringLiteral("0");
+}

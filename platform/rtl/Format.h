@@ -88,3 +88,11 @@ double StrToFloat(const QString &s, const TFormatSettings &settings);
 double StrToFloatDef(const QString &s, double def);
 bool TryStrToFloat(const QString &s, double &value);
 bool TryStrToFloat(const QString &s, double &value, const TFormatSettings &settings);
+
+// "True"/"False" (any letter case) or a number (not zero is true).
+// EConvertError "'<s>' is not a valid boolean value".
+bool StrToBool(const QString &s);
+bool StrToBoolDef(const QString &s, bool def);
+bool TryStrToBool(const QString &s, bool &value);
+// "-1"/"0", or "True"/"False" with useBoolStrs.
+QString BoolToStr(bool value, bool useBoolStrs = false);

@@ -294,3 +294,27 @@ TEST(FormatTest, CLibraryLocaleDoesNotLeakIntoNumberTexts)
     EXPECT_DOUBLE_EQ(v, 1.25);
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
+
+TEST(FormatTest, BooleanTexts)
+{
+    const TFormatSettingsScope scope(RussianFormatSettings());
+    const struct {
+        const char *text;
+        bool ok;
+        bool value;
+    } cases[] = {
+        {"0", true, false}, {"1", true, true}, {"-1", true, true}, {"2,5", true, true}, {"TRUE", true, true},
+        {"false", true, false}, {"yes", false, false}, {"", false, false},
+    };
+    for (const auto &c : cases) {
+        bool v = !c.value;
+        EXPECT_EQ(TryStrToBool(QString::fromLatin1(c.text), v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+    EXPECT_THROW(StrToBool(QStringLiteral("yes")), EConvertError);
+    EXPECT_TRUE(StrToBoolDef(QStringLiteral("yes"), true));
+    EXPECT_EQ(BoolToStr(true), QStringLiteral("-1"));
+    EXPECT_EQ(BoolToStr(false, true), QStringLiteral("False"));
+}
