@@ -58,7 +58,9 @@
 // Values are bound (`?` placeholders), never pasted. Dates are stored as ISO
 // text "YYYY-MM-DD HH:MM:SS"; a QDate/QDateTime bound value is written so.
 // A body that throws (Fail or any exception) has its changes undone: each
-// call runs inside a savepoint of its own.
+// call runs inside a savepoint of its own. A function with a scalar result is
+// also callable from SQL texts: `SELECT SCHEMA.REQUEST('A', NULL) FROM DUAL`
+// (its arguments fill its parameters in order).
 
 #include "ora/OraTypes.h"
 
