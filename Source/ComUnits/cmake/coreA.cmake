@@ -4,10 +4,12 @@
 list(APPEND COMUNITS_SOURCES
   ConvertUnit.cpp
   uINIConfig.cpp
+  uComFunctions.cpp
 )
-list(APPEND COMUNITS_LINK qel_rtl)
+list(APPEND COMUNITS_LINK qel_rtl qel_data qel_vcl qel_pelmora)
 list(APPEND COMUNITS_TEST_GROUPS coreA)
 set(COMUNITS_TESTS_coreA
   tests/ConvertUnitTest.cpp
   tests/uINIConfigTest.cpp
+  tests/uComFunctionsTest.cpp
 )
