@@ -11,7 +11,7 @@
 #include <vector>
 
 class TActionList;
-class TImageList;
+#include "vcl/Graphics.h"
 
 using TShortCut = quint16;
 constexpr TShortCut scShift = 0x2000;

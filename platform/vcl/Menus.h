@@ -13,7 +13,7 @@
 
 #include <QMenu>
 class TControl;
-class TImageList;
+#include "vcl/Graphics.h"
 
 class TMenuItem : public TComponent {
     Q_OBJECT
@@ -102,7 +102,7 @@ public:
     TImageList *Images() const { return m_images; }
     void SetImages(TImageList *images) { m_images = images; }
     // The control whose popup menu this is while it pops up.
-    TControl *PopupComponent() const { return m_popupComponent; }
+    TControl *PopupComponent() const;
 
     // OnPopup (an EAbort from it abandons the popup silently), updates the
     // actions of the items, then shows the menu at a screen position. Returns
