@@ -5,6 +5,8 @@ list(APPEND COMUNITS_SOURCES
   ConvertUnit.cpp
   uINIConfig.cpp
   uComFunctions.cpp
+  uLongPathFunctions.cpp
+  uLongPathFilesFunctions.cpp
 )
 list(APPEND COMUNITS_LINK qel_rtl qel_data qel_vcl qel_pelmora)
 list(APPEND COMUNITS_TEST_GROUPS coreA)
@@ -12,4 +14,5 @@ set(COMUNITS_TESTS_coreA
   tests/ConvertUnitTest.cpp
   tests/uINIConfigTest.cpp
   tests/uComFunctionsTest.cpp
+  tests/uLongPathFilesFunctionsTest.cpp
 )

@@ -1,0 +1,145 @@
+#include "uLongPathFilesFunctions.h"
+
+#include "CoreATestSupport.h"
+
+#include "rtl/Exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Touch(const QString &name, const QByteArray &content = "x")
+{
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+    f.write(content);
+}
+
+QByteArray Content(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class LongPathTest : public ::testing::Test {
+protected:
+    QString Dir() const { return m_dir.path(); }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(LongPathTest, UniqueFileName)
+{
+    const QString a = Dir() + QStringLiteral("/a.xls");
+    EXPECT_EQ(GetUniqueFileName(a), a);
+    Touch(a);
+    Touch(Dir() + QStringLiteral("/a0.xls"));
+    EXPECT_EQ(GetUniqueFileName(a), Dir() + QStringLiteral("/a1.xls"));
+    const QString noExt = Dir() + QStringLiteral("/b");
+    Touch(noExt);
+    EXPECT_EQ(GetUniqueFileName(noExt), Dir() + QStringLiteral("/b0"));
+}
+
+TEST_F(LongPathTest, FilesAndFolders)
+{
+    EXPECT_FALSE(LongFileExists(Dir()));
+    EXPECT_TRUE(LongDirectoryExists(Dir()));
+    EXPECT_EQ(LongFileAge(Dir()), -1);
+    const QString f = Dir() + QStringLiteral("/f.txt");
+    EXPECT_FALSE(LongFileExists(f));
+    Touch(f);
+    EXPECT_TRUE(LongFileExists(f));
+    EXPECT_FALSE(LongDirectoryExists(f));
+    const int age = LongFileAge(f);
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ((age >> 25) + 1980, today.year());
+    EXPECT_EQ((age >> 21) & 0xF, today.month());
+
+    EXPECT_TRUE(LongCreateDir(Dir() + QStringLiteral("/new")));
+    EXPECT_FALSE(LongCreateDir(Dir() + QStringLiteral("/none/new")));
+    EXPECT_TRUE(LongDeleteFile(QStringLiteral("  ") + f + QStringLiteral(" ")));
+    EXPECT_FALSE(LongDeleteFile(f));
+    EXPECT_FALSE(LongDeleteFile(Dir() + QStringLiteral("/new")));
+}
+
+TEST_F(LongPathTest, ForceDirectories)
+{
+    EXPECT_THROW(LongForceDirectories(QString()), EInOutError);
+    EXPECT_TRUE(LongForceDirectories(QStringLiteral("C:")));
+    EXPECT_TRUE(LongForceDirectories(QStringLiteral("/")));
+    const QString deep = Dir() + QStringLiteral("/a/b/c/");
+    EXPECT_TRUE(LongForceDirectories(deep));
+    EXPECT_TRUE(QFileInfo(deep).isDir());
+    EXPECT_TRUE(LongForceDirectories(deep)); // exists
+    Touch(Dir() + QStringLiteral("/file"));
+    EXPECT_FALSE(LongForceDirectories(Dir() + QStringLiteral("/file/sub")));
+}
+
+TEST_F(LongPathTest, CopyMoveAndCopyLists)
+{
+    const QString src = Dir() + QStringLiteral("/src.txt");
+    const QString dst = Dir() + QStringLiteral("/dst.txt");
+    Touch(src, "one");
+    EXPECT_TRUE(LongCopyFile(src, dst, true));
+    Touch(src, "two");
+    EXPECT_FALSE(LongCopyFile(src, dst, true));
+    EXPECT_EQ(Content(dst), QByteArray("one"));
+    EXPECT_TRUE(LongCopyFile(src, dst, false));
+    EXPECT_EQ(Content(dst), QByteArray("two"));
+    EXPECT_FALSE(LongCopyFile(Dir() + QStringLiteral("/missing"), dst, false));
+
+    Touch(src, "three");
+    EXPECT_TRUE(LongMoveFile(src, dst));
+    EXPECT_FALSE(QFile::exists(src));
+    EXPECT_EQ(Content(dst), QByteArray("three"));
+    EXPECT_FALSE(LongMoveFile(src, dst));
+
+    const QString t1 = Dir() + QStringLiteral("/x y/1.txt");
+    const QString t2 = Dir() + QStringLiteral("/z/2.txt");
+    LongCopyFiles(QStringLiteral("\"%1\",\"%2\"").arg(dst, Dir() + QStringLiteral("/missing")),
+                  QStringLiteral("\"%1\",\"%2\"").arg(t1, t2));
+    EXPECT_EQ(Content(t1), QByteArray("three"));
+    EXPECT_FALSE(QFile::exists(t2));
+    EXPECT_THROW(LongCopyFiles(QStringLiteral("a,b"), QStringLiteral("c")), EAssertionFailed);
+}
+
+TEST_F(LongPathTest, PathsLongerThanTheOldLimit)
+{
+    QString folder = Dir();
+    for (int i = 0; i < 4; ++i)
+        folder += QLatin1Char('/') + QString(90, QChar(u'д'));
+    ASSERT_GT(folder.size(), 260);
+    ASSERT_TRUE(LongForceDirectories(folder));
+    EXPECT_TRUE(LongDirectoryExists(folder));
+    const QString src = Dir() + QStringLiteral("/short.txt");
+    Touch(src, "data");
+    const QString copy = folder + QStringLiteral("/copy.txt");
+    EXPECT_TRUE(LongCopyFile(src, copy, false));
+    EXPECT_TRUE(LongFileExists(copy));
+    const QString moved = folder + QStringLiteral("/moved.txt");
+    EXPECT_TRUE(LongMoveFile(copy, moved));
+    EXPECT_EQ(Content(moved), QByteArray("data"));
+    EXPECT_TRUE(LongDeleteFile(moved));
+    EXPECT_FALSE(LongFileExists(moved));
+}
+
+TEST_F(LongPathTest, ExpandAndConvert)
+{
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(Dir());
+    EXPECT_EQ(LongExpandFileName(QStringLiteral("a/../b.txt")), QDir::currentPath() + QStringLiteral("/b.txt"));
+    EXPECT_EQ(ExpandUNCFileNameEx(QStringLiteral("r/")), QDir::currentPath() + QStringLiteral("/r/"));
+    EXPECT_EQ(ExpandUNCFileNameEx(QStringLiteral("/x/./y")), QStringLiteral("/x/y"));
+    EXPECT_EQ(LongExpandFileName(QString()), QString());
+    QDir::setCurrent(saved);
+
+    EXPECT_EQ(DriveToUNCPath(QStringLiteral("/mnt/share/a")), QStringLiteral("/mnt/share/a"));
+    EXPECT_EQ(WideToAnsi(QStringLiteral("Отчёт")), QByteArray("\xCE\xF2\xF7\xB8\xF2"));
+    EXPECT_EQ(AnsiToWide(QByteArray("\xCE\xF2\xF7\xB8\xF2")), QStringLiteral("Отчёт"));
+    EXPECT_EQ(WideToAnsi(QStringLiteral("中")), QByteArray());
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+#include "uLongPathFilesFunctions.h"
+
+#include "uComFunctions.h"
+
+#include "rtl/Exception.h"
+#include "rtl/HostPaths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+bool LongFileExists(const QString &path) { return LongFileAge(path) != -1; }
+
+int LongFileAge(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || info.isDir())
+        return -1;
+    const QDateTime local = info.lastModified().toLocalTime();
+    const QDate date = local.date();
+    const QTime time = local.time();
+    if (date.year() < 1980 || date.year() > 2107)
+        return -1;
+    const quint32 dos = (quint32(date.year() - 1980) << 25) | (quint32(date.month()) << 21)
+                        | (quint32(date.day()) << 16) | (quint32(time.hour()) << 11) | (quint32(time.minute()) << 5)
+                        | quint32(time.second() / 2);
+    return int(dos);
+}
+
+bool LongDirectoryExists(const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+bool LongCreateDir(const QString &path) { return !path.isEmpty() && QDir().mkdir(path); }
+
+bool LongForceDirectories(const QString &path)
+{
+    if (path.isEmpty())
+        throw EInOutError(QStringLiteral("LongForceDirectories: Unable to create directory"));
+    QString dir = path;
+    if (dir.endsWith(QLatin1Char('/')))
+        dir.chop(1);
+    if (dir.size() < 3 || LongDirectoryExists(dir))
+        return true;
+    const QString parent = ExtractFilePath(dir);
+    if (parent.isEmpty() || parent == dir)
+        return true;
+    return LongForceDirectories(parent) && LongCreateDir(dir);
+}
+
+bool LongDeleteFile(const QString &path)
+{
+    const QString name = path.trimmed();
+    if (name.isEmpty() || QFileInfo(name).isDir())
+        return false;
+    return QFile::remove(name);
+}
+
+bool LongCopyFile(const QString &source, const QString &target, bool failIfExists)
+{
+    if (source.isEmpty() || target.isEmpty() || !QFileInfo(source).isFile())
+        return false;
+    if (QFileInfo::exists(target)) {
+        if (failIfExists || QFileInfo(target).isDir() || !QFile::remove(target))
+            return false;
+    }
+    return QFile::copy(source, target);
+}
+
+bool LongMoveFile(const QString &source, const QString &target)
+{
+    if (source.isEmpty() || target.isEmpty() || !QFileInfo::exists(source))
+        return false;
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
+        return true;
+    // Another file system: copy, then delete the source.
+    if (!LongCopyFile(source, target, false))
+        return false;
+    return QFile::remove(source);
+}
+
+void LongCopyFiles(const QString &sources, const QString &targets)
+{
+    const QStringList from = ParseCommaText(sources);
+    const QStringList to = ParseCommaText(targets);
+    QEL_ASSERT(to.size() >= from.size(), QStringLiteral("LongCopyFiles: fewer targets than sources"));
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        try {
+            LongForceDirectories(ExtractFilePath(to.at(i)));
+        } catch (const Exception &) {
+            // A target without a folder: copied where it names.
+        }
+        LongCopyFile(from.at(i), to.at(i), false);
+    }
+}
+
+QString GetUniqueFileName(const QString &fileName)
+{
+    if (!LongFileExists(fileName))
+        return fileName;
+    const QString ext = ExtractFileExt(fileName);
+    const QString stem = ChangeFileExt(fileName, QString());
+    for (int i = 0;; ++i) {
+        const QString candidate = stem + QString::number(i) + ext;
+        if (!LongFileExists(candidate))
+            return candidate;
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// File operations for report paths of any length. Boolean functions report
+// failure by false and never raise; LongForceDirectories raises only for an
+// empty path.
+
+#include "uLongPathFunctions.h"
+
+#include "rtl/Exception.h"
+
+#include <QString>
+
+// A file (not a folder) of that path exists.
+bool LongFileExists(const QString &path);
+// The file's last-write time (local) as a DOS date-time; -1 when there is no
+// such file, it is a folder, or its time cannot be written that way.
+int LongFileAge(const QString &path);
+bool LongDirectoryExists(const QString &path);
+bool LongCreateDir(const QString &path);
+// Creates the folder and its missing parents; EInOutError for an empty path.
+bool LongForceDirectories(const QString &path);
+bool LongDeleteFile(const QString &path); // of the trimmed path
+bool LongCopyFile(const QString &source, const QString &target, bool failIfExists);
+// Moves, across file systems too, replacing an existing target.
+bool LongMoveFile(const QString &source, const QString &target);
+// Copies every source of the comma text onto the target of the same index
+// (its folder forced, an existing file replaced). Single failures are not
+// reported; fewer targets than sources is an assertion failure.
+void LongCopyFiles(const QString &sources, const QString &targets);
+// The name itself when no such file exists, else the name without its
+// extension followed by 0, 1, 2 ... and the extension: the first free one.
+QString GetUniqueFileName(const QString &fileName);
