@@ -90,7 +90,7 @@ TSpeedButton::TSpeedButton(QObject *owner, TWinControl *parent)
     button->setFocusPolicy(Qt::NoFocus);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     SetWidget(button);
-    connect(button, &QToolButton::clicked, this, [this] { Click(); });
+    connect(button, &QToolButton::clicked, this, [this] { RunUserEvent([this] { Click(); }); });
     SetParent(parent);
 }
 

@@ -19,7 +19,7 @@ TCheckListBox::TCheckListBox(QObject *owner, TWinControl *parent)
     });
     connect(l, &QListWidget::itemChanged, this, [this](QListWidgetItem *) {
         if (!m_updating)
-            OnClickCheck(this);
+            RunUserEvent([this] { OnClickCheck(this); });
     });
 }
 

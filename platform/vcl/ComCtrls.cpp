@@ -75,16 +75,18 @@ TPageControl::TPageControl(QObject *owner, TWinControl *parent)
             m_lastIndex = index;
             return;
         }
-        bool allow = true;
-        OnChanging(this, allow);
-        if (!allow && m_lastIndex >= 0 && m_lastIndex < PageCount()) {
-            m_changingByCode = true;
-            this->tabs()->setCurrentIndex(m_lastIndex);
-            m_changingByCode = false;
-            return;
-        }
-        m_lastIndex = index;
-        OnChange(this);
+        RunUserEvent([this, index] {
+            bool allow = true;
+            OnChanging(this, allow);
+            if (!allow && m_lastIndex >= 0 && m_lastIndex < PageCount()) {
+                m_changingByCode = true;
+                this->tabs()->setCurrentIndex(m_lastIndex);
+                m_changingByCode = false;
+                return;
+            }
+            m_lastIndex = index;
+            OnChange(this);
+        });
     });
     SetTabStop(true);
     SetParent(parent);
@@ -272,7 +274,7 @@ TToolButton::TToolButton(QObject *owner, TToolBar *toolBar)
     button->setFocusPolicy(Qt::NoFocus);
     button->resize(23, 22);
     SetWidget(button);
-    connect(button, &QToolButton::clicked, this, [this] { Click(); });
+    connect(button, &QToolButton::clicked, this, [this] { RunUserEvent([this] { Click(); }); });
     SetParent(toolBar);
 }
 
@@ -507,7 +509,7 @@ TDateTimePicker::TDateTimePicker(QObject *owner, TWinControl *parent)
     SetWidget(edit);
     connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this] {
         if (!m_settingValue)
-            OnChange(this);
+            RunUserEvent([this] { OnChange(this); });
     });
     SetTabStop(true);
     SetParent(parent);

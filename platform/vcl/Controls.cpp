@@ -330,8 +330,10 @@ void TControl::SetPopupMenu(TPopupMenu *menu)
     QObject::disconnect(m_widget, &QWidget::customContextMenuRequested, this, nullptr);
     if (menu) {
         connect(m_widget, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-            if (m_popupMenu && m_widget)
-                m_popupMenu->Popup(m_widget->mapToGlobal(pos), this);
+            RunUserEvent([this, pos] {
+                if (m_popupMenu && m_widget)
+                    m_popupMenu->Popup(m_widget->mapToGlobal(pos), this);
+            });
         });
     }
 }
@@ -450,6 +452,13 @@ bool TControl::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_widget.data())
         return TComponent::eventFilter(watched, event);
+    bool result = false;
+    RunUserEvent([&] { result = handleWidgetEvent(event); });
+    return result;
+}
+
+bool TControl::handleWidgetEvent(QEvent *event)
+{
     switch (event->type()) {
     case QEvent::KeyPress:
         return handleKeyPress(static_cast<QKeyEvent *>(event));

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class TAction;
@@ -191,6 +192,7 @@ protected:
 
 private:
     bool handleKeyPress(QKeyEvent *event);
+    bool handleWidgetEvent(QEvent *event);
 
     QPointer<QWidget> m_widget;
     QPointer<TWinControl> m_parent;
@@ -264,6 +266,12 @@ public:
     explicit TCustomControl(QObject *owner = nullptr, TWinControl *parent = nullptr);
     TEvent<QObject *, QPainter *> OnPaint;
 };
+
+// Runs code that a user's action started from the event loop (a click, a
+// key, a menu command): an exception is handed to
+// TApplication::HandleException (an error box; EAbort stays silent) instead
+// of escaping into Qt, which would end the program.
+void RunUserEvent(const std::function<void()> &code);
 
 // The control whose widget is `widget` or holds it, or nullptr.
 TControl *FindControl(const QWidget *widget);

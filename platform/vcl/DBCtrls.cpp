@@ -122,28 +122,31 @@ TDBEdit::TDBEdit(QObject *owner, TWinControl *parent)
     edit->resize(121, 21);
     SetWidget(edit);
     bindLineEdit(edit);
-    connect(edit, &QLineEdit::textEdited, this, [this, edit] {
-        if (m_loading)
-            return;
-        // Going into edit state shows the field anew; the typed text stays.
-        const QString typed = edit->text();
-        if (!m_link.Edit()) {
-            showField();
-            return;
-        }
-        if (edit->text() != typed) {
-            m_loading = true;
-            edit->setText(typed);
-            m_loading = false;
-        }
-        m_link.SetModified();
-    });
-    connect(edit, &QLineEdit::editingFinished, this, [this] { m_link.UpdateRecord(); });
+    connect(edit, &QLineEdit::textEdited, this, [this, edit] { RunUserEvent([this, edit] { userEdited(edit); }); });
+    connect(edit, &QLineEdit::editingFinished, this, [this] { RunUserEvent([this] { m_link.UpdateRecord(); }); });
     SetTabStop(true);
     SetParent(parent);
 }
 
 TDBEdit::~TDBEdit() = default;
+
+void TDBEdit::userEdited(QLineEdit *edit)
+{
+    if (m_loading)
+        return;
+    // Going into edit state shows the field anew; the typed text stays.
+    const QString typed = edit->text();
+    if (!m_link.Edit()) {
+        showField();
+        return;
+    }
+    if (edit->text() != typed) {
+        m_loading = true;
+        edit->setText(typed);
+        m_loading = false;
+    }
+    m_link.SetModified();
+}
 
 void TDBEdit::SetDataSource(TDataSource *source) { m_link.SetDataSource(source); }
 
@@ -246,7 +249,8 @@ TDBNavigator::TDBNavigator(QObject *owner, TWinControl *parent)
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         layout->addWidget(button);
         m_buttons.push_back(button);
-        connect(button, &QToolButton::clicked, this, [this, i] { BtnClick(static_cast<TNavigateBtn>(i)); });
+        connect(button, &QToolButton::clicked, this,
+                [this, i] { RunUserEvent([this, i] { BtnClick(static_cast<TNavigateBtn>(i)); }); });
     }
     panel->resize(240, 25);
     SetWidget(panel);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class QLineEdit;
 class QToolButton;
 class TDataSet;
 class TDataSource;
@@ -73,6 +74,7 @@ public:
 private:
     void showField();
     void writeField();
+    void userEdited(QLineEdit *edit);
 
     TFieldDataLink m_link;
     bool m_loading = false;

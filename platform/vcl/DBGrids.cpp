@@ -314,10 +314,18 @@ TCustomDBGrid::TCustomDBGrid(QObject *owner, TWinControl *parent)
     view->setItemDelegate(new GridDelegate(this));
     view->viewport()->installEventFilter(this);
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current, const QModelIndex &) { viewCurrentChanged(current.row(), current.column()); });
-    connect(view, &QTableView::clicked, this, [this](const QModelIndex &index) { OnCellClick(VisibleColumn(index.column())); });
+            [this](const QModelIndex &current, const QModelIndex &) {
+                if (m_syncing) {
+                    viewCurrentChanged(current.row(), current.column());
+                    return;
+                }
+                RunUserEvent([this, current] { viewCurrentChanged(current.row(), current.column()); });
+            });
+    connect(view, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        RunUserEvent([this, index] { OnCellClick(VisibleColumn(index.column())); });
+    });
     connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int section) { OnTitleClick(VisibleColumn(section)); });
+            [this](int section) { RunUserEvent([this, section] { OnTitleClick(VisibleColumn(section)); }); });
     applyOptions();
     SetTabStop(true);
     SetParent(parent);
@@ -532,14 +540,16 @@ bool TCustomDBGrid::eventFilter(QObject *watched, QEvent *event)
     QTableView *view = View();
     if (view && watched == view->viewport()) {
         if (event->type() == QEvent::MouseButtonDblClick) {
-            OnDblClick(this);
+            RunUserEvent([this] { OnDblClick(this); });
             return false;
         }
         if (event->type() == QEvent::Wheel && OnMouseWheel) {
             auto *wheel = static_cast<QWheelEvent *>(event);
             bool handled = false;
-            OnMouseWheel(this, ModifiersToShift(wheel->modifiers()), wheel->angleDelta().y(),
-                         wheel->position().toPoint(), handled);
+            RunUserEvent([&] {
+                OnMouseWheel(this, ModifiersToShift(wheel->modifiers()), wheel->angleDelta().y(),
+                             wheel->position().toPoint(), handled);
+            });
             return handled;
         }
         return false;

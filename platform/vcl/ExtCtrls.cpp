@@ -99,12 +99,17 @@ protected:
         const bool vertical = m_splitter->Align() == alLeft || m_splitter->Align() == alRight;
         const int delta = vertical ? now.x() - m_last.x() : now.y() - m_last.y();
         m_last = now;
-        m_splitter->MoveBy(delta);
+        RunUserEvent([this, delta] {
+            if (m_splitter)
+                m_splitter->MoveBy(delta);
+        });
     }
     void mouseReleaseEvent(QMouseEvent *) override
     {
-        if (m_splitter)
-            m_splitter->OnMoved(m_splitter);
+        RunUserEvent([this] {
+            if (m_splitter)
+                m_splitter->OnMoved(m_splitter);
+        });
     }
 
 private:

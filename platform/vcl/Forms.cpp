@@ -65,14 +65,21 @@ protected:
     void changeEvent(QEvent *event) override
     {
         QWidget::changeEvent(event);
-        if (m_form && event->type() == QEvent::ActivationChange)
-            m_form->widgetActivationChanged(isActiveWindow());
+        if (m_form && event->type() == QEvent::ActivationChange) {
+            const bool active = isActiveWindow();
+            RunUserEvent([this, active] {
+                if (m_form)
+                    m_form->widgetActivationChanged(active);
+            });
+        }
     }
     void closeEvent(QCloseEvent *event) override
     {
         event->ignore();
-        if (m_form)
-            m_form->widgetCloseRequested();
+        RunUserEvent([this] {
+            if (m_form)
+                m_form->widgetCloseRequested();
+        });
     }
 
 private:
@@ -230,7 +237,7 @@ void TCustomForm::Close()
 
 void TCustomForm::Release()
 {
-    QMetaObject::invokeMethod(this, [this] { Free(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { RunUserEvent([this] { Free(); }); }, Qt::QueuedConnection);
 }
 
 void TCustomForm::SetModalResult(TModalResult result)
@@ -566,11 +573,38 @@ void TApplication::Idle()
         return;
     m_idleRunning = true;
     auto done = qScopeGuard([this] { m_idleRunning = false; });
-    try {
+    RunUserEvent([this] {
         UpdateActionLists();
         OnIdle(this);
-    } catch (const Exception &) {
-        // An update handler failing must not break the event loop.
+    });
+}
+
+void TApplication::HandleException(const std::exception &error)
+{
+    const auto *exception = dynamic_cast<const Exception *>(&error);
+    if (exception && exception->inheritsFrom(QStringLiteral("EAbort")))
+        return;
+    if (OnException) {
+        OnException(this, error);
+        return;
+    }
+    const QString text = exception ? exception->message() : QString::fromUtf8(error.what());
+    try {
+        TCustomForm *active = Screen()->ActiveForm();
+        MessageBox(active ? active->Widget() : nullptr, text, m_title, MB_OK | MB_ICONERROR);
+    } catch (const std::exception &boxError) {
+        qWarning("TApplication.HandleException: %s (the error box failed: %s)", qPrintable(text), boxError.what());
+    }
+}
+
+void RunUserEvent(const std::function<void()> &code)
+{
+    try {
+        code();
+    } catch (const std::exception &error) {
+        Application()->HandleException(error);
+    } catch (...) {
+        Application()->HandleException(std::runtime_error("unknown exception"));
     }
 }
 
@@ -603,10 +637,11 @@ bool TApplication::eventFilter(QObject *watched, QEvent *event)
     TCustomForm *form = FormOfWidget(widget);
     if (!form)
         return false;
-    if (form->IsShortCut(ShortCutOf(code, ModifiersToShift(key->modifiers()))))
-        return true;
-    return key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier ? form->DialogKey(code)
-                                                                                         : false;
+    const TShortCut shortCut = ShortCutOf(code, ModifiersToShift(key->modifiers()));
+    const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
+    bool taken = false;
+    RunUserEvent([&] { taken = form->IsShortCut(shortCut) || (plain && form->DialogKey(code)); });
+    return taken;
 }
 
 TApplication *Application()

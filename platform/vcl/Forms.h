@@ -241,6 +241,10 @@ public:
     void Idle();
     void Beep();
     int BeepCount() const { return m_beepCount; }
+    // An exception from a user's action: OnException when assigned, else an
+    // error box with its message. EAbort is silent.
+    void HandleException(const std::exception &error);
+    TEvent<QObject *, const std::exception &> OnException;
     void Terminate();
     bool Terminated() const { return m_terminated; }
 

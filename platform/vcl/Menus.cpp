@@ -50,8 +50,10 @@ void fillMenu(QMenu *menu, const TMenuItem *root, const TImageList *images)
             action->setIcon(images->Icon(item->ImageIndex()));
         QPointer<TMenuItem> target(item);
         QObject::connect(action, &QAction::triggered, menu, [target] {
-            if (target)
-                target->Click();
+            RunUserEvent([target] {
+                if (target)
+                    target->Click();
+            });
         });
     }
 }

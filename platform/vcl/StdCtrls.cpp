@@ -506,12 +506,14 @@ TCustomComboBox::TCustomComboBox(QObject *owner, TWinControl *parent)
     SetWidget(combo);
     m_items = std::make_unique<ComboItems>(this, combo);
     connect(combo, &QComboBox::activated, this, [this](int) {
-        OnSelect(this);
-        OnChange(this);
+        RunUserEvent([this] {
+            OnSelect(this);
+            OnChange(this);
+        });
     });
     connect(combo, &QComboBox::editTextChanged, this, [this, combo](const QString &) {
         if (combo->lineEdit() && combo->lineEdit()->isModified())
-            OnChange(this);
+            RunUserEvent([this] { OnChange(this); });
     });
     SetTabStop(true);
     SetParent(parent);
@@ -607,8 +609,9 @@ TCustomListBox::TCustomListBox(QObject *owner, TWinControl *parent)
     list->setItemDelegate(new ListDelegate(this));
     SetWidget(list);
     m_items = std::make_unique<ListItems>(this, list, &kNotCheckable);
-    connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem *) { OnClick(this); });
-    connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *) { OnDblClick(this); });
+    connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem *) { RunUserEvent([this] { OnClick(this); }); });
+    connect(list, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *) { RunUserEvent([this] { OnDblClick(this); }); });
     SetTabStop(true);
     SetParent(parent);
 }
@@ -721,7 +724,7 @@ TCheckBox::TCheckBox(QObject *owner, TWinControl *parent)
     SetWidget(box);
     connect(box, &QCheckBox::clicked, this, [this] {
         if (!m_changing)
-            TControl::Click();
+            RunUserEvent([this] { TControl::Click(); });
     });
     SetTabStop(true);
     SetParent(parent);
@@ -788,7 +791,7 @@ TRadioButton::TRadioButton(QObject *owner, TWinControl *parent)
     SetWidget(button);
     connect(button, &QRadioButton::clicked, this, [this] {
         if (!m_changing)
-            TControl::Click();
+            RunUserEvent([this] { TControl::Click(); });
     });
     SetTabStop(true);
     SetParent(parent);
@@ -832,7 +835,7 @@ TButton::TButton(QObject *owner, TWinControl *parent)
     button->resize(75, 25);
     button->setAutoDefault(false);
     SetWidget(button);
-    connect(button, &QPushButton::clicked, this, [this] { Click(); });
+    connect(button, &QPushButton::clicked, this, [this] { RunUserEvent([this] { Click(); }); });
     SetTabStop(true);
     SetParent(parent);
 }

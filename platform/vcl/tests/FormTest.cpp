@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -411,6 +412,32 @@ TEST(VclForm, DataModuleRunsItsCreationAndDestructionSteps)
     EXPECT_NE(module->FindComponent(QStringLiteral("QUERY1")), nullptr);
     module->Free();
     EXPECT_EQ(log, (QStringList{"resource", "OnCreate", "OnDestroy"}));
+}
+
+TEST(VclForm, ErrorsOfUserActionsBecomeErrorBoxes)
+{
+    TForm form;
+    auto *button = new TButton(&form, &form);
+    QString raise = QStringLiteral("error");
+    button->OnClick = TNotifyEvent(&form, [&](QObject *) {
+        if (raise == QLatin1String("abort"))
+            throw EAbort(QStringLiteral("silent"));
+        throw EConvertError(QStringLiteral("TForm.Click: not a number"));
+    });
+    TRecordingMessageSink sink;
+    TMessageSinkScope scope(&sink);
+    sink.Answer(IDOK);
+    form.Show();
+    // A click that comes from the window system, not from code.
+    static_cast<QAbstractButton *>(button->Widget())->click();
+    ASSERT_EQ(sink.Count(), 1);
+    EXPECT_EQ(sink.Last().Text, QStringLiteral("TForm.Click: not a number"));
+    EXPECT_EQ(sink.Last().Icon, TMsgIcon::Error);
+    raise = QStringLiteral("abort");
+    static_cast<QAbstractButton *>(button->Widget())->click();
+    EXPECT_EQ(sink.Count(), 1) << "EAbort shows nothing";
+    // Called from code, the exception reaches the caller.
+    EXPECT_THROW(button->Click(), EAbort);
 }
 
 TEST(VclForm, AnchorsFollowLaterResizesOfTheParent)
