@@ -514,6 +514,13 @@ void resolveNode(Node &node, const std::function<int(const QString &, TFieldType
                 constant.number = ms;
             } else if (k == TRecordStore::Kind::Text || k == TRecordStore::Kind::Bytes) {
                 constant.partial = side == 0 && constant.text.endsWith(QLatin1Char('*'));
+            } else if (k == TRecordStore::Kind::Bool) {
+                const QString word = constant.text.trimmed();
+                if (word.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
+                    || word.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
+                    constant.constType = Value::Number;
+                    constant.number = word.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+                }
             }
         } else if (constant.constType == Value::Number
                    && (k == TRecordStore::Kind::Text || k == TRecordStore::Kind::Bytes)) {
