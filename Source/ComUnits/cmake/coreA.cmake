@@ -7,12 +7,14 @@ list(APPEND COMUNITS_SOURCES
   uComFunctions.cpp
   uLongPathFunctions.cpp
   uLongPathFilesFunctions.cpp
+  uParams.cpp
 )
-list(APPEND COMUNITS_LINK qel_rtl qel_data qel_vcl qel_pelmora)
+list(APPEND COMUNITS_LINK qel_rtl qel_data qel_vcl qel_ora qel_pelmora)
 list(APPEND COMUNITS_TEST_GROUPS coreA)
 set(COMUNITS_TESTS_coreA
   tests/ConvertUnitTest.cpp
   tests/uINIConfigTest.cpp
   tests/uComFunctionsTest.cpp
   tests/uLongPathFilesFunctionsTest.cpp
+  tests/uParamsTest.cpp
 )
