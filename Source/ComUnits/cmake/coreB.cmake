@@ -2,10 +2,12 @@
 # bindings, record count label, Excel automation calls.
 list(APPEND COMUNITS_SOURCES
   uScrollComponents.cpp
+  uChkCount.cpp
 )
-list(APPEND COMUNITS_LINK qel_rtl qel_vcl qel_data qel_ora)
+list(APPEND COMUNITS_LINK qel_rtl qel_vcl qel_data qel_ora qel_pelmora)
 list(APPEND COMUNITS_TEST_GROUPS coreB)
 set(COMUNITS_TESTS_coreB
   tests/CoreBTestEnvironment.cpp
   tests/uScrollComponentsTest.cpp
+  tests/uChkCountTest.cpp
 )
