@@ -347,16 +347,13 @@ void TDataSetPrivate::bindStore()
 
 TField *TDataSetPrivate::findField(const QString &name) const
 {
-    const QString trimmed = name.trimmed();
-    for (TField *field : fields) {
-        if (field->FieldName().compare(trimmed, Qt::CaseInsensitive) == 0)
-            return field;
+    if (fieldsByName.isEmpty()) {
+        for (TField *field : fields)
+            fieldsByName.insert(field->FieldName().toCaseFolded(), field);
+        for (TAggregateField *field : aggFields)
+            fieldsByName.insert(field->FieldName().toCaseFolded(), field);
     }
-    for (TAggregateField *field : aggFields) {
-        if (field->FieldName().compare(trimmed, Qt::CaseInsensitive) == 0)
-            return field;
-    }
-    return nullptr;
+    return fieldsByName.value(name.trimmed().toCaseFolded(), nullptr);
 }
 
 QList<TField *> TDataSetPrivate::fieldList(const QString &names, const char *method) const

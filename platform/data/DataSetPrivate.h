@@ -5,6 +5,7 @@
 #include "data/FilterExpression.h"
 #include "data/RecordStore.h"
 
+#include <QHash>
 #include <QPointer>
 #include <vector>
 
@@ -28,6 +29,7 @@ public:
     std::vector<int> defColumns;          // field definition -> store column (-1: no field)
     QStringList storeSignature;           // the layout the stored records were made for
     bool creatingFields = false;
+    mutable QHash<QString, TField *> fieldsByName; // case-folded name -> field; empty: to be built
     bool hasCalcFields = false;
 
     // records and their order

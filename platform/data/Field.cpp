@@ -86,6 +86,7 @@ TField::TField(TDataSet *dataSet, const QString &fieldName, TFieldType type, int
     // An aggregate field registers itself once it is one (TAggregateField).
     if (kind != fkAggregate)
         d->fields.append(this);
+    d->fieldsByName.clear();
 }
 
 TField::~TField()
@@ -96,6 +97,7 @@ TField::~TField()
     if (!d)
         return;
     d->fields.removeOne(this);
+    d->fieldsByName.clear();
 }
 
 int TField::Index() const
@@ -554,12 +556,15 @@ TAggregateField::TAggregateField(TDataSet *dataSet, const QString &fieldName, co
     auto aggregate = std::make_unique<TAggregate>(dataSet, fieldName, expression, groupingLevel, indexName);
     m_aggregate = aggregate.release();
     dataSet->d->aggFields.append(this);
+    dataSet->d->fieldsByName.clear();
 }
 
 TAggregateField::~TAggregateField()
 {
-    if (TDataSet *dataSet = DataSet(); dataSet && dataSet->d)
+    if (TDataSet *dataSet = DataSet(); dataSet && dataSet->d) {
         dataSet->d->aggFields.removeOne(this);
+        dataSet->d->fieldsByName.clear();
+    }
     delete m_aggregate;
 }
 
