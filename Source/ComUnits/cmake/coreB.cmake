@@ -3,6 +3,7 @@
 list(APPEND COMUNITS_SOURCES
   uScrollComponents.cpp
   uChkCount.cpp
+  DBGridInterface.cpp
 )
 list(APPEND COMUNITS_LINK qel_rtl qel_vcl qel_data qel_ora qel_pelmora)
 list(APPEND COMUNITS_TEST_GROUPS coreB)
@@ -10,4 +11,5 @@ set(COMUNITS_TESTS_coreB
   tests/CoreBTestEnvironment.cpp
   tests/uScrollComponentsTest.cpp
   tests/uChkCountTest.cpp
+  tests/DBGridInterfaceTest.cpp
 )
