@@ -8,6 +8,8 @@ list(APPEND COMUNITS_SOURCES
   uLongPathFunctions.cpp
   uLongPathFilesFunctions.cpp
   uParams.cpp
+  uComFormGFG.cpp
+  uComFuncOfServices.cpp
 )
 list(APPEND COMUNITS_LINK qel_rtl qel_data qel_vcl qel_ora qel_pelmora)
 list(APPEND COMUNITS_TEST_GROUPS coreA)
@@ -17,4 +19,5 @@ set(COMUNITS_TESTS_coreA
   tests/uComFunctionsTest.cpp
   tests/uLongPathFilesFunctionsTest.cpp
   tests/uParamsTest.cpp
+  tests/uComFormGFGTest.cpp
 )

@@ -1,0 +1,252 @@
+#include "uComFormGFG.h"
+
+#include "CoreATestSupport.h"
+#include "uComFuncOfServices.h"
+#include "uINIConfig.h"
+
+#include "rtl/DateTime.h"
+#include "rtl/Exception.h"
+#include "rtl/FormatSettings.h"
+#include "rtl/HostPaths.h"
+#include "rtl/IniFile.h"
+#include "rtl/Variant.h"
+#include "vcl/Dialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kForm = QStringLiteral("Frm_Pos");
+
+class ComFormGFGTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FinalizeComFormGFG();
+        FinalizeINIConfig();
+    }
+    void TearDown() override
+    {
+        FinalizeComFormGFG();
+        FinalizeINIConfig();
+    }
+    TIniFile Raw() const { return TIniFile(m_host.Path() + QStringLiteral("/ComFormGFG.INI")); }
+    QString PeriodSection() const { return GetFormSection(kForm, fskPeriod); }
+
+    THostDirScope m_host;
+};
+
+TEST_F(ComFormGFGTest, Sections)
+{
+    EXPECT_EQ(GetFormSection(kForm, fskPeriod, QStringLiteral("Qel_Pos.so")), QStringLiteral("FRM_POS/Qel_Pos.so/Period"));
+    EXPECT_EQ(OwnModuleFileName(), ExtractFileName(GetModuleName()));
+    EXPECT_FALSE(OwnModuleFileName().isEmpty());
+    EXPECT_EQ(GetFormSection(kForm, fskOrderBy), QStringLiteral("FRM_POS/") + OwnModuleFileName() + QStringLiteral("/OrderBy"));
+    EXPECT_EQ(ComFormGFGIni().FileName(), m_host.Path() + QStringLiteral("/ComFormGFG.INI"));
+}
+
+TEST_F(ComFormGFGTest, OrderBy)
+{
+    EXPECT_TRUE(IsOrderBySaved(kForm));
+    Raw().WriteBool(QStringLiteral("FRM_POS_ORDERBY"), QStringLiteral("SAVE"), false);
+    EXPECT_FALSE(IsOrderBySaved(kForm));
+
+    QString value = QStringLiteral("stale");
+    EXPECT_FALSE(GetOrderBy(kForm, QStringLiteral("Grid"), value));
+    EXPECT_EQ(value, QString());
+    SetOrderBy(kForm, QStringLiteral("Grid"), QStringLiteral("NAME DESC"));
+    SetOrderByDefault(kForm, QStringLiteral("Grid"), QStringLiteral("ID"));
+    EXPECT_TRUE(GetOrderBy(kForm, QStringLiteral("Grid"), value));
+    EXPECT_EQ(value, QStringLiteral("NAME DESC"));
+    EXPECT_TRUE(GetOrderByDefault(kForm, QStringLiteral("Grid"), value));
+    EXPECT_EQ(value, QStringLiteral("ID"));
+    EXPECT_EQ(Raw().ReadString(GetFormSection(kForm, fskOrderBy), QStringLiteral("Grid_def"), QString()),
+              QStringLiteral("ID"));
+    DeleteOrderBy(kForm, QStringLiteral("Grid"));
+    DeleteOrderByDefault(kForm, QStringLiteral("Grid"));
+    EXPECT_FALSE(GetOrderBy(kForm, QStringLiteral("Grid"), value));
+    EXPECT_FALSE(GetOrderByDefault(kForm, QStringLiteral("Grid"), value));
+}
+
+TEST_F(ComFormGFGTest, PeriodSurvivesAChangeOfTheProcessDateFormat)
+{
+    const QDateTime start(QDate(2024, 3, 1), QTime(0, 0));
+    const QDateTime end(QDate(2024, 3, 31), QTime(23, 59, 59, 999));
+    {
+        TFormatSettings english = EnglishFormatSettings();
+        english.ShortDateFormat = QStringLiteral("M/d/yy");
+        TFormatSettingsScope scope(english);
+        SetStartingDate(kForm, start);
+        SetEndingDate(kForm, end);
+        SetClosingDate(kForm, QDate(2024, 4, 2));
+    }
+    EXPECT_EQ(Raw().ReadString(PeriodSection(), QStringLiteral("STARTING"), QString()),
+              QStringLiteral("2024-03-01 00:00:00.000"));
+    EXPECT_EQ(Raw().ReadString(PeriodSection(), QStringLiteral("CLOSING"), QString()), QStringLiteral("2024-04-02"));
+    TFormatSettings russian = RussianFormatSettings();
+    russian.ShortDateFormat = QStringLiteral("DD.MM.YYYY");
+    TFormatSettingsScope scope(russian);
+    EXPECT_EQ(GetStartingDate(kForm), start);
+    EXPECT_EQ(GetEndingDate(kForm), end);
+    EXPECT_EQ(GetClosingDate(kForm), QDate(2024, 4, 2));
+}
+
+TEST_F(ComFormGFGTest, PeriodWrittenInTheOldFormIsStillRead)
+{
+    TFormatSettingsScope scope(RussianFormatSettings());
+    Raw().WriteString(PeriodSection(), QStringLiteral("STARTING"), QStringLiteral("01.02.2024 10:30:00"));
+    Raw().WriteString(PeriodSection(), QStringLiteral("CLOSING"), QStringLiteral("05.02.2024"));
+    Raw().WriteString(PeriodSection(), QStringLiteral("ENDING"), QStringLiteral("garbage"));
+    EXPECT_EQ(GetStartingDate(kForm), QDateTime(QDate(2024, 2, 1), QTime(10, 30)));
+    EXPECT_EQ(GetClosingDate(kForm), QDate(2024, 2, 5));
+    EXPECT_FALSE(GetEndingDate(kForm).isValid()); // unreadable: absent
+}
+
+TEST_F(ComFormGFGTest, DefaultPeriod)
+{
+    QDateTime start, end;
+    DefaultPeriodOn(0, QDate(2024, 1, 15), start, end);
+    EXPECT_EQ(start, QDateTime(QDate(2023, 12, 1), QTime(0, 0)));
+    EXPECT_EQ(end, QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59, 999)));
+    DefaultPeriodOn(1, QDate(2024, 2, 10), start, end);
+    EXPECT_EQ(start, QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
+    EXPECT_EQ(end, QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999)));
+
+    SetDefRepPeriod(1);
+    GetDefaultPeriod(start, end);
+    EXPECT_EQ(start.date(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+}
+
+TEST_F(ComFormGFGTest, FormPeriod)
+{
+    QDateTime defStart, defEnd, start, end;
+    GetDefaultPeriod(defStart, defEnd);
+    const QDateTime storedStart(QDate(2020, 5, 1), QTime(0, 0));
+    const QDateTime storedEnd(QDate(2020, 5, 2), QTime(0, 0));
+
+    SetCurrDay(true);
+    SetClosingDate(kForm, QDate::currentDate().addDays(-1));
+    SetStartingDate(kForm, storedStart);
+    SetEndingDate(kForm, storedEnd);
+    GetFormPeriod(start, end, kForm);
+    EXPECT_EQ(start, defStart);
+
+    SetClosingDate(kForm, QDate::currentDate());
+    GetFormPeriod(start, end, kForm);
+    EXPECT_EQ(start, storedStart);
+    EXPECT_EQ(end, storedEnd);
+
+    ComFormGFGIni().DeleteKey(PeriodSection(), QStringLiteral("STARTING"));
+    GetFormPeriod(start, end, kForm);
+    EXPECT_EQ(start, defStart);
+    EXPECT_EQ(end, defEnd);
+
+    // Debug switches: the stored period whatever the closing day.
+    SetStartingDate(kForm, storedStart);
+    SetClosingDate(kForm, QDate(2001, 1, 1));
+    TIniFile(SettingsIniFileName()).WriteBool(QStringLiteral("Trelby_SETTINGS"), QStringLiteral("CAN"), true);
+    SetDebugApply(true);
+    SetDebugLastPeriod(true);
+    GetFormPeriod(start, end, kForm);
+    EXPECT_EQ(start, storedStart);
+    SetDebugLastPeriod(false);
+    SetClosingDate(kForm, QDate::currentDate());
+    GetFormPeriod(start, end, kForm);
+    EXPECT_EQ(start, defStart);
+}
+
+TEST_F(ComFormGFGTest, ReportSettings)
+{
+    TReportSettingsValues panel;
+    panel.EmailList = {QStringLiteral("a@x.ru"), QStringLiteral("Boss <b@x.ru>")};
+    panel.ItemIndex = 1;
+    panel.ShortStyle = true;
+    SaveReportSettings(kForm, panel);
+    const QString section = GetFormSection(kForm, fskReportSettings);
+    EXPECT_EQ(Raw().ReadInteger(section, QStringLiteral("Shrt"), 0), 1);
+    EXPECT_FALSE(Raw().ValueExists(section, QStringLiteral("AtAdr")));
+
+    TReportSettingsValues restored;
+    restored.UseCurrentAddress = true; // absent key: kept
+    RestoreReportSettings(kForm, restored);
+    EXPECT_EQ(restored.EmailList, panel.EmailList);
+    EXPECT_EQ(restored.ItemIndex, 1);
+    EXPECT_TRUE(restored.ShortStyle);
+    EXPECT_TRUE(restored.UseCurrentAddress);
+
+    SaveReportSettings(kForm, TReportSettingsValues());
+    EXPECT_FALSE(Raw().ValueExists(section, QStringLiteral("ELst")));
+    EXPECT_FALSE(Raw().ValueExists(section, QStringLiteral("EInd")));
+    EXPECT_FALSE(Raw().ValueExists(section, QStringLiteral("Shrt")));
+    TReportSettingsValues after;
+    after.EmailList = {QStringLiteral("kept")};
+    after.ItemIndex = 0;
+    RestoreReportSettings(kForm, after);
+    EXPECT_EQ(after.ItemIndex, -1);
+    EXPECT_EQ(after.EmailList, QStringList{QStringLiteral("kept")});
+}
+
+TEST_F(ComFormGFGTest, FreeFormSettings)
+{
+    TFormatSettingsScope scope(RussianFormatSettings()); // decimal comma
+    SetSetting(kForm, QStringLiteral("Sub"), QStringLiteral("Rate"), QString(), VarDouble(1.5));
+    EXPECT_EQ(Raw().ReadString(GetFormSection(kForm, fskSettings), QStringLiteral("Sub/Rate"), QString()),
+              QStringLiteral("1.5"));
+    QVariant value;
+    GetSetting(kForm, QStringLiteral("Sub"), QStringLiteral("Rate"), value, QString(), gvtFloat, VarDouble(0));
+    EXPECT_EQ(value.toDouble(), 1.5);
+    EXPECT_EQ(FormatSettings().DecimalSeparator, QLatin1Char(',')); // restored
+
+    SetSetting(kForm, QString(), QStringLiteral("Flag"), QStringLiteral("Other.so"), VarBoolean(true));
+    GetSetting(kForm, QString(), QStringLiteral("Flag"), value, QStringLiteral("Other.so"), gvtBoolean, false);
+    EXPECT_TRUE(value.toBool());
+    const QDateTime when(QDate(2024, 6, 1), QTime(8, 15));
+    SetSetting(kForm, QString(), QStringLiteral("When"), QString(), VarDate(when));
+    GetSetting(kForm, QString(), QStringLiteral("When"), value, QString(), gvtDateTime, Null());
+    EXPECT_EQ(value.toDateTime(), when);
+    GetSetting(kForm, QString(), QStringLiteral("When"), value, QString(), gvtTime, Null());
+    EXPECT_EQ(value.toTime(), QTime(8, 15));
+    SetSetting(kForm, QString(), QStringLiteral("Big"), QString(), VarInt64(1234567890123LL));
+    GetSetting(kForm, QString(), QStringLiteral("Big"), value, QString(), gvtInt64, 0);
+    EXPECT_EQ(value.toLongLong(), 1234567890123LL);
+
+    // Absent keys: the default, converted.
+    GetSetting(kForm, QString(), QStringLiteral("None"), value, QString(), gvtFloat, VarDouble(2.25));
+    EXPECT_EQ(value.toDouble(), 2.25);
+    GetSetting(kForm, QString(), QStringLiteral("None"), value, QString(), gvtInteger, VarOleStr(QStringLiteral("7")));
+    EXPECT_EQ(value.toInt(), 7);
+    GetSetting(kForm, QString(), QStringLiteral("None"), value, QString(), gvtBoolean, VarBoolean(true));
+    EXPECT_TRUE(value.toBool());
+
+    SetSetting(kForm, QString(), QStringLiteral("Word"), QString(), VarOleStr(QStringLiteral("abc")));
+    try {
+        GetSetting(kForm, QString(), QStringLiteral("Word"), value, QString(), gvtInteger, 0);
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("uComFormGFG.GetSetting\nсекция: ")
+                                           + GetFormSection(kForm, fskSettings)
+                                           + QStringLiteral("\nключ: Word\nНеверный тип считываемого значения: <abc>\nОшибка:")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(FormatSettings().DecimalSeparator, QLatin1Char(','));
+
+    TRecordingMessageSink sink;
+    sink.SetDefaultAnswer(IDOK);
+    TMessageSinkScope sinkScope(&sink);
+    SetSetting(kForm, QStringLiteral("S"), QStringLiteral("K"), QString(), Null());
+    ASSERT_EQ(sink.Count(), 1);
+    EXPECT_EQ(sink.Last().Caption, QStringLiteral("Error"));
+    EXPECT_EQ(sink.Last().Text, QStringLiteral("uComFormGFG.SetSetting:\nSection: ") + GetFormSection(kForm, fskSettings)
+                                    + QStringLiteral("\nKey: S/K\nIncorrect type of written value"));
+    EXPECT_FALSE(Raw().ValueExists(GetFormSection(kForm, fskSettings), QStringLiteral("S/K")));
+}
+
+TEST(ComFuncOfServicesTest, ServiceGUIDNeedsTheExport)
+{
+    // A library of the platform without the export.
+    const QString library = ModuleFilePath(reinterpret_cast<const void *>(&HostExeDir));
+    ASSERT_FALSE(library.isEmpty());
+    EXPECT_THROW(GetServiceGUID(library), EAssertionFailed);
+}
+
+} // namespace
