@@ -67,6 +67,10 @@ const std::vector<std::uint32_t> &TDataSetPrivate::shown()
 
 void TDataSetPrivate::ensure()
 {
+    if (ensuring)
+        return;
+    ensuring = true;
+    TFinally done([this] { ensuring = false; });
     if (!keys.empty()) {
         if (orderDirty) {
             order = natural;
@@ -373,7 +377,7 @@ QList<TField *> TDataSetPrivate::fieldList(const QString &names, const char *met
 QVariant TDataSetPrivate::readValue(const TField *field)
 {
     if (field->FieldKind() == fkAggregate) {
-        if (state == dsInactive)
+        if (state == dsInactive || state == dsFilter || state == dsCalcFields)
             return QVariant();
         ensure();
         return aggregateValue(static_cast<const TAggregateField *>(field)->Aggregate(), curPos);

@@ -48,6 +48,7 @@ public:
     std::int64_t curSlot = -1;
     int curPos = -1;
     bool posStale = false;
+    bool ensuring = false;                // ensure() is running (filter handlers must not re-enter it)
     bool bof = true;
     bool eof = true;
 
