@@ -442,6 +442,14 @@ TColumn *TCustomDBGrid::VisibleColumn(int viewColumn) const { return m_model ? m
 
 int TCustomDBGrid::ViewColumnOf(const TColumn *column) const { return m_model ? m_model->viewColumnOf(column) : -1; }
 
+int TCustomDBGrid::FieldCount() const { return m_model ? m_model->columnCount() : 0; }
+
+TField *TCustomDBGrid::Fields(int index) const
+{
+    TColumn *column = VisibleColumn(index);
+    return column ? column->Field() : nullptr;
+}
+
 int TCustomDBGrid::CurrentRow() const { return m_source ? m_source->CurrentRow() : -1; }
 
 QVariant TCustomDBGrid::DrawingValue(const TField *field) const

@@ -142,6 +142,10 @@ public:
     TColumn *VisibleColumn(int viewColumn) const;
     int ViewColumnOf(const TColumn *column) const;
 
+    // The fields of the shown columns, left to right.
+    int FieldCount() const;
+    TField *Fields(int index) const;
+
     // Row of the current record in the view (-1 when none).
     int CurrentRow() const;
 

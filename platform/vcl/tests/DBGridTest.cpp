@@ -140,6 +140,8 @@ TEST(VclDBGrid, ColumnsFollowTheGridAndTheDataSet)
     EXPECT_EQ(grid->View()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Mark"));
     EXPECT_EQ(grid->View()->model()->data(grid->View()->model()->index(2, 1)).toString(), QStringLiteral("East"));
     EXPECT_EQ(grid->View()->columnWidth(1), 200);
+    ASSERT_EQ(grid->FieldCount(), 2);
+    EXPECT_EQ(grid->Fields(1)->FieldName(), QStringLiteral("NAME"));
 
     // Moving in the grid scrolls the data set; scrolling the data set moves the grid.
     grid->ClickCell(2, 1);
