@@ -532,7 +532,7 @@ public:
                 ++m_pos;
                 continue;
             }
-            out += spec();
+            out += specifier();
         }
         return out;
     }
@@ -568,7 +568,7 @@ private:
         return n;
     }
 
-    QString spec()
+    QString specifier()
     {
         int first = number();
         if (m_pos < m_fmt.size() && m_fmt.at(m_pos) == u':') {
