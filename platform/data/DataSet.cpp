@@ -89,15 +89,21 @@ void TDataSet::Open()
         d->bindStore();
         d->state = dsBrowse;
         InternalOpen();
-        d->resolveFilter("Open");
+        if (d->filtered)
+            d->resolveFilter("Open");
         d->applyIndex();
         d->updateViewActive();
         d->rangeOn = false;
         if (d->masterSource && d->masterSource->DataSet() && !d->masterFields.isEmpty())
             d->applyRange();
     } catch (...) {
+        // As closing does: a query drops what it fetched, a client data set keeps its records.
         d->state = dsInactive;
-        d->natural.clear();
+        try {
+            InternalClose();
+        } catch (...) {
+            ClearRecords();
+        }
         d->order.clear();
         d->pending.clear();
         d->view.clear();
@@ -813,7 +819,9 @@ void TDataSet::SetFilter(const QString &filter)
         CheckBrowseMode();
     const QString previous = d->filterText;
     d->filterText = filter;
-    if (!Active())
+    d->filterExpression.reset();
+    // Field names are checked once the filter applies.
+    if (!Active() || !d->filtered)
         return;
     try {
         d->resolveFilter("SetFilter");
@@ -822,8 +830,6 @@ void TDataSet::SetFilter(const QString &filter)
         d->resolveFilter("SetFilter");
         throw;
     }
-    if (!d->filtered)
-        return;
     d->updateViewActive();
     d->invalidateView();
     d->resetCursor();
@@ -844,6 +850,14 @@ void TDataSet::SetFiltered(bool filtered)
     d->filtered = filtered;
     if (!Active())
         return;
+    if (filtered) {
+        try {
+            d->resolveFilter("SetFiltered");
+        } catch (...) {
+            d->filtered = false;
+            throw;
+        }
+    }
     d->updateViewActive();
     d->invalidateView();
     d->resetCursor();

@@ -130,7 +130,10 @@ public:
 
     // --- local filter ---
     const QString &Filter() const;
-    void SetFilter(const QString &filter); // EDatabaseError "<Name>.SetFilter: ..." for bad text
+    // EDatabaseError "<Class>.SetFilter: <Name>: ..." for text that does not
+    // parse; unknown field names are refused once the filter applies (open and
+    // filtered), by SetFilter, SetFiltered or Open.
+    void SetFilter(const QString &filter);
     bool Filtered() const;
     void SetFiltered(bool filtered);
     TFilterOptions FilterOptions() const;

@@ -104,6 +104,15 @@ TEST(Filter, OptionsSwitchCaseAndPartialCompare)
     EXPECT_TRUE(ds->IsEmpty());
 }
 
+TEST(Filter, UnknownFieldsAreRefusedOnceTheFilterApplies)
+{
+    auto ds = MakeSample();
+    ds->SetFilter(QStringLiteral("NOSUCH = 1")); // not filtered: kept
+    EXPECT_THROW(ds->SetFiltered(true), EDatabaseError);
+    EXPECT_FALSE(ds->Filtered());
+    EXPECT_EQ(ds->RecordCount(), 5);
+}
+
 TEST(Filter, FilterSetWhileClosedIsCheckedWhenOpening)
 {
     TClientDataSet ds;
@@ -113,6 +122,17 @@ TEST(Filter, FilterSetWhileClosedIsCheckedWhenOpening)
     EXPECT_THROW(ds.CreateDataSet(), EDatabaseError);
     EXPECT_FALSE(ds.Active());
     EXPECT_THROW(ds.SetFilter(QStringLiteral("ID = ")), EDatabaseError); // syntax is checked at once
+
+    // A client data set whose opening fails keeps its records.
+    ds.SetFiltered(false);
+    ds.CreateDataSet();
+    ds.AppendRecord({1});
+    ds.Close();
+    ds.SetFiltered(true);
+    EXPECT_THROW(ds.Open(), EDatabaseError);
+    ds.SetFilter(QStringLiteral("ID = 1"));
+    ds.Open();
+    EXPECT_EQ(ds.RecordCount(), 1);
 }
 
 TEST(Filter, FollowsPostsAndOnFilterRecord)
