@@ -10,6 +10,7 @@ list(APPEND COMUNITS_SOURCES
   uParams.cpp
   uComFormGFG.cpp
   uComFuncOfServices.cpp
+  uOraFunctions.cpp
 )
 list(APPEND COMUNITS_LINK qel_rtl qel_data qel_vcl qel_ora qel_pelmora)
 list(APPEND COMUNITS_TEST_GROUPS coreA)
@@ -20,4 +21,5 @@ set(COMUNITS_TESTS_coreA
   tests/uLongPathFilesFunctionsTest.cpp
   tests/uParamsTest.cpp
   tests/uComFormGFGTest.cpp
+  tests/uOraFunctionsTest.cpp
 )
