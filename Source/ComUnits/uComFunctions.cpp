@@ -173,7 +173,7 @@ QString SanitizeFileName(const QString &path)
     QString name = ExtractFileName(path);
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char(' ') || kForbiddenChars.contains(c))
+        if (c == QLatin1Char('\r') || c == QLatin1Char(' ') || kForbiddenChars.contains(c))
             name[i] = QLatin1Char('_');
     }
     return folder + name;

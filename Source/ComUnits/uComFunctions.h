@@ -74,7 +74,7 @@ bool HasHighChars(const QString &text);
 // The characters " * / : < > ? [ \ ] | become "_"; with keepDrive the first
 // three characters stay as they are.
 QString ReplaceForbiddenChars(const QString &text, bool keepDrive);
-// In the file-name part: line feeds, carriage returns, blanks and the
+// In the file-name part: carriage returns, blanks and the
 // forbidden characters become "_"; the folder part stays.
 QString SanitizeFileName(const QString &path);
 // The name with ".xlsm" when the export type setting is not 0, else ".xls".
