@@ -4,6 +4,7 @@ list(APPEND COMUNITS_SOURCES
   uScrollComponents.cpp
   uChkCount.cpp
   DBGridInterface.cpp
+  uDastrelInt.cpp
 )
 list(APPEND COMUNITS_LINK qel_rtl qel_vcl qel_data qel_ora qel_pelmora)
 list(APPEND COMUNITS_TEST_GROUPS coreB)
@@ -12,4 +13,19 @@ set(COMUNITS_TESTS_coreB
   tests/uScrollComponentsTest.cpp
   tests/uChkCountTest.cpp
   tests/DBGridInterfaceTest.cpp
+  tests/uDastrelIntTest.cpp
 )
+
+# The binding tests copy the outside libraries from the build's host folder:
+# build them first. (Deferred: the test target is made after this file.)
+function(comunits_coreB_test_deps)
+  if(NOT TARGET ComUnits_coreB_tests)
+    return()
+  endif()
+  foreach(lib Dastrel DastrelNoSort Trelby OvxRes)
+    if(TARGET ${lib})
+      add_dependencies(ComUnits_coreB_tests ${lib})
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER CALL comunits_coreB_test_deps)
