@@ -5,8 +5,9 @@ list(APPEND COMUNITS_SOURCES
   uChkCount.cpp
   DBGridInterface.cpp
   uDastrelInt.cpp
+  uAutoInterface.cpp
 )
-list(APPEND COMUNITS_LINK qel_rtl qel_vcl qel_data qel_ora qel_pelmora)
+list(APPEND COMUNITS_LINK qel_rtl qel_vcl qel_data qel_ora qel_pelmora qel_xls)
 list(APPEND COMUNITS_TEST_GROUPS coreB)
 set(COMUNITS_TESTS_coreB
   tests/CoreBTestEnvironment.cpp
@@ -14,6 +15,7 @@ set(COMUNITS_TESTS_coreB
   tests/uChkCountTest.cpp
   tests/DBGridInterfaceTest.cpp
   tests/uDastrelIntTest.cpp
+  tests/uAutoInterfaceTest.cpp
 )
 
 # The binding tests copy the outside libraries from the build's host folder:
