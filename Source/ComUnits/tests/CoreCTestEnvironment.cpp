@@ -1,0 +1,12 @@
+// The tests of this group run in one offscreen QApplication.
+#include "vcl/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { EnsureTestApplication(); }
+};
+const auto *const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+} // namespace
