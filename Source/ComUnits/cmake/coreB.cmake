@@ -6,6 +6,7 @@ list(APPEND COMUNITS_SOURCES
   DBGridInterface.cpp
   uDastrelInt.cpp
   uAutoInterface.cpp
+  Lang/uLangComp.cpp
 )
 list(APPEND COMUNITS_LINK qel_rtl qel_vcl qel_data qel_ora qel_pelmora qel_xls)
 list(APPEND COMUNITS_TEST_GROUPS coreB)
@@ -16,6 +17,7 @@ set(COMUNITS_TESTS_coreB
   tests/DBGridInterfaceTest.cpp
   tests/uDastrelIntTest.cpp
   tests/uAutoInterfaceTest.cpp
+  tests/uLangCompTest.cpp
 )
 
 # The binding tests copy the outside libraries from the build's host folder:
