@@ -146,7 +146,7 @@ QByteArray EncodeHeaderWords(const QString &text, const QString &charset)
     const QString line = OneLine(text);
     if (IsAscii(line))
         return line.toLatin1();
-    // Each word holds at most 45 bytes of text (60 base64 characters), split
+    // Each word holds at most 36 bytes of text (48 base64 characters, so "Subject: " and one word fit in 76), split
     // between characters so a multi-byte character is never cut in two.
     const QByteArray prefix = "=?" + charset.toLatin1() + "?B?";
     QList<QByteArray> words;
@@ -154,7 +154,7 @@ QByteArray EncodeHeaderWords(const QString &text, const QString &charset)
     for (qsizetype i = 0; i < line.size(); ++i) {
         qsizetype len = (line.at(i).isHighSurrogate() && i + 1 < line.size()) ? 2 : 1;
         const QByteArray bytes = EncodeInCharset(line.mid(i, len), charset);
-        if (!chunk.isEmpty() && chunk.size() + bytes.size() > 45) {
+        if (!chunk.isEmpty() && chunk.size() + bytes.size() > 36) {
             words << prefix + chunk.toBase64() + "?=";
             chunk.clear();
         }

@@ -57,12 +57,12 @@ void TDastrelProgressForm::SetMax(int max)
     m_bar->SetMax(max > 0 ? max : 0);
 }
 
-void TDastrelProgressForm::SetPosition(int position)
+void TDastrelProgressForm::SetProgress(int position)
 {
     m_bar->SetPosition(position);
 }
 
-int TDastrelProgressForm::Position() const
+int TDastrelProgressForm::Progress() const
 {
     return m_bar->Position();
 }
@@ -122,20 +122,20 @@ public:
             return;
         m_form->SetText(text);
         m_form->SetMax(max);
-        m_form->SetPosition(0);
+        m_form->SetProgress(0);
         Pump();
     }
     void SetPosition(int position) override
     {
         if (m_form)
-            m_form->SetPosition(position);
+            m_form->SetProgress(position);
     }
     bool Step(const QString &text) override
     {
         if (!m_form)
             return false;
         m_form->SetText(text);
-        m_form->SetPosition(m_form->Position() + 1);
+        m_form->SetProgress(m_form->Progress() + 1);
         Pump();
         return !Cancelled();
     }

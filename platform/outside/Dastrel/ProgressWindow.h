@@ -14,8 +14,8 @@ public:
 
     void SetText(const QString &text);
     void SetMax(int max);
-    void SetPosition(int position);
-    int Position() const;
+    void SetProgress(int position);
+    int Progress() const;
     void ShowCancel(bool show);
     bool Cancelled() const { return m_cancelled; }
 

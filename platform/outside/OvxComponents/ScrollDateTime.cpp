@@ -1,0 +1,174 @@
+#include "OvxComponents/ScrollDateTime.h"
+
+#include "Pelmora/Pelmora.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/StdCtrls.h"
+
+namespace {
+
+int MonthsOf(TScrollPeriod period)
+{
+    switch (period) {
+    case TScrollPeriod::Month:
+        return 1;
+    case TScrollPeriod::Quarter:
+        return 3;
+    case TScrollPeriod::Year:
+        return 12;
+    case TScrollPeriod::Day:
+        break;
+    }
+    return 0;
+}
+
+bool IsMonthEnd(const QDate &date)
+{
+    return date.day() == date.daysInMonth();
+}
+
+} // namespace
+
+void ScrollRange(QDateTime &begin, QDateTime &end, TScrollPeriod period, int count)
+{
+    if (period == TScrollPeriod::Day) {
+        begin = begin.addDays(count);
+        end = end.addDays(count);
+        return;
+    }
+    const int months = MonthsOf(period) * count;
+    const bool monthEnd = IsMonthEnd(end.date());
+    begin = begin.addMonths(months);
+    QDate endDate = end.date().addMonths(months);
+    if (monthEnd)
+        endDate = QDate(endDate.year(), endDate.month(), endDate.daysInMonth());
+    end = QDateTime(endDate, end.time());
+}
+
+TScrollDateTime::TScrollDateTime(QObject *owner, TWinControl *parent)
+    : TCustomPanel(owner, parent)
+{
+    SetBevelOuter(bvNone);
+    SetBounds(0, 0, 430, 28);
+    m_prior = new TButton(this, this);
+    m_prior->SetName(QStringLiteral("btnPrior"));
+    m_prior->SetCaption(QStringLiteral("<"));
+    m_prior->SetBounds(0, 2, 24, 24);
+    m_beginPicker = new TDateTimePicker(this, this);
+    m_beginPicker->SetName(QStringLiteral("dtpBegin"));
+    m_beginPicker->SetBounds(26, 2, 150, 24);
+    m_endPicker = new TDateTimePicker(this, this);
+    m_endPicker->SetName(QStringLiteral("dtpEnd"));
+    m_endPicker->SetBounds(178, 2, 150, 24);
+    m_next = new TButton(this, this);
+    m_next->SetName(QStringLiteral("btnNext"));
+    m_next->SetCaption(QStringLiteral(">"));
+    m_next->SetBounds(330, 2, 24, 24);
+    m_periodBox = new TComboBox(this, this);
+    m_periodBox->SetName(QStringLiteral("cbPeriod"));
+    m_periodBox->SetStyle(csDropDownList);
+    m_periodBox->SetBounds(356, 2, 74, 24);
+    ApplyTexts();
+
+    const QDate today = QDate::currentDate();
+    m_begin = QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0));
+    m_end = QDateTime(QDate(today.year(), today.month(), today.daysInMonth()), QTime(23, 59, 59));
+    SetFormat(m_format);
+    ShowRange();
+
+    m_prior->OnClick = TNotifyEvent(this, [this](QObject *) { ScrollBy(-1); });
+    m_next->OnClick = TNotifyEvent(this, [this](QObject *) { ScrollBy(1); }, &m_next);
+    m_periodBox->OnChange = TNotifyEvent(this, [this](QObject *) {
+        m_period = static_cast<TScrollPeriod>(qMax(0, m_periodBox->ItemIndex()));
+    }, &m_periodBox);
+    m_beginPicker->OnChange = TNotifyEvent(this, [this](QObject *) { PickerChanged(); }, &m_beginPicker);
+    m_endPicker->OnChange = TNotifyEvent(this, [this](QObject *) { PickerChanged(); }, &m_endPicker);
+}
+
+void TScrollDateTime::ApplyTexts()
+{
+    const auto text = [this](int number, const TResString &res) {
+        return m_sources ? m_sources->Text(number, ResStr(res)) : ResStr(res);
+    };
+    const int index = static_cast<int>(m_period);
+    m_periodBox->SetItemsList({text(OvxSource::Day, rstrDay), text(OvxSource::Month, rstrMonth),
+                               text(OvxSource::Quarter, rstrQuarter), text(OvxSource::Year, rstrYar)});
+    m_periodBox->SetItemIndex(index);
+}
+
+void TScrollDateTime::ShowRange()
+{
+    m_showing = true;
+    m_beginPicker->SetDateTime(m_begin);
+    m_endPicker->SetDateTime(m_end);
+    m_showing = false;
+}
+
+void TScrollDateTime::PickerChanged()
+{
+    if (m_showing)
+        return;
+    m_begin = m_beginPicker->DateTime();
+    m_end = m_endPicker->DateTime();
+    OnChange(this);
+}
+
+void TScrollDateTime::SetDateTime1(const QDateTime &value)
+{
+    m_begin = value;
+    ShowRange();
+    OnChange(this);
+}
+
+void TScrollDateTime::SetDateTime2(const QDateTime &value)
+{
+    m_end = value;
+    ShowRange();
+    OnChange(this);
+}
+
+void TScrollDateTime::SetRange(const QDateTime &begin, const QDateTime &end)
+{
+    m_begin = begin;
+    m_end = end;
+    ShowRange();
+    OnChange(this);
+}
+
+void TScrollDateTime::SetDate(const QDate &date)
+{
+    SetDateTime1(QDateTime(date, m_begin.time()));
+}
+
+void TScrollDateTime::SetFormat(const QString &format)
+{
+    m_format = format;
+    // "*" stands for the time separator in the system's formats.
+    QString shown = format;
+    shown.replace(QLatin1Char('*'), QLatin1Char(':'));
+    m_beginPicker->SetFormat(shown);
+    m_endPicker->SetFormat(shown);
+}
+
+void TScrollDateTime::SetPeriod(TScrollPeriod period)
+{
+    m_period = period;
+    m_periodBox->SetItemIndex(static_cast<int>(period));
+}
+
+void TScrollDateTime::ScrollBy(int count)
+{
+    ScrollRange(m_begin, m_end, m_period, count);
+    ShowRange();
+    OnChange(this);
+}
+
+void TScrollDateTime::SetSourceReference(TOvxSourcesReference *reference)
+{
+    m_sources = reference;
+    ApplyTexts();
+}
+
+void TScrollDateTime::SetSourceReferenceObject(QObject *object)
+{
+    SetSourceReference(qobject_cast<TOvxSourcesReference *>(object));
+}

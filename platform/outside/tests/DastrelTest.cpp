@@ -1,0 +1,342 @@
+// Dastrel's procedures: the progress window, row marking, the grid dialogs,
+// the grid report, the file list, new file names and the wait window.
+
+#include "Dastrel/Dastrel.h"
+#include "Dastrel/EMailDialog.h"
+#include "Dastrel/GridDialogs.h"
+#include "Dastrel/Selection.h"
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
+#include "rtl/Exception.h"
+#include "vcl/Classes.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/TestSupport.h"
+#include "xls/ExcelHooks.h"
+#include "xls/Workbook.h"
+#include "xls/Worksheet.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TCustomForm *FindOpenForm(const QString &name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (TCustomForm *form = FormOfWidget(w); form && form->Name() == name && w->isVisible())
+            return form;
+    }
+    return nullptr;
+}
+
+TEST(DastrelProgress, CancelClickMakesTheNextStepAnswerFalse)
+{
+    TInterfacePtr<IProgress_001> progress;
+    GetIProgressEx(progress, QStringLiteral("Загрузка"), QStringLiteral("Загрузка данных..."), 10, 5);
+    ASSERT_TRUE(progress);
+    TCustomForm *form = FindOpenForm(QStringLiteral("DastrelProgressForm"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Caption(), QStringLiteral("Загрузка"));
+    EXPECT_TRUE(progress->Step(QStringLiteral("row 1")));
+    progress->Restart(QStringLiteral("Подсчёт"), 3);
+    progress->SetText(QStringLiteral("step text"));
+
+    ClickButton(form, QStringLiteral("btnCancel"));
+    EXPECT_FALSE(progress->Step(QStringLiteral("row 2")));
+    EXPECT_TRUE(progress->Cancelled());
+
+    IInterface *again = progress->QueryInterface(QStringLiteral("{15853ce5-eb9d-4b40-b83d-fbda50f31795}"));
+    ASSERT_NE(again, nullptr);
+    again->Release();
+    progress.reset();
+    EXPECT_EQ(FindOpenForm(QStringLiteral("DastrelProgressForm")), nullptr) << "releasing closes the window";
+}
+
+// A data set with the three kinds of mark column.
+class MarkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ds.FieldDefs().Add(QStringLiteral("NAME"), ftString, 20);
+        ds.FieldDefs().Add(QStringLiteral("CHK_S"), ftString, 1);
+        ds.FieldDefs().Add(QStringLiteral("CHK_N"), ftInteger);
+        ds.FieldDefs().Add(QStringLiteral("CHK_B"), ftBoolean);
+        ds.CreateDataSet();
+        ds.AppendRecord({QStringLiteral("a"), QStringLiteral("+"), 1, true});
+        ds.AppendRecord({QStringLiteral("b"), QStringLiteral("-"), 0, false});
+        ds.AppendRecord({QStringLiteral("c"), QVariant(), QVariant(), QVariant()});
+        ds.SetRecNo(2);
+    }
+    QStringList Marks(const QString &field)
+    {
+        QStringList out;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            out << ds.FieldByName(field)->AsString();
+        return out;
+    }
+    TClientDataSet ds;
+};
+
+TEST_F(MarkTest, AllNoneAndInvertForEachKindOfColumn)
+{
+    struct Case {
+        const char *field;
+        QStringList all, none, invertedFromAll;
+    };
+    const Case cases[] = {
+        {"CHK_S", {"+", "+", "+"}, {"-", "-", "-"}, {"-", "-", "-"}},
+        {"CHK_N", {"1", "1", "1"}, {"0", "0", "0"}, {"0", "0", "0"}},
+        {"CHK_B", {"True", "True", "True"}, {"False", "False", "False"}, {"False", "False", "False"}},
+    };
+    for (const Case &c : cases) {
+        const QString field = QString::fromLatin1(c.field);
+        RunSelectDS(&ds, dsmCheckAll, field, true);
+        EXPECT_EQ(Marks(field), c.all) << c.field;
+        RunSelectDS(&ds, dsmInvert, field, true);
+        EXPECT_EQ(Marks(field), c.invertedFromAll) << c.field;
+        RunSelectDS(&ds, dsmUnCheckAll, field, true);
+        EXPECT_EQ(Marks(field), c.none) << c.field;
+    }
+}
+
+TEST_F(MarkTest, InvertFlipsEachRowAndKeepsTheCurrentRecord)
+{
+    RunSelectDS(&ds, dsmInvert, QStringLiteral("CHK_S"), true);
+    EXPECT_EQ(ds.RecNo(), 2);
+    RunSelectDS(&ds, dsmInvert, QStringLiteral("CHK_N"), true);
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_EQ(Marks(QStringLiteral("CHK_S")), (QStringList{"-", "+", "+"}));
+    EXPECT_EQ(Marks(QStringLiteral("CHK_N")), (QStringList{"0", "1", "1"}));
+}
+
+TEST_F(MarkTest, ServerOperationReplacesLocalMarkingAndTheFollowUpRuns)
+{
+    QStringList calls;
+    const TDataSetEvent server(this, [&](TDataSet *) { calls << QStringLiteral("server"); });
+    const TDataSetEvent after(this, [&](TDataSet *) { calls << QStringLiteral("after"); }, &calls);
+    RunMySelect(&ds, dsmCheckAll, server, after, QStringLiteral("CHK_S"), true);
+    EXPECT_EQ(calls, (QStringList{"server", "after"}));
+    EXPECT_EQ(Marks(QStringLiteral("CHK_S")), (QStringList{"+", "-", ""})) << "the server operation marks, not Dastrel";
+    RunMySelect(&ds, dsmCheckAll, TDataSetEvent(), TDataSetEvent(), QStringLiteral("CHK_S"), true);
+    EXPECT_EQ(Marks(QStringLiteral("CHK_S")), (QStringList{"+", "+", "+"}));
+}
+
+TEST_F(MarkTest, UnknownFieldOrModeRaises)
+{
+    EXPECT_THROW(RunSelectDS(&ds, dsmCheckAll, QStringLiteral("NOPE"), true), Exception);
+    EXPECT_THROW(RunSelectDS(&ds, 2, QStringLiteral("CHK_S"), true), Exception);
+}
+
+// --- grid dialogs ------------------------------------------------------------------
+
+class GridDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ds.FieldDefs().Add(QStringLiteral("NAME"), ftString, 20);
+        ds.FieldDefs().Add(QStringLiteral("AMOUNT"), ftFloat);
+        ds.FieldDefs().Add(QStringLiteral("RCHECK"), ftString, 1);
+        ds.CreateDataSet();
+        ds.FieldByName(QStringLiteral("NAME"))->SetDisplayLabel(QStringLiteral("Название"));
+        ds.AppendRecord({QStringLiteral("Бензин"), 10.5, QStringLiteral("+")});
+        ds.AppendRecord({QStringLiteral("Дизель"), 3.25, QStringLiteral("-")});
+        ds.AppendRecord({QStringLiteral("Газ"), 7.0, QStringLiteral("+")});
+        ds.AppendRecord({QStringLiteral("O'Neil"), 1.0, QStringLiteral("-")});
+        ds.First();
+    }
+    QStringList Names()
+    {
+        QStringList out;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            out << ds.FieldByName(QStringLiteral("NAME"))->AsString();
+        return out;
+    }
+    TClientDataSet ds;
+    TRecordingMessageSink sink;
+};
+
+TEST_F(GridDialogTest, SortByAChosenFieldDescending)
+{
+    TModalHookScope hook([](TCustomForm &form) {
+        EXPECT_EQ(form.Name(), QStringLiteral("DastrelSortForm"));
+        FindChildAs<TListBox>(&form, QStringLiteral("lbFields"))->SetItemIndex(1); // AMOUNT
+        ClickButton(&form, QStringLiteral("btnAddDesc"));
+        ClickButton(&form, QStringLiteral("btnOk"));
+        return form.ModalResult();
+    });
+    _SortDBGridB(&ds, QStringLiteral("Услуги"));
+    EXPECT_EQ(Names(), (QStringList{"Бензин", "Газ", "Дизель", "O'Neil"}));
+}
+
+TEST_F(GridDialogTest, FieldsAreOfferedByTheirTag)
+{
+    ds.FieldByName(QStringLiteral("NAME"))->SetTag(0xFF);
+    ds.FieldByName(QStringLiteral("AMOUNT"))->SetTag(0xFC);
+    ds.FieldByName(QStringLiteral("RCHECK"))->SetTag(0xF9);
+    EXPECT_TRUE(FieldOfferedFor(ds.FieldByName(QStringLiteral("NAME")), TGridFieldUse::Sort));
+    EXPECT_FALSE(FieldOfferedFor(ds.FieldByName(QStringLiteral("AMOUNT")), TGridFieldUse::Sort));
+    EXPECT_TRUE(FieldOfferedFor(ds.FieldByName(QStringLiteral("AMOUNT")), TGridFieldUse::Find));
+    EXPECT_FALSE(FieldOfferedFor(ds.FieldByName(QStringLiteral("RCHECK")), TGridFieldUse::Filter));
+    ds.FieldByName(QStringLiteral("AMOUNT"))->SetTag(0);
+    EXPECT_TRUE(FieldOfferedFor(ds.FieldByName(QStringLiteral("AMOUNT")), TGridFieldUse::Sort));
+}
+
+TEST_F(GridDialogTest, FindMovesToTheMatchAndReturnsItsField)
+{
+    sink.SetDefaultAnswer(IDOK);
+    TMessageSinkScope scope(&sink);
+    QString text = QStringLiteral("газ");
+    TModalHookScope hook([&](TCustomForm &form) {
+        SetEditText(&form, QStringLiteral("edText"), text);
+        ClickButton(&form, QStringLiteral("btnOk"));
+        return form.ModalResult();
+    });
+    int fieldIndex = 0;
+    _FindByDBGridExB(&ds, QString(), fieldIndex);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Газ"));
+    EXPECT_EQ(fieldIndex, 0);
+    EXPECT_EQ(sink.Count(), 0);
+
+    text = QStringLiteral("нет такого");
+    _FindByDBGridExB(&ds, QString(), fieldIndex);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Газ")) << "not found: no move";
+    ASSERT_EQ(sink.Count(), 1);
+}
+
+TEST_F(GridDialogTest, FilterTextsEvaluateInTheDataSet)
+{
+    TField *name = ds.FieldByName(QStringLiteral("NAME"));
+    TField *amount = ds.FieldByName(QStringLiteral("AMOUNT"));
+    struct Case {
+        TField *field;
+        TFilterOperator op;
+        QString value;
+        QString text;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {name, TFilterOperator::Equal, QStringLiteral("O'Neil"), QStringLiteral("[NAME] = 'O''Neil'"), {"O'Neil"}},
+        {name, TFilterOperator::BeginsWith, QStringLiteral("Д"), QStringLiteral("[NAME] = 'Д*'"), {"Дизель"}},
+        {amount, TFilterOperator::Greater, QStringLiteral("5,5"), QStringLiteral("[AMOUNT] > 5.5"), {"Бензин", "Газ"}},
+        {amount, TFilterOperator::LessEqual, QStringLiteral("3.25"), QStringLiteral("[AMOUNT] <= 3.25"), {"Дизель", "O'Neil"}},
+        {name, TFilterOperator::IsNotEmpty, QString(), QStringLiteral("[NAME] IS NOT NULL"), {"Бензин", "Дизель", "Газ", "O'Neil"}},
+    };
+    for (const Case &c : cases) {
+        const QString text = BuildFilterText(c.field, c.op, c.value);
+        EXPECT_EQ(text, c.text);
+        ds.SetFilter(text);
+        ds.SetFiltered(true);
+        EXPECT_EQ(Names(), c.rows) << text.toStdString();
+        ds.SetFiltered(false);
+    }
+    EXPECT_THROW(BuildFilterText(amount, TFilterOperator::Equal, QStringLiteral("abc")), EConvertError);
+}
+
+TEST_F(GridDialogTest, FilterDialogAppliesAndRemoves)
+{
+    int state = 0;
+    TModalHookScope apply([](TCustomForm &form) {
+        FindChildAs<TComboBox>(&form, QStringLiteral("cbField"))->SetItemIndex(2); // RCHECK
+        SetEditText(&form, QStringLiteral("edValue"), QStringLiteral("+"));
+        ClickButton(&form, QStringLiteral("btnOk"));
+        return form.ModalResult();
+    });
+    RunFilterDialog(&ds, state, QString());
+    EXPECT_EQ(state, 1);
+    EXPECT_TRUE(ds.Filtered());
+    EXPECT_EQ(Names(), (QStringList{"Бензин", "Газ"}));
+
+    TModalHookScope remove([](TCustomForm &form) {
+        ClickButton(&form, QStringLiteral("btnRemove"));
+        return form.ModalResult();
+    });
+    RunFilterDialog(&ds, state, QString());
+    EXPECT_EQ(state, 0);
+    EXPECT_FALSE(ds.Filtered());
+}
+
+TEST_F(GridDialogTest, GridReportWritesVisibleColumnsAndRowsAndShowsTheWorkbook)
+{
+    ds.FieldByName(QStringLiteral("RCHECK"))->SetVisible(false);
+    ds.SetRecNo(3);
+    QString shown;
+    const TShowWorkbookHook previous = SetShowWorkbookHook([&](const QString &file) { shown = file; });
+    GridReport(&ds, nullptr, QStringLiteral("Услуги"), QString(), QStringLiteral("Отчёт по сетке"));
+    SetShowWorkbookHook(previous);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(ds.RecNo(), 3) << "the current row stays";
+    std::unique_ptr<TWorkbook> book = TWorkbook::Load(shown);
+    TWorksheet *sheet = book->Sheet(0);
+    EXPECT_EQ(sheet->Value(1, 1).toString(), QStringLiteral("Отчёт по сетке"));
+    EXPECT_EQ(sheet->Value(4, 1).toString(), QStringLiteral("Название"));
+    EXPECT_EQ(sheet->Value(4, 2).toString(), QStringLiteral("AMOUNT"));
+    EXPECT_TRUE(sheet->Value(4, 3).isNull()) << "the hidden column is left out";
+    EXPECT_EQ(sheet->Value(5, 1).toString(), QStringLiteral("Бензин"));
+    EXPECT_DOUBLE_EQ(sheet->Value(6, 2).toDouble(), 3.25);
+    EXPECT_EQ(sheet->Value(8, 1).toString(), QStringLiteral("O'Neil"));
+    QFile::remove(shown);
+}
+
+// --- small windows and helpers ---------------------------------------------------
+
+TEST(DastrelWindows, FileListShowsTheLinesUnderTheCaption)
+{
+    TStringList list(QStringList{QStringLiteral("/r/a.xlsx"), QStringLiteral("/r/b.xlsx")});
+    QStringList seen;
+    QString caption;
+    TModalHookScope hook([&](TCustomForm &form) {
+        caption = form.Caption();
+        seen = FindChildAs<TMemo>(&form, QStringLiteral("memoList"))->LinesList();
+        ClickButton(&form, QStringLiteral("btnClose"));
+        return form.ModalResult();
+    });
+    ShowFileList1(&list, QStringLiteral("Подготовлено к отправке"));
+    EXPECT_EQ(caption, QStringLiteral("Подготовлено к отправке"));
+    EXPECT_EQ(seen, list.ToStringList());
+}
+
+TEST(DastrelWindows, WaitWindowIsShownUntilFreed)
+{
+    std::unique_ptr<QObject> wait(ShowGIFEx(QStringLiteral("Отметка записей..."), -1, false));
+    EXPECT_NE(FindOpenForm(QStringLiteral("DastrelWaitForm")), nullptr);
+    wait.reset();
+    EXPECT_EQ(FindOpenForm(QStringLiteral("DastrelWaitForm")), nullptr);
+}
+
+TEST(DastrelFiles, NewFileNameIsTheFirstFreeOne)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("Отчёт.xlsx"));
+    EXPECT_EQ(GetFileName(name), name);
+    QFile(name).open(QIODevice::WriteOnly);
+    QFile(dir.filePath(QStringLiteral("Отчёт_1.xlsx"))).open(QIODevice::WriteOnly);
+    EXPECT_EQ(GetFileName(name), dir.filePath(QStringLiteral("Отчёт_2.xlsx")));
+}
+
+TEST(DastrelFiles, FolderJobsByKind)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("a@x.ru/2026-12-01"));
+    QFile(dir.filePath(QStringLiteral("a@x.ru/2026-12-01/r1.xlsx"))).open(QIODevice::WriteOnly);
+    QFile(dir.filePath(QStringLiteral("top.xlsx"))).open(QIODevice::WriteOnly);
+    QFile(dir.filePath(QStringLiteral("Reports.zip"))).open(QIODevice::WriteOnly);
+
+    const QList<TMailJob> byAddress = CollectFolderJobs(dir.path(), 1);
+    ASSERT_EQ(byAddress.size(), 1);
+    EXPECT_EQ(byAddress[0].Address, QStringLiteral("a@x.ru"));
+    EXPECT_EQ(byAddress[0].Files.size(), 1);
+
+    const QList<TMailJob> plain = CollectFolderJobs(dir.path(), 0);
+    ASSERT_EQ(plain.size(), 1);
+    EXPECT_EQ(plain[0].Files, QStringList{dir.filePath(QStringLiteral("top.xlsx"))}) << "the archive is not sent on";
+}
+
+} // namespace

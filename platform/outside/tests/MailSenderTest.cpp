@@ -1,0 +1,279 @@
+// The mail sender against a loopback SMTP server (python3-aiosmtpd), and
+// the MIME form of its messages read back by Python's e-mail parser.
+
+#include "Dastrel/Dastrel.h"
+#include "Dastrel/MailMessage.h"
+#include "Dastrel/MailSender.h"
+#include "vcl/Classes.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString SourceDir()
+{
+    return QString::fromLocal8Bit(qgetenv("QEL_SOURCE_DIR"));
+}
+
+QString Python()
+{
+    const QString p = QString::fromLocal8Bit(qgetenv("QEL_SYSTEM_PYTHON"));
+    return p.isEmpty() ? QStringLiteral("/usr/bin/python3") : p;
+}
+
+QString Script(const QString &name)
+{
+    return SourceDir() + QStringLiteral("/platform/outside/tests/") + name;
+}
+
+// One running server; stopped and its files removed with the object.
+class TSmtpServer {
+public:
+    explicit TSmtpServer(const QStringList &login = {})
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(Python(), QStringList{Script(QStringLiteral("smtp_server.py")), m_dir.path()} + login);
+        const QString portFile = m_dir.filePath(QStringLiteral("port"));
+        for (int i = 0; i < 300 && !QFile::exists(portFile); ++i) {
+            if (m_process.state() == QProcess::NotRunning)
+                break;
+            QThread::msleep(50);
+        }
+        QFile f(portFile);
+        if (f.open(QIODevice::ReadOnly))
+            m_port = f.readAll().trimmed().toInt();
+    }
+    ~TSmtpServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    int Port() const { return m_port; }
+    QString Message(int n) const { return m_dir.filePath(QStringLiteral("%1.eml").arg(n)); }
+    QStringList Recipients(int n) const
+    {
+        QFile f(m_dir.filePath(QStringLiteral("%1.rcpt").arg(n)));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    int MessageCount() const
+    {
+        return static_cast<int>(QDir(m_dir.path()).entryList({QStringLiteral("*.eml")}, QDir::Files).size());
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+// The parsed message, one "key:value" line each.
+QStringList ReadMail(const QString &file)
+{
+    QProcess p;
+    p.start(Python(), {Script(QStringLiteral("read_mail.py")), file});
+    p.waitForFinished(30000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString Sha1(const QByteArray &data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+}
+
+class MailSenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_connection.Host = QStringLiteral("127.0.0.1");
+        m_connection.Mailer = QStringLiteral("Vardel");
+        m_common.FromAddress = QStringLiteral("reports@qel.example");
+        m_common.SenderName = QStringLiteral("Иван Петров");
+        m_common.SenderFirm = QStringLiteral("ООО \"Топливо\"");
+        m_to.Subject = QStringLiteral("Отчёты за ноябрь");
+        m_to.Body = QStringLiteral("Добрый день!\nОтчёты во вложении.");
+    }
+
+    QString WriteFile(const QString &name, const QByteArray &data)
+    {
+        const QString path = m_files.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        return path;
+    }
+
+    QTemporaryDir m_files;
+    TSMTPConnectInfo m_connection;
+    TEMailMessageComInfo m_common;
+    TEMailMessageToInfo m_to;
+};
+
+TEST_F(MailSenderTest, AttachmentAndCyrillicTextsArriveIntact)
+{
+    TSmtpServer server;
+    ASSERT_GT(server.Port(), 0) << "the loopback SMTP server did not start";
+    m_connection.Port = server.Port();
+    m_to.CopyAddress = QStringLiteral("boss@qel.example");
+    QByteArray content;
+    for (int i = 0; i < 3000; ++i)
+        content += static_cast<char>(i * 7);
+    const QString file = WriteFile(QStringLiteral("Оборот по ТО.xlsx"), content);
+
+    const TMailSendReport report = SendMailJobs(m_connection, m_common, m_to,
+                                                {TMailJob{QStringLiteral("client@qel.example"), {file}, {}}}, QString());
+    ASSERT_EQ(report.Results.size(), 1);
+    EXPECT_TRUE(report.Results[0].Sent) << report.Results[0].Error.toStdString();
+    ASSERT_EQ(server.MessageCount(), 1);
+    EXPECT_EQ(server.Recipients(1), (QStringList{QStringLiteral("client@qel.example"), QStringLiteral("boss@qel.example")}));
+
+    const QStringList mail = ReadMail(server.Message(1));
+    EXPECT_TRUE(mail.contains(QStringLiteral("subject:Отчёты за ноябрь"))) << mail.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(mail.contains(QStringLiteral("from:Иван Петров <reports@qel.example>")));
+    EXPECT_TRUE(mail.contains(QStringLiteral("to:<client@qel.example>")) || mail.contains(QStringLiteral("to:client@qel.example")));
+    EXPECT_TRUE(mail.contains(QStringLiteral("charset:windows-1251")));
+    EXPECT_TRUE(mail.contains(QStringLiteral("body:Добрый день!\\nОтчёты во вложении.")));
+    EXPECT_TRUE(mail.contains(QStringLiteral("date:yes")));
+    EXPECT_TRUE(mail.contains(QStringLiteral("message-id:yes")));
+    EXPECT_TRUE(mail.contains(QStringLiteral("attachment:Оборот по ТО.xlsx:3000:") + Sha1(content)));
+}
+
+TEST_F(MailSenderTest, FilesArePackedIntoReportsZipWhenAnArchiveIsNamed)
+{
+    TSmtpServer server;
+    ASSERT_GT(server.Port(), 0);
+    m_connection.Port = server.Port();
+    const QString a = WriteFile(QStringLiteral("a.xlsx"), "first");
+    const QString b = WriteFile(QStringLiteral("b.xlsx"), "second");
+    const QString archive = m_files.filePath(QStringLiteral("Reports.zip"));
+
+    TStringList addresses;
+    addresses.AddObject(QStringLiteral("client@qel.example"), QStringLiteral("\"%1\",\"%2\"").arg(a, b));
+    TMailSendReport seen;
+    const TMailReportHook previous = SetMailReportHook([&](const TMailSendReport &r) { seen = r; });
+    _RunMailSenderEx(&addresses, m_connection, m_common, m_to, archive, nullptr);
+    SetMailReportHook(previous);
+
+    ASSERT_EQ(seen.Results.size(), 1);
+    EXPECT_TRUE(seen.Results[0].Sent) << seen.Results[0].Error.toStdString();
+    EXPECT_EQ(seen.SentCount(), 1);
+    const QStringList mail = ReadMail(server.Message(1));
+    EXPECT_TRUE(std::any_of(mail.cbegin(), mail.cend(),
+                            [](const QString &l) { return l.startsWith(QStringLiteral("attachment:Reports.zip:")); }))
+        << mail.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(mail.contains(QStringLiteral("zip:a.xlsx")));
+    EXPECT_TRUE(mail.contains(QStringLiteral("zip:b.xlsx")));
+}
+
+TEST_F(MailSenderTest, LoginIsCheckedAndARefusalIsReportedWithoutThePassword)
+{
+    TSmtpServer server({QStringLiteral("mailer"), QStringLiteral("s3cret")});
+    ASSERT_GT(server.Port(), 0);
+    m_connection.Port = server.Port();
+    m_connection.UseAuth = true;
+    m_connection.User = QStringLiteral("mailer");
+    const QString file = WriteFile(QStringLiteral("r.xlsx"), "data");
+
+    m_connection.Password = QStringLiteral("wrong-pass");
+    TMailSendReport report = SendMailJobs(m_connection, m_common, m_to,
+                                          {TMailJob{QStringLiteral("a@qel.example"), {file}, {}}}, QString());
+    ASSERT_EQ(report.Results.size(), 1);
+    EXPECT_FALSE(report.Results[0].Sent);
+    EXPECT_FALSE(report.Results[0].Error.isEmpty());
+    EXPECT_FALSE(report.Lines().join(QLatin1Char('\n')).contains(QStringLiteral("wrong-pass")));
+    EXPECT_EQ(report.FailedCount(), 1);
+    EXPECT_EQ(server.MessageCount(), 0);
+
+    m_connection.Password = QStringLiteral("s3cret");
+    report = SendMailJobs(m_connection, m_common, m_to, {TMailJob{QStringLiteral("a@qel.example"), {file}, {}}},
+                          QString());
+    EXPECT_TRUE(report.Results[0].Sent) << report.Results[0].Error.toStdString();
+    EXPECT_EQ(server.MessageCount(), 1);
+}
+
+TEST_F(MailSenderTest, EachAddressGetsItsOwnOutcome)
+{
+    TSmtpServer server;
+    ASSERT_GT(server.Port(), 0);
+    m_connection.Port = server.Port();
+    const QString file = WriteFile(QStringLiteral("r.xlsx"), "data");
+    const QString copy = WriteFile(QStringLiteral("gone.xlsx"), "copy");
+    const QList<TMailJob> jobs{
+        TMailJob{QStringLiteral("one@qel.example"), {file}, {}},
+        TMailJob{QStringLiteral("two@qel.example"), {m_files.filePath(QStringLiteral("missing.xlsx"))}, {}},
+        // The queued file is gone but the caller's copy stands in for it.
+        TMailJob{QStringLiteral("three@qel.example"), {QStringLiteral("/nowhere/gone.xlsx")}, {copy}},
+    };
+    const TMailSendReport report = SendMailJobs(m_connection, m_common, m_to, jobs, QString());
+    ASSERT_EQ(report.Results.size(), 3);
+    EXPECT_TRUE(report.Results[0].Sent);
+    EXPECT_FALSE(report.Results[1].Sent);
+    EXPECT_TRUE(report.Results[1].Error.contains(QStringLiteral("missing.xlsx")));
+    EXPECT_TRUE(report.Results[2].Sent) << report.Results[2].Error.toStdString();
+    EXPECT_EQ(server.MessageCount(), 2);
+}
+
+TEST_F(MailSenderTest, UnreachableServerIsAFailureNotASuccess)
+{
+    int port = 0;
+    {
+        TSmtpServer server; // a port that was free a moment ago and is closed again
+        port = server.Port();
+    }
+    ASSERT_GT(port, 0);
+    m_connection.Port = port;
+    const QString file = WriteFile(QStringLiteral("r.xlsx"), "data");
+    const TMailSendReport report = SendMailJobs(m_connection, m_common, m_to,
+                                                {TMailJob{QStringLiteral("a@qel.example"), {file}, {}}}, QString());
+    EXPECT_FALSE(report.Results[0].Sent);
+    EXPECT_FALSE(report.Results[0].Error.isEmpty());
+}
+
+TEST(MailMessageTest, HeadersStayOnTheirLinesAndTextFallsBackToUtf8)
+{
+    TMailMessage m;
+    m.FromAddress = QStringLiteral("a@b.c");
+    m.To = {QStringLiteral("x@y.z")};
+    m.Subject = QStringLiteral("Итоги\r\nBcc: spy@evil.example");
+    m.Body = QStringLiteral("text");
+    const QByteArray text = BuildMimeMessage(m);
+    EXPECT_FALSE(text.contains("\r\nBcc:"));
+    EXPECT_TRUE(text.contains("windows-1251"));
+
+    m.Subject = QStringLiteral("漢字 report");
+    EXPECT_EQ(EffectiveMailCharset(m), QStringLiteral("utf-8"));
+    EXPECT_TRUE(BuildMimeMessage(m).contains("=?utf-8?B?"));
+
+    // A long subject is folded into several encoded words, no line over 76.
+    const QByteArray folded = EncodeHeaderWords(QString(100, QChar(0x0416)), QStringLiteral("windows-1251"));
+    for (const QByteArray &line : folded.split('\n'))
+        EXPECT_LE(line.trimmed().size(), 76);
+    EXPECT_GT(folded.count("=?windows-1251?B?"), 1);
+}
+
+TEST(MailSenderListsTest, CommaTextAndListsBecomeJobs)
+{
+    EXPECT_EQ(SplitFileCommaText(QStringLiteral("\"/r/a b.xlsx\",/r/c.xlsx, \"/r/d,e.xlsx\"")),
+              (QStringList{QStringLiteral("/r/a b.xlsx"), QStringLiteral("/r/c.xlsx"), QStringLiteral("/r/d,e.xlsx")}));
+    TStringList addresses;
+    addresses.AddObject(QStringLiteral("a@x"), QStringLiteral("/r/1.xlsx,/r/2.xlsx"));
+    TStringList copies;
+    copies.AddObject(QStringLiteral("a@x"), QStringLiteral("\"/c/1.xlsx\""));
+    const QList<TMailJob> jobs = MailJobsFromLists(&addresses, &copies);
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0].Files.size(), 2);
+    EXPECT_EQ(jobs[0].Copies, QStringList{QStringLiteral("/c/1.xlsx")});
+}
+
+} // namespace

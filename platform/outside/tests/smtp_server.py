@@ -1,0 +1,67 @@
+"""A loopback SMTP server for the mail sender tests.
+
+Usage: smtp_server.py OUT_DIR [USER PASSWORD]
+
+Listens on 127.0.0.1 on a free port, writes the port into OUT_DIR/port once it
+accepts connections, and stores every message it receives as OUT_DIR/<n>.eml
+with its envelope recipients in OUT_DIR/<n>.rcpt. With USER and PASSWORD it
+offers AUTH and refuses any other login. Runs until killed.
+"""
+import os
+import socket
+import sys
+import time
+
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult
+
+
+class Store:
+    def __init__(self, out_dir):
+        self.out_dir = out_dir
+        self.count = 0
+
+    async def handle_DATA(self, server, session, envelope):
+        self.count += 1
+        base = os.path.join(self.out_dir, str(self.count))
+        with open(base + ".rcpt", "w") as f:
+            f.write("\n".join(envelope.rcpt_tos))
+        with open(base + ".eml.part", "wb") as f:
+            f.write(envelope.original_content or envelope.content)
+        os.rename(base + ".eml.part", base + ".eml")
+        return "250 OK"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def main():
+    out_dir = sys.argv[1]
+    user = sys.argv[2] if len(sys.argv) > 3 else None
+    password = sys.argv[3] if len(sys.argv) > 3 else None
+
+    def authenticator(server, session, envelope, mechanism, auth_data):
+        ok = (auth_data.login.decode() == user and auth_data.password.decode() == password)
+        return AuthResult(success=ok, handled=False)
+
+    kwargs = {}
+    if user is not None:
+        kwargs = dict(authenticator=authenticator, auth_require_tls=False, auth_required=True)
+    port = free_port()
+    controller = Controller(Store(out_dir), hostname="127.0.0.1", port=port, **kwargs)
+    controller.start()
+    with open(os.path.join(out_dir, "port.part"), "w") as f:
+        f.write(str(port))
+    os.rename(os.path.join(out_dir, "port.part"), os.path.join(out_dir, "port"))
+    try:
+        while True:
+            time.sleep(1)
+    finally:
+        controller.stop()
+
+
+if __name__ == "__main__":
+    main()
