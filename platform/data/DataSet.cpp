@@ -336,6 +336,9 @@ void TDataSet::Insert()
         d->buffer.clear();
         throw;
     }
+    // Defaults given by OnNewRecord do not count as a change: a new record that
+    // nobody touched is dropped by CheckBrowseMode, as in Delphi.
+    d->modified = false;
     DataEvent(deUpdateState);
     DataEvent(deDataSetChange);
     AfterInsert(this);
@@ -503,7 +506,7 @@ void TDataSet::CheckBrowseMode()
     d->checkActive("CheckBrowseMode");
     if (!d->isEditing())
         return;
-    if (d->modified || d->state == dsInsert)
+    if (d->modified)
         Post();
     else
         Cancel();

@@ -127,6 +127,17 @@ TEST(DataSet, EditInsertAppendPostCancelDelete)
     EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 4);
     EXPECT_EQ(Column(*ds, "ID"), QStringList({"1", "2", "3", "4"}));
 
+    // An untouched new record is dropped by scrolling, even with defaults from OnNewRecord.
+    ds->OnNewRecord = TEvent<TDataSet *>(nullptr, [](TDataSet *set) {
+        set->FieldByName(QStringLiteral("RCHECK"))->SetAsString(QStringLiteral("-"));
+    });
+    ds->Append();
+    EXPECT_FALSE(ds->Modified());
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("RCHECK"))->AsString(), QLatin1String("-"));
+    ds->First();
+    EXPECT_EQ(ds->RecordCount(), 4);
+    ds->OnNewRecord = nullptr;
+
     // Scrolling posts a pending edit.
     ds->First();
     ds->Edit();
