@@ -23,6 +23,13 @@ size_t ReadChunk(char *buffer, size_t size, size_t count, void *user)
     return n;
 }
 
+bool IsLoopback(const QString &host)
+{
+    const QString h = host.trimmed().toLower();
+    return h == QLatin1String("localhost") || h.startsWith(QLatin1String("127.")) || h == QLatin1String("::1") ||
+           h == QLatin1String("[::1]");
+}
+
 void InitCurlOnce()
 {
     static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
@@ -71,8 +78,13 @@ QString SmtpSend(const TSMTPConnectInfo &connection, const QString &from, const 
     CURL *c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
-    if (!implicitTls)
-        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    // STARTTLS whenever the server offers it. A login is never sent in clear
+    // over the network: with a user set, a server that does not offer TLS is
+    // refused, unless it is on this machine.
+    if (!implicitTls) {
+        const bool mustEncrypt = connection.UseAuth && !IsLoopback(connection.Host);
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(mustEncrypt ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    }
     if (connection.UseAuth) {
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());

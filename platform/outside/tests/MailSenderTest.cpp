@@ -5,11 +5,15 @@
 #include "Dastrel/MailMessage.h"
 #include "Dastrel/MailSender.h"
 #include "vcl/Classes.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+#include "vcl/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -38,9 +42,14 @@ QString Script(const QString &name)
 // One running server; stopped and its files removed with the object.
 class TSmtpServer {
 public:
-    explicit TSmtpServer(const QStringList &login = {})
+    explicit TSmtpServer(const QStringList &login = {}, bool anyAddress = false)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (anyAddress) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("SMTP_BIND_ANY"), QStringLiteral("1"));
+            m_process.setProcessEnvironment(env);
+        }
         m_process.start(Python(), QStringList{Script(QStringLiteral("smtp_server.py")), m_dir.path()} + login);
         const QString portFile = m_dir.filePath(QStringLiteral("port"));
         for (int i = 0; i < 300 && !QFile::exists(portFile); ++i) {
@@ -202,6 +211,41 @@ TEST_F(MailSenderTest, LoginIsCheckedAndARefusalIsReportedWithoutThePassword)
     EXPECT_EQ(server.MessageCount(), 1);
 }
 
+// The machine's first address that is not loopback ("" when none).
+QString NetworkAddress()
+{
+    QProcess p;
+    p.start(QStringLiteral("hostname"), {QStringLiteral("-I")});
+    p.waitForFinished(5000);
+    for (const QString &a : QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!a.contains(QLatin1Char(':')) && !a.startsWith(QLatin1String("127.")))
+            return a.trimmed();
+    }
+    return QString();
+}
+
+TEST_F(MailSenderTest, LoginIsNeverSentInClearOverTheNetwork)
+{
+    const QString address = NetworkAddress();
+    if (address.isEmpty())
+        GTEST_SKIP() << "no network address besides loopback";
+    TSmtpServer server({QStringLiteral("mailer"), QStringLiteral("s3cret")}, true);
+    ASSERT_GT(server.Port(), 0);
+    m_connection.Host = address;
+    m_connection.Port = server.Port();
+    m_connection.UseAuth = true;
+    m_connection.User = QStringLiteral("mailer");
+    m_connection.Password = QStringLiteral("s3cret");
+    const QString file = WriteFile(QStringLiteral("r.xlsx"), "data");
+    const TMailSendReport report = SendMailJobs(m_connection, m_common, m_to,
+                                                {TMailJob{QStringLiteral("a@qel.example"), {file}, {}}}, QString());
+    EXPECT_FALSE(report.Results[0].Sent) << "a server without TLS must not get the password";
+    const QString why = report.Results[0].Error;
+    EXPECT_TRUE(why.contains(QLatin1String("TLS"), Qt::CaseInsensitive) || why.contains(QLatin1String("SSL"), Qt::CaseInsensitive))
+        << "refused for want of TLS, not for want of a route: " << why.toStdString();
+    EXPECT_EQ(server.MessageCount(), 0);
+}
+
 TEST_F(MailSenderTest, EachAddressGetsItsOwnOutcome)
 {
     TSmtpServer server;
@@ -238,6 +282,39 @@ TEST_F(MailSenderTest, UnreachableServerIsAFailureNotASuccess)
                                                 {TMailJob{QStringLiteral("a@qel.example"), {file}, {}}}, QString());
     EXPECT_FALSE(report.Results[0].Sent);
     EXPECT_FALSE(report.Results[0].Error.isEmpty());
+}
+
+TEST_F(MailSenderTest, SendingDialogMailsTheFilesOfEachAddressFolder)
+{
+    EnsureTestApplication();
+    TSmtpServer server;
+    ASSERT_GT(server.Port(), 0);
+    m_connection.Port = server.Port();
+    const QString folder = m_files.filePath(QStringLiteral("byaddress"));
+    QDir().mkpath(folder + QStringLiteral("/client@qel.example/2026-12-01"));
+    const QString report = folder + QStringLiteral("/client@qel.example/2026-12-01/Оборот.xlsx");
+    {
+        QFile f(report);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("report");
+    }
+    TMailSendReport seen;
+    const TMailReportHook previous = SetMailReportHook([&](const TMailSendReport &r) { seen = r; });
+    TModalHookScope hook([](TCustomForm &form) {
+        EXPECT_EQ(form.Name(), QStringLiteral("DastrelEMailForm"));
+        SetEditText(&form, QStringLiteral("edSubject"), QStringLiteral("Отчёты за декабрь"));
+        ClickButton(&form, QStringLiteral("btnSend"));
+        return form.ModalResult();
+    });
+    _DlgSendingFilesByEMail_A(folder, 1, m_connection, m_common, m_to, true, true);
+    SetMailReportHook(previous);
+
+    ASSERT_EQ(seen.Results.size(), 1);
+    EXPECT_TRUE(seen.Results[0].Sent) << seen.Results[0].Error.toStdString();
+    const QStringList mail = ReadMail(server.Message(1));
+    EXPECT_TRUE(mail.contains(QStringLiteral("subject:Отчёты за декабрь"))) << mail.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(mail.contains(QStringLiteral("zip:Оборот.xlsx")));
+    EXPECT_FALSE(QFile::exists(report)) << "sent files are deleted when asked";
 }
 
 TEST(MailMessageTest, HeadersStayOnTheirLinesAndTextFallsBackToUtf8)

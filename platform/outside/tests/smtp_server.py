@@ -2,7 +2,7 @@
 
 Usage: smtp_server.py OUT_DIR [USER PASSWORD]
 
-Listens on 127.0.0.1 on a free port, writes the port into OUT_DIR/port once it
+Listens on 127.0.0.1 (on every address when SMTP_BIND_ANY=1) on a free port, writes the port into OUT_DIR/port once it
 accepts connections, and stores every message it receives as OUT_DIR/<n>.eml
 with its envelope recipients in OUT_DIR/<n>.rcpt. With USER and PASSWORD it
 offers AUTH and refuses any other login. Runs until killed.
@@ -51,7 +51,8 @@ def main():
     if user is not None:
         kwargs = dict(authenticator=authenticator, auth_require_tls=False, auth_required=True)
     port = free_port()
-    controller = Controller(Store(out_dir), hostname="127.0.0.1", port=port, **kwargs)
+    host = "0.0.0.0" if os.environ.get("SMTP_BIND_ANY") == "1" else "127.0.0.1"
+    controller = Controller(Store(out_dir), hostname=host, port=port, **kwargs)
     controller.start()
     with open(os.path.join(out_dir, "port.part"), "w") as f:
         f.write(str(port))
