@@ -5,23 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Runs `restore` when leaving the scope, also by an exception.
-template <typename F>
-class TFinally {
-public:
-    explicit TFinally(F f) : m_f(std::move(f)) {}
-    ~TFinally() { m_f(); }
-    TFinally(const TFinally &) = delete;
-    TFinally &operator=(const TFinally &) = delete;
-
-private:
-    F m_f;
-};
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // TDataSet: opening and state
 

@@ -225,8 +225,9 @@ void TRecordStore::Set(std::uint32_t slot, int column, const QVariant &value)
         break;
     }
     case Kind::Bytes: {
+        // One byte a character, so the text machinery keeps the bytes too.
         const QByteArray bytes = value.toByteArray();
-        std::vector<char16_t> wide(bytes.begin(), bytes.end());
+        std::vector<char16_t> wide(std::size_t(bytes.size()));
         for (std::size_t i = 0; i < wide.size(); ++i)
             wide[i] = char16_t(static_cast<unsigned char>(bytes[qsizetype(i)]));
         setText(c, slot, wide.data(), wide.size());
@@ -266,7 +267,6 @@ void TRecordStore::compactText(Column &c)
 {
     std::vector<char16_t> chars;
     chars.reserve(c.chars.size() - c.garbage);
-    const int column = int(&c - m_columns.data());
     std::vector<std::uint64_t> refs(c.refs.size(), 0);
     std::swap(refs, c.refs);
     std::swap(chars, c.chars);
@@ -284,7 +284,6 @@ void TRecordStore::compactText(Column &c)
         setText(c, slot, chars.data() + offset, length);
     }
     c.garbage = 0;
-    Q_UNUSED(column);
 }
 
 std::int64_t TRecordStore::GetInt(std::uint32_t slot, int column) const

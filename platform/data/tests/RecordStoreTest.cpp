@@ -1,0 +1,86 @@
+#include "data/RecordStore.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = TRecordStore::Kind;
+
+TEST(RecordStore, KeepsEveryKindAndNulls)
+{
+    TRecordStore store;
+    store.Reset({Kind::Int32, Kind::Int64, Kind::Double, Kind::Bool, Kind::Text, Kind::Bytes, Kind::Date, Kind::Time,
+                 Kind::DateTime, Kind::Variant});
+    const QVariantList values = {-5,
+                                 qlonglong(1) << 40,
+                                 2.5,
+                                 true,
+                                 QStringLiteral("Привет"),
+                                 QByteArray("\x00\xff\x80", 3),
+                                 QDate(1899, 12, 30),
+                                 QTime(23, 59, 59, 999),
+                                 QDateTime(QDate(2024, 2, 29), QTime(12, 30)),
+                                 QStringLiteral("any")};
+    for (int slot = 0; slot < 130; ++slot) { // more than two words of the null bitmap
+        const std::uint32_t s = store.AddSlot();
+        if (s % 2 == 0) {
+            for (int column = 0; column < values.size(); ++column)
+                store.Set(s, column, values[column]);
+        }
+    }
+    for (std::uint32_t slot = 0; slot < store.SlotCount(); ++slot) {
+        for (int column = 0; column < values.size(); ++column) {
+            if (slot % 2 == 0)
+                ASSERT_EQ(store.Get(slot, column), values[column]) << slot << " " << column;
+            else
+                ASSERT_TRUE(store.IsNull(slot, column));
+        }
+    }
+    store.Set(4, 4, QString(""));
+    EXPECT_FALSE(store.IsNull(4, 4));
+    EXPECT_EQ(store.Get(4, 4), QVariant(QString("")));
+    store.MarkDeleted(4);
+    EXPECT_TRUE(store.IsDeleted(4));
+    EXPECT_FALSE(store.IsDeleted(6));
+}
+
+TEST(RecordStore, LongTextsAndRewrittenTextsStayIntact)
+{
+    TRecordStore store;
+    store.Reset({Kind::Text});
+    const std::uint32_t a = store.AddSlot();
+    const std::uint32_t b = store.AddSlot();
+    // Longer than the 24-bit length of a text reference.
+    const QString huge(0x1000005, QLatin1Char('x'));
+    store.Set(a, 0, huge);
+    store.Set(b, 0, QStringLiteral("keep"));
+    EXPECT_EQ(store.GetText(a, 0).size(), huge.size());
+    // Rewriting a text many times leaves garbage that is compacted away.
+    const QString line(600, QLatin1Char('y'));
+    for (int i = 0; i < 4000; ++i)
+        store.Set(a, 0, line + QString::number(i));
+    EXPECT_EQ(store.Get(a, 0).toString(), line + QStringLiteral("3999"));
+    EXPECT_EQ(store.Get(b, 0).toString(), QLatin1String("keep"));
+    EXPECT_LT(store.MemoryBytes(), std::size_t(8) << 20);
+}
+
+TEST(RecordStore, ComparesWithNullsFirst)
+{
+    TRecordStore store;
+    store.Reset({Kind::Text, Kind::Double});
+    for (int i = 0; i < 4; ++i)
+        store.AddSlot();
+    store.Set(0, 0, QStringLiteral("b"));
+    store.Set(1, 0, QStringLiteral("B"));
+    store.Set(2, 0, QStringLiteral("a"));
+    store.Set(0, 1, 1.5);
+    store.Set(1, 1, -2.0);
+    EXPECT_LT(store.Compare(3, 0, 0, false), 0);  // null first
+    EXPECT_LT(store.Compare(2, 1, 0, false), 0);  // a < B
+    EXPECT_LT(store.Compare(0, 1, 0, false), 0);  // b < B
+    EXPECT_EQ(store.Compare(0, 1, 0, true), 0);   // without case
+    EXPECT_GT(store.Compare(0, 1, 1, false), 0);
+}
+
+} // namespace
