@@ -1,0 +1,316 @@
+#include "uComFunctionsMarks.h"
+
+#include "CoreCServerFixture.h"
+
+#include "data/ClientDataSet.h"
+#include "rtl/IniFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString AssertionText(const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const EAssertionFailed &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no assertion>");
+}
+
+// A data set with a mark column of every kind and one of no mark kind.
+class MarkFieldsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FinalizeComFunctions();
+        m_data.SetName(QStringLiteral("Marks"));
+        m_data.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+        m_data.FieldDefs().Add(QStringLiteral("rs"), ftString, 1);
+        m_data.FieldDefs().Add(QStringLiteral("RI"), ftInteger);
+        m_data.FieldDefs().Add(QStringLiteral("RF"), ftFloat);
+        m_data.FieldDefs().Add(QStringLiteral("RB"), ftBoolean);
+        m_data.FieldDefs().Add(QStringLiteral("RD"), ftDateTime);
+        m_data.CreateDataSet();
+        for (int id = 1; id <= 4; ++id)
+            m_data.AppendRecord({id, id % 2 ? QStringLiteral("+") : QStringLiteral("-"), id % 2, id % 2 ? 1.0 : 0.0,
+                                 id % 2 == 1, QDateTime()});
+        m_data.First();
+    }
+    void TearDown() override { FinalizeComFunctions(); }
+    TField *F(const char *name) { return m_data.FieldByName(QString::fromLatin1(name)); }
+    int Shown() { return m_data.RecordCount(); }
+
+    THostDirScope m_host;
+    TClientDataSet m_data;
+};
+
+TEST_F(MarkFieldsTest, ValuesAndFilterTermsByType)
+{
+    struct {
+        const char *field;
+        QString term;
+    } const cases[] = {
+        {"rs", QStringLiteral("RS='+'")},
+        {"RI", QStringLiteral("RI=1")},
+        {"RF", QStringLiteral("RF=1")},
+        {"RB", QStringLiteral("RB=1")},
+        {"RD", QString()},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(GetCheckFilterText(F(c.field)), c.term) << c.field;
+        m_data.First();
+        EXPECT_EQ(GetCheckFldValue(F(c.field)), c.term.size() > 0) << c.field << " row 1 is marked";
+        m_data.Next();
+        EXPECT_FALSE(GetCheckFldValue(F(c.field))) << c.field;
+        if (c.term.isEmpty())
+            continue;
+        // The term filters the marked rows on this data-set layer.
+        m_data.SetFilter(c.term);
+        m_data.SetFiltered(true);
+        EXPECT_EQ(Shown(), 2) << c.field;
+        m_data.SetFiltered(false);
+    }
+    m_data.First();
+    m_data.Edit();
+    F("RF")->SetAsFloat(1.5);
+    EXPECT_FALSE(GetCheckFldValue(F("RF"))) << "a float mark is exactly 1";
+    m_data.Cancel();
+
+    EXPECT_TRUE(AssertionText([] { GetCheckFldValue(nullptr); }).startsWith(QStringLiteral("TBaseForm.GetCheckFldValue: pFld=nil")));
+    EXPECT_TRUE(AssertionText([] { GetCheckFilterText(nullptr); }).startsWith(QStringLiteral("TBaseForm.GetCheckFldValue: pFld=nil")));
+    EXPECT_TRUE(AssertionText([] { SetCheckFldValue(nullptr, true); }).startsWith(QStringLiteral("TBaseForm.SetCheckFldValue: pFld=nil")));
+
+    EXPECT_EQ(AddFilterTerm(QStringLiteral("  "), QStringLiteral("RS='+'")), QStringLiteral("RS='+'"));
+    EXPECT_EQ(AddFilterTerm(QStringLiteral("ID=1 OR ID=2"), QStringLiteral("RS='+'")),
+              QStringLiteral("(ID=1 OR ID=2) AND RS='+'"));
+}
+
+TEST_F(MarkFieldsTest, SetCheckFldValueWritesOnlyChangesAndPostsUnlessEditing)
+{
+    m_data.First(); // marked in every column
+    SetCheckFldValue(F("rs"), true);
+    EXPECT_EQ(m_data.State(), dsBrowse) << "already marked: nothing written";
+
+    SetCheckFldValue(F("RB"), false);
+    EXPECT_EQ(m_data.State(), dsBrowse);
+    EXPECT_FALSE(F("RB")->AsBoolean()) << "written and posted";
+    SetCheckFldValue(F("RB"), false);
+    EXPECT_EQ(m_data.State(), dsBrowse);
+
+    m_data.Edit();
+    SetCheckFldValue(F("RI"), false);
+    SetCheckFldValue(F("RF"), false);
+    SetCheckFldValue(F("rs"), false);
+    EXPECT_EQ(m_data.State(), dsEdit) << "an open row stays open";
+    EXPECT_EQ(F("RI")->AsInteger(), 0);
+    EXPECT_EQ(F("RF")->AsFloat(), 0.0);
+    EXPECT_EQ(F("rs")->AsString(), QStringLiteral("-"));
+    m_data.Post();
+
+    SetCheckFldValue(F("RD"), true);
+    EXPECT_TRUE(F("RD")->IsNull()) << "no mark values for a date field";
+}
+
+TEST_F(MarkFieldsTest, DSFiltrateAddsTheTermAndRestores)
+{
+    {
+        TDSFiltrate filtrate(&m_data, QStringLiteral("ID>2"));
+        filtrate.Apply();
+        EXPECT_TRUE(m_data.Filtered());
+        EXPECT_EQ(m_data.Filter(), QStringLiteral("ID>2"));
+        EXPECT_TRUE(filtrate.IsModified());
+        EXPECT_FALSE(filtrate.IsChangedOutside());
+    }
+    EXPECT_FALSE(m_data.Filtered()) << "restored on destruction";
+    EXPECT_EQ(m_data.Filter(), QString());
+
+    // An OR in the filter keeps its meaning: the term applies to all of it.
+    m_data.SetFilter(QStringLiteral("ID=1 OR ID=2"));
+    m_data.SetFiltered(true);
+    {
+        TRcheckFiltrate marked(&m_data, F("rs"));
+        marked.Apply();
+        EXPECT_EQ(Shown(), 1) << "only row 1 is both in the filter and marked";
+    }
+    EXPECT_EQ(m_data.Filter(), QStringLiteral("ID=1 OR ID=2"));
+    EXPECT_EQ(Shown(), 2);
+
+    // The saved filter goes back as it was written (a value in small letters).
+    m_data.SetFilter(QStringLiteral("rs = '-'"));
+    {
+        TRcheckFiltrate marked(&m_data, F("RI"));
+        marked.Apply();
+        EXPECT_EQ(Shown(), 0);
+        marked.Restore();
+        EXPECT_TRUE(marked.Restored());
+    }
+    EXPECT_EQ(m_data.Filter(), QStringLiteral("rs = '-'"));
+    EXPECT_TRUE(m_data.Filtered());
+    EXPECT_EQ(Shown(), 2);
+}
+
+TEST_F(MarkFieldsTest, RcheckFiltrateKeepsAFilterThatNamesTheFieldAndLeavesOutsideChanges)
+{
+    m_data.SetFilter(QStringLiteral("ID>1 AND rs='+'"));
+    m_data.SetFiltered(true);
+    {
+        TRcheckFiltrate marked(&m_data, F("rs"));
+        marked.Apply();
+        EXPECT_EQ(m_data.Filter(), QStringLiteral("ID>1 AND rs='+'")) << "the filter already names the field";
+        EXPECT_FALSE(marked.IsModified());
+    }
+    m_data.SetFiltered(false);
+    {
+        TRcheckFiltrate marked(&m_data, F("RB"));
+        marked.Apply();
+        EXPECT_EQ(m_data.Filter(), QStringLiteral("RB=1"));
+        m_data.SetFilter(QStringLiteral("ID=4")); // someone else's filter
+    }
+    EXPECT_EQ(m_data.Filter(), QStringLiteral("ID=4")) << "changed outside: not restored";
+    EXPECT_TRUE(m_data.Filtered());
+
+    TClientDataSet other;
+    other.FieldDefs().Add(QStringLiteral("X"), ftInteger);
+    other.CreateDataSet();
+    EXPECT_TRUE(AssertionText([&] { TRcheckFiltrate f(&m_data, nullptr); })
+                    .startsWith(QStringLiteral("uComFunctions.TRcheckFilter.Create: ARcheckField = nil")));
+    EXPECT_TRUE(AssertionText([&] { TRcheckFiltrate f(&m_data, other.FieldByName(QStringLiteral("X"))); })
+                    .startsWith(QStringLiteral("uComFunctions.TRcheckFilter.Create: ARcheckField.DataSet <> ADataset")));
+    EXPECT_TRUE(AssertionText([&] { TDSFiltrate f(nullptr); })
+                    .startsWith(QStringLiteral("uComFunctions.TDSFiltrate.Create: ADataset = nil")));
+}
+
+// --- RcheckAssign --------------------------------------------------------------------
+
+class RcheckAssignTest : public MarkFieldsTest {
+protected:
+    void SetUp() override
+    {
+        MarkFieldsTest::SetUp();
+        m_target.SetName(QStringLiteral("Target"));
+        m_target.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+        m_target.FieldDefs().Add(QStringLiteral("RCHECK"), ftString, 1);
+        m_target.CreateDataSet();
+        for (int id : {1, 1, 2, 3, 5})
+            m_target.AppendRecord({id, QStringLiteral("-")});
+        m_select.SetName(QStringLiteral("Select"));
+        m_select.FieldDefs().Add(QStringLiteral("KEY"), ftInteger);
+        m_select.FieldDefs().Add(QStringLiteral("MARK"), ftString, 1);
+        m_select.CreateDataSet();
+        for (const auto &[key, mark] : {std::pair{1, "+"}, {1, "+"}, {2, "-"}, {3, "+"}, {4, "+"}})
+            m_select.AppendRecord({key, QString::fromLatin1(mark)});
+        m_target.SetRecNo(4);
+    }
+    QList<int> MarkedTargetRows()
+    {
+        QList<int> rows;
+        for (int r = 1; r <= m_target.RecordCount(); ++r) {
+            if (m_target.FieldValueAt(r, m_target.FieldByName(QStringLiteral("RCHECK"))).toString() == QStringLiteral("+"))
+                rows << r;
+        }
+        return rows;
+    }
+    TClientDataSet m_target;
+    TClientDataSet m_select;
+};
+
+TEST_F(RcheckAssignTest, MarksTheFirstMatchOfEachMarkedKeyOnce)
+{
+    RcheckAssign(&m_target, &m_select, QStringLiteral("ID"), QStringLiteral("KEY"), nullptr, QStringLiteral("MARK"), false);
+    EXPECT_EQ(MarkedTargetRows(), (QList<int>{1, 4})) << "key 1 twice in a row is searched once; 2 is not marked";
+    EXPECT_EQ(m_target.RecNo(), 4);
+    EXPECT_FALSE(m_target.ControlsDisabled());
+    EXPECT_FALSE(m_select.Filtered()) << "the selection's filter is put back";
+    EXPECT_EQ(m_select.Filter(), QString());
+}
+
+TEST_F(RcheckAssignTest, AllMatchesMarksEveryRowOfAKey)
+{
+    m_select.SetFilter(QStringLiteral("KEY<4"));
+    m_select.SetFiltered(true);
+    RcheckAssign(&m_target, &m_select, QStringLiteral("ID"), QStringLiteral("KEY"), nullptr, QStringLiteral("MARK"), true);
+    EXPECT_EQ(MarkedTargetRows(), (QList<int>{1, 2, 4}));
+    EXPECT_EQ(m_select.Filter(), QStringLiteral("KEY<4"));
+    EXPECT_TRUE(m_select.Filtered());
+
+    const QString prefix = QStringLiteral("uComFunctions.RcheckAssign: ");
+    auto run = [&](TDataSet *t, TDataSet *s, const char *tk, const char *sk, const char *sm) {
+        return AssertionText([&] {
+            RcheckAssign(t, s, QString::fromLatin1(tk), QString::fromLatin1(sk), nullptr, QString::fromLatin1(sm), false);
+        });
+    };
+    EXPECT_TRUE(run(nullptr, &m_select, "ID", "KEY", "MARK").startsWith(prefix + QStringLiteral("TargetDS = nil !")));
+    EXPECT_TRUE(run(&m_target, nullptr, "ID", "KEY", "MARK").startsWith(prefix + QStringLiteral("SelectDS = nil !")));
+    EXPECT_TRUE(run(&m_target, &m_select, "NOPE", "KEY", "MARK")
+                    .startsWith(prefix + QStringLiteral("\"Target.NOPE\" field is not exists")));
+    EXPECT_TRUE(run(&m_target, &m_select, "ID", "NOPE", "MARK")
+                    .startsWith(prefix + QStringLiteral("\"Select.NOPE\" field is not exists")));
+    EXPECT_TRUE(run(&m_target, &m_select, "ID", "KEY", "NOPE")
+                    .startsWith(prefix + QStringLiteral("\"Select.NOPE\" field is not exists")));
+}
+
+// --- mirroring marks on the server ---------------------------------------------------
+
+class MarkMirrorTest : public CoreCServerTest {};
+
+TEST_F(MarkMirrorTest, MarksAndUnmarksGoToTheServerSelection)
+{
+    QObject owner;
+    TOraQuery *query = MakePosQuery(&owner, QStringLiteral("PosQuery"), QStringLiteral("1=1"));
+    query->Open();
+    ASSERT_TRUE(IsStoredSelectQuery(query));
+    TField *mark = query->FieldByName(QStringLiteral("RCHECK"));
+    query->First();
+    const QString rowId = query->FieldByName(QStringLiteral("ROWID_QUERY"))->AsString();
+    EXPECT_FALSE(GetCheckFldValue(mark));
+
+    SetCheckFldValue(mark, true); // INS_ORDER_LINES_REPORT
+    EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery"), rowId), 1);
+    SetCheckFldValue(mark, true); // already marked: the server is not asked again
+    EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery")), 1);
+
+    query->Close();
+    query->Open();
+    EXPECT_TRUE(GetCheckFldValue(query->FieldByName(QStringLiteral("RCHECK")))) << "the query reads the server's mark";
+
+    SetCheckFldValue(query->FieldByName(QStringLiteral("RCHECK")), false); // DEL_ORDER_LINES_REPORT
+    EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery")), 0);
+    EXPECT_EQ(m_sink.Count(), 0);
+
+    // With StoreSelect off the marks stay on the client.
+    ComFunctionsSettingsIni().WriteBool(QStringLiteral("COM_SETTINGS"), QStringLiteral("StoreSelect"), false);
+    EXPECT_FALSE(StoreSelectEnabled());
+    SetCheckFldValue(query->FieldByName(QStringLiteral("RCHECK")), true);
+    EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery")), 0);
+    EXPECT_TRUE(GetCheckFldValue(query->FieldByName(QStringLiteral("RCHECK"))));
+
+    // A data set that is no server-mirrored query is left alone.
+    TClientDataSet plain;
+    plain.FieldDefs().Add(QStringLiteral("ROWID_QUERY"), ftString, 10);
+    plain.CreateDataSet();
+    EXPECT_FALSE(IsStoredSelectQuery(&plain));
+}
+
+TEST_F(MarkMirrorTest, AServerFailureIsShownAndTheClientMarkStays)
+{
+    QObject owner;
+    TOraQuery *query = MakePosQuery(&owner, QStringLiteral("PosQuery"), QStringLiteral("1=1"));
+    query->Open();
+    query->MacroByName(QStringLiteral("Shema")).SetValue(QStringLiteral("NOSUCHSCHEMA"));
+    TField *mark = query->FieldByName(QStringLiteral("RCHECK"));
+    SetCheckFldValue(mark, true);
+    ASSERT_EQ(m_sink.Count(), 1);
+    const TMessageBoxRequest &box = m_sink.Last();
+    EXPECT_EQ(box.Caption, QStringLiteral("Error"));
+    EXPECT_EQ(box.Icon, TMsgIcon::Information);
+    EXPECT_TRUE(box.Text.startsWith(QStringLiteral(
+        "uComFunctions.Set_ORDER_LINES_REPORT: Error execution TEMP_SELECT_PACK.INS_ORDER_LINES_REPORT:\r\n")))
+        << box.Text.toStdString();
+    EXPECT_TRUE(box.Text.endsWith(QStringLiteral("\r\n\"Settings.ini\": [COM_SETTINGS] StoreSelect=1")));
+    EXPECT_TRUE(GetCheckFldValue(mark));
+    EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery")), 0);
+}
+
+} // namespace
