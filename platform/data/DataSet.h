@@ -11,7 +11,8 @@
 //                            fields are bound to them by name)
 //   InternalOpen()           append the rows with AppendRecordValues (values
 //                            in FieldDefs() order; no events)
-//   InternalClose()          default: ClearRecords()
+//   InternalClose()          default: ClearRecords(); also called when
+//                            opening failed
 //   InternalPost(inserting)  a record is being posted: the fields read the new
 //                            values, OldValue() the old ones; raising refuses
 //                            the post, the store keeps its old values and the
@@ -51,6 +52,7 @@ public:
 
     // --- opening and state ---
     void Open();
+    // Cancels a pending edit, then closes; fields made from definitions go away.
     void Close();
     bool Active() const;
     void SetActive(bool active);
@@ -80,7 +82,8 @@ public:
     void Post();
     void Cancel();
     void Delete();
-    // Posts a pending edit or insert (what Locate, scrolling and closing do first).
+    // Ends a pending edit or insert before scrolling, searching or sorting:
+    // posts it when a field was written, cancels it otherwise.
     void CheckBrowseMode();
     // Append + the values in Fields() order (null for missing ones) + Post.
     void AppendRecord(const QVariantList &values);
