@@ -13,6 +13,7 @@ set(COMUNITS_TESTS_coreC
   tests/CoreCTestEnvironment.cpp
   tests/uItemIDTest.cpp
   tests/uComFunctionsMarksTest.cpp
+  tests/uRCheckingObjectTest.cpp
 )
 # The mark tests run against the server stand-in's demo database.
 if(QEL_BUILD_TESTS)
