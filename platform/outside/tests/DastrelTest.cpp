@@ -6,6 +6,7 @@
 #include "Dastrel/GridDialogs.h"
 #include "Dastrel/Selection.h"
 #include "data/ClientDataSet.h"
+#include "data/DataSource.h"
 #include "data/Field.h"
 #include "rtl/Exception.h"
 #include "vcl/Classes.h"
@@ -337,6 +338,80 @@ TEST(DastrelFiles, FolderJobsByKind)
     const QList<TMailJob> plain = CollectFolderJobs(dir.path(), 0);
     ASSERT_EQ(plain.size(), 1);
     EXPECT_EQ(plain[0].Files, QStringList{dir.filePath(QStringLiteral("top.xlsx"))}) << "the archive is not sent on";
+}
+
+} // namespace
+
+namespace {
+
+// The least IDBGrid a window could hand out: a data set and nothing more.
+class TDataSetOnlyGrid : public TInterfacedObject, public IDBGrid {
+public:
+    explicit TDataSetOnlyGrid(TDataSet *dataSet) : m_dataSet(dataSet) {}
+    int GetColumnCount() override { return m_dataSet->FieldCount(); }
+    QString GetColumnTitle(int index) override { return m_dataSet->Fields().at(index)->DisplayLabel(); }
+    int GetColumnWidth(int) override { return 64; }
+    TField *GetColumnField(int index) override { return m_dataSet->Fields().at(index); }
+    TDBGridOptions GetOptions() override { return 0; }
+    void SetOptions(TDBGridOptions) override {}
+    TDBGridDrawCellEvent GetOnDrawCell() override { return {}; }
+    void SetOnDrawCell(const TDBGridDrawCellEvent &) override {}
+    TFont *GetFont() override { return nullptr; }
+    TDBGridCellClickEvent GetOnCellClick() override { return {}; }
+    void SetOnCellClick(const TDBGridCellClickEvent &) override {}
+    TKeyEvent GetOnKeyDown() override { return {}; }
+    void SetOnKeyDown(const TKeyEvent &) override {}
+    TDataSet *GetDataSet() override { return m_dataSet; }
+    TCustomDBGrid *GetGrid() override { return nullptr; }
+    QString GetRCheckFieldName() override { return QStringLiteral("RCHECK"); }
+    void SetRCheckFieldName(const QString &) override {}
+    bool HasRCheckField() override { return true; }
+    bool GetRCheck() override { return false; }
+    bool GetColumnVisible(int) override { return true; }
+    void SetRCheck(bool) override {}
+    void CheckAll() override { RunSelectGrid(this, dsmCheckAll, GetRCheckFieldName(), true); }
+    void UnCheckAll() override { RunSelectGrid(this, dsmUnCheckAll, GetRCheckFieldName(), true); }
+    void InvertCheck() override { RunSelectGrid(this, dsmInvert, GetRCheckFieldName(), true); }
+    void CheckAllEx(const TDataSetEvent &, const TDataSetEvent &) override {}
+    void UnCheckAllEx(const TDataSetEvent &, const TDataSetEvent &) override {}
+    void InvertCheckEx(const TDataSetEvent &, const TDataSetEvent &) override {}
+    TDataSource *GetDataSource() override { return nullptr; }
+    void SetDataSource(TDataSource *) override {}
+    void SetDataSet(TDataSet *dataSet) override { m_dataSet = dataSet; }
+    TWndMethod GetWindowProc() override { return {}; }
+    void SetWindowProc(const TWndMethod &) override {}
+    TDBGridDataSetChangeEvent GetOnDataSetChange() override { return {}; }
+    void SetOnDataSetChange(const TDBGridDataSetChangeEvent &) override {}
+    TDBGridDataSourceChangeEvent GetOnDataSourceChange() override { return {}; }
+    void SetOnDataSourceChange(const TDBGridDataSourceChangeEvent &) override {}
+    void StretchLastColumn(int) override {}
+    void StretchColumn(int, int) override {}
+    TNotifyEvent GetOnResize() override { return {}; }
+    void SetOnResize(const TNotifyEvent &) override {}
+
+private:
+    TDataSet *m_dataSet;
+};
+
+TEST_F(GridDialogTest, SelectionGridMarksThroughTheGridInterface)
+{
+    TInterfacePtr<TDataSetOnlyGrid> grid(new TDataSetOnlyGrid(&ds));
+    grid->CheckAll();
+    QStringList marks;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        marks << ds.FieldByName(QStringLiteral("RCHECK"))->AsString();
+    EXPECT_EQ(marks, (QStringList{"+", "+", "+", "+"}));
+    grid->InvertCheck();
+    ds.First();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("RCHECK"))->AsString(), QStringLiteral("-"));
+    int state = 0;
+    TModalHookScope hook([](TCustomForm &form) {
+        ClickButton(&form, QStringLiteral("btnCancel"));
+        return form.ModalResult();
+    });
+    _FilterByDBGridD(state, grid.get(), QString());
+    EXPECT_EQ(state, 0) << "a cancelled filter dialog changes nothing";
+    EXPECT_FALSE(ds.Filtered());
 }
 
 } // namespace
