@@ -269,8 +269,6 @@ TEST(CardinalList, UnsignedOrderFirstOccurrenceAndGrowth)
 
 // --- builders over data sets ---------------------------------------------------------
 
-// DISABLED_ for now: the form library's progress window crashes while it is
-// built (its SetPosition(int) hides the form's SetPosition(TPosition)).
 class DBItemBuilderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -303,7 +301,7 @@ protected:
     std::function<void(int)> m_onBuild;
 };
 
-TEST_F(DBItemBuilderTest, DISABLED_DataSetGivesEveryRowAndKeepsThePlace)
+TEST_F(DBItemBuilderTest, DataSetGivesEveryRowAndKeepsThePlace)
 {
     Fill(250, 10);
     m_data.SetRecNo(42);
@@ -324,7 +322,7 @@ TEST_F(DBItemBuilderTest, DISABLED_DataSetGivesEveryRowAndKeepsThePlace)
                     .startsWith(QStringLiteral("TDBItem.DBItemOfDataSet: ADBItemCreation = nil")));
 }
 
-TEST_F(DBItemBuilderTest, DISABLED_CancellingTheProgressKeepsItemsAndRaisesUserBreak)
+TEST_F(DBItemBuilderTest, CancellingTheProgressKeepsItemsAndRaisesUserBreak)
 {
     Fill(450, 450);
     m_data.SetRecNo(10);
@@ -349,7 +347,7 @@ TEST_F(DBItemBuilderTest, DISABLED_CancellingTheProgressKeepsItemsAndRaisesUserB
     EXPECT_FALSE(m_data.ControlsDisabled());
 }
 
-TEST_F(DBItemBuilderTest, DISABLED_GroupGivesOneItemPerDistinctKey)
+TEST_F(DBItemBuilderTest, GroupGivesOneItemPerDistinctKey)
 {
     Fill(12, 4);
     TClientDataSet master;
