@@ -79,6 +79,9 @@ TEST_F(DastrelIntTest, AbsentLibraryRaisesNamingTheFullPathAndNothingIsLoadedBef
     EXPECT_FALSE(uDastrelInt::IsLoaded());
 }
 
+// Loads a second copy of the library objects (the test copy without the sort
+// procedure) beside the linked one: under AddressSanitizer run it with
+// ASAN_OPTIONS=detect_odr_violation=0.
 TEST_F(DastrelIntTest, MissingProcedureIsAnAssertionNamingIt)
 {
     TOutsideHostFolder host;
@@ -96,15 +99,17 @@ TEST_F(DastrelIntTest, MissingProcedureIsAnAssertionNamingIt)
 
 TEST_F(DastrelIntTest, LoadedOnceFromTheHostFolderAndCalled)
 {
-    TOutsideHostFolder host;
-    ASSERT_TRUE(host.Put(QStringLiteral("Dastrel.so"), QStringLiteral("Dastrel.so")));
+    // The build's host folder holds Dastrel.so (the copy the deliverables
+    // also link, so no second copy of the library enters the process).
     auto ds = markedSet();
     uDastrelInt::RunSelectDS(ds.get(), dsmCheckAll, QStringLiteral("RCHECK"), true);
     EXPECT_EQ(marked(ds.get()), 3);
-    // Later calls use the loaded copy, even when the file is gone.
-    ASSERT_TRUE(QFile::remove(host.Path(QStringLiteral("Dastrel.so"))));
-    uDastrelInt::RunSelectDS(ds.get(), dsmInvert, QStringLiteral("RCHECK"), true);
-    EXPECT_EQ(marked(ds.get()), 0);
+    // Later calls use the loaded library, whatever the host folder holds now.
+    {
+        TOutsideHostFolder empty;
+        uDastrelInt::RunSelectDS(ds.get(), dsmInvert, QStringLiteral("RCHECK"), true);
+        EXPECT_EQ(marked(ds.get()), 0);
+    }
 
     // The grid interface crosses into the library.
     TDataSource source;
