@@ -10,6 +10,7 @@
 #include "rtl/HostPaths.h"
 #include "rtl/IniFile.h"
 #include "rtl/Variant.h"
+#include "OvxComponents/ReportSettings.h"
 #include "vcl/Classes.h"
 
 #include <memory>
@@ -197,37 +198,38 @@ QDateTime GetEndingDate(const QString &formName) { return ReadPeriodValue(formNa
 
 // --- Report settings panel -------------------------------------------------------------
 
-void SaveReportSettings(const QString &formName, const TReportSettingsValues &panel)
+void SaveReportSettings(const QString &formName, const TReportSettings *panel)
 {
     TIniFile &ini = ComFormGFGIni();
     const QString section = GetFormSection(formName, fskReportSettings);
-    if (panel.EmailList.isEmpty()) {
+    const TStrings *emails = panel->EMailList();
+    if (emails->IsEmpty()) {
         ini.DeleteKey(section, QStringLiteral("ELst"));
         ini.DeleteKey(section, QStringLiteral("EInd"));
     } else {
-        const TStringList list(panel.EmailList);
-        ini.WriteString(section, QStringLiteral("ELst"), QLatin1Char('"') + list.CommaText() + QLatin1Char('"'));
-        ini.WriteInteger(section, QStringLiteral("EInd"), panel.ItemIndex);
+        ini.WriteString(section, QStringLiteral("ELst"), QLatin1Char('"') + emails->CommaText() + QLatin1Char('"'));
+        ini.WriteInteger(section, QStringLiteral("EInd"), panel->EMailIndex());
     }
-    if (panel.ShortStyle)
+    if (panel->ShortStyle())
         ini.WriteInteger(section, QStringLiteral("Shrt"), 1);
     else
         ini.DeleteKey(section, QStringLiteral("Shrt"));
-    if (panel.UseCurrentAddress)
+    if (panel->UseCurrentAddress())
         ini.WriteInteger(section, QStringLiteral("AtAdr"), 1);
     else
         ini.DeleteKey(section, QStringLiteral("AtAdr"));
 }
 
-void RestoreReportSettings(const QString &formName, TReportSettingsValues &panel)
+void RestoreReportSettings(const QString &formName, TReportSettings *panel)
 {
     const TIniFile &ini = ComFormGFGIni();
     const QString section = GetFormSection(formName, fskReportSettings);
     if (ini.ValueExists(section, QStringLiteral("ELst")))
-        panel.EmailList = ParseCommaText(ini.ReadString(section, QStringLiteral("ELst"), QString()));
-    panel.ItemIndex = ini.ReadInteger(section, QStringLiteral("EInd"), -1);
-    panel.ShortStyle = ini.ReadInteger(section, QStringLiteral("Shrt"), panel.ShortStyle ? 1 : 0) == 1;
-    panel.UseCurrentAddress = ini.ReadInteger(section, QStringLiteral("AtAdr"), panel.UseCurrentAddress ? 1 : 0) == 1;
+        panel->EMailList()->Assign(ParseCommaText(ini.ReadString(section, QStringLiteral("ELst"), QString())));
+    panel->SetEMailIndex(ini.ReadInteger(section, QStringLiteral("EInd"), -1));
+    panel->SetShortStyle(ini.ReadInteger(section, QStringLiteral("Shrt"), panel->ShortStyle() ? 1 : 0) == 1);
+    panel->SetUseCurrentAddress(
+        ini.ReadInteger(section, QStringLiteral("AtAdr"), panel->UseCurrentAddress() ? 1 : 0) == 1);
 }
 
 // --- Free-form settings ----------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <QVariant>
 
 class TIniFile;
+class TReportSettings;
 
 // Section kinds.
 inline const QString fskOrderBy = QStringLiteral("OrderBy");
@@ -51,16 +52,11 @@ QDateTime GetStartingDate(const QString &formName);
 void SetEndingDate(const QString &formName, const QDateTime &value);
 QDateTime GetEndingDate(const QString &formName);
 
-// The report settings panel's values (the panel copies them in and out).
-struct TReportSettingsValues {
-    QStringList EmailList;
-    int ItemIndex = -1;
-    bool ShortStyle = false;
-    bool UseCurrentAddress = false;
-};
-void SaveReportSettings(const QString &formName, const TReportSettingsValues &panel);
+// The report settings panel's e-mail list, selected address, short style
+// and use-current-address switch.
+void SaveReportSettings(const QString &formName, const TReportSettings *panel);
 // Absent keys leave the panel's current list and switches; an absent index gives -1.
-void RestoreReportSettings(const QString &formName, TReportSettingsValues &panel);
+void RestoreReportSettings(const QString &formName, TReportSettings *panel);
 
 // Free-form settings: key "<subKey>/<key>" or "<key>". Texts, date-times,
 // Booleans and numbers ("." as decimal separator); other values are not

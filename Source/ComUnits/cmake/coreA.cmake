@@ -12,7 +12,7 @@ list(APPEND COMUNITS_SOURCES
   uComFuncOfServices.cpp
   uOraFunctions.cpp
 )
-list(APPEND COMUNITS_LINK qel_rtl qel_data qel_vcl qel_ora qel_pelmora)
+list(APPEND COMUNITS_LINK qel_rtl qel_data qel_vcl qel_ora qel_ovx qel_pelmora)
 list(APPEND COMUNITS_TEST_GROUPS coreA)
 set(COMUNITS_TESTS_coreA
   tests/ConvertUnitTest.cpp
@@ -23,3 +23,12 @@ set(COMUNITS_TESTS_coreA
   tests/uComFormGFGTest.cpp
   tests/uOraFunctionsTest.cpp
 )
+
+# The button-image test loads OvxRes.so from the build's host folder: build it
+# first. (Deferred: the test target is made after this file.)
+function(comunits_coreA_test_deps)
+  if(TARGET ComUnits_coreA_tests AND TARGET OvxRes)
+    add_dependencies(ComUnits_coreA_tests OvxRes)
+  endif()
+endfunction()
+cmake_language(DEFER CALL comunits_coreA_test_deps)

@@ -10,7 +10,10 @@
 #include "rtl/HostPaths.h"
 #include "rtl/IniFile.h"
 #include "rtl/Variant.h"
+#include "vcl/Classes.h"
 #include "vcl/Dialogs.h"
+#include "vcl/TestSupport.h"
+#include "OvxComponents/ReportSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -157,33 +160,37 @@ TEST_F(ComFormGFGTest, FormPeriod)
 
 TEST_F(ComFormGFGTest, ReportSettings)
 {
-    TReportSettingsValues panel;
-    panel.EmailList = {QStringLiteral("a@x.ru"), QStringLiteral("Boss <b@x.ru>")};
-    panel.ItemIndex = 1;
-    panel.ShortStyle = true;
-    SaveReportSettings(kForm, panel);
+    EnsureTestApplication();
+    TReportSettings panel;
+    panel.EMailList()->Assign(QStringList{QStringLiteral("a@x.ru"), QStringLiteral("Boss <b@x.ru>")});
+    panel.SetEMailIndex(1);
+    panel.SetShortStyle(true);
+    panel.SetUseCurrentAddress(false);
+    SaveReportSettings(kForm, &panel);
     const QString section = GetFormSection(kForm, fskReportSettings);
     EXPECT_EQ(Raw().ReadInteger(section, QStringLiteral("Shrt"), 0), 1);
+    EXPECT_EQ(Raw().ReadInteger(section, QStringLiteral("EInd"), 0), 1);
     EXPECT_FALSE(Raw().ValueExists(section, QStringLiteral("AtAdr")));
 
-    TReportSettingsValues restored;
-    restored.UseCurrentAddress = true; // absent key: kept
-    RestoreReportSettings(kForm, restored);
-    EXPECT_EQ(restored.EmailList, panel.EmailList);
-    EXPECT_EQ(restored.ItemIndex, 1);
-    EXPECT_TRUE(restored.ShortStyle);
-    EXPECT_TRUE(restored.UseCurrentAddress);
+    TReportSettings restored;
+    restored.SetUseCurrentAddress(true); // absent key: kept
+    RestoreReportSettings(kForm, &restored);
+    EXPECT_EQ(restored.EMailList()->ToStringList(), panel.EMailList()->ToStringList());
+    EXPECT_EQ(restored.EMailIndex(), 1);
+    EXPECT_TRUE(restored.ShortStyle());
+    EXPECT_TRUE(restored.UseCurrentAddress());
 
-    SaveReportSettings(kForm, TReportSettingsValues());
+    TReportSettings empty;
+    SaveReportSettings(kForm, &empty);
     EXPECT_FALSE(Raw().ValueExists(section, QStringLiteral("ELst")));
     EXPECT_FALSE(Raw().ValueExists(section, QStringLiteral("EInd")));
     EXPECT_FALSE(Raw().ValueExists(section, QStringLiteral("Shrt")));
-    TReportSettingsValues after;
-    after.EmailList = {QStringLiteral("kept")};
-    after.ItemIndex = 0;
-    RestoreReportSettings(kForm, after);
-    EXPECT_EQ(after.ItemIndex, -1);
-    EXPECT_EQ(after.EmailList, QStringList{QStringLiteral("kept")});
+    TReportSettings after;
+    after.EMailList()->Assign(QStringList{QStringLiteral("kept")});
+    after.SetEMailIndex(0);
+    RestoreReportSettings(kForm, &after);
+    EXPECT_EQ(after.EMailIndex(), -1);
+    EXPECT_EQ(after.EMailList()->ToStringList(), QStringList{QStringLiteral("kept")});
 }
 
 TEST_F(ComFormGFGTest, FreeFormSettings)
