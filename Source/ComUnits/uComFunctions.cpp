@@ -1,11 +1,13 @@
 #include "uComFunctions.h"
 
 #include "uINIConfig.h"
+#include "uOvxResLib.h"
 
 #include "Pelmora/Pelmora.h"
 #include "data/DataSet.h"
 #include "rtl/HostPaths.h"
 #include "rtl/IniFile.h"
+#include "vcl/Buttons.h"
 #include "vcl/Classes.h"
 #include "vcl/Controls.h"
 #include "vcl/DBGrids.h"
@@ -14,6 +16,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 
@@ -350,6 +354,49 @@ void RestoreRecordPos(TDataSet *dataSet, const TBookmark *bookmark, int recNo)
         dataSet->GotoBookmark(*bookmark);
     if (recNo != dataSet->RecNo() && recNo < dataSet->RecordCount())
         dataSet->SetRecNo(recNo);
+}
+
+namespace {
+
+// The image and its disabled (grey) form side by side: a glyph of two images.
+QPixmap TwoImageGlyph(const QImage &image)
+{
+    QImage glyph(image.width() * 2, image.height(), QImage::Format_ARGB32);
+    glyph.fill(Qt::transparent);
+    QImage grey = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        for (int x = 0; x < grey.width(); ++x) {
+            const QColor c = grey.pixelColor(x, y);
+            const int g = qGray(c.rgb());
+            grey.setPixelColor(x, y, QColor(g, g, g, c.alpha()));
+        }
+    }
+    QPainter painter(&glyph);
+    painter.drawImage(0, 0, image);
+    painter.drawImage(image.width(), 0, grey);
+    painter.end();
+    return QPixmap::fromImage(glyph);
+}
+
+} // namespace
+
+void LoadNavButtonGlyphs(TWinControl *panel)
+{
+    static const int kNumbers[] = {101, 102, 103, 104, 106, 108, 107, 109, 110, 105};
+    size_t next = 0;
+    for (int i = 0; i < panel->ControlCount() && next < std::size(kNumbers); ++i) {
+        TControl *control = panel->Controls(i);
+        if (!control || !InheritsFromClassName(control, QStringLiteral("TSpeedButton")))
+            continue;
+        auto *button = static_cast<TSpeedButton *>(control);
+        const int number = kNumbers[next++];
+        button->SetGlyph(QPixmap());
+        button->SetNumGlyphs(2);
+        const QImage image = uOvxResLib::OvxResImage(number);
+        if (image.isNull())
+            throw EResNotFound(QStringLiteral("Resource %1 not found").arg(number));
+        button->SetGlyph(TwoImageGlyph(image));
+    }
 }
 
 // --- Values -----------------------------------------------------------------------------------------------

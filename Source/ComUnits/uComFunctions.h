@@ -31,6 +31,10 @@ class TDataSet;
 class TIniFile;
 class TStringList;
 class TStrings;
+class TWinControl;
+
+// A bitmap missing from the image library.
+QEL_EXCEPTION_CLASS(EResNotFound, Exception);
 
 // --- Message boxes ---------------------------------------------------------------
 
@@ -146,6 +150,11 @@ void fResizeColumn(TCustomDBGrid *grid, int index, int minWidth);
 // number kept with it differs from the current one and is below the record count,
 // moves to that record number.
 void RestoreRecordPos(TDataSet *dataSet, const TBookmark *bookmark, int recNo);
+
+// Gives the panel's ten speed buttons (in control order) their two-image
+// glyphs from the image library OvxRes: 101, 102, 103, 104, 106, 108, 107,
+// 109, 110, 105. EResNotFound when an image is missing.
+void LoadNavButtonGlyphs(TWinControl *panel);
 
 // --- Values -----------------------------------------------------------------------------------------------
 

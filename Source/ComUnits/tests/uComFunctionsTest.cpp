@@ -5,6 +5,7 @@
 
 #include "Pelmora/Pelmora.h"
 #include "data/ClientDataSet.h"
+#include "rtl/HostPaths.h"
 #include "rtl/IniFile.h"
 #include "vcl/Classes.h"
 #include "vcl/DBGrids.h"
@@ -325,6 +326,52 @@ TEST(ComFunctionsTest, InheritsFromClassNameByMetaObject)
     EXPECT_TRUE(InheritsFromClassName(&grid, TCustomDBGrid::staticMetaObject));
     EXPECT_TRUE(InheritsFromClassName(&grid, QObject::staticMetaObject));
     EXPECT_FALSE(InheritsFromClassName(&grid, TForm::staticMetaObject));
+}
+
+} // namespace
+
+#include "uOvxResLib.h"
+#include "vcl/Buttons.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
+
+namespace {
+
+class NavGlyphsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureTestApplication();
+        uOvxResLib::FinalizeOvxResLib();
+        m_panel = std::make_unique<TPanel>();
+        new TLabel(m_panel.get(), m_panel.get()); // not a speed button: skipped
+        for (int i = 0; i < 10; ++i)
+            m_buttons.push_back(new TSpeedButton(m_panel.get(), m_panel.get()));
+    }
+    void TearDown() override { uOvxResLib::FinalizeOvxResLib(); }
+    std::unique_ptr<TPanel> m_panel;
+    std::vector<TSpeedButton *> m_buttons;
+};
+
+TEST_F(NavGlyphsTest, ButtonsGetTheirImagesInPanelOrder)
+{
+    if (!QFile::exists(HostExeDir() + QStringLiteral("/OvxRes.so")))
+        GTEST_SKIP() << "OvxRes.so is not built beside the tests";
+    LoadNavButtonGlyphs(m_panel.get());
+    const int numbers[] = {101, 102, 103, 104, 106, 108, 107, 109, 110, 105};
+    for (int i = 0; i < 10; ++i) {
+        const QImage expected = uOvxResLib::OvxResImage(numbers[i]).convertToFormat(QImage::Format_ARGB32);
+        const QImage glyph = m_buttons[size_t(i)]->Glyph().toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(m_buttons[size_t(i)]->NumGlyphs(), 2);
+        EXPECT_EQ(glyph.width(), 2 * expected.width());
+        EXPECT_EQ(glyph.copy(0, 0, expected.width(), expected.height()), expected) << i;
+    }
+}
+
+TEST_F(NavGlyphsTest, MissingImageLibraryIsAnError)
+{
+    THostDirScope emptyHost;
+    EXPECT_THROW(LoadNavButtonGlyphs(m_panel.get()), EResNotFound);
 }
 
 } // namespace
