@@ -241,6 +241,28 @@ TEST_F(RCheckingObjectTest, AParameterValueCannotWidenTheMarking)
     EXPECT_EQ(m_sink.Count(), 0);
 }
 
+TEST_F(RCheckingObjectTest, DateAndNumberValuesReachTheServerAsLiterals)
+{
+    TFormatSettingsScope russian(RussianFormatSettings());
+    QObject window;
+    TOraQuery *dated = MakePosQuery(&window, QStringLiteral("Dated"),
+                                    QStringLiteral("PS.ID >= :PMINID AND :PFROM < TO_DATE('2100-01-01', 'YYYY-MM-DD')"));
+    dated->ParamByName(QStringLiteral("PMINID")).SetAsFloat(1.5);
+    dated->ParamByName(QStringLiteral("PFROM")).SetAsDateTime(QDateTime(QDate(2026, 1, 31), QTime(0, 0)));
+    dated->Open();
+    TScrollComponentList scroll(&window);
+    TRCheckingObject checking(m_session.get(), &scroll, QStringLiteral("QEL"));
+    checking.InitQueries();
+    ASSERT_TRUE(checking.CanRChecking(dated));
+    EXPECT_TRUE(checking.RunRCHECK(dated, rcAll));
+    EXPECT_EQ(ServerMarks(QStringLiteral("Dated")), PosCount(QStringLiteral("ID >= 2")));
+    EXPECT_EQ(m_sink.Count(), 0);
+
+    dated->ParamByName(QStringLiteral("PFROM")).SetAsDateTime(QDateTime(QDate(2101, 1, 1), QTime(0, 0)));
+    EXPECT_TRUE(checking.RunRCHECK(dated, rcNot));
+    EXPECT_EQ(ServerMarks(QStringLiteral("Dated")), PosCount(QStringLiteral("ID >= 2"))) << "a later date selects no row";
+}
+
 TEST_F(RCheckingObjectTest, CanRcheckingNeedsAnUnfilteredRcheckQuery)
 {
     EXPECT_FALSE(m_checking->CanRChecking(m_plain));
