@@ -293,6 +293,25 @@ TEST_F(MarkMirrorTest, MarksAndUnmarksGoToTheServerSelection)
     EXPECT_FALSE(IsStoredSelectQuery(&plain));
 }
 
+TEST_F(MarkMirrorTest, CopiedMarksReachTheServerToo)
+{
+    QObject owner;
+    TOraQuery *query = MakePosQuery(&owner, QStringLiteral("PosQuery"), QStringLiteral("1=1"));
+    query->Open();
+    TClientDataSet chosen;
+    chosen.FieldDefs().Add(QStringLiteral("POS_ID"), ftFloat);
+    chosen.FieldDefs().Add(QStringLiteral("CHOSEN"), ftBoolean);
+    chosen.CreateDataSet();
+    chosen.AppendRecord({2.0, true});
+    chosen.AppendRecord({3.0, false});
+    chosen.AppendRecord({4.0, true});
+    RcheckAssign(query, &chosen, QStringLiteral("ID"), QStringLiteral("POS_ID"), nullptr, QStringLiteral("CHOSEN"), false);
+    EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery")), 2);
+    const QVariant pos2 = query->Lookup(QStringLiteral("ID"), 2, QStringLiteral("ROWID_QUERY"));
+    EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery"), pos2.toString()), 1);
+    EXPECT_EQ(m_sink.Count(), 0);
+}
+
 TEST_F(MarkMirrorTest, AServerFailureIsShownAndTheClientMarkStays)
 {
     QObject owner;
