@@ -5,6 +5,8 @@ list(APPEND COMUNITS_SOURCES
   uChkCount.cpp
   DBGridInterface.cpp
   uDastrelInt.cpp
+  uTrelbyInt.cpp
+  uOvxResLib.cpp
   uAutoInterface.cpp
   Lang/uLangComp.cpp
 )
@@ -16,6 +18,7 @@ set(COMUNITS_TESTS_coreB
   tests/uChkCountTest.cpp
   tests/DBGridInterfaceTest.cpp
   tests/uDastrelIntTest.cpp
+  tests/uTrelbyIntTest.cpp
   tests/uAutoInterfaceTest.cpp
   tests/uLangCompTest.cpp
 )
