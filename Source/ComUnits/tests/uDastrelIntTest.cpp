@@ -79,6 +79,23 @@ TEST_F(DastrelIntTest, AbsentLibraryRaisesNamingTheFullPathAndNothingIsLoadedBef
     EXPECT_FALSE(uDastrelInt::IsLoaded());
 }
 
+TEST_F(DastrelIntTest, FileThatIsNoLibraryRaisesTheLoadersError)
+{
+    TOutsideHostFolder host;
+    QFile file(host.Path(QStringLiteral("Dastrel.so")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a library");
+    file.close();
+    try {
+        uDastrelInt::LoadLib();
+        FAIL() << "no exception";
+    } catch (const EDastrelLoadError &e) {
+        EXPECT_FALSE(e.message().isEmpty());
+        EXPECT_FALSE(e.message().contains(QStringLiteral("library is not found"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(uDastrelInt::IsLoaded());
+}
+
 // Loads a second copy of the library objects (the test copy without the sort
 // procedure) beside the linked one: under AddressSanitizer run it with
 // ASAN_OPTIONS=detect_odr_violation=0.
