@@ -47,6 +47,10 @@ using DastrelFilterByDBGridDProc = void (*)(int &filterState, IDBGrid *grid, con
 // The grid's visible columns and rows (and of the detail, when given) into a workbook, shown.
 using DastrelGridReportProc = void (*)(TDataSet *master, TDataSet *detail, const QString &masterHint,
                                        const QString &detailHint, const QString &title);
+// Marking every row (mode: TDastrelSelectMode) of the grid's or the given data
+// set through its mark column; the current record is kept. RunMySelect lets
+// the server operation do the marking when one is given, then runs the
+// follow-up. The trailing flag is accepted for the callers' sake and not used.
 using DastrelRunSelectGridProc = void (*)(IDBGrid *grid, int mode, const QString &fieldName, bool flag);
 using DastrelRunMySelectProc = void (*)(TDataSet *dataSet, int mode, const TDataSetEvent &serverOperation,
                                         const TDataSetEvent &afterOperation, const QString &fieldName, bool flag);
@@ -54,6 +58,10 @@ using DastrelRunSelectDSProc = void (*)(TDataSet *dataSet, int mode, const QStri
 using DastrelDlgSendingFilesByEMailProc = void (*)(const QString &folder, int folderKind,
                                                    TSMTPConnectInfo &connection, TEMailMessageComInfo &common,
                                                    TEMailMessageToInfo &to, bool toPack, bool recyClear);
+// The e-mail dialog for a folder (EMailDialog.h) and the mail senders
+// (MailSender.h): one message per address line, its files attached or packed
+// into archiveName when that is not empty; the outcome per address is shown
+// through the mail report hook.
 using DastrelRunMailSenderExProc = void (*)(TStrings *addresses, TSMTPConnectInfo &connection,
                                             TEMailMessageComInfo &common, TEMailMessageToInfo &to,
                                             const QString &archiveName, TStrings *copies);
