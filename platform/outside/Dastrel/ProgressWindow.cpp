@@ -83,6 +83,10 @@ public:
         m_form->SetText(text);
         m_form->SetMax(max);
         m_form->ShowCancel(mode != 0);
+        // Long work pumps events at each step: only the progress window may
+        // take input meanwhile, so no other command starts in the middle.
+        if (QWidget *w = m_form->Widget())
+            w->setWindowModality(Qt::ApplicationModal);
         m_form->Show();
         Pump();
     }
