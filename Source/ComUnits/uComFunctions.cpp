@@ -1,10 +1,7 @@
 #include "uComFunctions.h"
 
 #include "uINIConfig.h"
-#if __has_include("uOvxResLib.h")
 #include "uOvxResLib.h"
-#define QEL_HAS_OVXRES_BINDING 1
-#endif
 
 #include "Pelmora/Pelmora.h"
 #include "data/DataSet.h"
@@ -395,11 +392,7 @@ void LoadNavButtonGlyphs(TWinControl *panel)
         const int number = kNumbers[next++];
         button->SetGlyph(QPixmap());
         button->SetNumGlyphs(2);
-#ifdef QEL_HAS_OVXRES_BINDING
         const QImage image = uOvxResLib::OvxResImage(number);
-#else
-        const QImage image;
-#endif
         if (image.isNull())
             throw EResNotFound(QStringLiteral("Resource %1 not found").arg(number));
         button->SetGlyph(TwoImageGlyph(image));

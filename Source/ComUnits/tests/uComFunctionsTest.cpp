@@ -330,17 +330,13 @@ TEST(ComFunctionsTest, InheritsFromClassNameByMetaObject)
 
 } // namespace
 
-#if __has_include("uOvxResLib.h")
 #include "uOvxResLib.h"
-#define QEL_HAS_OVXRES_BINDING 1
-#endif
 #include "vcl/Buttons.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
 namespace {
 
-#ifdef QEL_HAS_OVXRES_BINDING
 class NavGlyphsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -377,6 +373,5 @@ TEST_F(NavGlyphsTest, MissingImageLibraryIsAnError)
     THostDirScope emptyHost;
     EXPECT_THROW(LoadNavButtonGlyphs(m_panel.get()), EResNotFound);
 }
-#endif
 
 } // namespace
