@@ -26,8 +26,16 @@ set(COMUNITS_TESTS_coreA
 
 # The button-image test loads OvxRes.so from the build's host folder: build it
 # first. (Deferred: the test target is made after this file.)
+# The service-id test loads a small stand-in deliverable from the same folder.
+add_library(ComUnits_coreA_service_stub MODULE tests/ServiceListStub.cpp)
+set_target_properties(ComUnits_coreA_service_stub PROPERTIES PREFIX ""
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 function(comunits_coreA_test_deps)
-  if(TARGET ComUnits_coreA_tests AND TARGET OvxRes)
+  if(NOT TARGET ComUnits_coreA_tests)
+    return()
+  endif()
+  add_dependencies(ComUnits_coreA_tests ComUnits_coreA_service_stub)
+  if(TARGET OvxRes)
     add_dependencies(ComUnits_coreA_tests OvxRes)
   endif()
 endfunction()

@@ -15,6 +15,8 @@
 #include "vcl/TestSupport.h"
 #include "OvxComponents/ReportSettings.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -254,6 +256,11 @@ TEST(ComFuncOfServicesTest, ServiceGUIDNeedsTheExport)
     const QString library = ModuleFilePath(reinterpret_cast<const void *>(&HostExeDir));
     ASSERT_FALSE(library.isEmpty());
     EXPECT_THROW(GetServiceGUID(library), EAssertionFailed);
+
+    const QString stub = ExtractFilePath(GetModuleName()) + QStringLiteral("ComUnits_coreA_service_stub.so");
+    if (!QFile::exists(stub))
+        GTEST_SKIP() << "the stand-in deliverable is not built beside the tests";
+    EXPECT_EQ(GetServiceGUID(stub), QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0"));
 }
 
 } // namespace
