@@ -94,7 +94,14 @@ TEST_F(INIConfigTest, ValuesGoStraightToTheFile)
 
 TEST_F(INIConfigTest, SettingsFileIsReadableByItsOwnerOnly)
 {
+    // A file left readable by everyone is tightened by the next write.
+    QFile old(SettingsIniFileName());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("[COM_SETTINGS]\nCurrDay=1\n");
+    old.close();
+    ASSERT_TRUE(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     SetUsr(QStringLiteral("user"));
+    EXPECT_TRUE(GetCurrDay());
     const QFile::Permissions p = QFile::permissions(SettingsIniFileName());
     EXPECT_TRUE(p & QFile::ReadOwner);
     EXPECT_FALSE(p & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther));
