@@ -18,11 +18,15 @@ function(qel_add_gtest name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/platform/rtl/testing/TestEnvironment.cpp)
+  target_compile_definitions(${name} PRIVATE
+    QEL_TEST_HOST_DIR="${QEL_HOST_DIR}" QEL_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
+  # The host folder and source tree reach the tests through TestEnvironment.cpp:
+  # a list-valued ENVIRONMENT does not survive test discovery.
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QEL_HOST_DIR=${QEL_HOST_DIR};QEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 300)
 endfunction()
 
