@@ -38,7 +38,7 @@ QString HostFolderOrDot()
 }
 
 // A folder as the file may hold it (possibly with "\" delimiters), in "/" form.
-QString FolderPath(const QString &stored) { return SpecPath(stored); }
+QString FolderPath(const QString &stored) { return SlashPath(stored); }
 
 QString ReadStr(const QString &section, const QString &key, const QString &def = QString())
 {

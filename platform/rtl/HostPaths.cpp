@@ -80,7 +80,7 @@ QString ChangeFileExt(const QString &fileName, const QString &ext)
     return stem + ext;
 }
 
-QString SpecPath(const QString &path)
+QString SlashPath(const QString &path)
 {
     QString out;
     out.reserve(path.size());
@@ -98,7 +98,7 @@ QString JoinPath(std::initializer_list<QString> parts)
 {
     QString out;
     for (const QString &raw : parts) {
-        const QString part = SpecPath(raw);
+        const QString part = SlashPath(raw);
         if (part.isEmpty())
             continue;
         if (out.isEmpty()) {

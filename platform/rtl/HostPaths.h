@@ -1,7 +1,7 @@
 #pragma once
 // Where things are: the host program's folder, the current folder, the file
 // of a loaded library, and file-name helpers. Paths use "/"; the "\"-joined
-// paths of the system's own texts go through SpecPath/JoinPath.
+// paths of the system's own texts go through SlashPath/JoinPath.
 
 #include <QString>
 
@@ -31,7 +31,7 @@ QString ChangeFileExt(const QString &fileName, const QString &ext); // ext with 
 // A path written with "\" (or "/") delimiters, as "/" path: every "\" becomes
 // "/" and repeated delimiters collapse into one ("C:\\x\\" style doubles
 // included). A trailing delimiter stays.
-QString SpecPath(const QString &path);
+QString SlashPath(const QString &path);
 
 // Joins parts with exactly one "/" between them; each part may hold "\" or
 // "/" delimiters of its own; empty parts are skipped; a leading "/" of the

@@ -88,8 +88,8 @@ TEST(HostPathsTest, FileNameParts)
 
 TEST(HostPathsTest, BackslashJoinsBecomeSlashJoins)
 {
-    EXPECT_EQ(SpecPath(QStringLiteral("ReportTemplates\\QEL_PosRep.xlsx")), QStringLiteral("ReportTemplates/QEL_PosRep.xlsx"));
-    EXPECT_EQ(SpecPath(QStringLiteral("/host/\\Reports\\\\x\\")), QStringLiteral("/host/Reports/x/"));
+    EXPECT_EQ(SlashPath(QStringLiteral("ReportTemplates\\QEL_PosRep.xlsx")), QStringLiteral("ReportTemplates/QEL_PosRep.xlsx"));
+    EXPECT_EQ(SlashPath(QStringLiteral("/host/\\Reports\\\\x\\")), QStringLiteral("/host/Reports/x/"));
     EXPECT_EQ(JoinPath({QStringLiteral("/host/bin/"), QStringLiteral("ReportTemplates\\")}),
               QStringLiteral("/host/bin/ReportTemplates/"));
     EXPECT_EQ(JoinPath({QStringLiteral("/host"), QStringLiteral("\\Reports")}), QStringLiteral("/host/Reports"));
