@@ -43,6 +43,9 @@ TEST_F(PelmoraTest, EveryStringHasBothTextsAndAUniqueName)
         EXPECT_EQ(QString::fromUtf8(res->Ru).count(QLatin1Char('%')), QString::fromUtf8(res->En).count(QLatin1Char('%')))
             << name.toStdString();
     }
+    // Template captions are found by "rrstr" + their key.
+    SetUserAppLangId(LANG_RUSSIAN);
+    EXPECT_EQ(ResStrByName(QStringLiteral("rrstr") + QStringLiteral("Month01")), QStringLiteral("Январь"));
     EXPECT_EQ(FindResString(QStringLiteral("rstrNoSuchString")), nullptr);
     EXPECT_TRUE(ResStrByName(QStringLiteral("rstrNoSuchString")).isEmpty());
 }
