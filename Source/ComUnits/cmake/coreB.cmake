@@ -13,7 +13,7 @@ list(APPEND COMUNITS_SOURCES
 list(APPEND COMUNITS_LINK qel_rtl qel_vcl qel_data qel_ora qel_pelmora qel_xls)
 list(APPEND COMUNITS_TEST_GROUPS coreB)
 set(COMUNITS_TESTS_coreB
-  tests/CoreBTestEnvironment.cpp
+  ${CMAKE_SOURCE_DIR}/platform/vcl/testing/QtTestEnvironment.cpp
   tests/uScrollComponentsTest.cpp
   tests/uChkCountTest.cpp
   tests/DBGridInterfaceTest.cpp

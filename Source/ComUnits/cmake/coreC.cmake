@@ -10,7 +10,7 @@ list(APPEND COMUNITS_SOURCES
 list(APPEND COMUNITS_LINK qel_rtl qel_data qel_vcl qel_ora qel_pelmora Dastrel)
 list(APPEND COMUNITS_TEST_GROUPS coreC)
 set(COMUNITS_TESTS_coreC
-  tests/CoreCTestEnvironment.cpp
+  ${CMAKE_SOURCE_DIR}/platform/vcl/testing/QtTestEnvironment.cpp
   tests/uItemIDTest.cpp
   tests/uComFunctionsMarksTest.cpp
   tests/uRCheckingObjectTest.cpp

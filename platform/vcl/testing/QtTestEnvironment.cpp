@@ -1,4 +1,5 @@
-// The tests of this group run in one offscreen QApplication.
+// Linked into test programs that open windows: every test of the program
+// runs in one offscreen QApplication.
 #include "vcl/TestSupport.h"
 
 #include <gtest/gtest.h>
