@@ -816,7 +816,13 @@ void TDataSet::SetFilter(const QString &filter)
         d->resolveFilter("SetFilter");
         throw;
     }
-    d->updateViewActive();
+    ViewChanged();
+}
+
+void TDataSet::ViewChanged(bool recheckActive)
+{
+    if (recheckActive)
+        d->updateViewActive();
     d->invalidateView();
     d->resetCursor();
     DataEvent(deDataSetChange);
@@ -844,10 +850,7 @@ void TDataSet::SetFiltered(bool filtered)
             throw;
         }
     }
-    d->updateViewActive();
-    d->invalidateView();
-    d->resetCursor();
-    DataEvent(deDataSetChange);
+    ViewChanged();
 }
 
 TFilterOptions TDataSet::FilterOptions() const
@@ -862,9 +865,7 @@ void TDataSet::SetFilterOptions(TFilterOptions options)
     d->filterOptions = options;
     if (!Active() || !d->filtered)
         return;
-    d->invalidateView();
-    d->resetCursor();
-    DataEvent(deDataSetChange);
+    ViewChanged(false);
 }
 
 // ---------------------------------------------------------------------------
@@ -1043,10 +1044,7 @@ void TDataSet::MasterChanged()
         return;
     if (d->isEditing())
         Cancel();
-    d->updateViewActive();
-    d->invalidateView();
-    d->resetCursor();
-    DataEvent(deDataSetChange);
+    ViewChanged();
     if (!IsEmpty())
         AfterScroll(this);
 }

@@ -216,6 +216,10 @@ protected:
     void DataEvent(TDataEvent event, TField *field = nullptr);
 
 private:
+    // The visible rows changed (filter, range, options): rebuild the view from
+    // the first row and tell the data sources.
+    void ViewChanged(bool recheckActive = true);
+
     friend class TField;
     friend class TAggregate;
     friend class TAggregateField;
