@@ -906,23 +906,7 @@ void TDataSet::SetIndexName(const QString &name)
 {
     if (Active() && !name.isEmpty() && d->indexDefs.IndexOf(name) < 0)
         DatabaseError("SetIndexName", QStringLiteral("Index '%1' not found").arg(name));
-    if (Active())
-        CheckBrowseMode();
-    const QString previousName = d->indexName;
-    const QString previousFields = d->indexFieldNames;
-    d->indexName = name;
-    d->indexFieldNames.clear();
-    if (!Active())
-        return;
-    try {
-        d->applyIndex();
-    } catch (...) {
-        d->indexName = previousName;
-        d->indexFieldNames = previousFields;
-        d->applyIndex();
-        throw;
-    }
-    DataEvent(deDataSetChange);
+    ChooseIndex(name, QString());
 }
 
 const QString &TDataSet::IndexFieldNames() const
@@ -932,12 +916,17 @@ const QString &TDataSet::IndexFieldNames() const
 
 void TDataSet::SetIndexFieldNames(const QString &fieldNames)
 {
+    ChooseIndex(QString(), fieldNames);
+}
+
+void TDataSet::ChooseIndex(const QString &name, const QString &fieldNames)
+{
     if (Active())
         CheckBrowseMode();
     const QString previousName = d->indexName;
     const QString previousFields = d->indexFieldNames;
+    d->indexName = name;
     d->indexFieldNames = fieldNames;
-    d->indexName.clear();
     if (!Active())
         return;
     try {

@@ -219,6 +219,9 @@ private:
     // The visible rows changed (filter, range, options): rebuild the view from
     // the first row and tell the data sources.
     void ViewChanged(bool recheckActive = true);
+    // Makes the named index or the field list (one of them empty) the current
+    // order; puts the previous one back when the new one cannot be applied.
+    void ChooseIndex(const QString &name, const QString &fieldNames);
 
     friend class TField;
     friend class TAggregate;
