@@ -15,6 +15,7 @@ struct Token {
     int Pos;
     int Len;
     QString Name; // Param, Macro: the name; Ident: the text
+    bool Open = false; // a literal, quoted name or block comment that the text never closes
 };
 
 bool IsIdentStart(QChar c) { return c.isLetter() || c == u'_'; }
@@ -38,18 +39,20 @@ QList<Token> Tokenize(const QString &s)
         } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
             const int end = s.indexOf(QStringLiteral("*/"), i + 2);
             i = end < 0 ? n : end + 2;
-            out.append({TokKind::Comment, start, i - start, {}});
+            out.append({TokKind::Comment, start, i - start, {}, end < 0});
         } else if (c == u'\'' || c == u'"') {
             ++i;
+            bool open = true;
             while (i < n) {
                 if (s[i] == c) {
                     if (i + 1 < n && s[i + 1] == c) { i += 2; continue; }
                     ++i;
+                    open = false;
                     break;
                 }
                 ++i;
             }
-            out.append({c == u'\'' ? TokKind::String : TokKind::QuotedIdent, start, i - start, {}});
+            out.append({c == u'\'' ? TokKind::String : TokKind::QuotedIdent, start, i - start, {}, open});
         } else if (IsIdentStart(c)) {
             while (i < n && IsIdentChar(s[i])) ++i;
             out.append({TokKind::Ident, start, i - start, s.mid(start, i - start)});
@@ -179,6 +182,22 @@ const QSet<QString> &ForbiddenConditionWords()
 }
 
 } // namespace
+
+QString BlankOraSqlLiterals(const QString &sql, bool *allClosed)
+{
+    QString plain = sql;
+    bool closed = true;
+    for (const Token &t : Tokenize(sql)) {
+        if (t.Kind != TokKind::String && t.Kind != TokKind::QuotedIdent && t.Kind != TokKind::Comment)
+            continue;
+        closed = closed && !t.Open;
+        for (int k = t.Pos; k < t.Pos + t.Len; ++k)
+            plain[k] = u' ';
+    }
+    if (allClosed)
+        *allClosed = closed;
+    return plain;
+}
 
 QStringList OraParamNames(const QString &sql)
 {

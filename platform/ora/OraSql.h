@@ -44,6 +44,11 @@ using TOraFunctionMapper = QString (*)(void *context, const QString &fullName);
 TOraTranslatedSql TranslateOraSql(const QString &sql, const QString &schema,
                                   TOraFunctionMapper functionName = nullptr, void *context = nullptr);
 
+// The text with its string literals, quoted names and comments blanked out,
+// so that what is left can be searched for separators and words. `allClosed`
+// tells whether every literal, quoted name and block comment was closed.
+QString BlankOraSqlLiterals(const QString &sql, bool *allClosed = nullptr);
+
 // True for a text that starts a PL/SQL block.
 bool IsOraBlock(const QString &sql);
 
