@@ -17,6 +17,12 @@ uint32_t TStringPool::Add(const QString &text)
     return index;
 }
 
+uint32_t TStringPool::Append(const QString &text)
+{
+    m_texts.push_back(text);
+    return uint32_t(m_texts.size() - 1);
+}
+
 TWorkbook::TWorkbook() = default;
 TWorkbook::~TWorkbook() = default;
 

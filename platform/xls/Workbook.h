@@ -15,7 +15,12 @@
 // Texts of cells and formulas, each kept once per workbook.
 class TStringPool {
 public:
+    // The index of the text, added when it is new.
     uint32_t Add(const QString &text);
+    // A new entry for the text, without looking for an equal one (texts that
+    // are mostly new, such as the values of a built report); an equal text
+    // may then have several indices.
+    uint32_t Append(const QString &text);
     const QString &At(uint32_t index) const { return m_texts[index]; }
     int Count() const { return int(m_texts.size()); }
 

@@ -204,6 +204,44 @@ TEST_F(BandReportBuildTest, TwoGroupLevelsFooterSumsAndSummaryCellByCell)
     EXPECT_EQ(m_report.TemplateSheet(), nullptr);
 }
 
+// Without cell events a band is copied and filled in one pass; with a
+// handler that changes nothing, cell by cell: both write the same sheet
+// (kinds, values, formulas, formats, merges).
+TEST_F(BandReportBuildTest, OnePassAndCellEventPathsWriteTheSameSheet)
+{
+    ASSERT_TRUE(m_report.Build());
+    TEXLReport withEvents;
+    withEvents.SetTemplate(m_report.Template());
+    withEvents.SetTemplSheet(m_report.TemplSheet());
+    withEvents.SetDataSet(m_data.get());
+    for (const QString &name : {QStringLiteral("Title"), QStringLiteral("DT1"), QStringLiteral("resTotal")})
+        withEvents.Dictionary().Add(name, m_report.Dictionary().Find(name)->Text());
+    for (int i = 0; i < m_report.Bands().Count(); ++i) {
+        const TEXLReportBand *from = m_report.Bands().Items(i);
+        TEXLReportBand *band = withEvents.Bands().Add(from->BandType(), from->Name(), RangeName(from->CellRange()));
+        band->SetGroupNumber(from->GroupNumber());
+        band->SetGroupField(from->GroupField());
+        band->SetFooterBand(from->FooterBand());
+    }
+    withEvents.OnFormatCell = TEvent<TEXLReport *, TEXLReportBand *, const QVariant &, const TCellRef &, int, int, int,
+                                     TWorksheet *>(&withEvents, [](TEXLReport *, TEXLReportBand *, const QVariant &,
+                                                                   const TCellRef &, int, int, int, TWorksheet *) {});
+    ASSERT_TRUE(withEvents.Build());
+    const TWorksheet &a = *m_report.Workbook()->Sheet(0);
+    const TWorksheet &b = *withEvents.Workbook()->Sheet(0);
+    ASSERT_EQ(a.RowCount(), b.RowCount());
+    ASSERT_EQ(a.ColumnCount(), b.ColumnCount());
+    for (int row = 1; row <= a.RowCount(); ++row)
+        for (int col = 1; col <= a.ColumnCount(); ++col) {
+            SCOPED_TRACE(CellName(row, col).toStdString());
+            EXPECT_EQ(a.Kind(row, col), b.Kind(row, col));
+            EXPECT_EQ(a.Value(row, col), b.Value(row, col));
+            EXPECT_EQ(a.Formula(row, col), b.Formula(row, col));
+            EXPECT_EQ(a.Style(row, col), b.Style(row, col));
+        }
+    EXPECT_EQ(a.MergedRanges(), b.MergedRanges());
+}
+
 TEST_F(BandReportBuildTest, BandListKeepsTypeOrderAndDeletedBandsAreNotWritten)
 {
     const TEXLReportBands &b = m_report.Bands();
