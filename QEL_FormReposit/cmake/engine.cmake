@@ -11,3 +11,8 @@ list(APPEND QELFORMREPOSIT_SOURCES
   EXLBaseReportSheet.cpp
 )
 list(APPEND QELFORMREPOSIT_LINK ComUnits qel_xls Qt6::PrintSupport)
+list(APPEND QELFORMREPOSIT_SOURCES
+  uEXLOraBaseForm.cpp
+  Debug.cpp
+  EXLBaseQvComReport.cpp
+)
