@@ -48,7 +48,9 @@ public:
     TField *Field() const;
     TColumnTitle *Title() { return &m_title; }
     const TColumnTitle *Title() const { return &m_title; }
-    // Width in pixels (-1: from the field's display width).
+    // Width in pixels as the grid draws it: the width set, but at least the
+    // grid's narrowest column; without one set, room for the field's display
+    // width and for the title.
     int Width() const;
     void SetWidth(int width);
     bool Visible() const { return m_visible; }
@@ -61,6 +63,9 @@ public:
 private:
     friend class TColumnTitle;
     friend class TCustomDBGrid;
+    // The width asked for: the one set, else the default.
+    int wantedWidth() const;
+    int defaultWidth() const;
     TCustomDBGrid *m_grid;
     QString m_fieldName;
     TColumnTitle m_title;

@@ -1,0 +1,65 @@
+#include "vcl/testing/WindowChecks.h"
+
+#include "Pelmora/Pelmora.h"
+#include "vcl/Controls.h"
+#include "vcl/QtLanguage.h"
+#include "vcl/TestSupport.h"
+
+#include <QDir>
+#include <QScopeGuard>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *g_language = "";
+
+void SaveForViewing(QWidget *window)
+{
+    const QString folder = qEnvironmentVariable("QEL_WINDOW_PNG_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QString name = window->objectName();
+    if (name.isEmpty())
+        name = QString::fromLatin1(window->metaObject()->className());
+    const QString language = *g_language ? QString::fromLatin1(g_language) : QStringLiteral("any");
+    SaveWindowPng(window, QDir(folder).filePath(name + QLatin1Char('-') + language + QStringLiteral(".png")));
+}
+
+} // namespace
+
+void ExpectNothingClipped(QWidget *window)
+{
+    ASSERT_NE(window, nullptr) << "ExpectNothingClipped: no window";
+    const QStringList clipped = ClippedTexts(window);
+    SaveForViewing(window);
+    for (const QString &line : clipped)
+        ADD_FAILURE() << "clipped in " << window->objectName().toStdString() << ": " << line.toStdString();
+}
+
+void ExpectNothingClipped(TControl *window)
+{
+    ASSERT_NE(window, nullptr) << "ExpectNothingClipped: no window";
+    ExpectNothingClipped(window->Widget());
+}
+
+void ForEachUserLanguage(const std::function<void()> &check)
+{
+    const int previous = GetUserAppLangId();
+    auto restore = qScopeGuard([previous] {
+        SetUserAppLangId(previous);
+        FollowUserLanguage();
+        g_language = "";
+    });
+    for (const auto &[id, code] : {std::pair{LANG_RUSSIAN, "ru"}, std::pair{LANG_ENGLISH, "en"}}) {
+        SetUserAppLangId(id);
+        FollowUserLanguage();
+        g_language = code;
+        SCOPED_TRACE(std::string("user language ") + code);
+        check();
+    }
+}
+
+const char *CurrentCheckLanguage() { return g_language; }
