@@ -7,6 +7,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/Layouts.h"
 #include "vcl/StdCtrls.h"
 
 #include <QLocale>
@@ -34,6 +35,26 @@ TButton *AddButton(TForm *form, TWinControl *parent, const QString &name, const 
     b->SetModalResult(result);
     b->SetBounds(left, top, 110, 28);
     return b;
+}
+
+// A button placed by a layout.
+TButton *AddButton(TForm *form, TWinControl *parent, const QString &name, const QString &caption, TModalResult result)
+{
+    auto *b = new TButton(form, parent);
+    b->SetName(name);
+    b->SetCaption(caption);
+    b->SetModalResult(result);
+    return b;
+}
+
+// The caption of a control, placed by a layout; it takes the focus to the control.
+TLabel *AddCaption(TForm *form, const QString &name, const QString &caption, TControl *control)
+{
+    auto *l = new TLabel(form, form);
+    l->SetName(name);
+    l->SetCaption(caption);
+    l->SetFocusControl(control);
+    return l;
 }
 
 TLabel *AddLabel(TForm *form, const QString &caption, int left, int top)
@@ -85,23 +106,41 @@ protected:
         SetName(QStringLiteral("DastrelSortForm"));
         SetBorderStyle(bsDialog);
         SetPosition(poScreenCenter);
-        SetClientSize(520, 300);
         Fields = new TListBox(this, this);
         Fields->SetName(QStringLiteral("lbFields"));
-        Fields->SetBounds(10, 10, 190, 280);
         Order = new TListBox(this, this);
         Order->SetName(QStringLiteral("lbOrder"));
-        Order->SetBounds(320, 10, 190, 240);
-        auto *add = AddButton(this, this, QStringLiteral("btnAdd"), RusEng(QStringLiteral("По возрастанию >"), QStringLiteral("Ascending >")), mrNone, 205, 20);
-        auto *addDesc = AddButton(this, this, QStringLiteral("btnAddDesc"), RusEng(QStringLiteral("По убыванию >"), QStringLiteral("Descending >")), mrNone, 205, 54);
-        auto *remove = AddButton(this, this, QStringLiteral("btnRemove"), RusEng(QStringLiteral("< Убрать"), QStringLiteral("< Remove")), mrNone, 205, 88);
-        auto *clear = AddButton(this, this, QStringLiteral("btnClear"), ResStr(rstr_to_Clear), mrNone, 205, 122);
+        auto *fieldsCaption = AddCaption(this, QStringLiteral("lblFields"), RusEng(QStringLiteral("Поля"), QStringLiteral("Fields")), Fields);
+        auto *orderCaption = AddCaption(this, QStringLiteral("lblOrder"), RusEng(QStringLiteral("Порядок сортировки"), QStringLiteral("Sort order")), Order);
+        auto *add = AddButton(this, this, QStringLiteral("btnAdd"), RusEng(QStringLiteral("По возрастанию >"), QStringLiteral("Ascending >")), mrNone);
+        auto *addDesc = AddButton(this, this, QStringLiteral("btnAddDesc"), RusEng(QStringLiteral("По убыванию >"), QStringLiteral("Descending >")), mrNone);
+        auto *remove = AddButton(this, this, QStringLiteral("btnRemove"), RusEng(QStringLiteral("< Убрать"), QStringLiteral("< Remove")), mrNone);
+        auto *clear = AddButton(this, this, QStringLiteral("btnClear"), ResStr(rstr_to_Clear), mrNone);
         add->OnClick = TNotifyEvent(this, [this](QObject *) { AddChosen(false); });
         addDesc->OnClick = TNotifyEvent(this, [this](QObject *) { AddChosen(true); });
         remove->OnClick = TNotifyEvent(this, [this](QObject *) { RemoveChosen(); });
         clear->OnClick = TNotifyEvent(this, [this](QObject *) { Chosen.clear(); ShowOrder(); });
-        AddButton(this, this, QStringLiteral("btnOk"), ResStr(rstr_to_Apply), mrOk, 320, 262)->SetDefault(true);
-        AddButton(this, this, QStringLiteral("btnCancel"), ResStr(rstr_to_Cancel), mrCancel, 205, 262)->SetCancel(true);
+        auto *ok = AddButton(this, this, QStringLiteral("btnOk"), ResStr(rstr_to_Apply), mrOk);
+        ok->SetDefault(true);
+        auto *cancel = AddButton(this, this, QStringLiteral("btnCancel"), ResStr(rstr_to_Cancel), mrCancel);
+        cancel->SetCancel(true);
+
+        QGridLayout *grid = SetGridLayout(this);
+        AddControl(grid, fieldsCaption, 0, 0);
+        AddControl(grid, orderCaption, 0, 2);
+        AddControl(grid, Fields, 1, 0);
+        auto *moves = new QVBoxLayout;
+        moves->setSpacing(kLayoutSpacing);
+        for (TControl *b : {add, addDesc, remove, clear})
+            AddControl(moves, b);
+        moves->addStretch(1);
+        grid->addLayout(moves, 1, 1);
+        AddControl(grid, Order, 1, 2);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(2, 1);
+        grid->setRowStretch(1, 1);
+        grid->addLayout(MakeRow({nullptr, ok, cancel}), 2, 0, 1, 3);
+        FitToContent(this, 520, 300);
         Offered = OfferedFields(m_dataSet, TGridFieldUse::Sort);
         for (TField *f : Offered)
             Fields->Items()->Add(f->DisplayLabel());

@@ -15,15 +15,22 @@ namespace {
 
 const char *g_language = "";
 
+QString WindowName(const QWidget *window)
+{
+    if (const TControl *control = FindControl(window); control && !control->Name().isEmpty())
+        return control->Name();
+    if (!window->objectName().isEmpty())
+        return window->objectName();
+    return QString::fromLatin1(window->metaObject()->className());
+}
+
 void SaveForViewing(QWidget *window)
 {
     const QString folder = qEnvironmentVariable("QEL_WINDOW_PNG_DIR");
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    QString name = window->objectName();
-    if (name.isEmpty())
-        name = QString::fromLatin1(window->metaObject()->className());
+    const QString name = WindowName(window);
     const QString language = *g_language ? QString::fromLatin1(g_language) : QStringLiteral("any");
     SaveWindowPng(window, QDir(folder).filePath(name + QLatin1Char('-') + language + QStringLiteral(".png")));
 }
@@ -36,7 +43,7 @@ void ExpectNothingClipped(QWidget *window)
     const QStringList clipped = ClippedTexts(window);
     SaveForViewing(window);
     for (const QString &line : clipped)
-        ADD_FAILURE() << "clipped in " << window->objectName().toStdString() << ": " << line.toStdString();
+        ADD_FAILURE() << "clipped in " << WindowName(window).toStdString() << ": " << line.toStdString();
 }
 
 void ExpectNothingClipped(TControl *window)
