@@ -67,7 +67,7 @@ TEST(WindowReadability, ReportSettingsPanelInEveryModeAndStyle)
             for (bool shortStyle : {false, true}) {
                 SCOPED_TRACE(testing::Message() << "mode " << mode << (shortStyle ? ", short style" : ""));
                 TForm form;
-                form.SetName(QStringLiteral("ReportSettingsHost"));
+                form.SetName(QStringLiteral("ReportSettingsMode%1%2").arg(mode).arg(shortStyle ? QStringLiteral("Short") : QString()));
                 auto *panel = new TReportSettings(&form, &form);
                 panel->SetName(QStringLiteral("ReportSettings1"));
                 panel->SetAlign(alClient);
