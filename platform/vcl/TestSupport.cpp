@@ -294,7 +294,9 @@ QStringList ClippedTexts(QWidget *window)
     QStringList out;
     if (!window)
         return out;
-    if (!window->isVisible())
+    if (window->isVisible())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    else
         LayOutHidden(window);
     QList<QWidget *> widgets{window};
     widgets += window->findChildren<QWidget *>();

@@ -16,6 +16,7 @@
 #include "data/Field.h"
 #include "vcl/Classes.h"
 #include "vcl/DBGrids.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
@@ -103,6 +104,34 @@ TEST(WindowReadability, ReportSettingsHidesAFolderEditWithItsButtonAndCaption)
     panel->RecalcHeight();
     EXPECT_EQ(panel->Height(), shortHeight + extra);
     form.Hide();
+}
+
+TEST(WindowReadability, ReportSettingsKeepsTheExtraHeightForTheHostsControls)
+{
+    ForEachUserLanguage([] {
+        TForm form;
+        form.SetName(QStringLiteral("ReportSettingsWithAddressKind"));
+        form.SetClientSize(460, 400);
+        auto *panel = new TReportSettings(&form, &form);
+        panel->SetAlign(alTop);
+        panel->OnCanReDeltaHeight = TEvent<QObject *, int &>(panel, [panel](QObject *, int &delta) {
+            delta = panel->Mode() == rmdByEmail ? 32 : 0;
+        });
+        auto *addressKind = new TRadioGroup(&form, panel);
+        addressKind->SetName(QStringLiteral("rdgrpEMail"));
+        addressKind->SetItemsList({RusEng(QStringLiteral("Эл. адрес карты"), QStringLiteral("Card's e-mail")),
+                                   RusEng(QStringLiteral("Эл. адрес клиента"), QStringLiteral("Client's e-mail"))});
+        addressKind->SetColumns(2);
+        addressKind->SetHeight(32);
+        addressKind->SetAlign(alBottom);
+        panel->RegisterModeControl(addressKind, rmdByEmail);
+        panel->SetMode(rmdByEmail);
+        // The host's control sits in the extra height, below the panel's rows.
+        const QWidget *list = FindChildAs<TControl>(panel, QStringLiteral("cbEMailList"))->Widget();
+        EXPECT_GE(addressKind->Top(), list->geometry().bottom());
+        EXPECT_EQ(addressKind->Top() + addressKind->Height(), panel->ClientHeight());
+        ExpectNothingClipped(&form);
+    });
 }
 
 TEST(WindowReadability, DateRangeScrollerShowsTheSeconds)
