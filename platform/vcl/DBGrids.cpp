@@ -170,6 +170,10 @@ private:
     QPointer<TCustomDBGrid> m_grid;
 };
 
+namespace {
+constexpr int kNarrowestColumn = 4;
+} // namespace
+
 // --- TColumnTitle / TColumn --------------------------------------------------
 
 void TColumnTitle::SetCaption(const QString &caption)
@@ -337,6 +341,10 @@ TCustomDBGrid::TCustomDBGrid(QObject *owner, TWinControl *parent)
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->verticalHeader()->setDefaultSectionSize(18);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Columns are drawn as wide as the program sets them (a mark column of
+    // 16); Qt's own minimum, made for a title and a sort arrow, would draw
+    // them wider than they report.
+    view->horizontalHeader()->setMinimumSectionSize(kNarrowestColumn);
     SetWidget(view);
     m_model = new GridColumnsModel(this);
     view->setModel(m_model);

@@ -48,9 +48,8 @@ public:
     TField *Field() const;
     TColumnTitle *Title() { return &m_title; }
     const TColumnTitle *Title() const { return &m_title; }
-    // Width in pixels as the grid draws it: the width set, but at least the
-    // grid's narrowest column; without one set, room for the field's display
-    // width and for the title.
+    // Width in pixels as the grid draws it: the width set (at least 4);
+    // without one set, room for the field's display width and the title.
     int Width() const;
     void SetWidth(int width);
     bool Visible() const { return m_visible; }

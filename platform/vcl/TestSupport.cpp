@@ -2,6 +2,7 @@
 
 #include "vcl/ActnList.h"
 #include "vcl/Controls.h"
+#include "vcl/DBGrids.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
@@ -226,6 +227,9 @@ void CheckTable(QTableView *table, QStringList &out)
     QAbstractItemModel *model = table->model();
     if (!model)
         return;
+    // A grid that paints its cells itself shows no default values.
+    const auto *grid = qobject_cast<const TCustomDBGrid *>(FindControl(table));
+    const bool valuesDrawn = !grid || !grid->OnDrawColumnCell || grid->DefaultDrawing();
     QHeaderView *header = table->horizontalHeader();
     for (int column = 0; column < model->columnCount(); ++column) {
         if (table->isColumnHidden(column))
@@ -244,6 +248,8 @@ void CheckTable(QTableView *table, QStringList &out)
             if (!title.isEmpty() && needed.width() > drawn)
                 out << Describe(table, QStringLiteral("title ") + title, needed, QSize(drawn, header->height()));
         }
+        if (!valuesDrawn)
+            continue;
         const int first = std::max(0, table->rowAt(0));
         int last = table->rowAt(table->viewport()->height() - 1);
         if (last < 0)

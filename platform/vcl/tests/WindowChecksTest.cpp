@@ -100,17 +100,22 @@ TEST(WindowChecks, GridTitlesAndValuesInView)
     grid->SetDataSource(&source);
     EXPECT_TRUE(ClippedTexts(&form).isEmpty()) << ClippedTexts(&form).join(QLatin1Char('\n')).toStdString();
 
-    // A column narrower than the grid allows reports the width it is drawn.
+    // A narrow column (a mark column) is drawn as wide as it reports.
     QTableView *view = grid->View();
-    grid->Columns()->Items(0)->SetWidth(4);
-    EXPECT_EQ(grid->Columns()->Items(0)->Width(), view->columnWidth(0));
-    EXPECT_GT(grid->Columns()->Items(0)->Width(), 4);
+    grid->Columns()->Items(0)->SetWidth(16);
+    EXPECT_EQ(grid->Columns()->Items(0)->Width(), 16);
+    EXPECT_EQ(view->columnWidth(0), 16);
 
     grid->Columns()->Items(0)->SetWidth(30);
-    EXPECT_EQ(grid->Columns()->Items(0)->Width(), std::max(30, view->columnWidth(0)));
+    EXPECT_EQ(view->columnWidth(0), 30);
     const QStringList clipped = ClippedTexts(&form);
     EXPECT_TRUE(clipped.filter(QStringLiteral("title Сумма, руб")).size() == 1) << clipped.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(clipped.filter(QStringLiteral("125")).size() == 1) << clipped.join(QLatin1Char('\n')).toStdString();
+
+    // A grid that paints its cells itself: only its titles are checked.
+    grid->SetDefaultDrawing(false);
+    grid->OnDrawColumnCell = TDrawColumnCellEvent(grid, [](QObject *, QPainter *, QRect, int, TColumn *, TGridDrawState) {});
+    EXPECT_TRUE(ClippedTexts(&form).filter(QStringLiteral("125")).isEmpty());
 }
 
 TEST(WindowChecks, QtStandardButtonsFollowTheUserLanguage)
