@@ -23,6 +23,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionHeader>
+#include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
 
@@ -264,6 +265,24 @@ void CheckTable(QTableView *table, QStringList &out)
     }
 }
 
+void CheckTabBar(QTabBar *bar, const QRect &shown, QStringList &out)
+{
+    // A tab narrower than its text shows it elided; tabs past the end of the
+    // bar are cut (the bar then scrolls its tabs).
+    const int space = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+    for (int i = 0; i < bar->count(); ++i) {
+        const QString text = PlainText(bar->tabText(i));
+        if (!bar->isTabVisible(i) || text.isEmpty())
+            continue;
+        int width = bar->fontMetrics().horizontalAdvance(text) + space;
+        if (!bar->tabIcon(i).isNull())
+            width += bar->iconSize().width() + 4;
+        const QRect tab = bar->tabRect(i);
+        if (tab.width() < width || !shown.contains(tab))
+            out << Describe(bar, bar->tabText(i), QSize(width, tab.height()), (tab & shown).size());
+    }
+}
+
 void CheckWidget(QWidget *widget, const QWidget *window, QStringList &out)
 {
     const QRect shown = ShownRect(widget, window);
@@ -279,6 +298,8 @@ void CheckWidget(QWidget *widget, const QWidget *window, QStringList &out)
         CheckSpinBox(spin, out, window);
     else if (auto *table = qobject_cast<QTableView *>(widget))
         CheckTable(table, out);
+    else if (auto *bar = qobject_cast<QTabBar *>(widget))
+        CheckTabBar(bar, shown, out);
 }
 
 } // namespace

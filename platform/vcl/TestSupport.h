@@ -44,7 +44,8 @@ bool SaveWindowPng(TControl *control, const QString &path);
 // texts of labels, buttons, check boxes, radio buttons, group boxes, the
 // values of date and number edits, the column titles of grids and the values
 // of their rows in view, is compared with the room the control shows it in
-// (its own rectangle cut by every parent). Hidden controls are skipped.
+// (its own rectangle cut by every parent), and page tabs with their
+// captions. Hidden controls are skipped.
 // Hidden windows are laid out first, as showing them would; nothing is shown.
 // Returns one line per text that does not fit, naming the control, the text
 // and both widths; empty when everything is readable.

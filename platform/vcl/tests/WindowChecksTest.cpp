@@ -72,6 +72,26 @@ TEST(WindowChecks, FindsEveryKindOfClippedTextAndNothingElse)
              d->SetDateTime(QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
              d->SetBounds(4, 4, 300, 24);
          }, false},
+        {"page tabs of a narrow page control",
+         [&](TForm &f) {
+             auto *pages = new TPageControl(&f, &f);
+             pages->SetBounds(4, 4, 120, 80);
+             for (const char *caption : {"Объекты", "Параметры отчетов", "Настройки"}) {
+                 auto *sheet = new TTabSheet(&f);
+                 sheet->SetPageControl(pages);
+                 sheet->SetCaption(QString::fromUtf8(caption));
+             }
+         }, true},
+        {"page tabs with room",
+         [&](TForm &f) {
+             auto *pages = new TPageControl(&f, &f);
+             pages->SetBounds(4, 4, 390, 80);
+             for (const char *caption : {"Объекты", "Параметры отчетов"}) {
+                 auto *sheet = new TTabSheet(&f);
+                 sheet->SetPageControl(pages);
+                 sheet->SetCaption(QString::fromUtf8(caption));
+             }
+         }, false},
     };
     for (const ClipCase &c : cases) {
         TForm form;
