@@ -56,7 +56,11 @@ void ForEachUserLanguage(const std::function<void()> &check)
 {
     const int previous = GetUserAppLangId();
     auto restore = qScopeGuard([previous] {
-        SetUserAppLangId(previous);
+        // Back to the setting when it gives the language in force before;
+        // otherwise that language was chosen explicitly.
+        SetUserAppLangId(0);
+        if (GetUserAppLangId() != previous)
+            SetUserAppLangId(previous);
         FollowUserLanguage();
         g_language = "";
     });

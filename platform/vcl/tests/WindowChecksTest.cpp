@@ -5,6 +5,7 @@
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/Layouts.h"
 #include "vcl/QtLanguage.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestSupport.h"
@@ -166,6 +167,36 @@ TEST(WindowChecks, ExpectNothingClippedPassesAReadableWindowInBothLanguages)
         label->SetBounds(4, 4, 200, 20);
         ExpectNothingClipped(&form);
     });
+}
+
+} // namespace
+
+namespace {
+
+TEST(WindowLayouts, AWindowFitsItsContentAndAHiddenRowTakesNoRoom)
+{
+    TForm form;
+    auto *caption = new TLabel(&form, &form);
+    caption->SetCaption(QStringLiteral("Папка для сохранения отчетов по картам и клиентам"));
+    auto *edit = new TEdit(&form, &form);
+    auto *pick = new TButton(&form, &form);
+    pick->SetCaption(QStringLiteral("..."));
+    auto *ok = new TButton(&form, &form);
+    ok->SetCaption(QStringLiteral("Сформировать отчет"));
+    QVBoxLayout *column = SetColumnLayout(&form);
+    QHBoxLayout *folderRow = MakeRow({caption, edit, pick});
+    column->addLayout(folderRow);
+    column->addLayout(MakeRow({nullptr, ok}));
+    FitToContent(&form, 200, 0);
+    EXPECT_TRUE(ClippedTexts(&form).isEmpty()) << ClippedTexts(&form).join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(form.ClientWidth(), caption->Widget()->sizeHint().width());
+
+    const int heightWithRow = form.Widget()->minimumSizeHint().height();
+    for (TControl *c : std::initializer_list<TControl *>{caption, edit, pick})
+        c->Hide();
+    form.Widget()->layout()->activate();
+    EXPECT_LT(form.Widget()->minimumSizeHint().height(), heightWithRow);
+    EXPECT_TRUE(ClippedTexts(&form).isEmpty());
 }
 
 } // namespace
