@@ -8,6 +8,7 @@
 
 #include "ComDBForm_QEL.h"
 
+#include "uCaptionGroups.h"
 #include "uComFunctions.h"
 #include "uQel_ParamsDM.h"
 
@@ -30,7 +31,12 @@ QString OwnFileName()
 // The one place where the library starts and ends.
 class TLibraryLife {
 public:
-    TLibraryLife() { CheckOwnFileName(); }
+    TLibraryLife()
+    {
+        // The library's report modules carry the caption keys it shares with QEL_ExportData.
+        SetCaptionKeySet(TCaptionKeySet::ExportData);
+        CheckOwnFileName();
+    }
     ~TLibraryLife() { ReleaseCachedParamDM(); }
     TLibraryLife(const TLibraryLife &) = delete;
     TLibraryLife &operator=(const TLibraryLife &) = delete;
