@@ -1,0 +1,13 @@
+# The regional report layer: the regional report base (currency, digits,
+# caption groups, formatted entries) and the regional report module.
+list(APPEND QELFORMREPOSIT_SOURCES
+  uEXLBaseFenmarReport.cpp
+)
+list(APPEND QELFORMREPOSIT_TEST_GROUPS regional)
+set(QELFORMREPOSIT_TESTS_regional
+  ${CMAKE_SOURCE_DIR}/platform/vcl/testing/QtTestEnvironment.cpp
+  tests/uEXLBaseFenmarReportTest.cpp
+)
+if(QEL_BUILD_TESTS)
+  cmake_language(DEFER CALL target_link_libraries QEL_FormReposit_regional_tests PRIVATE qel_server)
+endif()
