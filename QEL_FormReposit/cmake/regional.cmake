@@ -2,11 +2,13 @@
 # caption groups, formatted entries) and the regional report module.
 list(APPEND QELFORMREPOSIT_SOURCES
   uEXLBaseFenmarReport.cpp
+  uEXLBaseQvComReport_Qel.cpp
 )
 list(APPEND QELFORMREPOSIT_TEST_GROUPS regional)
 set(QELFORMREPOSIT_TESTS_regional
   ${CMAKE_SOURCE_DIR}/platform/vcl/testing/QtTestEnvironment.cpp
   tests/uEXLBaseFenmarReportTest.cpp
+  tests/uEXLBaseQvComReport_QelTest.cpp
 )
 if(QEL_BUILD_TESTS)
   cmake_language(DEFER CALL target_link_libraries QEL_FormReposit_regional_tests PRIVATE qel_server)
