@@ -6,6 +6,8 @@
 
 #include "uBaseDM.h"
 #include "uComFunctions.h"
+#include "uParamDMInt.h"
+#include "uParams.h"
 #include "uINIConfig.h"
 
 #include "ora/OraSession.h"
@@ -47,6 +49,47 @@ public:
 
 private:
     std::optional<TProcDecl> m_saved;
+};
+
+// A parameters module that only holds parameters and constants.
+class TFakeParamDM : public TInterfacedObject, public IParamDM {
+public:
+    TOraSession *GetSession() override { return nullptr; }
+    QString GetShema() override { return kSchema; }
+    QObject *GetParamsDM() override { return nullptr; }
+    TMyParam *FindParam(const QString &name) override { return Params.FindParam(name); }
+    TMyParam *ParamByName(const QString &name) override { return Params.ParamByName(name); }
+    TMyParams *GetParams() override { return &Params; }
+    void SrvParamValues(const QString &name, QVariant &value) override { value = Params.GetValues(name); }
+    TMyParam *FindConst(const QString &name) override { return Consts.FindParam(name); }
+    TMyParam *ConstByName(const QString &name) override { return Consts.ParamByName(name); }
+    void RefreshParams() override {}
+
+    // The constants as the demo server has them.
+    void AddServerConstants()
+    {
+        const QList<QPair<const char *, const char *>> constants = {
+            {"ALL_EM", "1"},          {"ALL_EXT", "2"},        {"INT_EM", "3"},   {"EXT_EM", "4"},
+            {"EXT_FIL", "5"},         {"INT_FIL", "6"},        {"dtCLIENT", "CLIENT"}, {"dtSERVICE", "SERVICE"},
+            {"dtPOS", "POS"},         {"dtGRPOS", "GRPOS"},    {"dtCARD", "CARD"}, {"dtSHEM", "SHEM"}};
+        for (const auto &[name, value] : constants)
+            Consts.AddParam(ptVariant, QLatin1String(name))->SetValue(QString::fromUtf8(value));
+    }
+
+    TMyParams Params;
+    TMyParams Consts;
+};
+
+// Installs a way to reach the parameters module for the life of the object.
+class TParamDMHookScope {
+public:
+    explicit TParamDMHookScope(TGetIntParamDMHook hook) : m_previous(SetGetIntParamDMHook(std::move(hook))) {}
+    ~TParamDMHookScope() { SetGetIntParamDMHook(std::move(m_previous)); }
+    TParamDMHookScope(const TParamDMHookScope &) = delete;
+    TParamDMHookScope &operator=(const TParamDMHookScope &) = delete;
+
+private:
+    TGetIntParamDMHook m_previous;
 };
 
 class TRegionalHostDir {

@@ -16,32 +16,6 @@
 
 namespace {
 
-// A parameters module that only holds a parameter collection.
-class TFakeParamDM : public TInterfacedObject, public IParamDM {
-public:
-    TOraSession *GetSession() override { return nullptr; }
-    QString GetShema() override { return kSchema; }
-    QObject *GetParamsDM() override { return nullptr; }
-    TMyParam *FindParam(const QString &name) override { return Params.FindParam(name); }
-    TMyParam *ParamByName(const QString &name) override { return Params.ParamByName(name); }
-    TMyParams *GetParams() override { return &Params; }
-    void SrvParamValues(const QString &name, QVariant &value) override { value = Params.GetValues(name); }
-    TMyParam *FindConst(const QString &) override { return nullptr; }
-    TMyParam *ConstByName(const QString &name) override { return Params.ParamByName(name); }
-    void RefreshParams() override {}
-
-    TMyParams Params;
-};
-
-class TParamDMHookScope {
-public:
-    explicit TParamDMHookScope(TGetIntParamDMHook hook) : m_previous(SetGetIntParamDMHook(std::move(hook))) {}
-    ~TParamDMHookScope() { SetGetIntParamDMHook(std::move(m_previous)); }
-
-private:
-    TGetIntParamDMHook m_previous;
-};
-
 class TTestQelReport : public TEXLBaseQvComReport_Qel {
     Q_OBJECT
 public:
