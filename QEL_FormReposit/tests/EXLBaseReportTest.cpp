@@ -15,6 +15,7 @@
 #include "xls/Worksheet.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -460,4 +461,22 @@ TEST_F(ReportModuleTest, DeleteRowAndAutoFit)
     EXPECT_EQ(sheet.Value(1, 1).toString(), second);
     EXPECT_NO_THROW(m_module->AutoFitRow(1));
     EXPECT_NO_THROW(m_module->AutoFitColumn(QStringLiteral("B")));
+}
+
+TEST_F(ReportModuleTest, FailedMoveIsAnErrorNamingBothFiles)
+{
+    FillLines();
+    // A folder in the target's place: the finished file cannot be moved there.
+    const QString target = m_out + QStringLiteral("/taken.xlsx");
+    ASSERT_TRUE(QDir().mkpath(target));
+    try {
+        m_module->Save(target);
+        ADD_FAILURE() << "a failed move was reported as a save";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().contains(target)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(GetRepTempFldr())) << e.message().toStdString();
+    }
+    EXPECT_TRUE(m_module->GetSavedFileName().isEmpty());
+    EXPECT_EQ(ErrorBoxes(), 1);
+    EXPECT_TRUE(QFileInfo(target).isDir());
 }

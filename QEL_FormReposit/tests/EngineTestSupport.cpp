@@ -110,6 +110,7 @@ TEXLReport *MakeBuilder(QObject *owner, TDataSet *ds)
 void TTestBaseReport::CreateComponents()
 {
     TEXLBaseReportDM::CreateComponents();
+    SetName(QStringLiteral("TestBaseReport"));
     DS = MakeReportDataSet(this);
     ExlRep = MakeBuilder(this, DS);
     ExlRep->OnBeforeBuild = TEvent<TEXLReport *>(this, std::function<void(TEXLReport *)>([this](TEXLReport *) {
@@ -149,8 +150,16 @@ TTestCursorReport::~TTestCursorReport()
 void TTestCursorReport::CreateComponents()
 {
     TEXLBaseQvComReportDM::CreateComponents();
+    SetName(QStringLiteral("TestCursorReport"));
     DS = MakeReportDataSet(this);
     ExlRep = MakeBuilder(this, DS);
+    // Keeps its design-time schema: a tag other than 0.
+    TaggedProc = new TOraStoredProc(this);
+    TaggedProc->SetName(QStringLiteral("TaggedProc"));
+    TaggedProc->SetTag(1);
+    TaggedProc->SetSession(MainSession);
+    TaggedProc->SetStoredProcName(QStringLiteral("xxxx.QEL_ENGINE_TEST.GET_POS_LINES"));
+    // The last query component: the main one.
     MainProc = new TOraStoredProc(this);
     MainProc->SetName(QStringLiteral("MainProc"));
     MainProc->SetSession(MainSession);

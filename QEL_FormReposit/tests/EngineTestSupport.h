@@ -83,6 +83,7 @@ public:
 
     TEXLReport *ExlRep = nullptr;
     TClientDataSet *DS = nullptr;
+    TOraStoredProc *TaggedProc = nullptr;
     TOraStoredProc *MainProc = nullptr;
     // What the creation handler saw (construction order).
     bool SawSessionInCreate = false;
