@@ -14,9 +14,11 @@
 #include "rtl/Variant.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
+// The scope table of the process: the names, and the codes the last module read.
 std::array<TCorrespondence_Str_Name, 6> g_scopes = {{
     {QString(), QStringLiteral("ALL_EM")},
     {QString(), QStringLiteral("ALL_EXT")},
@@ -44,11 +46,6 @@ QString ErrorText(const std::exception &e)
 }
 
 } // namespace
-
-const std::array<TCorrespondence_Str_Name, 6> &ScopeTable()
-{
-    return g_scopes;
-}
 
 TQel_DataModule::TQel_DataModule(QObject *owner, TOraSession *session, const QString &schema)
     : TBaseDM(owner, session, schema)

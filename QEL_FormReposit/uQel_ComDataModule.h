@@ -15,12 +15,13 @@
 #include <QDateTime>
 #include <QString>
 
-#include <array>
+#include <memory>
 #include <vector>
 
 class TDataSet;
 class TDBItem;
 class TDBItemList;
+class TOraObject;
 class TOraQuery;
 class TOraStoredProc;
 struct TResString;
@@ -103,7 +104,7 @@ private:
     };
     bool SendList(TDBItemList *list, bool allRecords, const TListSend &send);
     bool SendMarked(TDataSet *query, bool allRecords, const QString &keyField, bool groups);
-    void Execute(TOraStoredProc *proc, const QString &objectParam, const std::shared_ptr<class TOraObject> &object,
+    void Execute(TOraStoredProc *proc, const QString &objectParam, const std::shared_ptr<TOraObject> &object,
                  bool allRecords, const QString &dataType = QString());
     void ShowEmptySelection(const TResString &message);
     TOraStoredProc *MakeProc(const char *name, const char *procedure);
@@ -114,6 +115,3 @@ private:
 
     std::vector<TCleanUp> m_cleanUps;
 };
-
-// The scope table of the process: names and the codes the last module read.
-const std::array<TCorrespondence_Str_Name, 6> &ScopeTable();
