@@ -28,6 +28,9 @@ TDbHandle OpenFile(const QString &path, int flags, const char *who)
         throw EServerError(QStringLiteral("%1: cannot open \"%2\": %3")
                                .arg(QLatin1String(who), path,
                                     QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc))));
+    // A double-quoted text is a name, never a string.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     return db;
 }
 
