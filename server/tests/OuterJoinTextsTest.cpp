@@ -10,6 +10,7 @@
 #include "ora/OraSession.h"
 #include "ora/ProcRegistry.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -259,4 +260,43 @@ TEST_F(OuterJoinTextsTest, RcheckAllRefusesAShapeItCannotTranslateAndFunctionsTh
     }
     EXPECT_EQ(session.Select(QStringLiteral("SELECT COUNT(*) FROM X$ORDER_LINES_REPORT"), {}).Rows[0][0].toInt(), 7);
     EXPECT_DOUBLE_EQ(session.Select(QStringLiteral("SELECT SUM(CURRENT_BONUS) FROM CARD"), {}).Rows[0][0].toDouble(), bonus);
+}
+
+TEST_F(OuterJoinTextsTest, TheCommandLineRunsATextWithMacrosAndParameters)
+{
+    const QString db = s_dir->filePath(QStringLiteral("demo.db"));
+    const auto run = [&](const QStringList &args, int &exitCode) {
+        QProcess process;
+        process.start(QStringLiteral(QEL_SERVER_EXE), QStringList{QStringLiteral("ora"), db} + args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        exitCode = process.exitCode();
+        return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    };
+    int code = -1;
+    const QString rows = run({Cases()[0].oracle.join(u'\n'), QStringLiteral("-p"), QStringLiteral("p_data_type=QUESTIONS"),
+                              QStringLiteral("-m"), QStringLiteral("shema=QEL"), QStringLiteral("-m"),
+                              QStringLiteral("ORDER=order by"), QStringLiteral("-m"), QStringLiteral("FIELD=id_question, id_form")},
+                             code);
+    EXPECT_EQ(code, 0) << rows.toStdString();
+    const QStringList lines = rows.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 8) << rows.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("RCHECK|ID|ID_FORM|QUESTION_NUMBER|QUESTION_NAME"));
+    EXPECT_EQ(lines[1], QStringLiteral("-|1|1|1|Возраст"));
+    EXPECT_EQ(lines[2], QStringLiteral("-|1|2|1|Оцените работу персонала"));
+
+    const QString dates = run({QStringLiteral("SELECT TO_CHAR(:D + 1, 'DD MONTH YYYY') AS D FROM DUAL WHERE ROWNUM = 1"),
+                               QStringLiteral("-p"), QStringLiteral("D=2026-02-28")},
+                              code);
+    EXPECT_EQ(code, 0) << dates.toStdString();
+    EXPECT_EQ(dates, QStringLiteral("D\n01 МАРТ     2026\n"));
+
+    // Read-only unless asked otherwise; a macro value that is not a name is refused.
+    const QString refused = run({QStringLiteral("DELETE FROM CARD")}, code);
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(refused.contains(QStringLiteral("only a single SELECT"))) << refused.toStdString();
+    const QString badMacro = run({QStringLiteral("SELECT * FROM CARD &ORDER"), QStringLiteral("-m"),
+                                  QStringLiteral("ORDER=; DROP TABLE CARD")},
+                                 code);
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(badMacro.contains(QStringLiteral("refused"))) << badMacro.toStdString();
 }
