@@ -338,9 +338,11 @@ QList<Range> SplitCommas(const Shape &sh, int paren, int a, int b)
 
 bool IsComparison(const Shape &sh, int i)
 {
-    for (const char *op : {"=", "<>", "!=", "<", ">", "<=", ">="})
-        if (sh.IsPunct(i, op)) return true;
-    return false;
+    const Token &t = sh.At(i);
+    if (t.Kind != TokKind::Punct) return false;
+    const QChar c = sh.Sql()[t.Pos];
+    if (t.Len == 1) return c == u'=' || c == u'<' || c == u'>';
+    return t.Len == 2 && (c == u'<' || c == u'>' || c == u'!'); // <> <= >= !=
 }
 
 // --- outer joins ---
