@@ -170,20 +170,21 @@ void BM_SideBySide(benchmark::State &state)
     Clock::duration oracle{};
     Clock::duration ansi{};
     Clock::duration raw{};
+    int round = 0;
     for (auto _ : state) {
         for (int i = 0; i < Texts().size(); ++i) {
             const Text &text = Texts()[i];
-            const auto t0 = Clock::now();
-            TranslateAndPrepare(session, text.oracle, state);
-            const auto t1 = Clock::now();
-            TranslateAndPrepare(session, text.ansi, state);
-            const auto t2 = Clock::now();
-            Prepare(session.Handle(), AnsiSql(session, i), state);
-            const auto t3 = Clock::now();
-            oracle += t1 - t0;
-            ansi += t2 - t1;
-            raw += t3 - t2;
+            // The three forms take turns at going first, so that none always meets a cold cache.
+            for (int k = 0; k < 3; ++k) {
+                const int form = (k + round) % 3;
+                const auto t0 = Clock::now();
+                if (form == 0) TranslateAndPrepare(session, text.oracle, state);
+                else if (form == 1) TranslateAndPrepare(session, text.ansi, state);
+                else Prepare(session.Handle(), AnsiSql(session, i), state);
+                (form == 0 ? oracle : form == 1 ? ansi : raw) += Clock::now() - t0;
+            }
         }
+        ++round;
     }
     const auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
     state.counters["oracle_us"] = benchmark::Counter(us(oracle), benchmark::Counter::kAvgIterations);
