@@ -134,8 +134,8 @@ void TEXLBaseQvComReportDM::ReadEmitentInfo()
         for (TField *field : proc->Fields())
             m_emitentInfo->Add(field->FieldName() + u'=' + field->AsString());
     } catch (const Exception &e) {
-        ModuleMsgBox(QStringLiteral("\r\n") + e.message().trimmed(), Name() + QStringLiteral(": ") + proc->Name() + QStringLiteral(".Open"),
-                     mbkConfirmation);
+        ModuleMsgBox(QStringLiteral("\r\n") + e.message().trimmed(),
+                     Name() + QStringLiteral(": ") + proc->StoredProcName() + QStringLiteral(".Open"), mbkConfirmation);
         throw;
     }
 }

@@ -480,3 +480,26 @@ TEST_F(ReportModuleTest, FailedMoveIsAnErrorNamingBothFiles)
     EXPECT_EQ(ErrorBoxes(), 1);
     EXPECT_TRUE(QFileInfo(target).isDir());
 }
+
+TEST_F(ReportModuleTest, ProgressOnlyWhenShownAndOpened)
+{
+    TFakeProgressScope progress;
+    m_module->SetShowProgress(false);
+    m_module->StartProgress(QStringLiteral("x"), 3);
+    EXPECT_TRUE(m_module->StepProgress(QStringLiteral("x")));
+    EXPECT_EQ(progress.Opened, 0);
+    m_module->SetShowProgress(true);
+    try {
+        m_module->StepProgress(QStringLiteral("x"));
+        ADD_FAILURE();
+    } catch (const EAssertionFailed &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("TOvxBaseDM: FIProgresss is not created")));
+    }
+    EXPECT_THROW(m_module->SetProgressText(QStringLiteral("x")), EAssertionFailed);
+    m_module->StartProgress(QStringLiteral("x"), 3);
+    EXPECT_EQ(progress.Opened, 1);
+    EXPECT_TRUE(m_module->StepProgress(QStringLiteral("x")));
+    m_module->CloseProgress();
+    m_module->CloseProgress();
+    EXPECT_FALSE(m_module->ProgressOpen());
+}

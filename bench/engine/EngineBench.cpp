@@ -141,6 +141,9 @@ public:
 
     TClientDataSet *DS = nullptr;
     size_t HeapAtBuild = 0;
+    // Started before the save; read at the end of the build.
+    QElapsedTimer Clock;
+    qint64 BuildMs = 0;
 
 protected:
     void CreateComponents() override
@@ -170,7 +173,10 @@ protected:
         b.Add(xlrbtGroupFooter, QStringLiteral("GroupFooter1"), QStringLiteral("A7:D7"))->SetGroupNumber(1);
         b.Add(xlrbtSummary, QStringLiteral("Summary"), QStringLiteral("A8:D8"));
         m_rep->OnAfterBuild = TEvent<TEXLReport *, TWorksheet *, int, int>(
-            this, [this](TEXLReport *, TWorksheet *, int, int) { HeapAtBuild = HeapInUse(); });
+            this, [this](TEXLReport *, TWorksheet *, int, int) {
+                HeapAtBuild = HeapInUse();
+                BuildMs = Clock.elapsed();
+            });
         auto *proc = new TOraStoredProc(this);
         proc->SetName(QStringLiteral("MainProc"));
         proc->SetSession(MainSession);
@@ -224,9 +230,11 @@ void BM_CursorReport(benchmark::State &state)
         module->CountData();
         const int rows = module->DS->RecordCount();
         state.counters["count_ms"] = double(timer.restart());
+        module->Clock.start();
         if (!report->SaveToFolder(out, QStringLiteral(".xlsx")))
             state.SkipWithError("no data");
         state.counters["build_save_ms"] = double(timer.elapsed());
+        state.counters["build_ms"] = double(module->BuildMs);
         QString saved;
         report->GetSavedFileName(saved);
         state.counters["rows"] = rows;
