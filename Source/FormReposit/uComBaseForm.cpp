@@ -112,6 +112,13 @@ TComBaseForm::~TComBaseForm() = default;
 
 void TComBaseForm::CreateComponents()
 {
+    // A window is named after its class without the "T", as its resource names it.
+    if (Name().isEmpty()) {
+        QString name = QString::fromLatin1(metaObject()->className()).section(QStringLiteral("::"), -1);
+        if (name.startsWith(QLatin1Char('T')))
+            name.remove(0, 1);
+        SetName(name);
+    }
     SetColor(clBtnFace);
     OvxSourcesReference = new TOvxSourcesReference(this);
     OvxSourcesReference->SetName(QStringLiteral("OvxSourcesReference"));
