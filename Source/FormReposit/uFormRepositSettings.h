@@ -7,8 +7,13 @@
 
 enum class TFileFunctions { LongPath, Plain };
 
+#include <QString>
+
 struct TFormRepositSettings {
     TFileFunctions FileFunctions = TFileFunctions::LongPath;
+    // The deliverable's prefix of its Qt resources (":/Qel_Pos/ICON1"):
+    // resource names are process-wide, so each deliverable keeps its own.
+    QString ResourcePrefix;
 };
 
 TFormRepositSettings &FormRepositSettings();
