@@ -66,7 +66,8 @@ TOpenService *TConsoleHost::EntryOf(const TCustomForm *window) const
 
 void TConsoleHost::FreeWindows()
 {
-    // Windows that were closed are freed by the deferred frees first.
+    // Windows that were closed are freed by their queued frees first.
+    Application()->ProcessMessages();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (const auto &entry : m_open) {
         entry->Commands.reset();

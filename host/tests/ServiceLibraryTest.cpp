@@ -9,8 +9,6 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/TestSupport.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QFileInfo>
 
 #include <dlfcn.h>
@@ -129,7 +127,7 @@ TEST_F(ServiceLibraryTest, OpensWindowsOfTwoLibrariesEachWithItsHandshake)
     // Closing frees the window, which notifies the host through its callback.
     again->Show();
     again->Close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Application()->ProcessMessages();
     EXPECT_TRUE(host.OpenServices()[2]->Window.isNull());
     EXPECT_FALSE(host.OpenServices()[0]->Window.isNull());
     EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join('\n').toStdString();
