@@ -11,6 +11,8 @@
 #include "vcl/Messages.h"
 
 #include <QIcon>
+#include <QObject>
+#include <QVariant>
 #include <QString>
 
 class TCustomForm;
@@ -100,6 +102,16 @@ public:
 protected:
     ~IServiceFormCommands() override = default;
 };
+
+// The command interface of a service window: the window carries it in its
+// dynamic property "IServiceFormCommands" (a void * to the interface), since
+// host and plug-in identify classes by name, not by C++ type; nullptr for a
+// window without it.
+inline IServiceFormCommands *ServiceFormCommandsOf(const QObject *window)
+{
+    return window ? static_cast<IServiceFormCommands *>(window->property("IServiceFormCommands").value<void *>())
+                  : nullptr;
+}
 
 // --- Plug-in exports -----------------------------------------------------------------
 
