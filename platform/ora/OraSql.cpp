@@ -1,5 +1,7 @@
 #include "ora/OraSql.h"
 
+#include "ora/OraSqlRewrite.h"
+#include "ora/OraTokens.h"
 #include "ora/OraTypes.h"
 #include "ora/ProcRegistry.h"
 
@@ -7,98 +9,6 @@
 #include <QSet>
 
 namespace {
-
-enum class TokKind { Space, Comment, String, QuotedIdent, Ident, Number, Param, Macro, Punct };
-
-struct Token {
-    TokKind Kind;
-    int Pos;
-    int Len;
-    QString Name; // Param, Macro: the name; Ident: the text
-    bool Open = false; // a literal, quoted name or block comment that the text never closes
-};
-
-bool IsIdentStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool IsIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
-
-// Splits a text into tokens; unterminated literals and comments run to the end.
-QList<Token> Tokenize(const QString &s)
-{
-    QList<Token> out;
-    const int n = s.size();
-    int i = 0;
-    while (i < n) {
-        const int start = i;
-        const QChar c = s[i];
-        if (c.isSpace()) {
-            while (i < n && s[i].isSpace()) ++i;
-            out.append({TokKind::Space, start, i - start, {}});
-        } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
-            while (i < n && s[i] != u'\n') ++i;
-            out.append({TokKind::Comment, start, i - start, {}});
-        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-            const int end = s.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-            out.append({TokKind::Comment, start, i - start, {}, end < 0});
-        } else if (c == u'\'' || c == u'"') {
-            ++i;
-            bool open = true;
-            while (i < n) {
-                if (s[i] == c) {
-                    if (i + 1 < n && s[i + 1] == c) { i += 2; continue; }
-                    ++i;
-                    open = false;
-                    break;
-                }
-                ++i;
-            }
-            out.append({c == u'\'' ? TokKind::String : TokKind::QuotedIdent, start, i - start, {}, open});
-        } else if (IsIdentStart(c)) {
-            while (i < n && IsIdentChar(s[i])) ++i;
-            out.append({TokKind::Ident, start, i - start, s.mid(start, i - start)});
-        } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
-            while (i < n && (s[i].isDigit() || s[i] == u'.')) ++i;
-            if (i < n && (s[i] == u'e' || s[i] == u'E')) {
-                int j = i + 1;
-                if (j < n && (s[j] == u'+' || s[j] == u'-')) ++j;
-                if (j < n && s[j].isDigit()) {
-                    i = j;
-                    while (i < n && s[i].isDigit()) ++i;
-                }
-            }
-            out.append({TokKind::Number, start, i - start, {}});
-        } else if (c == u':' && !(i + 1 < n && s[i + 1] == u'=')) {
-            int j = i + 1;
-            while (j < n && (s[j] == u' ' || s[j] == u'\t')) ++j;
-            if (j < n && (IsIdentStart(s[j]) || s[j].isDigit())) {
-                int k = j;
-                while (k < n && IsIdentChar(s[k])) ++k;
-                out.append({TokKind::Param, start, k - start, s.mid(j, k - j)});
-                i = k;
-            } else {
-                ++i;
-                out.append({TokKind::Punct, start, 1, {}});
-            }
-        } else if (c == u'&' && i + 1 < n && IsIdentStart(s[i + 1])) {
-            int k = i + 1;
-            while (k < n && (s[k].isLetterOrNumber() || s[k] == u'_' || s[k] == u'$' || s[k] == u'#')) ++k;
-            out.append({TokKind::Macro, start, k - start, s.mid(i + 1, k - i - 1)});
-            i = k;
-        } else if (c == u'?') {
-            ++i;
-            while (i < n && s[i].isDigit()) ++i;
-            out.append({TokKind::Param, start, i - start, {}});
-        } else {
-            static const QStringList two = {QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
-                                            QStringLiteral("!="), QStringLiteral("||"), QStringLiteral(":="),
-                                            QStringLiteral("=>")};
-            const QString pair = s.mid(i, 2);
-            i += two.contains(pair) ? 2 : 1;
-            out.append({TokKind::Punct, start, i - start, {}});
-        }
-    }
-    return out;
-}
 
 QString Text(const QString &s, const Token &t) { return s.mid(t.Pos, t.Len); }
 
@@ -249,16 +159,17 @@ bool IsOraBlock(const QString &sql)
     return false;
 }
 
-TOraTranslatedSql TranslateOraSql(const QString &sql, const QString &schema, TOraFunctionMapper functionName,
+TOraTranslatedSql TranslateOraSql(const QString &original, const QString &schema, TOraFunctionMapper functionName,
                                   void *context)
 {
     TOraTranslatedSql result;
-    result.IsBlock = IsOraBlock(sql);
+    result.IsBlock = IsOraBlock(original);
+    // Outer joins, ROWNUM and date arithmetic first; a block is parsed on its own.
+    const QString sql = result.IsBlock ? original : RewriteOraDialect(original);
     const QList<Token> toks = Tokenize(sql);
     const TOraProcRegistry &registry = TOraProcRegistry::Instance();
     QString &out = result.Sql;
     out.reserve(sql.size() + 16);
-    long long rowLimit = -1;
 
     for (int i = 0; i < toks.size(); ++i) {
         const Token &t = toks[i];
@@ -311,29 +222,6 @@ TOraTranslatedSql TranslateOraSql(const QString &sql, const QString &schema, TOr
                 rest = parts.mid(1);
                 rest.prepend(QStringLiteral("temp"));
             }
-        } else if (parts.size() == 1 && t.Kind == TokKind::Ident
-                   && t.Name.compare(QLatin1String("ROWNUM"), Qt::CaseInsensitive) == 0) {
-            // "ROWNUM <= n" (also "<" and "= 1") becomes a LIMIT of the statement.
-            const int op = NextSignificant(toks, i);
-            const int num = op >= 0 ? NextSignificant(toks, op) : -1;
-            if (num < 0 || toks[op].Kind != TokKind::Punct || toks[num].Kind != TokKind::Number) {
-                out += Text(sql, t);
-                continue;
-            }
-            const QString opText = Text(sql, toks[op]);
-            const long long n = Text(sql, toks[num]).toLongLong();
-            long long limit = -1;
-            if (opText == u"<=") limit = n;
-            else if (opText == u"<") limit = n - 1;
-            else if (opText == u"=" && n == 1) limit = 1;
-            if (limit < 0) {
-                out += Text(sql, t);
-                continue;
-            }
-            rowLimit = rowLimit < 0 ? limit : std::min(rowLimit, limit);
-            out += QStringLiteral("1=1");
-            i = num;
-            continue;
         } else if (parts.size() == 1 && t.Kind == TokKind::Ident && !callFollows
                    && t.Name.compare(QLatin1String("SYSDATE"), Qt::CaseInsensitive) == 0) {
             out += QStringLiteral("SYSDATE()");
@@ -354,10 +242,6 @@ TOraTranslatedSql TranslateOraSql(const QString &sql, const QString &schema, TOr
             out += rest[k].startsWith(u'"') ? rest[k] : QuoteIfNeeded(rest[k]);
         }
         i = last;
-    }
-    if (rowLimit >= 0) {
-        while (out.endsWith(u';') || (!out.isEmpty() && out.back().isSpace())) out.chop(1);
-        out += QStringLiteral(" LIMIT ") + QString::number(std::max(rowLimit, 0LL));
     }
     return result;
 }
@@ -404,10 +288,8 @@ bool IsSafeCondition(const QString &condition)
         case TokKind::Macro:
             return false;
         case TokKind::String:
-            if (text.size() < 2 || !text.endsWith(u'\'')) return false;
-            break;
         case TokKind::QuotedIdent:
-            if (text.size() < 2 || !text.endsWith(u'"')) return false;
+            if (t.Open) return false; // an unterminated literal would swallow the rest of the statement
             break;
         case TokKind::Ident:
             if (ForbiddenConditionWords().contains(t.Name.toUpper())) return false;
@@ -521,6 +403,7 @@ private:
     TOraBlockArg ParseArg()
     {
         TOraBlockArg arg;
+        if (AtEnd()) Fail(QStringLiteral("argument expected"));
         if (Cur().Kind == TokKind::Ident && m_i + 1 < m_toks.size() && Text(m_s, m_toks[m_i + 1]) == u"=>") {
             arg.Name = Cur().Name;
             m_i += 2;
