@@ -143,7 +143,8 @@ protected:
         m_host = std::make_unique<TFakeConsoleHost>(m_session.get(), "QEL");
         m_modal = std::make_unique<TModalHookScope>([this](TCustomForm &form) {
             ++m_summaries;
-            m_summaryText << form.Caption();
+            if (QObject *memo = FindComponentDeep(&form, QStringLiteral("memoList")))
+                m_summaryText = GetPropText(memo, QStringLiteral("Text"));
             return mrOk;
         });
         m_sink.SetDefaultAnswer(IDOK);
@@ -184,7 +185,7 @@ protected:
     std::unique_ptr<TModalHookScope> m_modal;
     TReportLog m_log;
     int m_summaries = 0;
-    QStringList m_summaryText;
+    QString m_summaryText;
     QDateTime m_clock = QDateTime(QDate(2026, 1, 1), QTime(10, 0));
 };
 
@@ -301,11 +302,17 @@ TEST_F(ReportWindowTest, SaveModeListsSavedAndFailedSavesApart)
     ASSERT_EQ(saved.size(), 1) << m_log.Calls.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(QFileInfo(saved.first()).completeBaseName(),
               QFileInfo(SanitizeFileName(QStringLiteral("/") + w->RepItemBox->Items()->Strings(0))).completeBaseName());
+    EXPECT_TRUE(m_summaryText.contains(ResStr(rstrSavedReps)));
     m_log.SaveOk = false;
     Run(w);
     EXPECT_EQ(m_summaries, 2);
     // The failed save goes under "not saved" with the name it tried.
-    EXPECT_TRUE(m_log.Calls.last().startsWith(QStringLiteral("Save ")));
+    ASSERT_TRUE(m_log.Calls.last().startsWith(QStringLiteral("Save ")));
+    const QString tried = m_log.Calls.last().mid(5);
+    EXPECT_FALSE(m_summaryText.contains(ResStr(rstrSavedReps) + QStringLiteral(":")));
+    const int notSaved = m_summaryText.indexOf(ResStr(rstrNotSaved));
+    ASSERT_GE(notSaved, 0) << m_summaryText.toStdString();
+    EXPECT_GT(m_summaryText.indexOf(QStringLiteral("<") + tried + QStringLiteral(">")), notSaved);
     w->Free();
 }
 
@@ -336,6 +343,9 @@ TEST_F(ReportWindowTest, EMailModeQueuesPerAddressAndRefusesRowsWithoutOne)
             EXPECT_TRUE(file.startsWith(m_host_dir.filePath(QStringLiteral("send")) + QStringLiteral("/")))
                 << file.toStdString();
     EXPECT_EQ(m_summaries, 1);
+    // The rows without an address are refused with the reason, the others still get their reports.
+    EXPECT_TRUE(m_summaryText.contains(ResStr(rstrRefusedRepsCreation)));
+    EXPECT_TRUE(m_summaryText.contains(QStringLiteral("<") + ResStr(rstrNoEMail) + QStringLiteral(">")));
     w->Free();
 }
 
