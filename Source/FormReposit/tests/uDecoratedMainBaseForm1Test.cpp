@@ -418,6 +418,83 @@ TEST_F(ReportWindowTest, UnsentAddressesStayQueuedWhenTheServerIsDown)
     w->Free();
 }
 
+// A window whose objects are the clients of one issuer, with server marks.
+class TServerMarkWindow : public TDecoratedMainBaseForm_1 {
+    Q_OBJECT
+public:
+    TServerMarkWindow() : TDecoratedMainBaseForm_1(QStringLiteral("1"), nullptr, "{SERVICE}", "ICON1") {}
+    TDBGrid *Grid = nullptr;
+
+protected:
+    void CreateComponents() override
+    {
+        TDecoratedMainBaseForm_1::CreateComponents();
+        OraQuery1->SetSQL({QStringLiteral("SELECT DECODE(X.GUID_SERVICE, NULL, '-', '+') AS RCHECK, CL.ID, CL.NAME,"),
+                           QStringLiteral("       CL.ROWID_QUERY"),
+                           QStringLiteral("  FROM &Shema.V_QEL_CLIENT CL LEFT JOIN &Shema.X$ORDER_LINES_REPORT X"),
+                           QStringLiteral("    ON &GUID_SERVICE = X.GUID_SERVICE AND &NAME_QUERY = X.NAME_QUERY"),
+                           QStringLiteral("   AND CL.ROWID_QUERY = X.ROWID_QUERY"),
+                           QStringLiteral(" WHERE CL.WHO = 777 AND CL.ID <= :PMAX"), QStringLiteral("&ORDER &FIELD")});
+        OraQuery1->MacroByName(QStringLiteral("GUID_SERVICE"));
+        OraQuery1->MacroByName(QStringLiteral("NAME_QUERY"));
+        OraQuery1->MacroByName(QStringLiteral("ORDER")).SetValue(QStringLiteral("ORDER BY"));
+        OraQuery1->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("CL.ID"));
+        auto *source = new TDataSource(this);
+        source->SetDataSet(OraQuery1);
+        Grid = new TDBGrid(this, TabSheet1);
+        Grid->SetName(QStringLiteral("ObjectsGrid"));
+        Grid->SetHint(QStringLiteral("Clients"));
+        Grid->SetAlign(alClient);
+        Grid->SetDataSource(source);
+    }
+    void FormCreate(QObject *sender) override
+    {
+        TDecoratedMainBaseForm_1::FormCreate(sender);
+        SetServerMarking(true);
+    }
+};
+
+struct ServerMarkCase {
+    int Rows;
+    int ServerMarks;
+};
+
+class ServerMarkAll : public ReportWindowTest, public ::testing::WithParamInterface<ServerMarkCase> {};
+
+TEST_P(ServerMarkAll, FiftyRowsAreMarkedOnTheServerFewerOnTheClient)
+{
+    SetStoreSelect(false); // client marks stay on the client
+    m_session->Execute(QStringLiteral("DELETE FROM CLIENT WHERE WHO = 777"), {});
+    for (int i = 1; i <= 60; ++i)
+        m_session->Execute(QStringLiteral("INSERT INTO CLIENT (ID, WHO, NAME) VALUES (?, 777, ?)"),
+                           {100000 + i, QStringLiteral("Client %1").arg(i)});
+    m_session->Execute(QStringLiteral("DELETE FROM X$ORDER_LINES_REPORT"), {});
+    auto *w = Create<TServerMarkWindow>();
+    w->OraQuery1->ParamByName(QStringLiteral("PMAX")).SetValue(100000 + GetParam().Rows);
+    w->Show();
+    w->OraQuery1->Close();
+    w->OraQuery1->Open();
+    ASSERT_EQ(w->OraQuery1->RecordCount(), GetParam().Rows);
+    w->CheckAllRecords(w->Grid);
+    const int serverMarks =
+        m_session->Select(QStringLiteral("SELECT COUNT(*) FROM X$ORDER_LINES_REPORT WHERE NAME_QUERY = 'OraQuery1'"), {})
+            .Rows.value(0)
+            .value(0)
+            .toInt();
+    EXPECT_EQ(serverMarks, GetParam().ServerMarks);
+    int marked = 0;
+    for (w->OraQuery1->First(); !w->OraQuery1->Eof(); w->OraQuery1->Next())
+        marked += w->OraQuery1->FieldByName(QStringLiteral("RCHECK"))->AsString() == QLatin1String("+");
+    EXPECT_EQ(marked, GetParam().Rows) << "every row shows its mark";
+    w->Free();
+    m_session->Execute(QStringLiteral("DELETE FROM CLIENT WHERE WHO = 777"), {});
+    m_session->Execute(QStringLiteral("DELETE FROM X$ORDER_LINES_REPORT"), {});
+    m_session->Commit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Threshold, ServerMarkAll,
+                         ::testing::Values(ServerMarkCase{49, 0}, ServerMarkCase{50, 50}));
+
 } // namespace
 
 #include "uDecoratedMainBaseForm1Test.moc"
