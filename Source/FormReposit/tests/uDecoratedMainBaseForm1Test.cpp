@@ -17,7 +17,11 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
+#include "Dastrel/MailSender.h"
+
 #include <QDir>
+#include <QProcess>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 
@@ -494,6 +498,75 @@ TEST_P(ServerMarkAll, FiftyRowsAreMarkedOnTheServerFewerOnTheClient)
 
 INSTANTIATE_TEST_SUITE_P(Threshold, ServerMarkAll,
                          ::testing::Values(ServerMarkCase{49, 0}, ServerMarkCase{50, 50}));
+
+// The loopback SMTP server of the mail sender tests.
+class TLoopbackSmtp {
+public:
+    TLoopbackSmtp()
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(QEL_SYSTEM_PYTHON),
+                        {QStringLiteral(QEL_TEST_SOURCE_DIR "/platform/outside/tests/smtp_server.py"), m_dir.path()});
+        const QString portFile = m_dir.filePath(QStringLiteral("port"));
+        for (int i = 0; i < 300 && !QFile::exists(portFile) && m_process.state() != QProcess::NotRunning; ++i)
+            QThread::msleep(50);
+        QFile f(portFile);
+        if (f.open(QIODevice::ReadOnly))
+            m_port = f.readAll().trimmed().toInt();
+    }
+    ~TLoopbackSmtp()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    int Port() const { return m_port; }
+    int MessageCount() const
+    {
+        return static_cast<int>(QDir(m_dir.path()).entryList({QStringLiteral("*.eml")}, QDir::Files).size());
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+// A window whose mail records point at the loopback server.
+class TMailingWindow : public TTestReportWindow {
+    Q_OBJECT
+public:
+    TMailingWindow(TReportLog *log, int port) : TTestReportWindow(log, false), m_port(port) {}
+    void PrepareByEmail() override
+    {
+        TTestReportWindow::PrepareByEmail();
+        SMTPConnectInfo().Host = QStringLiteral("127.0.0.1");
+        SMTPConnectInfo().Port = m_port;
+        EMailMessageComInfo().FromAddress = QStringLiteral("reports@qel.example");
+        EMailMessageToInfo().Subject = QStringLiteral("Reports");
+    }
+
+private:
+    int m_port;
+};
+
+TEST_F(ReportWindowTest, SendingDropsOnlyTheAddressesThatWereSent)
+{
+    TLoopbackSmtp server;
+    ASSERT_GT(server.Port(), 0) << "the loopback SMTP server did not start";
+    auto *w = Create<TMailingWindow>(&m_log, server.Port());
+    SetRepTempFldr(m_host_dir.filePath(QStringLiteral("tmp")));
+    const QString file = m_host_dir.filePath(QStringLiteral("report.xls"));
+    QFile(file).open(QIODevice::WriteOnly);
+    FilesForEMail().Add(QStringLiteral("client@qel.example"), file);
+    FilesForEMail().Add(QStringLiteral(";"), file); // no recipient in it: not sent
+    TMailReportHook previous = SetMailReportHook([](const TMailSendReport &) {});
+    w->SendPreparedReports();
+    SetMailReportHook(previous);
+    EXPECT_EQ(server.MessageCount(), 1);
+    ASSERT_EQ(FilesForEMail().Count(), 1);
+    EXPECT_EQ(FilesForEMail().GetAddress(0), QStringLiteral(";"));
+    w->Free();
+}
 
 } // namespace
 
