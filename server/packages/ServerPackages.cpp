@@ -24,6 +24,7 @@ void RegisterServerPackages()
         ServerPkg::RegisterQelReportTempPack();
         ServerPkg::RegisterParamPacks();
         ServerPkg::RegisterPosReportPacks();
+        ServerPkg::RegisterPickerPacks();
         return true;
     }();
     (void)registered;
