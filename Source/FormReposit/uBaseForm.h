@@ -106,6 +106,7 @@ public:
     TDataSet *CurrentDataSet() const { return m_currentDataSet; }
     TDataSet *FindDetailQuery(TDataSet *dataSet) const;
     TChkStateList *ChkStateList() const { return m_chkStateList.get(); }
+    TScrollComponentList *ScrollList() const { return m_scrollList.get(); }
     const QString &RCheckFld() const { return FRCheckFld; }
 
     // --- marks ---------------------------------------------------------------------------
