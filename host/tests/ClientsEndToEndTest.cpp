@@ -187,3 +187,21 @@ TEST_F(ClientsEndToEndTest, KeepsTheQueueWhileTheServerIsDown)
         << Diagnose().toStdString();
     EXPECT_EQ(m_output.count(QStringLiteral("mail: 0 sent, 2 not sent")), 2) << Diagnose().toStdString();
 }
+
+// Two deliverables of the report window in one host: each has its own
+// handshake and its own e-mail queue.
+TEST_F(ClientsEndToEndTest, TwoDeliverablesKeepTheirOwnQueues)
+{
+    m_folder.Link(QStringLiteral(QEL_HOST_TEST_DELIVERABLES "/QelTestClients2.so"));
+    UseSmtpPort(ClosedPort());
+    const QString folder = m_out.filePath(QStringLiteral("send"));
+    const QString queueInFirst = kOpen + QStringLiteral("tick \"Список клиентов\"\nmode email\nfolder \"%1\"\n"
+                                                        "set chkCurrentAddress 1\nrun\n").arg(folder);
+    // The second library's window has nothing queued.
+    EXPECT_FALSE(Run(queueInFirst + QStringLiteral("open QelTestClients2\nsend\n")));
+    EXPECT_TRUE(m_failure.contains(QStringLiteral("'send': send: btnByEmail is disabled"))) << Diagnose().toStdString();
+    // The first library's second window sees the first one's queue.
+    EXPECT_TRUE(Run(queueInFirst + QStringLiteral("answer no\nclose\nopen QelTestClients\nanswer yes\nsend\n")))
+        << Diagnose().toStdString();
+    EXPECT_TRUE(m_output.contains(QStringLiteral("mail: 0 sent, 2 not sent"))) << Diagnose().toStdString();
+}

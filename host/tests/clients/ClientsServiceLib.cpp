@@ -2,7 +2,8 @@
 // the schema (V_QEL_CLIENT) with two stand-in report modules that write the
 // marked clients into workbooks. Its e-mail records take the SMTP server
 // from Settings.ini ([E-MAIL] Srv, Port), as the regional main window takes
-// them from the parameters module.
+// them from the parameters module. Built twice (CLIENTS_SERVICE_VARIANT 1
+// and 2) with other ids, for two such deliverables in one host.
 
 #include "ClientListReport.h"
 
@@ -20,9 +21,15 @@
 
 namespace {
 
+#if CLIENTS_SERVICE_VARIANT == 1
 const char *const ServiceIds[] = {"6A0C3F51-2B7E-4D0A-9C11-0E5F3D2A7B04", nullptr};
 const TServiceAttrRecord ServiceAttrs[] = {{"Отчеты по клиентам (проверка)", "Отчеты по клиентам (проверка)", "ICON1"}};
 const TServiceTable ServiceTable{ServiceIds, ServiceAttrs, "QelTestClients"};
+#else
+const char *const ServiceIds[] = {"6A0C3F51-2B7E-4D0A-9C11-0E5F3D2A7B05", nullptr};
+const TServiceAttrRecord ServiceAttrs[] = {{"Отчеты по клиентам 2", "Отчеты по клиентам 2", "ICON1"}};
+const TServiceTable ServiceTable{ServiceIds, ServiceAttrs, "QelTestClients2"};
+#endif
 
 const TReportDecl Reports[] = {
     {"0F3C2B10-7E4A-4C55-9D0E-1A2B3C4D5E01", "Список клиентов", "Список выбранных клиентов"},
