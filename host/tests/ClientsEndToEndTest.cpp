@@ -205,3 +205,29 @@ TEST_F(ClientsEndToEndTest, TwoDeliverablesKeepTheirOwnQueues)
         << Diagnose().toStdString();
     EXPECT_TRUE(m_output.contains(QStringLiteral("mail: 0 sent, 2 not sent"))) << Diagnose().toStdString();
 }
+
+// The same save run through the program itself.
+TEST_F(ClientsEndToEndTest, ConsoleProgramRunsTheScript)
+{
+    const QString folder = m_out.filePath(QStringLiteral("saved"));
+    const QString script = m_out.filePath(QStringLiteral("save.qel"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((kOpen + QStringLiteral("tick \"Адреса клиентов\"\nmode save\nfolder saved\nrun\n")).toUtf8());
+    file.close();
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QEL_HOST_DIR"), m_folder.Path());
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(m_out.path());
+    process.start(QStringLiteral(QEL_CONSOLE_EXE),
+                  {QStringLiteral("--db"), THostTestFolder::DemoDatabase(), QStringLiteral("--script"), script});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString() << out.toStdString();
+    EXPECT_EQ(ClientNamesIn(QDir(folder).filePath(QStringLiteral("Адреса_клиентов.xlsx"))),
+              (QStringList{QStringLiteral("Адреса выбранных клиентов"), QStringLiteral("ООО \"Волга-Сервис\""),
+                           QStringLiteral("Попов Андрей Юрьевич")}))
+        << out.toStdString();
+}
