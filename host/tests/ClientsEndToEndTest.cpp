@@ -153,9 +153,10 @@ TEST_F(ClientsEndToEndTest, ShowsOneReportOrExecutesSeveral)
     ASSERT_EQ(m_shown.size(), 1) << Diagnose().toStdString();
     EXPECT_EQ(ClientNamesIn(m_shown.first()).mid(1), (QStringList{QStringLiteral("ООО \"Волга-Сервис\""), QStringLiteral("Попов Андрей Юрьевич")}));
 
-    // Two reports go through Execute, each shown.
-    ASSERT_TRUE(Run(kOpen + QStringLiteral("tick all\nmode show\nrun\n"))) << Diagnose().toStdString();
+    // Two reports go through Execute, each shown and, with auto-print, printed.
+    ASSERT_TRUE(Run(kOpen + QStringLiteral("tick all\nmode show\nset chkAutoPrint 1\nrun\n"))) << Diagnose().toStdString();
     EXPECT_EQ(m_shown.size(), 2) << Diagnose().toStdString();
+    EXPECT_EQ(m_output.count(QStringLiteral("\nprint ")), 2) << Diagnose().toStdString();
 }
 
 TEST_F(ClientsEndToEndTest, EMailsEachClientItsReport)
