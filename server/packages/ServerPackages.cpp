@@ -25,6 +25,7 @@ void RegisterServerPackages()
         ServerPkg::RegisterParamPacks();
         ServerPkg::RegisterPosReportPacks();
         ServerPkg::RegisterPickerPacks();
+        ServerPkg::RegisterCardReportPacks();
         return true;
     }();
     (void)registered;
