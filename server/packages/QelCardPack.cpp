@@ -6,6 +6,8 @@
 #include "server/packages/PackageUtil.h"
 #include "server/packages/ReportScope.h"
 
+#include <QMap>
+
 namespace ServerPkg {
 namespace {
 
@@ -62,6 +64,59 @@ void GetCardTurnGoodsAndOil(TOraCall &call)
     call.SetCursor(QStringLiteral("DATASET"), call.Query(sql, binds));
 }
 
+// GET_CARDS_BONUS: the bonus state of every chosen card, ordered by P_ORDER_BY:
+// "GRAPH_NUM" by card number, "QEL_TYPE" by bonus scheme and then card; any
+// other order fails the call. BONUS_REMAINED is what the card may still
+// collect: MAX_BONUS less CURRENT_BONUS, never below 0.
+void GetCardsBonus(TOraCall &call)
+{
+    static const QMap<QString, QString> kOrders = {{QStringLiteral("GRAPH_NUM"), QStringLiteral("K.NAME")},
+                                                   {QStringLiteral("QEL_TYPE"), QStringLiteral("K.QEL_TYPE, K.NAME")}};
+    const QString order = call.In(QStringLiteral("P_ORDER_BY")).toString();
+    if (!kOrders.contains(order))
+        call.Fail(QStringLiteral("%1: no order \"%2\"").arg(call.ProcName(), order));
+    const TSqlCondition chosen = ChosenCard(QStringLiteral("K.NAME"));
+    call.SetCursor(QStringLiteral("DATASET"),
+                   call.Query(QStringLiteral("SELECT K.NAME AS GRAPH_NUM, K.QEL_TYPE, T.NAME AS QEL_TYPE_NAME, K.MAX_BONUS, "
+                                             "       K.CURRENT_BONUS, K.OLD_BONUS, K.DISCONT_PERCENT, "
+                                             "       MAX(0, ROUND(K.MAX_BONUS - K.CURRENT_BONUS, 2)) AS BONUS_REMAINED "
+                                             "  FROM CARD K JOIN QEL_TYPE T ON T.ID = K.QEL_TYPE "
+                                             " WHERE %1 ORDER BY %2")
+                                  .arg(chosen.Sql, kOrders.value(order)),
+                              chosen.Binds));
+}
+
+// WRITTEN_OF_BONUS: the bonus write-offs of the chosen cards in the period, one
+// row per write-off, with the card's balance before and after it (the running
+// sum of its movements: accruals and corrections add, write-offs take away)
+// and the signed change in added_bonus; the point of service of the servicing
+// that wrote the bonus off, the card's bonus of the previous month and its
+// bonus scheme.
+void WrittenOfBonus(TOraCall &call)
+{
+    const TPeriod period = CallPeriod(call);
+    TSqlCondition chosen = ChosenCard(QStringLiteral("B.CARD"));
+    QVariantList binds = chosen.Binds;
+    binds << period.Start << period.End;
+    call.SetResultCursor(call.Query(
+        QStringLiteral("WITH M AS ("
+                       "  SELECT B.ID, B.CARD, B.DATEOF, B.KIND, B.ID_SERVICING, "
+                       "         CASE B.KIND WHEN 2 THEN -B.AMOUNT ELSE B.AMOUNT END AS CHANGE, "
+                       "         SUM(CASE B.KIND WHEN 2 THEN -B.AMOUNT ELSE B.AMOUNT END) "
+                       "             OVER (PARTITION BY B.CARD ORDER BY B.DATEOF, B.ID) AS AFTER "
+                       "    FROM BONUS_MOVE B WHERE %1) "
+                       "SELECT M.CARD AS GRAPH_NUM, ROUND(M.AFTER - M.CHANGE, 2) AS before_bonus, "
+                       "       ROUND(M.CHANGE, 2) AS added_bonus, ROUND(M.AFTER, 2) AS current_bonus, "
+                       "       NVL(P.NAME, '') AS pos_name, K.OLD_BONUS AS bonus_for_prmes, M.DATEOF AS date_of, "
+                       "       T.NAME AS discont_type "
+                       "  FROM M JOIN CARD K ON K.NAME = M.CARD JOIN QEL_TYPE T ON T.ID = K.QEL_TYPE "
+                       "  LEFT JOIN SERVICING S ON S.ID = M.ID_SERVICING LEFT JOIN POS P ON P.ID = S.ID_POS "
+                       " WHERE M.KIND = 2 AND M.DATEOF BETWEEN ? AND ? "
+                       " ORDER BY M.CARD, M.DATEOF, M.ID")
+            .arg(chosen.Sql),
+        binds));
+}
+
 } // namespace
 
 void RegisterCardReportPacks()
@@ -71,6 +126,13 @@ void RegisterCardReportPacks()
                 {In(QStringLiteral("PDATEOFSTART"), TOraDataType::Date), In(QStringLiteral("PDATEOFEND"), TOraDataType::Date),
                  Out(QStringLiteral("DATASET"), TOraDataType::Cursor)},
                 GetCardTurnGoodsAndOil});
+    r.Register({kPack, QStringLiteral("GET_CARDS_BONUS"),
+                {In(QStringLiteral("P_ORDER_BY"), TOraDataType::String), Out(QStringLiteral("DATASET"), TOraDataType::Cursor)},
+                GetCardsBonus});
+    r.Register(TProcDecl::Function(kPack, QStringLiteral("WRITTEN_OF_BONUS"), TOraDataType::Cursor,
+                                   {In(QStringLiteral("P_BEGINNING"), TOraDataType::Date),
+                                    In(QStringLiteral("P_ENDING"), TOraDataType::Date)},
+                                   WrittenOfBonus));
 }
 
 } // namespace ServerPkg
