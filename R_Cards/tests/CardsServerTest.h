@@ -91,6 +91,34 @@ public:
         return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
     }
 
+    // The short demo period collects too little bonus for a write-off: the
+    // first card served twice in the period gets an accrual of 500 at its start and
+    // a write-off of 120 at each of its first servicings; the session's
+    // changes are rolled back after the test.
+    qint64 AddWriteOffs()
+    {
+        const TOraRowSet rows = m_session->Select(
+            QStringLiteral("SELECT CARD, ID, DATEOF FROM SERVICING WHERE DATEOF BETWEEN ? AND ? AND CARD = "
+                           "(SELECT CARD FROM SERVICING WHERE DATEOF BETWEEN ? AND ? GROUP BY CARD HAVING COUNT(*) >= 2 "
+                           "ORDER BY CARD LIMIT 1) ORDER BY DATEOF LIMIT 2"),
+            {kCardsFromText, kCardsToText, kCardsFromText, kCardsToText});
+        const qint64 card = rows.Rows.at(0).at(0).toLongLong();
+        m_session->Execute(QStringLiteral("INSERT INTO BONUS_MOVE (CARD, DATEOF, KIND, AMOUNT, ID_SERVICING) "
+                                          "VALUES (?, '2026-11-01 00:00:01', 1, 500, NULL)"),
+                           {card});
+        for (const QVariantList &row : rows.Rows) {
+            if (row.at(0).toLongLong() != card)
+                continue;
+            m_session->Execute(QStringLiteral("INSERT INTO BONUS_MOVE (CARD, DATEOF, KIND, AMOUNT, ID_SERVICING) "
+                                              "VALUES (?, ?, 2, 120, ?)"),
+                               {card, row.at(2), row.at(1)});
+        }
+        m_session->Execute(QStringLiteral("UPDATE CARD SET CURRENT_BONUS = (SELECT ROUND(SUM(CASE KIND WHEN 2 THEN -AMOUNT "
+                                          "ELSE AMOUNT END), 2) FROM BONUS_MOVE B WHERE B.CARD = CARD.NAME) WHERE NAME = ?"),
+                           {card});
+        return card;
+    }
+
     // Every reference of the template got its value: no cell still shows a
     // "#..." text (a field or caption the report does not provide).
     static void ExpectAllResolved(const QJsonObject &cells)

@@ -13,33 +13,7 @@
 
 #include <cmath>
 
-class CardBonusTest : public CardsServerTest {
-public:
-    // The short demo period collects too little bonus for a write-off: a card
-    // gets an accrual of 500 on the first day and two write-offs at its
-    // servicings of the period; the session's changes are rolled back.
-    qint64 AddWriteOffs()
-    {
-        const TOraRowSet rows = m_session->Select(
-            QStringLiteral("SELECT CARD, ID, DATEOF FROM SERVICING WHERE DATEOF BETWEEN ? AND ? ORDER BY CARD, DATEOF LIMIT 2"),
-            {kCardsFromText, kCardsToText});
-        const qint64 card = rows.Rows.at(0).at(0).toLongLong();
-        m_session->Execute(QStringLiteral("INSERT INTO BONUS_MOVE (CARD, DATEOF, KIND, AMOUNT, ID_SERVICING) "
-                                          "VALUES (?, '2026-11-01 00:00:01', 1, 500, NULL)"),
-                           {card});
-        for (const QVariantList &row : rows.Rows) {
-            if (row.at(0).toLongLong() != card)
-                continue;
-            m_session->Execute(QStringLiteral("INSERT INTO BONUS_MOVE (CARD, DATEOF, KIND, AMOUNT, ID_SERVICING) "
-                                              "VALUES (?, ?, 2, 120, ?)"),
-                               {card, row.at(2), row.at(1)});
-        }
-        m_session->Execute(QStringLiteral("UPDATE CARD SET CURRENT_BONUS = (SELECT ROUND(SUM(CASE KIND WHEN 2 THEN -AMOUNT "
-                                          "ELSE AMOUNT END), 2) FROM BONUS_MOVE B WHERE B.CARD = CARD.NAME) WHERE NAME = ?"),
-                           {card});
-        return card;
-    }
-};
+class CardBonusTest : public CardsServerTest {};
 
 TEST_F(CardBonusTest, CurrentBonusByCardOrBySchemeShapesTheSheet)
 {

@@ -117,6 +117,126 @@ void WrittenOfBonus(TOraCall &call)
         binds));
 }
 
+// The servicing lines of the chosen cards in the period: lines L with their
+// servicing V, service S, point of service P (V_QEL_POS), card K and the card's
+// client C, within the card scope `scopeParam` (the card's emitent and filial
+// against the line's point of service).
+struct TCardLines {
+    QString From;
+    TSqlCondition Where;
+};
+
+TCardLines CardLines(TOraCall &call, const QString &scopeParam)
+{
+    const TPeriod period = CallPeriod(call);
+    TCardLines lines;
+    lines.From = QStringLiteral("SERVICING_LINE L JOIN SERVICING V ON V.ID = L.ID_SERVICING "
+                                "JOIN SERVICE S ON S.ID = L.ID_SERVICE JOIN V_QEL_POS P ON P.ID = L.ID_POS "
+                                "JOIN CARD K ON K.NAME = L.CARD JOIN CLIENT C ON C.ID = K.CLIENT_ID "
+                                "JOIN QEL_TYPE T ON T.ID = K.QEL_TYPE");
+    lines.Where = ChosenCard(QStringLiteral("L.CARD"));
+    lines.Where.And({QStringLiteral("L.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}});
+    lines.Where.And(CardScopeCondition(call, scopeParam, QStringLiteral("K"), QStringLiteral("P")));
+    return lines;
+}
+
+// The unit of a line's discount: "%" for the percent types, else a blank and
+// the currency measure (bound first in the statement).
+const QString kTypeDiscount =
+    QStringLiteral("CASE WHEN L.DISCOUNT_TYPE IN (0, 1) THEN '%' ELSE ' ' || NVL(?, '') END AS TYPE_DISCOUNT");
+const QString kClientColumns =
+    QStringLiteral("K.CLIENT_ID, C.WHO, C.WHO || '-' || C.ID AS %1, C.NAME AS CLIENT_NAME, K.NAME AS GRAPH_NUM");
+
+// GET_CARD_TRN: one row per servicing line of the chosen cards, ordered by card
+// and date; bonus is the line's accrual, owner the card's holder.
+void GetCardTrn(TOraCall &call)
+{
+    TCardLines lines = CardLines(call, QStringLiteral("PTYPETRN"));
+    lines.Where.And(SeparateIbsCondition(call, QStringLiteral("P_SEPARATE_IBS_TRN"), QStringLiteral("S")));
+    QVariantList binds{Setting(call, QStringLiteral("CURRENCY_MEASURE"))};
+    binds += lines.Where.Binds;
+    call.SetCursor(QStringLiteral("DATASET"),
+                   call.Query(QStringLiteral("SELECT %1, L.DATEOF, P.FULLNAME AS POS_FULLNAME, L.ID_SERVICE, "
+                                             "       S.NAME AS SERVICE, L.AMOUNT, L.BASE_PRICE, L.BEFORE_SUMPRICE, L.AFTER_PRICE, "
+                                             "       L.AFTER_SUMPRICE, L.DISCOUNT, L.DISCOUNT_PERCENT, %2, V.TERMINAL, "
+                                             "       L.BONUS_ACCRUED AS bonus, K.CURRENT_BONUS, K.CARRIER AS owner, "
+                                             "       NVL(P.ADDRESS, '') AS POS_ADDRESS "
+                                             "  FROM %3 WHERE %4 ORDER BY L.CARD, L.DATEOF, L.ID")
+                                  .arg(kClientColumns.arg(QStringLiteral("CLNT_FIELD_FOR_FIND")), kTypeDiscount, lines.From,
+                                       lines.Where.Sql),
+                              binds));
+}
+
+// GET_CARD_TRN_1: the lines of the chosen cards whose bonus scheme is in the
+// scheme list (empty: all) and whose discount percent lies in P_DIS_PER_FROM..
+// P_DIS_PER_TO, with the card's scheme; ordered by card and date.
+void GetCardTrn1(TOraCall &call)
+{
+    TCardLines lines = CardLines(call, QStringLiteral("PTYPETRN"));
+    lines.Where.And(InListOrAll(QStringLiteral("K.QEL_TYPE"), ServerConst::dtSHEM));
+    const QVariant from = call.In(QStringLiteral("P_DIS_PER_FROM"));
+    const QVariant to = call.In(QStringLiteral("P_DIS_PER_TO"));
+    lines.Where.And({QStringLiteral("? IS NULL OR L.DISCOUNT_PERCENT >= ?"), {from, from}});
+    lines.Where.And({QStringLiteral("? IS NULL OR L.DISCOUNT_PERCENT <= ?"), {to, to}});
+    QVariantList binds{Setting(call, QStringLiteral("CURRENCY_MEASURE"))};
+    binds += lines.Where.Binds;
+    call.SetCursor(QStringLiteral("DATASET"),
+                   call.Query(QStringLiteral("SELECT %1, K.QEL_TYPE, T.NAME AS QEL_TYPE_NAME, L.DATEOF AS DATE_FORMAT, "
+                                             "       L.BONUS_ACCRUED AS bonus, K.CURRENT_BONUS, L.DISCOUNT_PERCENT, %2, "
+                                             "       L.DISCOUNT, L.BEFORE_SUMPRICE, L.AFTER_SUMPRICE "
+                                             "  FROM %3 WHERE %4 ORDER BY L.CARD, L.DATEOF, L.ID")
+                                  .arg(kClientColumns.arg(QStringLiteral("CLNT_FIELD_FOR_FIND")), kTypeDiscount, lines.From,
+                                       lines.Where.Sql),
+                              binds));
+}
+
+// GET_CARD_BALANSE: per chosen card with lines in the period, the number of
+// servicings and the sums of its lines, its group as the window sent it (the
+// list's sub-ID and name) and its accrued bonus.
+void GetCardBalanse(TOraCall &call)
+{
+    const TCardLines lines = CardLines(call, QStringLiteral("PTYPETRN"));
+    call.SetResultCursor(call.Query(
+        QStringLiteral("SELECT %1, COUNT(DISTINCT L.ID_SERVICING) AS TRN_COUNT, ROUND(SUM(L.AMOUNT), 3) AS AMOUNT, "
+                       "       ROUND(SUM(L.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, ROUND(SUM(L.DISCOUNT), 2) AS DISCOUNT, "
+                       "       ROUND(SUM(L.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE, "
+                       "       (SELECT MIN(X.SUB_ID) FROM X$ARRAY X WHERE X.DATA_TYPE = 'card_sel' AND X.ID = K.NAME) AS ID_GROUP, "
+                       "       (SELECT MIN(X.NAME) FROM X$ARRAY X WHERE X.DATA_TYPE = 'card_sel' AND X.ID = K.NAME) AS GROUP_NAME, "
+                       "       ROUND(SUM(L.BONUS_ACCRUED), 2) AS BONUS, K.CARRIER AS owner "
+                       "  FROM %2 WHERE %3 GROUP BY K.NAME ORDER BY K.NAME")
+            .arg(kClientColumns.arg(QStringLiteral("FIELD_FOR_FIND")), lines.From, lines.Where.Sql),
+        lines.Where.Binds));
+}
+
+// WRITTEN_BONUS_TRN: the bonus write-offs of the chosen cards in the period
+// within the card scope P_TYPE_EMITENT (against the point of service of the
+// servicing that wrote the bonus off), bonus negative. P_IS_GROUPPING 0 gives
+// one row per write-off, 1 one row per card (TRN_COUNT write-offs, their sum).
+// A write-off carries its card's client.
+void WrittenBonusTrn(TOraCall &call)
+{
+    const TPeriod period = CallPeriod(call);
+    TSqlCondition where = ChosenCard(QStringLiteral("B.CARD"));
+    where.And({QStringLiteral("B.KIND = 2 AND B.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}});
+    where.And(CardScopeCondition(call, QStringLiteral("P_TYPE_EMITENT"), QStringLiteral("K"), QStringLiteral("P")));
+    const QString from = QStringLiteral("BONUS_MOVE B JOIN CARD K ON K.NAME = B.CARD JOIN CLIENT C ON C.ID = K.CLIENT_ID "
+                                        "JOIN SERVICING V ON V.ID = B.ID_SERVICING JOIN V_QEL_POS P ON P.ID = V.ID_POS");
+    const QString group = QStringLiteral("(SELECT MIN(X.SUB_ID) FROM X$ARRAY X WHERE X.DATA_TYPE = 'card_sel' AND X.ID = K.NAME) "
+                                         "AS ID_GROUP, (SELECT MIN(X.NAME) FROM X$ARRAY X WHERE X.DATA_TYPE = 'card_sel' "
+                                         "AND X.ID = K.NAME) AS GROUP_NAME");
+    const QString clients = kClientColumns.arg(QStringLiteral("FIELD_FOR_FIND"));
+    const bool grouped = call.In(QStringLiteral("P_IS_GROUPPING")).toInt() == 1;
+    const QString sql =
+        grouped ? QStringLiteral("SELECT %1, COUNT(*) AS TRN_COUNT, %2, -ROUND(SUM(B.AMOUNT), 2) AS BONUS, "
+                                 "       K.CURRENT_BONUS, K.CARRIER AS owner "
+                                 "  FROM %3 WHERE %4 GROUP BY K.NAME ORDER BY K.NAME")
+                : QStringLiteral("SELECT %1, B.DATEOF AS date_of, P.FULLNAME AS pos_fullname, V.TERMINAL AS terminal, %2, "
+                                 "       -B.AMOUNT AS bonus, K.CURRENT_BONUS, K.CARRIER AS owner, "
+                                 "       NVL(P.ADDRESS, '') AS POS_ADDRESS "
+                                 "  FROM %3 WHERE %4 ORDER BY K.NAME, B.DATEOF, B.ID");
+    call.SetResultCursor(call.Query(sql.arg(clients, group, from, where.Sql), where.Binds));
+}
+
 } // namespace
 
 void RegisterCardReportPacks()
@@ -133,6 +253,25 @@ void RegisterCardReportPacks()
                                    {In(QStringLiteral("P_BEGINNING"), TOraDataType::Date),
                                     In(QStringLiteral("P_ENDING"), TOraDataType::Date)},
                                    WrittenOfBonus));
+    const QList<TProcParamDecl> trnParams = {
+        In(QStringLiteral("PTYPETRN"), TOraDataType::String), In(QStringLiteral("PGROUP_OF_CLIENT"), TOraDataType::Float),
+        In(QStringLiteral("PDATEOFSTART"), TOraDataType::Date), In(QStringLiteral("PDATEOFEND"), TOraDataType::Date)};
+    r.Register({kPack, QStringLiteral("GET_CARD_TRN"),
+                trnParams + QList<TProcParamDecl>{In(QStringLiteral("P_SEPARATE_IBS_TRN"), TOraDataType::Float),
+                                                  Out(QStringLiteral("DATASET"), TOraDataType::Cursor)},
+                GetCardTrn});
+    r.Register(TProcDecl::Function(kPack, QStringLiteral("GET_CARD_BALANSE"), TOraDataType::Cursor, trnParams, GetCardBalanse));
+    r.Register({kPack, QStringLiteral("GET_CARD_TRN_1"),
+                {In(QStringLiteral("PTYPETRN"), TOraDataType::String), In(QStringLiteral("PDATEOFSTART"), TOraDataType::Date),
+                 In(QStringLiteral("PDATEOFEND"), TOraDataType::Date), In(QStringLiteral("P_DIS_PER_FROM"), TOraDataType::Float),
+                 In(QStringLiteral("P_DIS_PER_TO"), TOraDataType::Float), Out(QStringLiteral("DATASET"), TOraDataType::Cursor)},
+                GetCardTrn1});
+    r.Register(TProcDecl::Function(kPack, QStringLiteral("WRITTEN_BONUS_TRN"), TOraDataType::Cursor,
+                                   {In(QStringLiteral("P_BEGINNING"), TOraDataType::Date),
+                                    In(QStringLiteral("P_ENDING"), TOraDataType::Date),
+                                    In(QStringLiteral("P_IS_GROUPPING"), TOraDataType::Float),
+                                    In(QStringLiteral("P_TYPE_EMITENT"), TOraDataType::String)},
+                                   WrittenBonusTrn));
 }
 
 } // namespace ServerPkg
