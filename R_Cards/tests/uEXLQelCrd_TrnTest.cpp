@@ -5,6 +5,9 @@
 
 #include "CardsServerTest.h"
 
+#include "uEXLQelCrdOth_TrnResult.h"
+#include "uEXLQelCrd_Trn.h"
+#include "uEXLQelCrd_TrnFlat.h"
 #include "uEXLQelCrd_TrnNotFlat.h"
 
 #include "Pelmora/Pelmora.h"
@@ -137,4 +140,110 @@ TEST_F(CardTrnTest, ClientDetailWriteOffsAndThePercentText)
     }
     EXPECT_EQ(writeOffs, 2);
     EXPECT_TRUE(report->LegendFlags & lgBonusMinusPlus);
+}
+
+TEST_F(CardTrnTest, ServicingsListCarriesTheClientsAndTheGoodsSwitchKeepsOnlyGoodsLines)
+{
+    SendCards(AllCards());
+    m_window.SetControl("chkRealizedTurnoverBonus0", false);
+    for (const bool goods : {false, true}) {
+        SCOPED_TRACE(goods);
+        const auto report = Prepared<TEXLQelCrd_Trn>([goods](TEXLQelCrd_Trn &r) { r.FUseIBSTrn = goods; });
+        const QString sql = QStringLiteral("SELECT COUNT(*) ") + LinesSql(QStringLiteral("1"))
+                            + (goods ? QStringLiteral(" AND L.ID_SERVICE IN (SELECT ID FROM SERVICE WHERE SERVICE_TYPE = 'good')")
+                                     : QString());
+        EXPECT_EQ(report->DS->RecordCount(), Scalar(sql).toInt());
+        EXPECT_EQ(report->DS->FindField(QStringLiteral("card_holder")), nullptr);
+        for (report->DS->First(); !report->DS->Eof(); report->DS->Next())
+            EXPECT_GT(report->DS->FieldByName(QStringLiteral("CLIENT_ID"))->AsFloat(), 0);
+        QTemporaryDir out;
+        ASSERT_TRUE(report->Save(out.filePath(QStringLiteral("trn0.xlsx"))));
+        const QJsonObject cells = ReadBack(out.filePath(QStringLiteral("trn0.xlsx"))).value(QStringLiteral("cells")).toObject();
+        ExpectAllResolved(cells);
+        const double total = Scalar(QStringLiteral("SELECT SUM(L.AFTER_SUMPRICE) ") + sql.mid(sql.indexOf(QLatin1String("FROM")))).toDouble();
+        const int summary = report->ExlRep->RowInReport(14);
+        EXPECT_NEAR(cells.value(QStringLiteral("Q%1").arg(summary)).toDouble(), total, 0.02);
+    }
+}
+
+TEST_F(CardTrnTest, TotalsPerCardAndTheColumnsHiddenByOptions)
+{
+    const qint64 card = AddWriteOffs();
+    SendCards(AllCards());
+    const struct {
+        const char *Name;
+        bool Clients, Written, SumAmount, Holders;
+    } cases[] = {{"all on", true, true, true, true}, {"all off", false, false, false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_window.SetControl("ChBoxClientDetail1", c.Clients);
+        m_window.SetControl("chkRealizedTurnoverBonus", c.Written);
+        m_window.Set("SUMAmount", c.SumAmount);
+        const auto report = Prepared<TEXLQelCrdOth_TrnResult>([&c](TEXLQelCrdOth_TrnResult &r) { r.FShowHolders = c.Holders; });
+        const auto perCard = SumsPerCard(QStringLiteral("1"), "AFTER_SUMPRICE");
+        EXPECT_EQ(report->DS->RecordCount(), int(perCard.size()) + (c.Written ? 1 : 0));
+        for (report->DS->First(); !report->DS->Eof(); report->DS->Next()) {
+            const auto f = [&](const char *name) { return report->DS->FieldByName(QLatin1String(name)); };
+            const qint64 number = qint64(f("GRAPH_NUM")->AsFloat());
+            EXPECT_EQ(f("CLIENT_ID")->AsFloat() > 0, c.Clients);
+            if (f("AFTER_SUMPRICE")->IsNull()) {
+                EXPECT_EQ(number, card);
+                EXPECT_EQ(f("BONUS")->AsFloat(), -240.0);
+                EXPECT_EQ(f("TRN_COUNT")->AsInteger(), 2);
+            } else {
+                EXPECT_NEAR(f("AFTER_SUMPRICE")->AsFloat(), perCard.at(number), 0.01);
+            }
+        }
+        QTemporaryDir out;
+        ASSERT_TRUE(report->Save(out.filePath(QStringLiteral("res.xlsx"))));
+        const QJsonObject book = ReadBack(out.filePath(QStringLiteral("res.xlsx")));
+        ExpectAllResolved(book.value(QStringLiteral("cells")).toObject());
+        const QJsonObject widths = book.value(QStringLiteral("widths")).toObject();
+        for (const char *col : {"D", "F", "H", "L"})
+            EXPECT_EQ(widths.value(QLatin1String(col)).toDouble() == 0, !c.Clients && !c.Holders && !c.SumAmount && !c.Written) << col;
+    }
+}
+
+TEST_F(CardTrnTest, TurnoverTwoCountsEachCardOnceForItsScheme)
+{
+    SendCards(AllCards());
+    m_window.SetControl("numedtDscntRangeB12", 0.0);
+    m_window.SetControl("numedtDscntRangeE12", 100.0);
+    const auto report = Prepared<TEXLQelCrd_TrnFlat>();
+    EXPECT_EQ(report->DS->RecordCount(), Scalar(QStringLiteral("SELECT COUNT(*) ") + LinesSql(QStringLiteral("1"))).toInt());
+    for (report->DS->First(); !report->DS->Eof(); report->DS->Next())
+        EXPECT_TRUE(report->DS->FieldByName(QStringLiteral("TYPE_DISCOUNT"))->AsString().endsWith(QStringLiteral("  %")));
+    // Cards per scheme: every served card once.
+    const TOraRowSet schemes = m_session->Select(
+        QStringLiteral("SELECT K.QEL_TYPE, COUNT(DISTINCT L.CARD) ") + LinesSql(QStringLiteral("1")) + QStringLiteral(" GROUP BY K.QEL_TYPE"), {});
+    ASSERT_EQ(report->DS2->RecordCount(), schemes.Rows.size());
+    for (const QVariantList &row : schemes.Rows) {
+        ASSERT_TRUE(report->DS2->Locate(QStringLiteral("QEL_TYPE"), row.at(0).toDouble()));
+        EXPECT_EQ(report->DS2->FieldByName(QStringLiteral("COUNT"))->AsFloat(), row.at(1).toDouble());
+    }
+    // A card whose rows are not consecutive still counts once.
+    report->DS2->Close();
+    report->DS2->CreateDataSet();
+    report->CountCard(1, 7.0, QStringLiteral("A"));
+    report->CountCard(2, 7.0, QStringLiteral("A"));
+    report->CountCard(1, 7.0, QStringLiteral("A"));
+    EXPECT_EQ(report->DS2->RecordCount(), 1);
+    EXPECT_EQ(report->DS2->FieldByName(QStringLiteral("COUNT"))->AsFloat(), 2.0);
+}
+
+TEST_F(CardTrnTest, TheSchemeCountsStandUnderTheTotalsOfTheWorkbook)
+{
+    SendCards(AllCards());
+    m_window.SetControl("numedtDscntRangeB12", 0.0);
+    m_window.SetControl("numedtDscntRangeE12", 100.0);
+    const auto report = Prepared<TEXLQelCrd_TrnFlat>();
+    QTemporaryDir out;
+    ASSERT_TRUE(report->Save(out.filePath(QStringLiteral("flat.xlsx"))));
+    const QJsonObject cells = ReadBack(out.filePath(QStringLiteral("flat.xlsx"))).value(QStringLiteral("cells")).toObject();
+    ExpectAllResolved(cells);
+    const int totals = report->ExlRep->RowInReport(13);
+    double counted = 0;
+    for (int row = totals + 2; row < totals + 2 + report->DS2->RecordCount(); ++row)
+        counted += cells.value(QStringLiteral("D%1").arg(row)).toDouble();
+    EXPECT_EQ(counted, Scalar(QStringLiteral("SELECT COUNT(DISTINCT L.CARD) ") + LinesSql(QStringLiteral("1"))).toDouble());
 }
