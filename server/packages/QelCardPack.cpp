@@ -237,6 +237,38 @@ void WrittenBonusTrn(TOraCall &call)
     call.SetResultCursor(call.Query(sql.arg(clients, group, from, where.Sql), where.Binds));
 }
 
+// The turnover sums of the chosen cards' lines in the period, per card and the
+// given key columns: TRN_COUNT the distinct servicings, SUMBONUS (bonus
+// variants) the accrued bonus. `scoped` adds the card scope PTYPETRN and the
+// goods switch P_SEPARATE_IBS_TRN; `posList` keeps the points of service of
+// the POS list (empty: all).
+void CardTurnover(TOraCall &call, const QString &keys, const QString &groupBy, bool scoped, bool posList, bool bonus)
+{
+    TCardLines lines;
+    if (scoped) {
+        lines = CardLines(call, QStringLiteral("PTYPETRN"));
+        lines.Where.And(SeparateIbsCondition(call, QStringLiteral("P_SEPARATE_IBS_TRN"), QStringLiteral("S")));
+    } else {
+        const TPeriod period = CallPeriod(call);
+        lines.From = QStringLiteral("SERVICING_LINE L JOIN SERVICE S ON S.ID = L.ID_SERVICE JOIN V_QEL_POS P ON P.ID = L.ID_POS");
+        lines.Where = ChosenCard(QStringLiteral("L.CARD"));
+        lines.Where.And({QStringLiteral("L.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}});
+    }
+    if (posList)
+        lines.Where.And(InListOrAll(QStringLiteral("L.ID_POS"), ServerConst::dtPOS));
+    const QString sql = QStringLiteral(
+        "SELECT L.CARD AS GRAPH_NUM, %1, COUNT(DISTINCT L.ID_SERVICING) AS TRN_COUNT, ROUND(SUM(L.AMOUNT), 3) AS AMOUNT, "
+        "       ROUND(SUM(L.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, ROUND(SUM(L.DISCOUNT), 2) AS DISCOUNT, "
+        "       ROUND(SUM(L.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE%2 "
+        "  FROM %3 WHERE %4 GROUP BY L.CARD, %5 ORDER BY L.CARD, %5")
+                            .arg(keys, bonus ? QStringLiteral(", ROUND(SUM(L.BONUS_ACCRUED), 2) AS SUMBONUS") : QString(),
+                                 lines.From, lines.Where.Sql, groupBy);
+    call.SetCursor(QStringLiteral("DATASET"), call.Query(sql, lines.Where.Binds));
+}
+
+const QString kServiceKeys = QStringLiteral("L.ID_SERVICE, S.NAME AS SERVICE");
+const QString kPosKeys = QStringLiteral("P.FIELD_FOR_FIND AS POS_FIELD_FOR_FIND, P.FULLNAME AS POS_FULLNAME");
+
 } // namespace
 
 void RegisterCardReportPacks()
@@ -266,6 +298,25 @@ void RegisterCardReportPacks()
                  In(QStringLiteral("PDATEOFEND"), TOraDataType::Date), In(QStringLiteral("P_DIS_PER_FROM"), TOraDataType::Float),
                  In(QStringLiteral("P_DIS_PER_TO"), TOraDataType::Float), Out(QStringLiteral("DATASET"), TOraDataType::Cursor)},
                 GetCardTrn1});
+    const QList<TProcParamDecl> period = {In(QStringLiteral("PDATEOFSTART"), TOraDataType::Date),
+                                          In(QStringLiteral("PDATEOFEND"), TOraDataType::Date)};
+    const QList<TProcParamDecl> cursor = {Out(QStringLiteral("DATASET"), TOraDataType::Cursor)};
+    const QList<TProcParamDecl> scoped = QList<TProcParamDecl>{In(QStringLiteral("PTYPETRN"), TOraDataType::String)} + period
+                                         + QList<TProcParamDecl>{In(QStringLiteral("P_SEPARATE_IBS_TRN"), TOraDataType::Float)}
+                                         + cursor;
+    for (const bool bonus : {false, true}) {
+        r.Register({kPack, bonus ? QStringLiteral("GET_CARD_SERVICE_BONUS_BLNS") : QStringLiteral("GET_CARD_SERVICE_BALANSE"), scoped,
+                    [bonus](TOraCall &call) {
+                        CardTurnover(call, kServiceKeys, QStringLiteral("L.ID_SERVICE"), true, false, bonus);
+                    }});
+        r.Register({kPack, bonus ? QStringLiteral("GET_CARD_POS_BONUS_BLNS") : QStringLiteral("GET_CARD_POS_BALANSE"), period + cursor,
+                    [bonus](TOraCall &call) { CardTurnover(call, kPosKeys, QStringLiteral("L.ID_POS"), false, true, bonus); }});
+        r.Register({kPack, bonus ? QStringLiteral("GET_CARD_POSSERVICE_BONUS_BLNS") : QStringLiteral("GET_CARD_POSSERVICE_BALANSE"),
+                    period + cursor, [bonus](TOraCall &call) {
+                        CardTurnover(call, kPosKeys + QStringLiteral(", ") + kServiceKeys, QStringLiteral("L.ID_POS, L.ID_SERVICE"),
+                                     false, true, bonus);
+                    }});
+    }
     r.Register(TProcDecl::Function(kPack, QStringLiteral("WRITTEN_BONUS_TRN"), TOraDataType::Cursor,
                                    {In(QStringLiteral("P_BEGINNING"), TOraDataType::Date),
                                     In(QStringLiteral("P_ENDING"), TOraDataType::Date),
