@@ -269,6 +269,72 @@ void CardTurnover(TOraCall &call, const QString &keys, const QString &groupBy, b
 const QString kServiceKeys = QStringLiteral("L.ID_SERVICE, S.NAME AS SERVICE");
 const QString kPosKeys = QStringLiteral("P.FIELD_FOR_FIND AS POS_FIELD_FOR_FIND, P.FULLNAME AS POS_FULLNAME");
 
+// The decimals of PROUND, 0 to 5; anything else fails the call.
+int RoundDigits(TOraCall &call)
+{
+    const QVariant value = call.In(QStringLiteral("PROUND"));
+    const int digits = value.toInt();
+    if (value.isNull() || digits < 0 || digits > 5)
+        call.Fail(QStringLiteral("%1: PROUND \"%2\" is not 0..5").arg(call.ProcName(), value.toString()));
+    return digits;
+}
+
+// GET_CARD_DISCOUNT_BALANSE: the sums of the chosen cards' lines in the period
+// per card and discount percent rounded to PROUND decimals (half away from
+// zero), with IS_DETAILSERVICE 1 also per service (of the service list, empty:
+// all); only lines whose percent lies in P_DIS_PER_FROM..P_DIS_PER_TO.
+void GetCardDiscountBalanse(TOraCall &call)
+{
+    const TPeriod period = CallPeriod(call);
+    const int digits = RoundDigits(call);
+    const bool detail = call.In(QStringLiteral("IS_DETAILSERVICE")).toInt() == 1;
+    TSqlCondition where = ChosenCard(QStringLiteral("L.CARD"));
+    where.And({QStringLiteral("L.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}});
+    const QVariant from = call.In(QStringLiteral("P_DIS_PER_FROM"));
+    const QVariant to = call.In(QStringLiteral("P_DIS_PER_TO"));
+    where.And({QStringLiteral("? IS NULL OR L.DISCOUNT_PERCENT >= ?"), {from, from}});
+    where.And({QStringLiteral("? IS NULL OR L.DISCOUNT_PERCENT <= ?"), {to, to}});
+    if (detail)
+        where.And(InListOrAll(QStringLiteral("L.ID_SERVICE"), ServerConst::dtSERVICE));
+    QVariantList binds{digits};
+    binds += where.Binds;
+    const QString service = detail ? QStringLiteral("L.ID_SERVICE AS Service_ID, S.NAME AS Service_Name")
+                                   : QStringLiteral("NULL AS Service_ID, NULL AS Service_Name");
+    call.SetCursor(QStringLiteral("DATASET"),
+                   call.Query(QStringLiteral("SELECT GRAPH_NUM, Service_ID, Service_Name, DISCOUNT_PERCENT, ROUND(SUM(AMOUNT), 3) AS AMOUNT, "
+                                             "       ROUND(SUM(BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, ROUND(SUM(DISCOUNT), 2) AS DISCOUNT, "
+                                             "       ROUND(SUM(AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE "
+                                             "  FROM (SELECT L.CARD AS GRAPH_NUM, %1, ROUND(L.DISCOUNT_PERCENT, ?) AS DISCOUNT_PERCENT, "
+                                             "               L.AMOUNT, L.BEFORE_SUMPRICE, L.DISCOUNT, L.AFTER_SUMPRICE "
+                                             "          FROM SERVICING_LINE L JOIN SERVICE S ON S.ID = L.ID_SERVICE WHERE %2) "
+                                             " GROUP BY GRAPH_NUM, Service_ID, DISCOUNT_PERCENT "
+                                             " ORDER BY GRAPH_NUM, Service_ID, DISCOUNT_PERCENT")
+                                  .arg(service, where.Sql),
+                              binds));
+}
+
+// GET_CARD_DISCOUNT_BALANSE_1: every line of the chosen cards in the period with
+// its percent rounded to PROUND decimals and the card's client (phone, address
+// "" when none), ordered by card and date.
+void GetCardDiscountBalanse1(TOraCall &call)
+{
+    const TPeriod period = CallPeriod(call);
+    const int digits = RoundDigits(call);
+    TSqlCondition where = ChosenCard(QStringLiteral("L.CARD"));
+    where.And({QStringLiteral("L.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}});
+    QVariantList binds{digits};
+    binds += where.Binds;
+    call.SetCursor(QStringLiteral("DATASET"),
+                   call.Query(QStringLiteral("SELECT L.CARD AS GRAPH_NUM, C.WHO || '-' || C.ID AS CLIENT_FIELD_FOR_FIND, "
+                                             "       C.ID AS CLIENT_ID, C.NAME AS CLIENT_NAME, NVL(C.PHONE, '') AS PHONE, "
+                                             "       NVL(C.ADDRESS, '') AS ADDRESS, L.DATEOF, L.AMOUNT, L.BEFORE_SUMPRICE, "
+                                             "       L.AFTER_SUMPRICE, L.DISCOUNT, ROUND(L.DISCOUNT_PERCENT, ?) AS DISCOUNT_PERCENT "
+                                             "  FROM SERVICING_LINE L JOIN CARD K ON K.NAME = L.CARD JOIN CLIENT C ON C.ID = K.CLIENT_ID "
+                                             " WHERE %1 ORDER BY L.CARD, L.DATEOF, L.ID")
+                                  .arg(where.Sql),
+                              binds));
+}
+
 } // namespace
 
 void RegisterCardReportPacks()
@@ -317,6 +383,15 @@ void RegisterCardReportPacks()
                                      false, true, bonus);
                     }});
     }
+    r.Register({kPack, QStringLiteral("GET_CARD_DISCOUNT_BALANSE"),
+                QList<TProcParamDecl>{In(QStringLiteral("IS_DETAILSERVICE"), TOraDataType::Float)} + period
+                    + QList<TProcParamDecl>{In(QStringLiteral("PROUND"), TOraDataType::Float),
+                                            In(QStringLiteral("P_DIS_PER_FROM"), TOraDataType::Float),
+                                            In(QStringLiteral("P_DIS_PER_TO"), TOraDataType::Float)}
+                    + cursor,
+                GetCardDiscountBalanse});
+    r.Register({kPack, QStringLiteral("GET_CARD_DISCOUNT_BALANSE_1"),
+                period + QList<TProcParamDecl>{In(QStringLiteral("PROUND"), TOraDataType::Float)} + cursor, GetCardDiscountBalanse1});
     r.Register(TProcDecl::Function(kPack, QStringLiteral("WRITTEN_BONUS_TRN"), TOraDataType::Cursor,
                                    {In(QStringLiteral("P_BEGINNING"), TOraDataType::Date),
                                     In(QStringLiteral("P_ENDING"), TOraDataType::Date),
