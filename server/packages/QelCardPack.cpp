@@ -335,6 +335,81 @@ void GetCardDiscountBalanse1(TOraCall &call)
                               binds));
 }
 
+// CARD_MONTH_TURNOVER_SERVICES: per chosen card (and, with P_SERVICE 1, per
+// service of the service list) the turnover after discount of each calendar
+// month of the period's lines at the points of service of the POS list (empty
+// lists: all), AMOUNT_1..AMOUNT_12 (null for a month without turnover), and
+// each month's share of the row's total in percent_1..percent_12 (0 without).
+void CardMonthTurnoverServices(TOraCall &call)
+{
+    const TPeriod period = CallPeriod(call);
+    const bool detail = call.In(QStringLiteral("P_SERVICE")).toInt() == 1;
+    TSqlCondition where = ChosenCard(QStringLiteral("L.CARD"));
+    where.And({QStringLiteral("L.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}});
+    where.And(InListOrAll(QStringLiteral("L.ID_POS"), ServerConst::dtPOS));
+    if (detail)
+        where.And(InListOrAll(QStringLiteral("L.ID_SERVICE"), ServerConst::dtSERVICE));
+    QString months;
+    for (int m = 1; m <= 12; ++m)
+        months += QStringLiteral(", ROUND(SUM(CASE WHEN CAST(strftime('%m', L.DATEOF) AS INTEGER) = %1 THEN L.AFTER_SUMPRICE END), 2) "
+                                 "AS AMOUNT_%1").arg(m);
+    QString percents;
+    for (int m = 1; m <= 12; ++m)
+        percents += QStringLiteral(", CASE WHEN NVL(TOTAL, 0) <> 0 AND AMOUNT_%1 IS NOT NULL "
+                                   "THEN ROUND(AMOUNT_%1 * 100.0 / TOTAL, 2) ELSE 0 END AS percent_%1").arg(m);
+    const QString service = detail ? QStringLiteral("L.ID_SERVICE AS SERVICE_ID, S.NAME AS SERVICE")
+                                   : QStringLiteral("0 AS SERVICE_ID, '' AS SERVICE");
+    const QString sql = QStringLiteral(
+        "SELECT T.*%1 FROM ("
+        "  SELECT L.CARD AS GRAPH_NUM, NVL(K.CARRIER, '') AS OWNER, C.NAME AS CLIENT_NAME, %2%3, "
+        "         SUM(L.AFTER_SUMPRICE) AS TOTAL "
+        "    FROM SERVICING_LINE L JOIN SERVICE S ON S.ID = L.ID_SERVICE JOIN CARD K ON K.NAME = L.CARD "
+        "    JOIN CLIENT C ON C.ID = K.CLIENT_ID WHERE %4 GROUP BY L.CARD%5) T ORDER BY GRAPH_NUM, SERVICE_ID")
+                            .arg(percents, service, months, where.Sql, detail ? QStringLiteral(", L.ID_SERVICE") : QString());
+    call.SetCursor(QStringLiteral("P_RESULT"), call.Query(sql, where.Binds));
+}
+
+// get_cards_groups_history: every group membership of the chosen cards, with
+// the card's membership before it (by start date) as the old group.
+void GetCardsGroupsHistory(TOraCall &call)
+{
+    const TSqlCondition chosen = ChosenCard(QStringLiteral("I.CARD"));
+    call.SetCursor(QStringLiteral("P_CURSOR"),
+                   call.Query(QStringLiteral("SELECT I.CARD AS gr_number, G.ID_SUPERGROUP AS id_supergroup, "
+                                             "       SG.NAME AS NAME_supergroup, I.ID_SUBGROUP AS group_id, "
+                                             "       P.ID_SUBGROUP AS old_group_id, I.DATE_FROM AS membership_date, "
+                                             "       G.NAME AS group_name, PG.NAME AS old_group_name "
+                                             "  FROM CARD_SUBGROUP_ITEM I JOIN CARD_SUBGROUP G ON G.ID_SUBGROUP = I.ID_SUBGROUP "
+                                             "  JOIN CARD_SUPERGROUP SG ON SG.ID_SUPERGROUP = G.ID_SUPERGROUP "
+                                             "  LEFT JOIN CARD_SUBGROUP_ITEM P ON P.CARD = I.CARD AND P.DATE_FROM = "
+                                             "       (SELECT MAX(Q.DATE_FROM) FROM CARD_SUBGROUP_ITEM Q "
+                                             "         WHERE Q.CARD = I.CARD AND Q.DATE_FROM < I.DATE_FROM) "
+                                             "  LEFT JOIN CARD_SUBGROUP PG ON PG.ID_SUBGROUP = P.ID_SUBGROUP "
+                                             " WHERE %1 ORDER BY I.CARD, I.DATE_FROM")
+                                  .arg(chosen.Sql),
+                              chosen.Binds));
+}
+
+// get_not_served_cards: the chosen cards handed out (DATE_DELIVERY set) without
+// any line in the period; EXPIRY_DATE as "dd.MM.yyyy", the client's fax.
+void GetNotServedCards(TOraCall &call)
+{
+    const TPeriod period = CallPeriod(call);
+    TSqlCondition where = ChosenCard(QStringLiteral("K.NAME"));
+    where.And({QStringLiteral("K.DATE_DELIVERY IS NOT NULL AND NOT EXISTS (SELECT 1 FROM SERVICING_LINE L "
+                              "WHERE L.CARD = K.NAME AND L.DATEOF BETWEEN ? AND ?)"),
+               {period.Start, period.End}});
+    call.SetCursor(QStringLiteral("DATASET"),
+                   call.Query(QStringLiteral("SELECT K.NAME AS GRAPH_NUM, NVL(K.CARRIER, '') AS OWNER, ST.NAME AS CARD_STATE, "
+                                             "       strftime('%d.%m.%Y', K.EXPIRY_DATE) AS EXPIRY_DATE, K.CURRENT_BONUS, "
+                                             "       MAX(0, ROUND(K.MAX_BONUS - K.CURRENT_BONUS, 2)) AS BONUS_REMAINED, "
+                                             "       NVL(C.FAX, '') AS FAX "
+                                             "  FROM CARD K JOIN CARD_STATE ST ON ST.ID = K.ID_CARD_STATE "
+                                             "  JOIN CLIENT C ON C.ID = K.CLIENT_ID WHERE %1 ORDER BY K.NAME")
+                                  .arg(where.Sql),
+                              where.Binds));
+}
+
 } // namespace
 
 void RegisterCardReportPacks()
@@ -392,6 +467,16 @@ void RegisterCardReportPacks()
                 GetCardDiscountBalanse});
     r.Register({kPack, QStringLiteral("GET_CARD_DISCOUNT_BALANSE_1"),
                 period + QList<TProcParamDecl>{In(QStringLiteral("PROUND"), TOraDataType::Float)} + cursor, GetCardDiscountBalanse1});
+    r.Register({kPack, QStringLiteral("CARD_MONTH_TURNOVER_SERVICES"),
+                {In(QStringLiteral("P_DATE_BEGIN"), TOraDataType::Date), In(QStringLiteral("P_DATE_END"), TOraDataType::Date),
+                 In(QStringLiteral("P_SERVICE"), TOraDataType::Float), Out(QStringLiteral("P_RESULT"), TOraDataType::Cursor)},
+                CardMonthTurnoverServices});
+    r.Register({kPack, QStringLiteral("get_cards_groups_history"), {Out(QStringLiteral("P_CURSOR"), TOraDataType::Cursor)},
+                GetCardsGroupsHistory});
+    r.Register({kPack, QStringLiteral("get_not_served_cards"),
+                {In(QStringLiteral("P_DATE_OF_START"), TOraDataType::Date), In(QStringLiteral("P_DATE_OF_END"), TOraDataType::Date),
+                 Out(QStringLiteral("DATASET"), TOraDataType::Cursor)},
+                GetNotServedCards});
     r.Register(TProcDecl::Function(kPack, QStringLiteral("WRITTEN_BONUS_TRN"), TOraDataType::Cursor,
                                    {In(QStringLiteral("P_BEGINNING"), TOraDataType::Date),
                                     In(QStringLiteral("P_ENDING"), TOraDataType::Date),
