@@ -1,0 +1,26 @@
+#pragma once
+// The picker and marking exports of ComDBForm_QEL.so. Each creates its
+// dialog (owned by the application), runs it, frees it, also when an
+// exception passes, and returns true when the user confirmed and the
+// selection was taken over. The list belongs to the caller; PosSubParam is
+// written after the dialog, also when it was cancelled, where the export
+// gives one.
+
+#include <QString>
+
+#define QEL_PICKER_EXPORT __attribute__((visibility("default")))
+
+class TDataSet;
+class TDBItemList;
+class TOraSession;
+
+extern "C" {
+QEL_PICKER_EXPORT bool GetTO(TOraSession *Session, const QString &Shema, TDBItemList *List);
+QEL_PICKER_EXPORT bool GetTOList(TOraSession *Session, const QString &Shema, TDBItemList *List);
+QEL_PICKER_EXPORT bool GetTOListOfMyEmitent(TOraSession *Session, const QString &Shema, TDBItemList *List);
+QEL_PICKER_EXPORT bool GetSRVTerminal(TOraSession *Session, const QString &Shema, TDBItemList *List);
+QEL_PICKER_EXPORT bool GetSRVTerminalList(TOraSession *Session, const QString &Shema, TDBItemList *List);
+// Marks the points of service of the chosen groups in DataSet (editable,
+// with a text column RCHECK).
+QEL_PICKER_EXPORT bool GetPOSGroup(TOraSession *Session, const QString &Shema, TDataSet *DataSet);
+}
