@@ -9,6 +9,11 @@
 #include <QVector>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -32,81 +37,195 @@ namespace {
                .arg(why));
 }
 
-QString Unquoted(const QString &name)
+// The words the steps look for, by code.
+enum Word : quint8 {
+    W_NONE,
+    W_AND,
+    W_BETWEEN,
+    W_BY,
+    W_CONNECT,
+    W_DISTINCT,
+    W_EXCEPT,
+    W_FROM,
+    W_GROUP,
+    W_HAVING,
+    W_INTERSECT,
+    W_JOIN,
+    W_LIMIT,
+    W_MINUS,
+    W_OR,
+    W_ORDER,
+    W_ROWNUM,
+    W_SELECT,
+    W_START,
+    W_SYSDATE,
+    W_UNION,
+    W_WHERE,
+    W_WITH,
+    W_COUNT,
+    W_SUM,
+    W_MIN,
+    W_MAX,
+    W_AVG,
+    W_GROUP_CONCAT,
+    W_TOTAL,
+    W_TRUNC,
+    W_TO_DATE,
+    W_ADD_MONTHS,
+    W_LAST_DAY,
+};
+
+struct WordEntry {
+    const char *Text;
+    qsizetype Size;
+};
+constexpr WordEntry kWords[] = {
+    {"AND", 3},
+    {"BETWEEN", 7},
+    {"BY", 2},
+    {"CONNECT", 7},
+    {"DISTINCT", 8},
+    {"EXCEPT", 6},
+    {"FROM", 4},
+    {"GROUP", 5},
+    {"HAVING", 6},
+    {"INTERSECT", 9},
+    {"JOIN", 4},
+    {"LIMIT", 5},
+    {"MINUS", 5},
+    {"OR", 2},
+    {"ORDER", 5},
+    {"ROWNUM", 6},
+    {"SELECT", 6},
+    {"START", 5},
+    {"SYSDATE", 7},
+    {"UNION", 5},
+    {"WHERE", 5},
+    {"WITH", 4},
+    {"COUNT", 5},
+    {"SUM", 3},
+    {"MIN", 3},
+    {"MAX", 3},
+    {"AVG", 3},
+    {"GROUP_CONCAT", 12},
+    {"TOTAL", 5},
+    {"TRUNC", 5},
+    {"TO_DATE", 7},
+    {"ADD_MONTHS", 10},
+    {"LAST_DAY", 8},
+};
+
+quint8 WordCode(QStringView name)
 {
-    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
-        return name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    return name.toUpper();
+    // The codes of the words by length, looked up once.
+    static const std::array<std::vector<quint8>, 13> byLength = [] {
+        std::array<std::vector<quint8>, 13> table;
+        for (size_t k = 0; k < std::size(kWords); ++k) table[size_t(kWords[k].Size)].push_back(quint8(k + 1));
+        return table;
+    }();
+    if (name.size() < 2 || name.size() > 12) return W_NONE;
+    const char16_t first = name[0].unicode() & ~char16_t(0x20);
+    for (const quint8 code : byLength[size_t(name.size())])
+        if (char16_t(kWords[code - 1].Text[0]) == first && IsOraWord(name, kWords[code - 1].Text)) return code;
+    return W_NONE;
 }
 
 // The significant tokens of a text (no blanks, no comments) with their
 // parentheses matched. `(+)` markers are not parentheses.
 class Shape {
 public:
-    explicit Shape(const QString &sql) : m_s(sql)
+    explicit Shape(const QString &sql) : m_own(Tokenize(sql)), m_s(sql), m_all(m_own) { Build(); }
+    Shape(const QString &sql, const QList<Token> &tokens) : m_s(sql), m_all(tokens) { Build(); }
+    Shape(const Shape &) = delete;
+    Shape &operator=(const Shape &) = delete;
+
+    int Size() const { return int(m_sig.size()); }
+    const Token &At(int i) const { return m_all[m_sig[size_t(i)].All]; }
+    QString TextOf(int i) const { return m_s.mid(At(i).Pos, At(i).Len); }
+    int End(int i) const { return At(i).Pos + At(i).Len; }
+    // The text of tokens [a, b), as written.
+    QString Span(int a, int b) const { return a < b ? m_s.mid(At(a).Pos, End(b - 1) - At(a).Pos) : QString(); }
+    int Match(int i) const { return m_sig[size_t(i)].Match; }
+    int Parent(int i) const { return m_sig[size_t(i)].Parent; }
+    bool IsMarker(int i) const { return i >= 0 && i < Size() && m_sig[size_t(i)].Marker == 1; }
+    int MarkerCount() const { return m_markers; }
+
+    bool IsPunct(int i, const char *p) const
     {
-        for (const Token &t : Tokenize(sql))
-            if (t.Kind != TokKind::Space && t.Kind != TokKind::Comment) m_t.append(t);
-        const int n = m_t.size();
-        m_match.fill(-1, n);
-        m_parent.fill(-1, n);
-        m_marker.fill(0, n);
+        if (i < 0 || i >= Size()) return false;
+        if (!p[1]) return m_sig[size_t(i)].Punct == char16_t(p[0]); // one character
+        const Token &t = At(i);
+        if (t.Kind != TokKind::Punct) return false;
+        for (int k = 0; k < t.Len; ++k)
+            if (!p[k] || m_s[t.Pos + k] != QLatin1Char(p[k])) return false;
+        return p[t.Len] == 0;
+    }
+    bool IsWord(int i, Word w) const { return i >= 0 && i < Size() && m_sig[size_t(i)].Word == w; }
+    Word WordAt(int i) const { return Word(m_sig[size_t(i)].Word); }
+    // The index in the full token list (blanks and comments included) of significant token i.
+    int AllIndex(int i) const { return m_sig[size_t(i)].All; }
+    const QList<Token> &AllTokens() const { return m_all; }
+    const QString &Sql() const { return m_s; }
+    bool IsName(int i) const
+    {
+        return i >= 0 && i < Size() && (At(i).Kind == TokKind::Ident || At(i).Kind == TokKind::QuotedIdent);
+    }
+    // A parenthesis that opens a sub-select, or -1 (the whole text).
+    bool IsSelectLevel(int paren) const { return paren < 0 || IsWord(paren + 1, W_SELECT) || IsWord(paren + 1, W_WITH); }
+    // The token that closes level `paren`: its ")" or the end.
+    int LevelClose(int paren) const { return paren < 0 || Match(paren) < 0 ? Size() : Match(paren); }
+
+private:
+    void Build()
+    {
+        m_sig.reserve(size_t(m_all.size()));
+        for (int k = 0; k < m_all.size(); ++k) {
+            const Token &t = m_all[k];
+            if (t.Kind == TokKind::Space || t.Kind == TokKind::Comment) continue;
+            Sig sig{k, -1, -1, W_NONE, 0, 0};
+            if (t.Kind == TokKind::Ident) sig.Word = WordCode(t.Name);
+            else if (t.Kind == TokKind::Punct && t.Len == 1) sig.Punct = m_s[t.Pos].unicode();
+            m_sig.push_back(sig);
+        }
+        const int n = Size();
         for (int i = 0; i + 2 < n; ++i)
-            if (IsPunct(i, "(") && IsPunct(i + 1, "+") && IsPunct(i + 2, ")")) {
-                m_marker[i] = 1;
-                m_marker[i + 1] = m_marker[i + 2] = 2;
+            if (m_sig[i].Punct == u'(' && m_sig[i + 1].Punct == u'+' && m_sig[i + 2].Punct == u')') {
+                m_sig[i].Marker = 1;
+                m_sig[i + 1].Marker = m_sig[i + 2].Marker = 2;
+                ++m_markers;
                 i += 2;
             }
-        QVector<int> open;
+        std::vector<int> open;
         for (int i = 0; i < n; ++i) {
-            m_parent[i] = open.isEmpty() ? -1 : open.back();
-            if (m_marker[i]) continue;
-            if (IsPunct(i, "(")) {
-                open.append(i);
-            } else if (IsPunct(i, ")") && !open.isEmpty()) {
-                m_match[i] = open.back();
-                m_match[open.back()] = i;
+            Sig &sig = m_sig[i];
+            sig.Parent = open.empty() ? -1 : open.back();
+            if (sig.Marker) continue;
+            if (sig.Punct == u'(') {
+                open.push_back(i);
+            } else if (sig.Punct == u')' && !open.empty()) {
+                sig.Match = open.back();
+                m_sig[open.back()].Match = i;
                 open.pop_back();
-                m_parent[i] = open.isEmpty() ? -1 : open.back();
+                sig.Parent = open.empty() ? -1 : open.back();
             }
         }
     }
 
-    int Size() const { return int(m_t.size()); }
-    const Token &At(int i) const { return m_t[i]; }
-    QString TextOf(int i) const { return m_s.mid(m_t[i].Pos, m_t[i].Len); }
-    int End(int i) const { return m_t[i].Pos + m_t[i].Len; }
-    // The text of tokens [a, b), as written.
-    QString Span(int a, int b) const { return a < b ? m_s.mid(m_t[a].Pos, End(b - 1) - m_t[a].Pos) : QString(); }
-    int Match(int i) const { return m_match[i]; }
-    int Parent(int i) const { return m_parent[i]; }
-    bool IsMarker(int i) const { return i >= 0 && i < Size() && m_marker[i] == 1; }
-    bool InMarker(int i) const { return m_marker[i] != 0; }
+    // One significant token.
+    struct Sig {
+        int All;        // its index in m_all
+        int Match;      // the partner of a parenthesis, else -1
+        int Parent;     // the parenthesis it stands in, -1 at the top
+        quint8 Word;    // its word code
+        char Marker;    // 1 at the "(" of a (+) marker, 2 on its "+" and ")"
+        char16_t Punct; // a one-character punctuation token, else 0
+    };
 
-    bool IsPunct(int i, const char *p) const
-    {
-        return i >= 0 && i < Size() && m_t[i].Kind == TokKind::Punct && m_s.mid(m_t[i].Pos, m_t[i].Len) == QLatin1String(p);
-    }
-    bool IsWord(int i, const char *w) const
-    {
-        return i >= 0 && i < Size() && m_t[i].Kind == TokKind::Ident
-               && m_t[i].Name.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
-    }
-    bool IsName(int i) const
-    {
-        return i >= 0 && i < Size() && (m_t[i].Kind == TokKind::Ident || m_t[i].Kind == TokKind::QuotedIdent);
-    }
-    // A parenthesis that opens a sub-select, or -1 (the whole text).
-    bool IsSelectLevel(int paren) const { return paren < 0 || IsWord(paren + 1, "SELECT") || IsWord(paren + 1, "WITH"); }
-    // The token that closes level `paren`: its ")" or the end.
-    int LevelClose(int paren) const { return paren < 0 || m_match[paren] < 0 ? Size() : m_match[paren]; }
-
-private:
+    const QList<Token> m_own;
     const QString &m_s;
-    QList<Token> m_t;
-    QVector<int> m_match;
-    QVector<int> m_parent;
-    QVector<char> m_marker;
+    const QList<Token> &m_all;
+    std::vector<Sig> m_sig;
+    int m_markers = 0;
 };
 
 // The clauses of the SELECT at level `paren` that holds token `k`.
@@ -124,13 +243,21 @@ struct Level {
 
 bool IsSetOperation(const Shape &sh, int i)
 {
-    return sh.IsWord(i, "UNION") || sh.IsWord(i, "INTERSECT") || sh.IsWord(i, "MINUS") || sh.IsWord(i, "EXCEPT");
+    const Word w = sh.WordAt(i);
+    return w == W_UNION || w == W_INTERSECT || w == W_MINUS || w == W_EXCEPT;
 }
 
 bool IsTailWord(const Shape &sh, int i)
 {
-    return ((sh.IsWord(i, "GROUP") || sh.IsWord(i, "ORDER") || sh.IsWord(i, "CONNECT")) && sh.IsWord(i + 1, "BY"))
-           || sh.IsWord(i, "HAVING") || sh.IsWord(i, "LIMIT") || (sh.IsWord(i, "START") && sh.IsWord(i + 1, "WITH"));
+    switch (sh.WordAt(i)) {
+    case W_GROUP:
+    case W_ORDER:
+    case W_CONNECT: return sh.IsWord(i + 1, W_BY);
+    case W_HAVING:
+    case W_LIMIT: return true;
+    case W_START: return sh.IsWord(i + 1, W_WITH);
+    default: return false;
+    }
 }
 
 Level FindLevel(const Shape &sh, int paren, int k)
@@ -139,9 +266,9 @@ Level FindLevel(const Shape &sh, int paren, int k)
     lv.Paren = paren;
     const int close = sh.LevelClose(paren);
     for (int i = paren + 1; i < close; ++i) {
-        if (sh.Parent(i) != paren) continue;
+        if (sh.WordAt(i) == W_NONE || sh.Parent(i) != paren) continue;
         if (IsSetOperation(sh, i)) lv.SetOperation = true;
-        if (i < k && sh.IsWord(i, "SELECT")) lv.Select = i;
+        if (i < k && sh.WordAt(i) == W_SELECT) lv.Select = i;
     }
     if (lv.Select < 0) return lv;
     lv.End = close;
@@ -154,9 +281,9 @@ Level FindLevel(const Shape &sh, int paren, int k)
     }
     int tail = lv.End;
     for (int i = lv.Select + 1; i < lv.End; ++i) {
-        if (sh.Parent(i) != paren) continue;
-        if (lv.From < 0 && sh.IsWord(i, "FROM")) lv.From = i;
-        else if (lv.Where < 0 && lv.From >= 0 && sh.IsWord(i, "WHERE")) lv.Where = i;
+        if (sh.WordAt(i) == W_NONE || sh.Parent(i) != paren) continue;
+        if (lv.From < 0 && sh.IsWord(i, W_FROM)) lv.From = i;
+        else if (lv.Where < 0 && lv.From >= 0 && sh.IsWord(i, W_WHERE)) lv.Where = i;
         else if (tail == lv.End && IsTailWord(sh, i)) tail = i;
     }
     lv.Tail = tail < lv.End;
@@ -179,16 +306,16 @@ QList<Range> SplitAnd(const Shape &sh, int paren, int a, int b, bool &hasOr)
     bool between = false;
     for (int i = a; i < b; ++i) {
         if (sh.Parent(i) != paren) continue;
-        if (sh.IsWord(i, "BETWEEN")) {
+        if (sh.IsWord(i, W_BETWEEN)) {
             between = true;
-        } else if (sh.IsWord(i, "AND")) {
+        } else if (sh.IsWord(i, W_AND)) {
             if (between) {
                 between = false;
                 continue;
             }
             out.append({start, i});
             start = i + 1;
-        } else if (sh.IsWord(i, "OR")) {
+        } else if (sh.IsWord(i, W_OR)) {
             hasOr = true;
         }
     }
@@ -211,25 +338,36 @@ QList<Range> SplitCommas(const Shape &sh, int paren, int a, int b)
 
 bool IsComparison(const Shape &sh, int i)
 {
-    for (const char *op : {"=", "<>", "!=", "<", ">", "<=", ">="})
-        if (sh.IsPunct(i, op)) return true;
-    return false;
+    const Token &t = sh.At(i);
+    if (t.Kind != TokKind::Punct) return false;
+    const QChar c = sh.Sql()[t.Pos];
+    if (t.Len == 1) return c == u'=' || c == u'<' || c == u'>';
+    return t.Len == 2 && (c == u'<' || c == u'>' || c == u'!'); // <> <= >= !=
 }
 
 // --- outer joins ---
 
 struct OuterConjunct {
     Range R;
-    QString Alias; // upper case, unquoted; empty: no (+)
+    QStringView Alias; // as written, without quotes; empty: no (+)
 };
 
+// A name without its double quotes.
+QStringView NameOf(const Shape &sh, int i)
+{
+    const QStringView name = QStringView(sh.Sql()).mid(sh.At(i).Pos, sh.At(i).Len);
+    return name.size() >= 2 && name.startsWith(u'"') ? name.mid(1, name.size() - 2) : name;
+}
+
+bool SameAlias(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
 // The alias a `(+)` marker at `m` refers to: `alias.column(+)`.
-QString MarkerAlias(const Shape &sh, int m)
+QStringView MarkerAlias(const Shape &sh, int m)
 {
     if (!sh.IsName(m - 1) || !sh.IsPunct(m - 2, ".") || !sh.IsName(m - 3))
         RefuseOuterJoin(QStringLiteral("after \"%1\" (it must follow a column written as alias.column)")
                             .arg(m > 0 ? sh.TextOf(m - 1) : QString()));
-    return Unquoted(sh.TextOf(m - 3));
+    return NameOf(sh, m - 3);
 }
 
 OuterConjunct ReadConjunct(const Shape &sh, int paren, const Range &r)
@@ -244,9 +382,10 @@ OuterConjunct ReadConjunct(const Shape &sh, int paren, const Range &r)
             continue;
         }
         if (sh.Parent(i) != paren) RefuseOuterJoin(QStringLiteral("inside parentheses or a function call"));
-        const QString alias = MarkerAlias(sh, i);
-        if (!c.Alias.isEmpty() && c.Alias != alias)
-            RefuseOuterJoin(QStringLiteral("naming two outer aliases (%1 and %2) in one condition").arg(c.Alias, alias));
+        const QStringView alias = MarkerAlias(sh, i);
+        if (!c.Alias.isEmpty() && !SameAlias(c.Alias, alias))
+            RefuseOuterJoin(QStringLiteral("naming two outer aliases (%1 and %2) in one condition")
+                                .arg(c.Alias.toString().toUpper(), alias.toString().toUpper()));
         c.Alias = alias;
         (comparison < 0 ? before : after) = true;
     }
@@ -254,30 +393,92 @@ OuterConjunct ReadConjunct(const Shape &sh, int paren, const Range &r)
     return c;
 }
 
-// The text of [r) without its (+) markers.
-QString WithoutMarkers(const QString &sql, const Shape &sh, const Range &r)
-{
-    QString out;
-    int from = sh.At(r.A).Pos;
-    for (int i = r.A; i < r.B; ++i) {
-        if (!sh.IsMarker(i)) continue;
-        out += sql.mid(from, sh.At(i).Pos - from);
-        from = sh.End(i + 2);
-        i += 2;
-    }
-    out += sql.mid(from, sh.End(r.B - 1) - from);
-    return out.trimmed();
-}
-
 // The alias of a FROM item: its last name when it follows the source, else the source's own name.
-QString ItemAlias(const Shape &sh, const Range &r)
+QStringView ItemAlias(const Shape &sh, const Range &r)
 {
     const int last = r.B - 1;
     if (last < r.A || !sh.IsName(last)) return {};
-    return Unquoted(sh.TextOf(last));
+    return NameOf(sh, last);
 }
 
-QString RewriteOuterJoinLevel(const QString &sql, const Shape &sh, int marker)
+// A text put together from pieces of another and short literals, with its
+// tokens, so that it needs no second tokenizing.
+class Assembly {
+public:
+    explicit Assembly(const Shape &sh) : m_sh(sh), m_from(sh.Sql())
+    {
+        m_text.reserve(m_from.size() + 32);
+        m_tokens.reserve(size_t(sh.AllTokens().size()) + 24);
+    }
+
+    // Blanks, words and commas.
+    void Literal(const char *text)
+    {
+        for (const char *p = text; *p;) {
+            const int pos = int(m_text.size());
+            const char *q = p;
+            TokKind kind = TokKind::Punct;
+            if (*p == ' ') {
+                while (*q == ' ') ++q;
+                kind = TokKind::Space;
+            } else if (*p == ',') {
+                ++q;
+            } else {
+                while (*q && *q != ' ' && *q != ',') ++q;
+                kind = TokKind::Ident;
+            }
+            m_text += QLatin1StringView(p, q - p);
+            const int len = int(q - p);
+            m_tokens.push_back(Token{kind, pos, len, QStringView()});
+            p = q;
+        }
+    }
+    // Full tokens [a, b) as written.
+    void Tokens(int a, int b)
+    {
+        if (a >= b) return;
+        const QList<Token> &all = m_sh.AllTokens();
+        const int start = all[a].Pos;
+        const int shift = int(m_text.size()) - start;
+        m_text += QStringView(m_from).mid(start, all[b - 1].Pos + all[b - 1].Len - start);
+        for (int k = a; k < b; ++k) {
+            m_tokens.push_back(all[k]);
+            m_tokens.back().Pos += shift;
+        }
+    }
+    // Significant tokens [a, b) with what lies between them, without (+) markers.
+    void Span(const Range &r, bool dropMarkers = false)
+    {
+        int from = m_sh.AllIndex(r.A);
+        for (int i = r.A; dropMarkers && i < r.B; ++i) {
+            if (!m_sh.IsMarker(i)) continue;
+            if (i > r.A) Tokens(from, m_sh.AllIndex(i - 1) + 1); // blanks before the marker go with it
+            from = m_sh.AllIndex(i + 2) + 1;
+            i += 2;
+        }
+        if (r.B > r.A) Tokens(from, std::max(from, m_sh.AllIndex(r.B - 1) + 1));
+    }
+    QString Text(QList<Token> &tokens)
+    {
+        // Names point into the new text: an identifier is its token, a parameter's or macro's name ends it.
+        const QStringView v(m_text);
+        for (Token &t : m_tokens) {
+            if (t.Kind == TokKind::Ident) t.Name = v.mid(t.Pos, t.Len);
+            else if (!t.Name.isEmpty()) t.Name = v.mid(t.Pos + t.Len - t.Name.size(), t.Name.size());
+        }
+        tokens = QList<Token>(m_tokens.cbegin(), m_tokens.cend());
+        return std::move(m_text);
+    }
+
+private:
+    const Shape &m_sh;
+    const QString &m_from;
+    QString m_text;
+    std::vector<Token> m_tokens;
+};
+
+// Rewrites the SELECT level of `marker`; the new text's tokens go to `tokens`.
+QString RewriteOuterJoinLevel(const Shape &sh, int marker, int &handled, QList<Token> &tokens)
 {
     const int paren = sh.Parent(marker);
     if (!sh.IsSelectLevel(paren)) RefuseOuterJoin(QStringLiteral("inside parentheses or a function call"));
@@ -289,48 +490,74 @@ QString RewriteOuterJoinLevel(const QString &sql, const Shape &sh, int marker)
     if (hasOr) RefuseOuterJoin(QStringLiteral("under OR"));
 
     const QList<Range> items = SplitCommas(sh, paren, lv.From + 1, lv.FromEnd);
-    QStringList aliases;
+    QList<QStringView> aliases;
+    aliases.reserve(items.size());
     for (const Range &item : items) {
         for (int i = item.A; i < item.B; ++i)
-            if (sh.Parent(i) == paren && sh.IsWord(i, "JOIN"))
+            if (sh.Parent(i) == paren && sh.IsWord(i, W_JOIN))
                 RefuseOuterJoin(QStringLiteral("in a SELECT whose FROM already holds a JOIN"));
         aliases.append(ItemAlias(sh, item));
     }
 
-    QVector<QStringList> onParts(items.size());
-    QStringList whereParts;
+    QVector<QList<Range>> onParts(items.size());
+    QList<Range> whereParts;
     for (const Range &r : conjuncts) {
         const OuterConjunct c = ReadConjunct(sh, paren, r);
         if (c.Alias.isEmpty()) {
-            whereParts.append(sh.Span(r.A, r.B));
+            whereParts.append(r);
             continue;
         }
-        const qsizetype item = aliases.indexOf(c.Alias);
-        if (item < 0) RefuseOuterJoin(QStringLiteral("naming %1, which is not an alias of the FROM list").arg(c.Alias));
-        onParts[item].append(WithoutMarkers(sql, sh, r));
+        for (int i = r.A; i < r.B; ++i) handled += sh.IsMarker(i) ? 1 : 0;
+        qsizetype item = -1;
+        for (qsizetype k = 0; k < aliases.size() && item < 0; ++k)
+            if (SameAlias(aliases[k], c.Alias)) item = k;
+        if (item < 0)
+            RefuseOuterJoin(QStringLiteral("naming %1, which is not an alias of the FROM list").arg(c.Alias.toString().toUpper()));
+        onParts[item].append(r);
     }
+    int innerCount = 0;
+    for (const QList<Range> &on : std::as_const(onParts)) innerCount += on.isEmpty() ? 1 : 0;
+    if (innerCount == 0) RefuseOuterJoin(QStringLiteral("on every item of the FROM list"));
 
-    QStringList inner;
-    QString joins;
+    Assembly out(sh);
+    out.Tokens(0, sh.AllIndex(lv.From));
+    out.Literal("FROM ");
+    bool first = true;
     for (int i = 0; i < items.size(); ++i) {
-        const QString text = sh.Span(items[i].A, items[i].B);
-        if (onParts[i].isEmpty()) inner.append(text);
-        else joins += QStringLiteral(" LEFT JOIN ") + text + QStringLiteral(" ON ") + onParts[i].join(QStringLiteral(" AND "));
+        if (!onParts[i].isEmpty()) continue;
+        if (!first) out.Literal(", ");
+        out.Span(items[i]);
+        first = false;
     }
-    if (inner.isEmpty()) RefuseOuterJoin(QStringLiteral("on every item of the FROM list"));
-
-    QString out = sql.left(sh.At(lv.From).Pos) + QStringLiteral("FROM ") + inner.join(QStringLiteral(", ")) + joins;
-    if (!whereParts.isEmpty()) out += QStringLiteral(" WHERE ") + whereParts.join(QStringLiteral(" AND "));
-    if (lv.WhereEnd < sh.Size()) out += u' ' + sql.mid(sh.At(lv.WhereEnd).Pos);
-    else out += sql.mid(sh.End(sh.Size() - 1));
-    return out;
+    for (int i = 0; i < items.size(); ++i) {
+        if (onParts[i].isEmpty()) continue;
+        out.Literal(" LEFT JOIN ");
+        out.Span(items[i]);
+        out.Literal(" ON ");
+        for (int k = 0; k < onParts[i].size(); ++k) {
+            if (k) out.Literal(" AND ");
+            out.Span(onParts[i][k], true);
+        }
+    }
+    for (int k = 0; k < whereParts.size(); ++k) {
+        out.Literal(k ? " AND " : " WHERE ");
+        out.Span(whereParts[k]);
+    }
+    const int all = int(sh.AllTokens().size());
+    if (lv.WhereEnd < sh.Size()) {
+        out.Literal(" ");
+        out.Tokens(sh.AllIndex(lv.WhereEnd), all);
+    } else {
+        out.Tokens(sh.AllIndex(sh.Size() - 1) + 1, all);
+    }
+    return out.Text(tokens);
 }
 
 // --- ROWNUM ---
 
 bool IsAggregate(const Shape &sh, int i)
 {
-    for (const char *f : {"COUNT", "SUM", "MIN", "MAX", "AVG", "GROUP_CONCAT", "TOTAL"})
+    for (const Word f : {W_COUNT, W_SUM, W_MIN, W_MAX, W_AVG, W_GROUP_CONCAT, W_TOTAL})
         if (sh.IsWord(i, f) && sh.IsPunct(i + 1, "(")) return true;
     return false;
 }
@@ -351,7 +578,7 @@ void CheckRownumLevel(const Shape &sh, const Level &lv)
 {
     if (lv.SetOperation) RefuseRownum(QStringLiteral("in a SELECT joined by a set operation"));
     if (lv.Tail) RefuseRownum(QStringLiteral("in a SELECT with ORDER BY, GROUP BY, HAVING or LIMIT"));
-    if (sh.IsWord(lv.Select + 1, "DISTINCT")) RefuseRownum(QStringLiteral("in a SELECT DISTINCT"));
+    if (sh.IsWord(lv.Select + 1, W_DISTINCT)) RefuseRownum(QStringLiteral("in a SELECT DISTINCT"));
     for (int i = lv.Select + 1; i < lv.From; ++i)
         if (sh.Parent(i) == lv.Paren && IsAggregate(sh, i))
             RefuseRownum(QStringLiteral("in a SELECT that adds its rows up (%1)").arg(sh.TextOf(i)));
@@ -373,7 +600,7 @@ QString ApplyEdits(const QString &sql, QList<Edit> edits)
 
 // --- date arithmetic ---
 
-bool IsKeyword(const QString &word)
+bool IsKeyword(QStringView word)
 {
     static const QSet<QString> words = {
         QStringLiteral("SELECT"), QStringLiteral("FROM"),    QStringLiteral("WHERE"),   QStringLiteral("AND"),
@@ -390,7 +617,7 @@ bool IsKeyword(const QString &word)
         QStringLiteral("REGEXP"), QStringLiteral("MATCH"),   QStringLiteral("ASC"),     QStringLiteral("DESC"),
         QStringLiteral("LEFT"),   QStringLiteral("INNER"),   QStringLiteral("OUTER"),   QStringLiteral("CROSS"),
         QStringLiteral("UPDATE"), QStringLiteral("INSERT"),  QStringLiteral("DELETE"),  QStringLiteral("WHILE")};
-    return words.contains(word.toUpper());
+    return words.contains(word.toString().toUpper());
 }
 
 class DateArithmetic {
@@ -482,7 +709,7 @@ private:
         case TokKind::QuotedIdent:
             return true;
         case TokKind::Ident:
-            return !IsKeyword(t.Name) || t.Name.compare(QLatin1String("END"), Qt::CaseInsensitive) == 0;
+            return !IsKeyword(t.Name) || IsOraWord(t.Name, "END");
         case TokKind::Punct:
             return m_sh.IsPunct(i, ")");
         default:
@@ -549,8 +776,8 @@ private:
     {
         if (i < 0 || i >= m_sh.Size()) return false;
         if (m_sh.At(i).Kind == TokKind::Param) return true;
-        if (m_sh.IsWord(i, "SYSDATE")) return true;
-        for (const char *f : {"TRUNC", "TO_DATE", "ADD_MONTHS", "LAST_DAY"})
+        if (m_sh.IsWord(i, W_SYSDATE)) return true;
+        for (const Word f : {W_TRUNC, W_TO_DATE, W_ADD_MONTHS, W_LAST_DAY})
             if (m_sh.IsWord(i, f) && m_sh.IsPunct(i + 1, "(")) return true;
         return false;
     }
@@ -572,14 +799,14 @@ struct Needs {
     bool Arithmetic = false;
 };
 
-Needs NeedsOf(const QString &sql)
+Needs NeedsOf(const QString &sql, const QList<Token> &tokens)
 {
     Needs needs;
     bool afterOpen = false; // the previous significant token is "("
-    for (const Token &t : Tokenize(sql)) {
+    for (const Token &t : tokens) {
         if (t.Kind == TokKind::Space || t.Kind == TokKind::Comment) continue;
         const QChar c = t.Kind == TokKind::Punct && t.Len == 1 ? sql[t.Pos] : QChar();
-        if (t.Kind == TokKind::Ident && t.Len == 6 && t.Name.compare(QLatin1String("ROWNUM"), Qt::CaseInsensitive) == 0)
+        if (t.Kind == TokKind::Ident && IsOraWord(t.Name, "ROWNUM"))
             needs.Rownum = true;
         else if (c == u'+' && afterOpen)
             needs.OuterJoin = true; // "(+)"; the outer-join step tells a marker from "(+1)"
@@ -592,17 +819,34 @@ Needs NeedsOf(const QString &sql)
 
 } // namespace
 
-QString RewriteOraOuterJoins(const QString &sql)
+namespace {
+
+// Rewrites every SELECT level with (+); `tokens` holds the text's tokens and gets the result's.
+QString OuterJoins(const QString &sql, QList<Token> &tokens)
 {
     QString text = sql;
     while (true) {
-        const Shape sh(text);
+        const Shape sh(text, tokens);
         int marker = -1;
         for (int i = 0; i < sh.Size() && marker < 0; ++i)
             if (sh.IsMarker(i)) marker = i;
         if (marker < 0) return text;
-        text = RewriteOuterJoinLevel(text, sh, marker);
+        int handled = 0;
+        const int markers = sh.MarkerCount();
+        QList<Token> next;
+        QString rewritten = RewriteOuterJoinLevel(sh, marker, handled, next);
+        tokens = std::move(next);
+        text = std::move(rewritten);
+        if (handled == markers) return text; // no other level holds one
     }
+}
+
+} // namespace
+
+QString RewriteOraOuterJoins(const QString &sql)
+{
+    QList<Token> tokens = Tokenize(sql);
+    return OuterJoins(sql, tokens);
 }
 
 QString RewriteOraRownum(const QString &sql)
@@ -612,7 +856,7 @@ QString RewriteOraRownum(const QString &sql)
     QHash<int, long long> limits; // the SELECT token of a level -> its limit
     QHash<int, int> limitPos;
     for (int i = 0; i < sh.Size(); ++i) {
-        if (!sh.IsWord(i, "ROWNUM")) continue;
+        if (!sh.IsWord(i, W_ROWNUM)) continue;
         const int paren = sh.Parent(i);
         if (!sh.IsSelectLevel(paren)) RefuseRownum(QStringLiteral("inside parentheses or a function call"));
         const Level lv = FindLevel(sh, paren, i);
@@ -642,13 +886,15 @@ QString RewriteOraDateArithmetic(const QString &sql)
     return DateArithmetic(sql, sh).Run();
 }
 
-QString RewriteOraDialect(const QString &sql)
+QString RewriteOraDialect(const QString &sql, QList<Token> &tokens)
 {
-    const Needs needs = NeedsOf(sql);
-    if (!needs.OuterJoin && !needs.Rownum && !needs.Arithmetic) return sql;
+    const Needs needs = NeedsOf(sql, tokens);
+    if (!needs.OuterJoin && !needs.Rownum && !needs.Arithmetic) return {};
     QString text = sql;
-    if (needs.OuterJoin) text = RewriteOraOuterJoins(text);
+    if (needs.OuterJoin) text = OuterJoins(sql, tokens); // keeps `tokens` in step
+    if (!needs.Rownum && !needs.Arithmetic) return text;
     if (needs.Rownum) text = RewriteOraRownum(text);
     if (needs.Arithmetic) text = RewriteOraDateArithmetic(text);
+    tokens = Tokenize(text);
     return text;
 }

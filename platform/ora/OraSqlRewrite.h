@@ -25,10 +25,14 @@
 //
 // Refusals raise EOraError "TranslateOraSql: ..." saying how to write the text.
 
+#include "ora/OraTokens.h"
+
 #include <QString>
 
-// Runs the steps the text needs; returns the text unchanged when it needs none.
-QString RewriteOraDialect(const QString &sql);
+// Runs the steps the text needs. `tokens` holds the tokens of `sql` and gets
+// those of the result. Returns the rewritten text, or a null QString when the
+// text needs no step.
+QString RewriteOraDialect(const QString &sql, QList<Token> &tokens);
 
 QString RewriteOraOuterJoins(const QString &sql);
 QString RewriteOraRownum(const QString &sql);

@@ -11,22 +11,25 @@ bool IsIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$
 
 QList<Token> Tokenize(const QString &s)
 {
-    QList<Token> out;
     const int n = s.size();
+    // At most one token per character: written in place, cut to size at the end.
+    QList<Token> out(n + 1, Token{TokKind::Space, 0, 0, {}});
+    Token *next = out.data();
+    const QStringView v(s);
     int i = 0;
     while (i < n) {
         const int start = i;
         const QChar c = s[i];
         if (c.isSpace()) {
             while (i < n && s[i].isSpace()) ++i;
-            out.append({TokKind::Space, start, i - start, {}});
+            *next++ = Token{TokKind::Space, start, i - start, {}};
         } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
             while (i < n && s[i] != u'\n') ++i;
-            out.append({TokKind::Comment, start, i - start, {}});
+            *next++ = Token{TokKind::Comment, start, i - start, {}};
         } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
             const int end = s.indexOf(QStringLiteral("*/"), i + 2);
             i = end < 0 ? n : end + 2;
-            out.append({TokKind::Comment, start, i - start, {}, end < 0});
+            *next++ = Token{TokKind::Comment, start, i - start, {}, end < 0};
         } else if (c == u'\'' || c == u'"') {
             ++i;
             bool open = true;
@@ -39,10 +42,10 @@ QList<Token> Tokenize(const QString &s)
                 }
                 ++i;
             }
-            out.append({c == u'\'' ? TokKind::String : TokKind::QuotedIdent, start, i - start, {}, open});
+            *next++ = Token{c == u'\'' ? TokKind::String : TokKind::QuotedIdent, start, i - start, {}, open};
         } else if (IsIdentStart(c)) {
             while (i < n && IsIdentChar(s[i])) ++i;
-            out.append({TokKind::Ident, start, i - start, s.mid(start, i - start)});
+            *next++ = Token{TokKind::Ident, start, i - start, v.mid(start, i - start)};
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
             while (i < n && (s[i].isDigit() || s[i] == u'.')) ++i;
             if (i < n && (s[i] == u'e' || s[i] == u'E')) {
@@ -53,37 +56,37 @@ QList<Token> Tokenize(const QString &s)
                     while (i < n && s[i].isDigit()) ++i;
                 }
             }
-            out.append({TokKind::Number, start, i - start, {}});
+            *next++ = Token{TokKind::Number, start, i - start, {}};
         } else if (c == u':' && !(i + 1 < n && s[i + 1] == u'=')) {
             int j = i + 1;
             while (j < n && (s[j] == u' ' || s[j] == u'\t')) ++j;
             if (j < n && (IsIdentStart(s[j]) || s[j].isDigit())) {
                 int k = j;
                 while (k < n && IsIdentChar(s[k])) ++k;
-                out.append({TokKind::Param, start, k - start, s.mid(j, k - j)});
+                *next++ = Token{TokKind::Param, start, k - start, v.mid(j, k - j)};
                 i = k;
             } else {
                 ++i;
-                out.append({TokKind::Punct, start, 1, {}});
+                *next++ = Token{TokKind::Punct, start, 1, {}};
             }
         } else if (c == u'&' && i + 1 < n && IsIdentStart(s[i + 1])) {
             int k = i + 1;
             while (k < n && (s[k].isLetterOrNumber() || s[k] == u'_' || s[k] == u'$' || s[k] == u'#')) ++k;
-            out.append({TokKind::Macro, start, k - start, s.mid(i + 1, k - i - 1)});
+            *next++ = Token{TokKind::Macro, start, k - start, v.mid(i + 1, k - i - 1)};
             i = k;
         } else if (c == u'?') {
             ++i;
             while (i < n && s[i].isDigit()) ++i;
-            out.append({TokKind::Param, start, i - start, {}});
+            *next++ = Token{TokKind::Param, start, i - start, {}};
         } else {
-            static const QStringList two = {QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
-                                            QStringLiteral("!="), QStringLiteral("||"), QStringLiteral(":="),
-                                            QStringLiteral("=>")};
-            const QString pair = s.mid(i, 2);
-            i += two.contains(pair) ? 2 : 1;
-            out.append({TokKind::Punct, start, i - start, {}});
+            const QChar d = i + 1 < n ? s[i + 1] : QChar();
+            const bool pair = (d == u'=' && (c == u'<' || c == u'>' || c == u'!' || c == u':'))
+                              || (c == u'<' && d == u'>') || (c == u'|' && d == u'|') || (c == u'=' && d == u'>');
+            i += pair ? 2 : 1;
+            *next++ = Token{TokKind::Punct, start, i - start, {}};
         }
     }
+    out.resize(next - out.data());
     return out;
 }
 

@@ -299,4 +299,10 @@ TEST_F(OuterJoinTextsTest, TheCommandLineRunsATextWithMacrosAndParameters)
                                  code);
     EXPECT_EQ(code, 1);
     EXPECT_TRUE(badMacro.contains(QStringLiteral("refused"))) << badMacro.toStdString();
+    // Asked to write, it runs a statement that changes data and commits it.
+    const QString written = run({QStringLiteral("UPDATE CARD SET CURRENT_BONUS = CURRENT_BONUS WHERE NAME = :N"),
+                                 QStringLiteral("-p"), QStringLiteral("N=-1"), QStringLiteral("--write")},
+                                code);
+    EXPECT_EQ(code, 0) << written.toStdString();
+    EXPECT_EQ(written, QStringLiteral("changed 0 rows\n"));
 }

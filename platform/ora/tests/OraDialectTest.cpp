@@ -195,6 +195,13 @@ TEST_F(OraDialectTest, DateArithmeticCountsInDays)
     }
 }
 
+TEST_F(OraDialectTest, SysdateMinusOneIsYesterday)
+{
+    const QString yesterday = Value("SELECT SYSDATE - 1 FROM DUAL").toString();
+    EXPECT_TRUE(yesterday.startsWith(QDate::currentDate().addDays(-1).toString("yyyy-MM-dd"))) << yesterday.toStdString();
+    EXPECT_EQ(Value("SELECT SYSDATE - (SYSDATE - 1) FROM DUAL").toInt(), 1);
+}
+
 TEST_F(OraDialectTest, ADateBoundPlusOneKeepsOnlyTheDaysBeforeIt)
 {
     EXPECT_EQ(Count("SELECT ID FROM QEL.CLIENT WHERE DATEOF < :D2 + 1", {QDate(2024, 3, 1)}), 1);
