@@ -1,6 +1,13 @@
 #include "uPickerExports.h"
 
+#include "uFrmSelDTarif.h"
+#include "uFrmSelDiscountScheme.h"
+#include "uFrmSelFromDataSet.h"
+#include "uFrmSelLoyal.h"
+#include "uSelectEmitent.h"
 #include "uSelectGrpTO.h"
+#include "uSelectServ.h"
+#include "ufmSelectFirmFull.h"
 #include "uSelectTO.h"
 #include "uSelectTRM.h"
 
@@ -64,6 +71,85 @@ bool GetSRVTerminalList(TOraSession *Session, const QString &Shema, TDBItemList 
 bool GetPOSGroup(TOraSession *Session, const QString &Shema, TDataSet *DataSet)
 {
     return SelectPosByGroups(Session, Shema, DataSet);
+}
+
+bool GetEmitent(TOraSession *Session, const QString &Shema, TDBItemList *List)
+{
+    return RunPicker<TSelectEmitent>(Session, Shema, List, false, kKeepPosSubParam);
+}
+
+bool GetService(TOraSession *Session, const QString &Shema, TDBItemList *List)
+{
+    return RunPicker<TSelectServ>(Session, Shema, List, false, 0);
+}
+
+bool GetSRVList(TOraSession *Session, const QString &Shema, TDBItemList *List)
+{
+    return RunPicker<TSelectServ>(Session, Shema, List, true, 0);
+}
+
+bool GetDiscountScheme(TOraSession *Session, const QString &Shema, TDBItemList *List)
+{
+    return RunPicker<TFrmSelDiscountScheme>(Session, Shema, List, false, kKeepPosSubParam);
+}
+
+bool GetDiscountSchemesList(TOraSession *Session, const QString &Shema, TDBItemList *List)
+{
+    return RunPicker<TFrmSelDiscountScheme>(Session, Shema, List, true, kKeepPosSubParam);
+}
+
+bool GetNotUsedParamsListDTarif(TOraSession *Session, const QString &Shema, TDBItemList *List, double DTarifID)
+{
+    return RunPicker<TFrmSelDTarifParam>(Session, Shema, List, true, kKeepPosSubParam, [DTarifID](TFrmSelDTarifParam &p) {
+        p.SelectAttributes(TDTarifParamKind::NotUsedOfTariff, DTarifID);
+    });
+}
+
+bool GetParamsListDTarif(TOraSession *Session, const QString &Shema, TDBItemList *List, double DTarifID)
+{
+    return RunPicker<TFrmSelDTarifParam>(Session, Shema, List, true, kKeepPosSubParam, [DTarifID](TFrmSelDTarifParam &p) {
+        p.SelectAttributes(TDTarifParamKind::OfTariff, DTarifID);
+    });
+}
+
+bool GetParamsListDScheme(TOraSession *Session, const QString &Shema, TDBItemList *List, double DSchemeID)
+{
+    return RunPicker<TFrmSelDTarifParam>(Session, Shema, List, true, kKeepPosSubParam, [DSchemeID](TFrmSelDTarifParam &p) {
+        p.SelectAttributes(TDTarifParamKind::OfScheme, DSchemeID);
+    });
+}
+
+bool GetDTarif(TOraSession *Session, const QString &Shema, TDBItemList *List)
+{
+    return RunPicker<TFrmSelDTarif>(Session, Shema, List, false, kKeepPosSubParam);
+}
+
+bool GetDTarifList(TOraSession *Session, const QString &Shema, TDBItemList *List)
+{
+    return RunPicker<TFrmSelDTarif>(Session, Shema, List, true, kKeepPosSubParam);
+}
+
+bool GetLoyal(TOraSession *Session, const QString &Shema, TDBItemList *List)
+{
+    return RunPicker<TFrmSelLoyal>(Session, Shema, List, false, kKeepPosSubParam);
+}
+
+bool GetLoyalList(TOraSession *Session, const QString &Shema, TDBItemList *List)
+{
+    return RunPicker<TFrmSelLoyal>(Session, Shema, List, true, kKeepPosSubParam);
+}
+
+bool GetFirmFull(TOraSession *Session, const QString &Shema, TDBItemList *List)
+{
+    auto *picker = Create<TfmSelectFirmFull>(Application(), Session, 0, Shema);
+    auto release = qScopeGuard([picker] { picker->Free(); });
+    return picker->GetList(List);
+}
+
+bool GetFromDataSet(TOraSession *Session, const QString &Shema, TDBItemList *List, const QString &SQLText, int X, int Y,
+                    const QString &Caption)
+{
+    return SelectFromDataSet(Session, Shema, List, SQLText, X, Y, Caption);
 }
 
 } // extern "C"

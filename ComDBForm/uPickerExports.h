@@ -23,4 +23,25 @@ QEL_PICKER_EXPORT bool GetSRVTerminalList(TOraSession *Session, const QString &S
 // Marks the points of service of the chosen groups in DataSet (editable,
 // with a text column RCHECK).
 QEL_PICKER_EXPORT bool GetPOSGroup(TOraSession *Session, const QString &Shema, TDataSet *DataSet);
+
+QEL_PICKER_EXPORT bool GetEmitent(TOraSession *Session, const QString &Shema, TDBItemList *List);
+QEL_PICKER_EXPORT bool GetService(TOraSession *Session, const QString &Shema, TDBItemList *List);
+QEL_PICKER_EXPORT bool GetSRVList(TOraSession *Session, const QString &Shema, TDBItemList *List);
+QEL_PICKER_EXPORT bool GetDiscountScheme(TOraSession *Session, const QString &Shema, TDBItemList *List);
+QEL_PICKER_EXPORT bool GetDiscountSchemesList(TOraSession *Session, const QString &Shema, TDBItemList *List);
+QEL_PICKER_EXPORT bool GetNotUsedParamsListDTarif(TOraSession *Session, const QString &Shema, TDBItemList *List,
+                                                  double DTarifID);
+QEL_PICKER_EXPORT bool GetParamsListDTarif(TOraSession *Session, const QString &Shema, TDBItemList *List,
+                                           double DTarifID);
+QEL_PICKER_EXPORT bool GetParamsListDScheme(TOraSession *Session, const QString &Shema, TDBItemList *List,
+                                            double DSchemeID);
+QEL_PICKER_EXPORT bool GetDTarif(TOraSession *Session, const QString &Shema, TDBItemList *List);
+QEL_PICKER_EXPORT bool GetDTarifList(TOraSession *Session, const QString &Shema, TDBItemList *List);
+QEL_PICKER_EXPORT bool GetLoyal(TOraSession *Session, const QString &Shema, TDBItemList *List);
+QEL_PICKER_EXPORT bool GetLoyalList(TOraSession *Session, const QString &Shema, TDBItemList *List);
+QEL_PICKER_EXPORT bool GetFirmFull(TOraSession *Session, const QString &Shema, TDBItemList *List);
+// The rows of SQLText (one SELECT; multi mode when it holds "RCHECK"), near the
+// screen point X, Y unless both are 0, under Caption when it is not empty.
+QEL_PICKER_EXPORT bool GetFromDataSet(TOraSession *Session, const QString &Shema, TDBItemList *List,
+                                      const QString &SQLText, int X, int Y, const QString &Caption);
 }

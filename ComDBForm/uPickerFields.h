@@ -7,7 +7,12 @@
 #include <QString>
 
 class TDataSet;
+class TDataSource;
+class TDBGrid;
+class TDBMemo;
 class TField;
+class TSelectBaseFrm;
+class TWinControl;
 
 struct TShownField {
     QString Name;
@@ -20,3 +25,15 @@ void ShowOnlyFields(TDataSet *dataSet, const QList<TShownField> &shown);
 TField *AddCalcTextField(TDataSet *dataSet, const QString &name, int size);
 // "[<id>] <name>" of two fields of the current row.
 QString BracketCaption(TDataSet *dataSet, const QString &idField, const QString &nameField);
+
+// The client-aligned grid of a picker on its DataSource1.
+TDBGrid *AddPickerGrid(TSelectBaseFrm *picker, const char *name, const QString &hint);
+// A read-only memo under the grid, on one column of the picker's query.
+TDBMemo *AddPickerMemo(TSelectBaseFrm *picker, const char *name, const QString &field, int height = 60);
+// Single mode: the tool bar half as high, less 6; the mark column only in
+// multi mode.
+void ShapeSingleMode(TSelectBaseFrm *picker);
+// ShapeSingleMode, and the first column after the mark widened to the grid.
+void ShapePickerGrid(TSelectBaseFrm *picker, TDBGrid *grid);
+// The text's first `count` characters.
+QString LeftChars(const QString &text, int count);

@@ -15,17 +15,6 @@
 
 #include <cmath>
 
-void ShapePickerGrid(TSelectBaseFrm *picker, TDBGrid *grid)
-{
-    if (!picker->MultiSelect())
-        picker->ToolBar3->SetHeight(static_cast<int>(std::lround(picker->ToolBar3->ClientHeight() / 2.0)) - 6 +
-                                    (picker->ToolBar3->Height() - picker->ToolBar3->ClientHeight()));
-    if (TField *mark = picker->Query()->FindField(picker->RCheckFld()))
-        mark->SetVisible(picker->MultiSelect());
-    if (grid->Columns()->Count() > 0)
-        fResizeColumn(grid, picker->MultiSelect() ? 1 : 0, 50);
-}
-
 void TSelectTO::CreateComponents()
 {
     TSelectBaseFrm::CreateComponents();

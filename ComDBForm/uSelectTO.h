@@ -39,7 +39,3 @@ private:
     bool m_ownEmitent = false;
     int m_ownEmitentNumber = 0;
 };
-
-// The single-mode tool bar and the mark column of the point-of-service and
-// terminal pickers, and the first column after the mark widened to the grid.
-void ShapePickerGrid(TSelectBaseFrm *picker, TDBGrid *grid);

@@ -1,7 +1,6 @@
 #include "uSelectTRM.h"
 
 #include "uPickerFields.h"
-#include "uSelectTO.h"
 
 #include "data/DataSource.h"
 #include "data/Field.h"

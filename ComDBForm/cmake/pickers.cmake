@@ -8,12 +8,21 @@ list(APPEND COMDBFORM_SOURCES
   uSelectTO.cpp
   uSelectTRM.cpp
   uSelectGrpTO.cpp
+  uSelectServ.cpp
+  uSelectEmitent.cpp
+  uFrmSelDTarif.cpp
+  uFrmSelLoyal.cpp
+  uFrmSelDiscountScheme.cpp
+  ufmSelectFirmFull.cpp
+  uFrmSelFromDataSet.cpp
+  uGIFFrm.cpp
 )
 list(APPEND COMDBFORM_TEST_GROUPS pickers)
 set(COMDBFORM_TESTS_pickers
   ${CMAKE_SOURCE_DIR}/platform/vcl/testing/QtTestEnvironment.cpp
   tests/uSelectBaseFrmTest.cpp
   tests/PosPickersTest.cpp
+  tests/OtherPickersTest.cpp
   uPickerExports.cpp
 )
 set(COMDBFORM_TESTLINK_pickers ComDBFormCore qel_server qel_vcl_testing ${CMAKE_DL_LIBS})
