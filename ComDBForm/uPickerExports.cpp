@@ -1,6 +1,11 @@
 #include "uPickerExports.h"
 
 #include "uFrmSelDTarif.h"
+#include "uFrmSelectCardGroup.h"
+#include "uFrmSelectCards.h"
+#include "uFrmSelectClient.h"
+#include "uSelectClientByGroup.h"
+#include "uSelectShemCard.h"
 #include "uFrmSelDiscountScheme.h"
 #include "uFrmSelFromDataSet.h"
 #include "uFrmSelLoyal.h"
@@ -11,6 +16,7 @@
 #include "uSelectTO.h"
 #include "uSelectTRM.h"
 
+#include "ora/OraDataSet.h"
 #include "vcl/Forms.h"
 
 #include <QScopeGuard>
@@ -150,6 +156,48 @@ bool GetFromDataSet(TOraSession *Session, const QString &Shema, TDBItemList *Lis
                     const QString &Caption)
 {
     return SelectFromDataSet(Session, Shema, List, SQLText, X, Y, Caption);
+}
+
+bool GetCard(TOraSession *Session, const QString &Shema, TDBItemList *List)
+{
+    return RunPicker<TFrmSelectCards>(Session, Shema, List, false, 2, [](TFrmSelectCards &p) { p.SetMultiSelect(false); });
+}
+
+bool GetCardList(TOraSession *Session, const QString &Shema, TDBItemList *List)
+{
+    return RunPicker<TFrmSelectCards>(Session, Shema, List, true, 2, [](TFrmSelectCards &p) { p.SetMultiSelect(true); });
+}
+
+bool SelectingClientOfCards(TOraSession *Session, const QString &Shema, TDataSet *DataSet, const QString &KeyField)
+{
+    return MarkOwnersOfCards(Session, Shema, DataSet, KeyField);
+}
+
+bool GetClients(TOraSession *Session, const QString &Shema, TDBItemList *List)
+{
+    return RunPicker<TFrmSelectClient>(Session, Shema, List, false, 2, [](TFrmSelectClient &p) { p.SetMultiSelect(true); });
+}
+
+bool GetClientGroup(TOraSession *Session, const QString &Shema, TDBItemList *List)
+{
+    return RunPicker<TSelectClientByGroup>(Session, Shema, List, false, kKeepPosSubParam, [](TSelectClientByGroup &p) {
+        p.SetMultiSelect(false);
+        p.SetReplaceMode(false);
+        p.SetReplaceVisible(false);
+        p.OraQuery1->ParamByName(QStringLiteral("pWHO")).SetValue(0);
+        p.SetCurrentDataSet(p.OraQuery1);
+    });
+}
+
+bool GetCardGroup(TOraSession *Session, const QString &Shema, TDBItemList *List, bool MultiSelect, bool SubGroups)
+{
+    return RunPicker<TFrmSelectCardGroup>(Session, Shema, List, MultiSelect, kKeepPosSubParam,
+                                          [SubGroups](TFrmSelectCardGroup &p) { p.ShowSubGroups(SubGroups); });
+}
+
+bool GetShemList(TOraSession *Session, const QString &Shema, TDBItemList *List)
+{
+    return RunPicker<TSelectShemCard>(Session, Shema, List, true, 0);
 }
 
 } // extern "C"

@@ -44,4 +44,16 @@ QEL_PICKER_EXPORT bool GetFirmFull(TOraSession *Session, const QString &Shema, T
 // screen point X, Y unless both are 0, under Caption when it is not empty.
 QEL_PICKER_EXPORT bool GetFromDataSet(TOraSession *Session, const QString &Shema, TDBItemList *List,
                                       const QString &SQLText, int X, int Y, const QString &Caption);
+
+QEL_PICKER_EXPORT bool GetCard(TOraSession *Session, const QString &Shema, TDBItemList *List);
+QEL_PICKER_EXPORT bool GetCardList(TOraSession *Session, const QString &Shema, TDBItemList *List);
+// Marks in DataSet the rows whose KeyField equals the client key
+// (CLIENT_FIELD_FOR_FIND) of a chosen card.
+QEL_PICKER_EXPORT bool SelectingClientOfCards(TOraSession *Session, const QString &Shema, TDataSet *DataSet,
+                                              const QString &KeyField);
+QEL_PICKER_EXPORT bool GetClients(TOraSession *Session, const QString &Shema, TDBItemList *List);
+QEL_PICKER_EXPORT bool GetClientGroup(TOraSession *Session, const QString &Shema, TDBItemList *List);
+QEL_PICKER_EXPORT bool GetCardGroup(TOraSession *Session, const QString &Shema, TDBItemList *List, bool MultiSelect,
+                                    bool SubGroups);
+QEL_PICKER_EXPORT bool GetShemList(TOraSession *Session, const QString &Shema, TDBItemList *List);
 }

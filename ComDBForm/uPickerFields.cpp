@@ -10,12 +10,34 @@
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGrids.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// Shown text columns get the display width of their longest value, so that a
+// column declared without a width shows its values whole.
+void FitTextColumns(TDataSet *dataSet, const QList<TField *> &fields)
+{
+    const int rows = dataSet->RecordCount();
+    for (TField *field : fields) {
+        if (field->DataType() != ftString && field->DataType() != ftWideString)
+            continue;
+        int widest = field->DisplayWidth();
+        for (int row = 1; row <= rows; ++row)
+            widest = std::max(widest, static_cast<int>(dataSet->FieldValueAt(row, field).toString().size()));
+        if (widest > field->DisplayWidth())
+            field->SetDisplayWidth(widest);
+    }
+}
+
+} // namespace
 
 void ShowOnlyFields(TDataSet *dataSet, const QList<TShownField> &shown)
 {
     for (TField *field : dataSet->Fields())
         field->SetVisible(false);
+    QList<TField *> fitted;
     for (const TShownField &entry : shown) {
         TField *field = dataSet->FindField(entry.Name);
         if (!field)
@@ -23,7 +45,10 @@ void ShowOnlyFields(TDataSet *dataSet, const QList<TShownField> &shown)
         if (!entry.Label.isEmpty())
             field->SetDisplayLabel(entry.Label);
         field->SetVisible(true);
+        fitted << field;
     }
+    if (dataSet->Active())
+        FitTextColumns(dataSet, fitted);
 }
 
 TField *AddCalcTextField(TDataSet *dataSet, const QString &name, int size)
@@ -78,4 +103,16 @@ void ShapePickerGrid(TSelectBaseFrm *picker, TDBGrid *grid)
 QString LeftChars(const QString &text, int count)
 {
     return text.left(count);
+}
+
+QString JoinedFilter(const QList<TFilterChoice> &choices)
+{
+    QStringList parts;
+    for (const TFilterChoice &choice : choices) {
+        if (choice.ItemIndex == 0)
+            parts << choice.First;
+        else if (choice.ItemIndex == 1)
+            parts << choice.Second;
+    }
+    return parts.join(QStringLiteral(" AND "));
 }

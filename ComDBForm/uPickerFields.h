@@ -37,3 +37,13 @@ void ShapeSingleMode(TSelectBaseFrm *picker);
 void ShapePickerGrid(TSelectBaseFrm *picker, TDBGrid *grid);
 // The text's first `count` characters.
 QString LeftChars(const QString &text, int count);
+
+// One radio group of a picker's local filter: its chosen item and the
+// conditions of its first and second items (the third, "all", adds none).
+struct TFilterChoice {
+    int ItemIndex;
+    QString First;
+    QString Second;
+};
+// The conditions of the choices, joined with " AND " in their order.
+QString JoinedFilter(const QList<TFilterChoice> &choices);

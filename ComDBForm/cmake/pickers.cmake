@@ -16,6 +16,11 @@ list(APPEND COMDBFORM_SOURCES
   ufmSelectFirmFull.cpp
   uFrmSelFromDataSet.cpp
   uGIFFrm.cpp
+  uFrmSelectCards.cpp
+  uFrmSelectClient.cpp
+  uSelectClientByGroup.cpp
+  uFrmSelectCardGroup.cpp
+  uSelectShemCard.cpp
 )
 list(APPEND COMDBFORM_TEST_GROUPS pickers)
 set(COMDBFORM_TESTS_pickers
@@ -23,6 +28,7 @@ set(COMDBFORM_TESTS_pickers
   tests/uSelectBaseFrmTest.cpp
   tests/PosPickersTest.cpp
   tests/OtherPickersTest.cpp
+  tests/CardClientPickersTest.cpp
   uPickerExports.cpp
 )
 set(COMDBFORM_TESTLINK_pickers ComDBFormCore qel_server qel_vcl_testing ${CMAKE_DL_LIBS})
