@@ -1,6 +1,7 @@
 #include "uPickerExports.h"
 
 #include "uFrmSelDTarif.h"
+#include "uFrmSel_Question.h"
 #include "uFrmSelectCardGroup.h"
 #include "uFrmSelectCards.h"
 #include "uFrmSelectClient.h"
@@ -198,6 +199,11 @@ bool GetCardGroup(TOraSession *Session, const QString &Shema, TDBItemList *List,
 bool GetShemList(TOraSession *Session, const QString &Shema, TDBItemList *List)
 {
     return RunPicker<TSelectShemCard>(Session, Shema, List, true, 0);
+}
+
+bool GetQuestionsList(TOraSession *Session, const QString &Shema, TDBItemList *List)
+{
+    return SelectQuestions(Session, Shema, List);
 }
 
 } // extern "C"

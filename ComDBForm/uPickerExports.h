@@ -56,4 +56,6 @@ QEL_PICKER_EXPORT bool GetClientGroup(TOraSession *Session, const QString &Shema
 QEL_PICKER_EXPORT bool GetCardGroup(TOraSession *Session, const QString &Shema, TDBItemList *List, bool MultiSelect,
                                     bool SubGroups);
 QEL_PICKER_EXPORT bool GetShemList(TOraSession *Session, const QString &Shema, TDBItemList *List);
+// The question set kept on the server (X$ARRAY under dtQUESTIONS), as items.
+QEL_PICKER_EXPORT bool GetQuestionsList(TOraSession *Session, const QString &Shema, TDBItemList *List);
 }

@@ -21,6 +21,7 @@ list(APPEND COMDBFORM_SOURCES
   uSelectClientByGroup.cpp
   uFrmSelectCardGroup.cpp
   uSelectShemCard.cpp
+  uFrmSel_Question.cpp
 )
 list(APPEND COMDBFORM_TEST_GROUPS pickers)
 set(COMDBFORM_TESTS_pickers
@@ -29,6 +30,7 @@ set(COMDBFORM_TESTS_pickers
   tests/PosPickersTest.cpp
   tests/OtherPickersTest.cpp
   tests/CardClientPickersTest.cpp
+  tests/QuestionPickerTest.cpp
   uPickerExports.cpp
 )
 set(COMDBFORM_TESTLINK_pickers ComDBFormCore qel_server qel_vcl_testing ${CMAKE_DL_LIBS})
