@@ -17,7 +17,11 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
+#include "Dastrel/MailSender.h"
+
 #include <QDir>
+#include <QProcess>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 
@@ -143,7 +147,8 @@ protected:
         m_host = std::make_unique<TFakeConsoleHost>(m_session.get(), "QEL");
         m_modal = std::make_unique<TModalHookScope>([this](TCustomForm &form) {
             ++m_summaries;
-            m_summaryText << form.Caption();
+            if (QObject *memo = FindComponentDeep(&form, QStringLiteral("memoList")))
+                m_summaryText = GetPropText(memo, QStringLiteral("Text"));
             return mrOk;
         });
         m_sink.SetDefaultAnswer(IDOK);
@@ -184,7 +189,7 @@ protected:
     std::unique_ptr<TModalHookScope> m_modal;
     TReportLog m_log;
     int m_summaries = 0;
-    QStringList m_summaryText;
+    QString m_summaryText;
     QDateTime m_clock = QDateTime(QDate(2026, 1, 1), QTime(10, 0));
 };
 
@@ -301,11 +306,17 @@ TEST_F(ReportWindowTest, SaveModeListsSavedAndFailedSavesApart)
     ASSERT_EQ(saved.size(), 1) << m_log.Calls.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(QFileInfo(saved.first()).completeBaseName(),
               QFileInfo(SanitizeFileName(QStringLiteral("/") + w->RepItemBox->Items()->Strings(0))).completeBaseName());
+    EXPECT_TRUE(m_summaryText.contains(ResStr(rstrSavedReps)));
     m_log.SaveOk = false;
     Run(w);
     EXPECT_EQ(m_summaries, 2);
     // The failed save goes under "not saved" with the name it tried.
-    EXPECT_TRUE(m_log.Calls.last().startsWith(QStringLiteral("Save ")));
+    ASSERT_TRUE(m_log.Calls.last().startsWith(QStringLiteral("Save ")));
+    const QString tried = m_log.Calls.last().mid(5);
+    EXPECT_FALSE(m_summaryText.contains(ResStr(rstrSavedReps) + QStringLiteral(":")));
+    const int notSaved = m_summaryText.indexOf(ResStr(rstrNotSaved));
+    ASSERT_GE(notSaved, 0) << m_summaryText.toStdString();
+    EXPECT_GT(m_summaryText.indexOf(QStringLiteral("<") + tried + QStringLiteral(">")), notSaved);
     w->Free();
 }
 
@@ -336,6 +347,9 @@ TEST_F(ReportWindowTest, EMailModeQueuesPerAddressAndRefusesRowsWithoutOne)
             EXPECT_TRUE(file.startsWith(m_host_dir.filePath(QStringLiteral("send")) + QStringLiteral("/")))
                 << file.toStdString();
     EXPECT_EQ(m_summaries, 1);
+    // The rows without an address are refused with the reason, the others still get their reports.
+    EXPECT_TRUE(m_summaryText.contains(ResStr(rstrRefusedRepsCreation)));
+    EXPECT_TRUE(m_summaryText.contains(QStringLiteral("<") + ResStr(rstrNoEMail) + QStringLiteral(">")));
     w->Free();
 }
 
@@ -405,6 +419,152 @@ TEST_F(ReportWindowTest, UnsentAddressesStayQueuedWhenTheServerIsDown)
     SetRepTempFldr(m_host_dir.filePath(QStringLiteral("tmp")));
     w->SendPreparedReports(); // no SMTP host configured: nothing is sent
     EXPECT_EQ(FilesForEMail().Count(), 1);
+    w->Free();
+}
+
+// A window whose objects are the clients of one issuer, with server marks.
+class TServerMarkWindow : public TDecoratedMainBaseForm_1 {
+    Q_OBJECT
+public:
+    TServerMarkWindow() : TDecoratedMainBaseForm_1(QStringLiteral("1"), nullptr, "{SERVICE}", "ICON1") {}
+    TDBGrid *Grid = nullptr;
+
+protected:
+    void CreateComponents() override
+    {
+        TDecoratedMainBaseForm_1::CreateComponents();
+        OraQuery1->SetSQL({QStringLiteral("SELECT DECODE(X.GUID_SERVICE, NULL, '-', '+') AS RCHECK, CL.ID, CL.NAME,"),
+                           QStringLiteral("       CL.ROWID_QUERY"),
+                           QStringLiteral("  FROM &Shema.V_QEL_CLIENT CL LEFT JOIN &Shema.X$ORDER_LINES_REPORT X"),
+                           QStringLiteral("    ON &GUID_SERVICE = X.GUID_SERVICE AND &NAME_QUERY = X.NAME_QUERY"),
+                           QStringLiteral("   AND CL.ROWID_QUERY = X.ROWID_QUERY"),
+                           QStringLiteral(" WHERE CL.WHO = 777 AND CL.ID <= :PMAX"), QStringLiteral("&ORDER &FIELD")});
+        OraQuery1->MacroByName(QStringLiteral("GUID_SERVICE"));
+        OraQuery1->MacroByName(QStringLiteral("NAME_QUERY"));
+        OraQuery1->MacroByName(QStringLiteral("ORDER")).SetValue(QStringLiteral("ORDER BY"));
+        OraQuery1->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("CL.ID"));
+        auto *source = new TDataSource(this);
+        source->SetDataSet(OraQuery1);
+        Grid = new TDBGrid(this, TabSheet1);
+        Grid->SetName(QStringLiteral("ObjectsGrid"));
+        Grid->SetHint(QStringLiteral("Clients"));
+        Grid->SetAlign(alClient);
+        Grid->SetDataSource(source);
+    }
+    void FormCreate(QObject *sender) override
+    {
+        TDecoratedMainBaseForm_1::FormCreate(sender);
+        SetServerMarking(true);
+    }
+};
+
+struct ServerMarkCase {
+    int Rows;
+    int ServerMarks;
+};
+
+class ServerMarkAll : public ReportWindowTest, public ::testing::WithParamInterface<ServerMarkCase> {};
+
+TEST_P(ServerMarkAll, FiftyRowsAreMarkedOnTheServerFewerOnTheClient)
+{
+    SetStoreSelect(false); // client marks stay on the client
+    m_session->Execute(QStringLiteral("DELETE FROM CLIENT WHERE WHO = 777"), {});
+    for (int i = 1; i <= 60; ++i)
+        m_session->Execute(QStringLiteral("INSERT INTO CLIENT (ID, WHO, NAME) VALUES (?, 777, ?)"),
+                           {100000 + i, QStringLiteral("Client %1").arg(i)});
+    m_session->Execute(QStringLiteral("DELETE FROM X$ORDER_LINES_REPORT"), {});
+    auto *w = Create<TServerMarkWindow>();
+    w->OraQuery1->ParamByName(QStringLiteral("PMAX")).SetValue(100000 + GetParam().Rows);
+    w->Show();
+    w->OraQuery1->Close();
+    w->OraQuery1->Open();
+    ASSERT_EQ(w->OraQuery1->RecordCount(), GetParam().Rows);
+    w->CheckAllRecords(w->Grid);
+    const int serverMarks =
+        m_session->Select(QStringLiteral("SELECT COUNT(*) FROM X$ORDER_LINES_REPORT WHERE NAME_QUERY = 'OraQuery1'"), {})
+            .Rows.value(0)
+            .value(0)
+            .toInt();
+    EXPECT_EQ(serverMarks, GetParam().ServerMarks);
+    int marked = 0;
+    for (w->OraQuery1->First(); !w->OraQuery1->Eof(); w->OraQuery1->Next())
+        marked += w->OraQuery1->FieldByName(QStringLiteral("RCHECK"))->AsString() == QLatin1String("+");
+    EXPECT_EQ(marked, GetParam().Rows) << "every row shows its mark";
+    w->Free();
+    m_session->Execute(QStringLiteral("DELETE FROM CLIENT WHERE WHO = 777"), {});
+    m_session->Execute(QStringLiteral("DELETE FROM X$ORDER_LINES_REPORT"), {});
+    m_session->Commit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Threshold, ServerMarkAll,
+                         ::testing::Values(ServerMarkCase{49, 0}, ServerMarkCase{50, 50}));
+
+// The loopback SMTP server of the mail sender tests.
+class TLoopbackSmtp {
+public:
+    TLoopbackSmtp()
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(QEL_SYSTEM_PYTHON),
+                        {QStringLiteral(QEL_TEST_SOURCE_DIR "/platform/outside/tests/smtp_server.py"), m_dir.path()});
+        const QString portFile = m_dir.filePath(QStringLiteral("port"));
+        for (int i = 0; i < 300 && !QFile::exists(portFile) && m_process.state() != QProcess::NotRunning; ++i)
+            QThread::msleep(50);
+        QFile f(portFile);
+        if (f.open(QIODevice::ReadOnly))
+            m_port = f.readAll().trimmed().toInt();
+    }
+    ~TLoopbackSmtp()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    int Port() const { return m_port; }
+    int MessageCount() const
+    {
+        return static_cast<int>(QDir(m_dir.path()).entryList({QStringLiteral("*.eml")}, QDir::Files).size());
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+// A window whose mail records point at the loopback server.
+class TMailingWindow : public TTestReportWindow {
+    Q_OBJECT
+public:
+    TMailingWindow(TReportLog *log, int port) : TTestReportWindow(log, false), m_port(port) {}
+    void PrepareByEmail() override
+    {
+        TTestReportWindow::PrepareByEmail();
+        SMTPConnectInfo().Host = QStringLiteral("127.0.0.1");
+        SMTPConnectInfo().Port = m_port;
+        EMailMessageComInfo().FromAddress = QStringLiteral("reports@qel.example");
+        EMailMessageToInfo().Subject = QStringLiteral("Reports");
+    }
+
+private:
+    int m_port;
+};
+
+TEST_F(ReportWindowTest, SendingDropsOnlyTheAddressesThatWereSent)
+{
+    TLoopbackSmtp server;
+    ASSERT_GT(server.Port(), 0) << "the loopback SMTP server did not start";
+    auto *w = Create<TMailingWindow>(&m_log, server.Port());
+    SetRepTempFldr(m_host_dir.filePath(QStringLiteral("tmp")));
+    const QString file = m_host_dir.filePath(QStringLiteral("report.xls"));
+    QFile(file).open(QIODevice::WriteOnly);
+    FilesForEMail().Add(QStringLiteral("client@qel.example"), file);
+    FilesForEMail().Add(QStringLiteral(";"), file); // no recipient in it: not sent
+    TMailReportHook previous = SetMailReportHook([](const TMailSendReport &) {});
+    w->SendPreparedReports();
+    SetMailReportHook(previous);
+    EXPECT_EQ(server.MessageCount(), 1);
+    ASSERT_EQ(FilesForEMail().Count(), 1);
+    EXPECT_EQ(FilesForEMail().GetAddress(0), QStringLiteral(";"));
     w->Free();
 }
 
