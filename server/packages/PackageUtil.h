@@ -37,5 +37,6 @@ void RegisterTempSelectPack();
 void RegisterQelReportTempPack();
 void RegisterParamPacks();
 void RegisterSessionObjects();
+void RegisterPickerPacks();
 
 } // namespace ServerPkg

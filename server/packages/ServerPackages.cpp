@@ -23,6 +23,7 @@ void RegisterServerPackages()
         ServerPkg::RegisterTempSelectPack();
         ServerPkg::RegisterQelReportTempPack();
         ServerPkg::RegisterParamPacks();
+        ServerPkg::RegisterPickerPacks();
         return true;
     }();
     (void)registered;
