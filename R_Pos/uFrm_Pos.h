@@ -167,6 +167,7 @@ private:
     void BindParameters();
     void MirrorParam(TMyParam *param);
     void ControlChanged(const QString &paramName, const QVariant &value);
+    void FitTopCaption();
     void FillCardScopes();
     void FillIntervals();
     void OraQuery1CalcFields(TDataSet *dataSet);
