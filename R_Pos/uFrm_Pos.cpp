@@ -128,6 +128,7 @@ void TFrm_Pos::CreateComponents()
     TDecoratedMainBaseForm_QEL::CreateComponents();
     CreateItemLists();
     CreateParamPages();
+    CreateEditActions();
     SelBtn->OnClick = TNotifyEvent(this, [this](QObject *) { SelectAllReports(); });
     InvertBtn->OnClick = TNotifyEvent(this, [this](QObject *) { InvertReports(); });
     if (actRunReports)

@@ -5,6 +5,9 @@
 
 #include "uFrm_Pos.h"
 
+#include "FirmEmitent_Edit.h"
+#include "UFrmDiscountPersent.h"
+
 #include "FakeConsoleHost.h"
 #include "FormServerFixture.h"
 #include "QuillorInterface.h"
@@ -68,7 +71,9 @@ protected:
             module = m_params;
             return true;
         });
-        m_modal = std::make_unique<TModalHookScope>([this](TCustomForm &) {
+        m_modal = std::make_unique<TModalHookScope>([this](TCustomForm &form) {
+            if (m_dialog)
+                return m_dialog(form);
             ++m_summaries;
             return mrOk;
         });
@@ -99,6 +104,7 @@ protected:
     IParamDMPtr m_params;
     TGetIntParamDMHook m_previousHook;
     int m_summaries = 0;
+    std::function<TModalResult(TCustomForm &)> m_dialog;
 };
 
 TEST_F(PosWindowTest, ParametersStartAtTheirDefaultsAndMirrorTheirControlsWithoutLoops)
@@ -323,6 +329,127 @@ TEST_F(PosWindowTest, TurnoverByServiceRunsFromTheWindowInBothModes)
         EXPECT_EQ(m_session->Select(QStringLiteral("SELECT COUNT(*) FROM QEL.X$ARRAY"), {}).Rows.value(0).value(0).toInt(), 0);
         w->Free();
     }
+}
+
+TEST_F(PosWindowTest, ContractDiscountIsSavedOnlyWhenChangedAndNotBelowZero)
+{
+    struct Case {
+        TModalResult Result;
+        double Value; // < -100: leave as it is
+        int Type;     // -2: leave as it is
+        bool Saved;
+    };
+    const Case cases[] = {{mrCancel, 9, 1, false},   {mrOk, -1000, -2, false}, {mrOk, -1000, 1, true},
+                          {mrOk, 12.5, -2, true},    {mrOk, -5, -2, true},     {mrOk, 250, 3, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Value);
+        m_session->Execute(QStringLiteral("UPDATE POS SET DISCOUNT_TYPE = 0, DISCOUNT_PERSENT = 5 WHERE ID = 2"), {});
+        m_session->Commit();
+        auto *w = Make();
+        ASSERT_TRUE(w->OraQuery1->Locate(QStringLiteral("ID"), 2));
+        m_dialog = [&c](TCustomForm &form) {
+            auto &dialog = static_cast<TFrmDiscountPersent &>(form);
+            if (c.Type != -2)
+                dialog.cbDiscType->SetItemIndex(c.Type);
+            if (c.Value > -100)
+                dialog.edPercentDiscount->SetValue(c.Value);
+            return c.Result;
+        };
+        m_sink.Clear();
+        w->acUpdPercentExecute(nullptr);
+        m_dialog = nullptr;
+        const QString stored =
+            m_session->Select(QStringLiteral("SELECT DISCOUNT_PERSENT || '/' || DISCOUNT_TYPE FROM POS WHERE ID = 2"), {})
+                .Rows.value(0).value(0).toString();
+        EXPECT_EQ(stored != QStringLiteral("5.0/0"), c.Saved) << stored.toStdString();
+        EXPECT_EQ(m_sink.Count(), 0);
+        // The edit keeps no value below 0, so none reaches the server.
+        EXPECT_GE(m_session->Select(QStringLiteral("SELECT DISCOUNT_PERSENT FROM POS WHERE ID = 2"), {}).Rows.value(0).value(0).toDouble(), 0);
+        EXPECT_EQ(w->OraQuery1->FieldByName(QStringLiteral("ID"))->AsInteger(), 2) << "the row is found again";
+        w->Free();
+    }
+    m_session->Execute(QStringLiteral("UPDATE POS SET DISCOUNT_TYPE = 0, DISCOUNT_PERSENT = 5 WHERE ID = 2"), {});
+    m_session->Commit();
+}
+
+TEST_F(PosWindowTest, DiscountTypesSetTheLimitsOfTheValue)
+{
+    auto *dialog = CreateForm<TFrmDiscountPersent>(nullptr);
+    dialog->FCurrency = QStringLiteral("руб");
+    dialog->FillDiscountTypes();
+    ASSERT_EQ(dialog->cbDiscType->Items()->Count(), 4);
+    EXPECT_TRUE(dialog->cbDiscType->Items()->Strings(2).startsWith(QStringLiteral("руб ")));
+    for (const auto &[index, max] : QList<QPair<int, double>>{{0, 100}, {1, 100}, {2, 0}, {3, 0}, {-1, 0}, {0, 100}}) {
+        dialog->cbDiscType->SetItemIndex(index);
+        dialog->cbDiscTypeChange(nullptr);
+        EXPECT_EQ(dialog->edPercentDiscount->MaxValue(), max) << index;
+        EXPECT_EQ(dialog->edPercentDiscount->MaxLength(), max == 100 ? 6 : 10) << index;
+    }
+    dialog->Free();
+}
+
+TEST_F(PosWindowTest, AgentPercentCancelUnchangedAboveAndBelowTheRange)
+{
+    struct Case {
+        TModalResult Result;
+        double Value;
+        QVariant Stored;
+    };
+    const Case cases[] = {{mrCancel, 7, 1.5}, {mrOk, 1.5, 1.5}, {mrOk, 150, 100.0}, {mrOk, -3, 0.0}, {mrOk, 8, 8.0}};
+    const QVariant group = m_session->Select(QStringLiteral("SELECT MIN(ID) FROM POS_GROUP WHERE ID_FIRM IS NOT NULL"), {})
+                               .Rows.value(0).value(0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Value);
+        m_session->Execute(QStringLiteral("UPDATE POS_GROUP SET AGENT_PERCENT = 1.5 WHERE ID = ?"), {group});
+        m_session->Commit();
+        auto *w = Make();
+        SwitchMode(w, true);
+        ASSERT_TRUE(w->V_POSGROUP->Locate(QStringLiteral("ID"), group));
+        m_dialog = [&c](TCustomForm &form) {
+            auto &dialog = static_cast<TFrmDiscountPersent &>(form);
+            EXPECT_FALSE(dialog.cbDiscType->Visible());
+            EXPECT_DOUBLE_EQ(dialog.edPercentDiscount->Value(), 1.5);
+            dialog.edPercentDiscount->SetMaxValue(0);
+            dialog.edPercentDiscount->SetValue(c.Value);
+            return c.Result;
+        };
+        w->acAgentPercentExecute(nullptr);
+        m_dialog = nullptr;
+        EXPECT_DOUBLE_EQ(m_session->Select(QStringLiteral("SELECT AGENT_PERCENT FROM POS_GROUP WHERE ID = ?"), {group})
+                             .Rows.value(0).value(0).toDouble(),
+                         c.Stored.toDouble());
+        w->Free();
+    }
+}
+
+TEST_F(PosWindowTest, FirmManagerTextsGoToTheServerInTheirOrder)
+{
+    const QVariant group = m_session->Select(QStringLiteral("SELECT MIN(ID) FROM POS_GROUP WHERE ID_FIRM IS NOT NULL"), {})
+                               .Rows.value(0).value(0);
+    auto *w = Make();
+    SwitchMode(w, true);
+    ASSERT_TRUE(w->V_POSGROUP->Locate(QStringLiteral("ID"), group));
+    const int recNo = w->V_POSGROUP->RecNo();
+    m_dialog = [](TCustomForm &form) {
+        auto &dialog = static_cast<TFormFirmEmitentEdit &>(form);
+        dialog.EditManager->SetText(QStringLiteral("Орлов И. И."));
+        dialog.EditManager_job->SetText(QStringLiteral("Директор"));
+        dialog.EditManager_dgvr->SetText(QStringLiteral("Устава"));
+        dialog.edManager_RP->SetText(QStringLiteral("Орлова И. И."));
+        dialog.edManager_jobRP->SetText(QStringLiteral("Директора"));
+        return mrOk;
+    };
+    w->acBankPropExecute(nullptr);
+    m_dialog = nullptr;
+    EXPECT_EQ(m_session->Select(QStringLiteral("SELECT MANAGER || '|' || MNG_JOB || '|' || MNG_DGVR || '|' || MANAGER_RP || '|' "
+                                               "|| MNG_JOB_RP FROM V_QEL_POSGROUP WHERE ID = ?"),
+                                {group})
+                  .Rows.value(0).value(0).toString(),
+              QStringLiteral("Орлов И. И.|Директор|Устава|Орлова И. И.|Директора"));
+    EXPECT_EQ(w->V_POSGROUP->RecNo(), recNo);
+    EXPECT_EQ(w->V_POSGROUP->FieldByName(QStringLiteral("MANAGER"))->AsString(), QStringLiteral("Орлов И. И."));
+    w->Free();
+    m_session->Rollback();
 }
 
 TEST_F(PosWindowTest, NothingIsClipped)
