@@ -18,7 +18,7 @@ public:
     // The window's report parameters (declared by RepParamsCreate).
     virtual TMyParams *RepParams() = 0;
     // The value an option control shows: a check box its checked state, a
-    // radio group its item index, a number edit its value, a combo box its
-    // text. An unknown control raises an error naming it.
+    // radio group or a combo box its item index, a number edit its value. An
+    // unknown control raises an error naming it.
     virtual QVariant ControlValue(const QString &control) const = 0;
 };

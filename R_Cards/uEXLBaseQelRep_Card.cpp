@@ -42,7 +42,9 @@ void TEXLBaseQelRep_Card::Prepare()
 {
     TEXLBaseQvComReport_Qel::Prepare();
     DS->Close();
-    DS->CreateDataSet();
+    // A report built straight from its procedure's cursor declares no DS fields.
+    if (DS->FieldDefs().Count() > 0)
+        DS->CreateDataSet();
     CountData();
     QGuiApplication::restoreOverrideCursor();
 }

@@ -410,6 +410,30 @@ void GetNotServedCards(TOraCall &call)
                               where.Binds));
 }
 
+// GET_CARDS_LIST: the cards of the register's card list (dtCARD) of the type
+// PCARD_TYPE: FREE not handed out (no DATE_DELIVERY), NOTFREE handed out,
+// IN_WORK in state 1, BLACKLIST state 2, LOST state 3; any other type fails
+// the call. One row per card with its state and its client's data.
+void GetCardsList(TOraCall &call)
+{
+    static const QMap<QString, QString> kTypes = {
+        {QStringLiteral("FREE"), QStringLiteral("K.DATE_DELIVERY IS NULL")},
+        {QStringLiteral("NOTFREE"), QStringLiteral("K.DATE_DELIVERY IS NOT NULL")},
+        {QStringLiteral("IN_WORK"), QStringLiteral("K.ID_CARD_STATE = 1")},
+        {QStringLiteral("BLACKLIST"), QStringLiteral("K.ID_CARD_STATE = 2")},
+        {QStringLiteral("LOST"), QStringLiteral("K.ID_CARD_STATE = 3")}};
+    const QString type = call.In(QStringLiteral("PCARD_TYPE")).toString();
+    if (!kTypes.contains(type))
+        call.Fail(QStringLiteral("%1: no card type \"%2\"").arg(call.ProcName(), type));
+    call.SetResultCursor(call.Query(
+        QStringLiteral("SELECT K.NAME AS GRAPH_NUM, ST.NAME AS CARD_STATE, C.NAME AS CLIENT_NAME, C.IN_WORK AS CLIENT_IN_WORK, "
+                       "       NVL(C.ADDRESS, '') AS ADDRESS, C.PHONE AS CLIENT_PHONE, C.INN AS VATNUMBER, C.FAX "
+                       "  FROM CARD K JOIN CARD_STATE ST ON ST.ID = K.ID_CARD_STATE JOIN CLIENT C ON C.ID = K.CLIENT_ID "
+                       " WHERE K.NAME IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = ?) AND %1 ORDER BY K.NAME")
+            .arg(kTypes.value(type)),
+        {ServerConst::dtCARD}));
+}
+
 } // namespace
 
 void RegisterCardReportPacks()
@@ -477,6 +501,8 @@ void RegisterCardReportPacks()
                 {In(QStringLiteral("P_DATE_OF_START"), TOraDataType::Date), In(QStringLiteral("P_DATE_OF_END"), TOraDataType::Date),
                  Out(QStringLiteral("DATASET"), TOraDataType::Cursor)},
                 GetNotServedCards});
+    r.Register(TProcDecl::Function(kPack, QStringLiteral("GET_CARDS_LIST"), TOraDataType::Cursor,
+                                   {In(QStringLiteral("PCARD_TYPE"), TOraDataType::String)}, GetCardsList));
     r.Register(TProcDecl::Function(kPack, QStringLiteral("WRITTEN_BONUS_TRN"), TOraDataType::Cursor,
                                    {In(QStringLiteral("P_BEGINNING"), TOraDataType::Date),
                                     In(QStringLiteral("P_ENDING"), TOraDataType::Date),
