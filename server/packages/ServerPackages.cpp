@@ -23,6 +23,7 @@ void RegisterServerPackages()
         ServerPkg::RegisterTempSelectPack();
         ServerPkg::RegisterQelReportTempPack();
         ServerPkg::RegisterParamPacks();
+        ServerPkg::RegisterPosReportPacks();
         return true;
     }();
     (void)registered;
