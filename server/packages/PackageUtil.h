@@ -40,5 +40,6 @@ void RegisterQelReportTempPack();
 void RegisterParamPacks();
 void RegisterSessionObjects();
 void RegisterPosReportPacks();
+void RegisterPosBalancePacks();
 
 } // namespace ServerPkg
