@@ -50,7 +50,7 @@ TCustomForm *TConsoleHost::OpenService(const QString &name)
     if (!window)
         throw EServiceLibraryError(QStringLiteral("TConsoleHost.OpenService: %1 gave no window").arg(service->Caption));
     entry->Window = window;
-    entry->Commands = ServiceFormCommandsOf(window);
+    entry->Commands = TInterfacePtr<IServiceFormCommands>(ServiceFormCommandsOf(window));
     m_open.push_back(std::move(entry));
     return window;
 }

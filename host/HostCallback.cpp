@@ -1,7 +1,5 @@
 #include "HostCallback.h"
 
-#include <QObject>
-#include <QVariant>
 
 THostServiceCallback::THostServiceCallback(QString serviceId, std::function<void()> closed)
     : m_serviceId(std::move(serviceId)), m_onClosed(std::move(closed))
@@ -19,14 +17,4 @@ int THostServiceCallback::NotifyService(void *, const char *serviceId, int)
             m_onClosed();
     }
     return NotifyServiceOk;
-}
-
-TInterfacePtr<IServiceFormCommands> ServiceFormCommandsOf(QObject *window)
-{
-    if (!window)
-        return nullptr;
-    void *found = window->qt_metacast(IID_IServiceFormCommands);
-    if (!found)
-        return nullptr;
-    return TInterfacePtr<IServiceFormCommands>(static_cast<IServiceFormCommands *>(found));
 }

@@ -27,7 +27,3 @@ private:
     bool m_closed = false;
     int m_notifications = 0;
 };
-
-// The command interface of a service window: the interface the window
-// answers for IID_IServiceFormCommands (one reference added), or nullptr.
-TInterfacePtr<IServiceFormCommands> ServiceFormCommandsOf(QObject *window);

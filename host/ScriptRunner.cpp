@@ -336,7 +336,7 @@ void TScriptRunner::Tick(const QStringList &reports)
             index = number && position >= 1 && position <= items.size() ? position - 1 : -1;
         }
         if (index < 0)
-            throw EScriptError(QStringLiteral("unknown report %1").arg(report));
+            throw EScriptError(QStringLiteral("unknown report %1 (the list holds: %2)").arg(report, items.join(QStringLiteral("; "))));
         if (!list->ItemEnabled(index))
             throw EScriptError(QStringLiteral("report %1 cannot be ticked").arg(report));
         if (list->Checked(index))

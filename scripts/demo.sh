@@ -39,7 +39,8 @@ for deliverable in Qel_Pos Qel_Cards Qel_Amount QEL_ExportData; do
   [ -e "$BIN/$deliverable.so" ] && [ -e "$script" ] || continue
   mkdir -p "$OUT/$deliverable"
   echo "== $deliverable: $script"
-  (cd "$OUT/$deliverable" && QT_QPA_PLATFORM=offscreen "$CONSOLE" --db "$DB" --script "$script")
+  # The scripts name reports and objects as the Russian demo data has them.
+  (cd "$OUT/$deliverable" && QEL_LANG="${QEL_LANG:-ru}" QT_QPA_PLATFORM=offscreen "$CONSOLE" --db "$DB" --script "$script")
   ran=$((ran + 1))
 done
 if [ "$ran" -eq 0 ]; then

@@ -44,3 +44,19 @@ TEST(ConsoleWindow, ListsOpensAndSendsCommands)
     EXPECT_EQ(window.ActiveServiceWindow(), opened);
     EXPECT_EQ(sink.Count(), 1);
 }
+
+// With a service main window active, the menu's Refresh reaches its command interface.
+TEST(ConsoleWindow, RefreshReachesTheActiveServiceWindow)
+{
+    TRecordingMessageSink sink;
+    sink.SetDefaultAnswer(IDOK);
+    TMessageSinkScope scope(&sink);
+    THostTestFolder folder({QStringLiteral("QelTestMain.so")});
+    TConsoleHost host(folder.Settings(), folder.Path());
+    TConsoleWindow window(host);
+    window.OpenRow(0);
+    ASSERT_NE(window.ActiveServiceWindow(), nullptr);
+    window.findChild<QMenu *>(QStringLiteral("menuCommands"))->actions().at(4)->trigger();
+    ASSERT_EQ(sink.Count(), 1) << sink.Texts().join('\n').toStdString();
+    EXPECT_EQ(sink.Last().Text, QStringLiteral("TMainBaseForm.RefreshData!"));
+}

@@ -173,3 +173,38 @@ TEST_F(ServiceLibraryTest, FrameLooksServicesUpWithoutCase)
     EXPECT_TRUE(callback.Closed());
     EXPECT_EQ(m_sink.Count(), 2);
 }
+
+// The service main window base: the console check passes on the console's
+// version, the host's session and schema reach the window, the command
+// interface answers, and the window's end notifies the host.
+TEST(MainServiceWindow, OpensThroughTheConsole)
+{
+    TRecordingMessageSink sink;
+    sink.SetDefaultAnswer(IDOK);
+    TMessageSinkScope scope(&sink);
+    THostTestFolder folder({QStringLiteral("QelTestMain.so")});
+    TConsoleHost host(folder.Settings(), folder.Path());
+    TCustomForm *window = host.OpenService(QStringLiteral("QelTestMain"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Caption(), QStringLiteral("Главное окно"));
+    EXPECT_EQ(host.Console().Accepted(), 1);
+    window->Show();
+
+    const TOpenService *entry = host.EntryOf(window);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->Commands);
+    entry->Commands->RefreshData();
+    ASSERT_EQ(sink.Count(), 1);
+    EXPECT_EQ(sink.Last().Text, QStringLiteral("TMainBaseForm.RefreshData!"));
+
+    // A second window of the library asks the host nothing.
+    TCustomForm *second = host.OpenService(QStringLiteral("QelTestMain"));
+    EXPECT_EQ(host.Console().Requests(), 1);
+    second->Free();
+
+    window->Close();
+    Application()->ProcessMessages();
+    EXPECT_TRUE(host.OpenServices()[0]->Window.isNull());
+    EXPECT_FALSE(host.OpenServices()[0]->Commands);
+    EXPECT_EQ(sink.Count(), 1) << sink.Texts().join('\n').toStdString();
+}

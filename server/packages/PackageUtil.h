@@ -41,5 +41,6 @@ void RegisterParamPacks();
 void RegisterSessionObjects();
 void RegisterPosReportPacks();
 void RegisterPosBalancePacks();
+void RegisterPickerPacks();
 
 } // namespace ServerPkg

@@ -177,18 +177,22 @@ void InsXCard(TOraCall &call)
 
 // The servicing lines the figures count: within the period, of the chosen services,
 // at the chosen groups of points of service (cards and clients) or with the cards of
-// the chosen card groups (points of service).
+// the chosen card groups (points of service). An empty list restricts nothing, as
+// its null row does.
 QString LineFilter(bool byPosGroups, bool byCardGroups)
 {
     QString where = QStringLiteral(
         "L.DATEOF BETWEEN ?1 AND ?2 "
-        " AND (EXISTS (SELECT 1 FROM X$SERVICE WHERE ID_SERVICE IS NULL) "
+        " AND (NOT EXISTS (SELECT 1 FROM X$SERVICE WHERE ID_SERVICE IS NOT NULL) "
+        "      OR EXISTS (SELECT 1 FROM X$SERVICE WHERE ID_SERVICE IS NULL) "
         "      OR L.ID_SERVICE IN (SELECT ID_SERVICE FROM X$SERVICE))");
     if (byPosGroups)
-        where += QStringLiteral(" AND (EXISTS (SELECT 1 FROM X$POSGRPITEM WHERE ID_POS IS NULL) "
+        where += QStringLiteral(" AND (NOT EXISTS (SELECT 1 FROM X$POSGRPITEM WHERE ID_POS IS NOT NULL) "
+                                "      OR EXISTS (SELECT 1 FROM X$POSGRPITEM WHERE ID_POS IS NULL) "
                                 "      OR L.ID_POS IN (SELECT ID_POS FROM X$POSGRPITEM))");
     if (byCardGroups)
-        where += QStringLiteral(" AND (EXISTS (SELECT 1 FROM X$CARD WHERE CARD IS NULL) "
+        where += QStringLiteral(" AND (NOT EXISTS (SELECT 1 FROM X$CARD WHERE CARD IS NOT NULL) "
+                                "      OR EXISTS (SELECT 1 FROM X$CARD WHERE CARD IS NULL) "
                                 "      OR L.CARD IN (SELECT CARD FROM X$CARD))");
     return where;
 }
@@ -215,9 +219,12 @@ void InsCardsMetrics(TOraCall &call)
         return;
     }
     // Card groups: super-group and sub-group levels; one row per card or per sub-group.
+    // Without chosen card groups the sub-groups' current members count.
     const QString groupSource = QStringLiteral(
         "FROM SERVICING_LINE L "
-        "JOIN (SELECT DISTINCT ID_GROUP, CARD FROM X$CARD WHERE CARD IS NOT NULL) X ON X.CARD = L.CARD "
+        "JOIN (SELECT DISTINCT ID_GROUP, CARD FROM X$CARD WHERE CARD IS NOT NULL "
+        "      UNION SELECT ID_SUBGROUP, NAME FROM V_QEL_CARD_SUBGROUP_ITEMS "
+        "             WHERE NOT EXISTS (SELECT 1 FROM X$CARD WHERE CARD IS NOT NULL)) X ON X.CARD = L.CARD "
         "JOIN CARD_SUBGROUP S ON S.ID_SUBGROUP = X.ID_GROUP "
         "JOIN CARD_SUPERGROUP G ON G.ID_SUPERGROUP = S.ID_SUPERGROUP ");
     const QString levels = QStringLiteral(

@@ -25,6 +25,7 @@ void RegisterServerPackages()
         ServerPkg::RegisterParamPacks();
         ServerPkg::RegisterPosReportPacks();
         ServerPkg::RegisterPosBalancePacks();
+        ServerPkg::RegisterPickerPacks();
         return true;
     }();
     (void)registered;

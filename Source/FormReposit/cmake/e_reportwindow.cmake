@@ -16,4 +16,7 @@ set(FORMREPOSIT_TESTS_reportwindow
 )
 if(QEL_BUILD_TESTS)
   cmake_language(DEFER CALL target_link_libraries FormReposit_reportwindow_tests PRIVATE qel_server)
+  # The sending test talks to the python3-aiosmtpd loopback server of the mail sender tests.
+  cmake_language(DEFER CALL target_compile_definitions FormReposit_reportwindow_tests PRIVATE
+    QEL_SYSTEM_PYTHON="${QEL_SYSTEM_PYTHON}")
 endif()

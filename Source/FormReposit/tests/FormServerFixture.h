@@ -41,12 +41,12 @@ protected:
     void SetUp() override
     {
         m_previousHost = qgetenv("QEL_HOST_DIR");
-        qputenv("QEL_HOST_DIR", m_host.path().toUtf8());
+        qputenv("QEL_HOST_DIR", m_host_dir.path().toUtf8());
         FinalizeComFunctions();
         FinalizeComFormGFG();
         FinalizeINIConfig();
         // The form library from the build's host folder.
-        QFile::link(QStringLiteral(QEL_TEST_HOST_DIR "/Dastrel.so"), m_host.filePath(QStringLiteral("Dastrel.so")));
+        QFile::link(QStringLiteral(QEL_TEST_HOST_DIR "/Dastrel.so"), m_host_dir.filePath(QStringLiteral("Dastrel.so")));
         m_sink.SetDefaultAnswer(IDOK);
         m_session = std::make_unique<TOraSession>();
         m_session->SetServer(DbPath());
@@ -64,7 +64,7 @@ protected:
     }
 
     static inline QTemporaryDir *s_dir = nullptr;
-    QTemporaryDir m_host;
+    QTemporaryDir m_host_dir;
     QByteArray m_previousHost;
     TRecordingMessageSink m_sink;
     TMessageSinkScope m_sinkScope{&m_sink};
