@@ -17,6 +17,31 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+// Records the input arguments of a server procedure on every call and runs the
+// real body.
+class TProcSpy {
+public:
+    TProcSpy(const QString &package, const QString &name)
+    {
+        const TProcDecl *real = TOraProcRegistry::Instance().Find(package, name);
+        TProcDecl decl = *real;
+        decl.Body = [this, body = real->Body, params = real->Params](TOraCall &call) {
+            QVariantMap args;
+            for (const TProcParamDecl &p : params)
+                if (p.Direction != TParamDirection::Out)
+                    args.insert(p.Name, call.In(p.Name));
+            Calls << args;
+            body(call);
+        };
+        m_double.emplace(decl);
+    }
+    QList<QVariantMap> Calls;
+
+private:
+    std::optional<TProcDouble> m_double;
+};
 
 inline const QDateTime kPosRepFrom(QDate(2026, 11, 1), QTime(0, 0));
 inline const QDateTime kPosRepTo(QDate(2026, 11, 3), QTime(0, 0));
