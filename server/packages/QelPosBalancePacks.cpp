@@ -76,14 +76,18 @@ void GetPosBalanse(TOraCall &call)
                                     where.Binds));
 }
 
+// The service as the turnover by services and by prices show it: its name and,
+// in brackets, its unit.
+const QString kServiceWithUnit = QStringLiteral("S.NAME || ' (' || S.MEASUREMENT || ')' AS SERVICE");
+
 // GET_POS_SERVICE_BALANSE: one row per service with lines, by service name.
 void GetPosServiceBalanse(TOraCall &call)
 {
     const TSqlCondition where = LineCondition(call);
     call.SetCursor(QStringLiteral("DATASET"),
-                   call.Query(QStringLiteral("SELECT L.ID_SERVICE, S.NAME AS SERVICE, %1 %2 WHERE %3 "
+                   call.Query(QStringLiteral("SELECT L.ID_SERVICE, %1, %2 %3 WHERE %4 "
                                              " GROUP BY L.ID_SERVICE ORDER BY S.NAME, L.ID_SERVICE")
-                                  .arg(kSums, kLineFrom, where.Sql),
+                                  .arg(kServiceWithUnit, kSums, kLineFrom, where.Sql),
                               where.Binds));
 }
 
@@ -94,10 +98,10 @@ void GetPosBasePriceBalanse(TOraCall &call)
 {
     const TSqlCondition where = LineCondition(call);
     call.SetCursor(QStringLiteral("DATASET"),
-                   call.Query(QStringLiteral("SELECT L.ID_SERVICE, S.NAME AS SERVICE, L.BASE_PRICE, L.AFTER_PRICE, %1 %2 WHERE %3 "
+                   call.Query(QStringLiteral("SELECT L.ID_SERVICE, %1, L.BASE_PRICE, L.AFTER_PRICE, %2 %3 WHERE %4 "
                                              " GROUP BY L.ID_SERVICE, L.BASE_PRICE, L.AFTER_PRICE "
                                              " ORDER BY S.NAME, L.ID_SERVICE, L.BASE_PRICE, L.AFTER_PRICE")
-                                  .arg(kSums, kLineFrom, where.Sql),
+                                  .arg(kServiceWithUnit, kSums, kLineFrom, where.Sql),
                               where.Binds));
 }
 
