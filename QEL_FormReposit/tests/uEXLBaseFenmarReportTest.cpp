@@ -99,7 +99,7 @@ TEST_F(FenmarReportTest, CurrencyAndDigitsByServerCase)
 TEST_F(FenmarReportTest, ServerWithoutParamPackAnswersFromPcParamPack)
 {
     SetServerSetting(QStringLiteral("MAIN_MES"), QStringLiteral("KZT"));
-    TProcDouble request(TProcDecl::Function(
+    TProcDouble request(TProcDecl::PureFunction(
         QString(), QStringLiteral("REQUEST"), TOraDataType::String,
         {{QStringLiteral("P_WHAT"), TOraDataType::String}, {QStringLiteral("P_KIND"), TOraDataType::String},
          {QStringLiteral("P_NAME"), TOraDataType::String}, {QStringLiteral("P_EXTRA"), TOraDataType::String}},
@@ -129,7 +129,7 @@ TEST_F(FenmarReportTest, FailingParamPackCurrencyFallsBackToPcParamPack)
 TEST_F(FenmarReportTest, SchemaThatIsNoIdentifierEndsConstruction)
 {
     EXPECT_THROW(Create<TTestFenmarReport>(nullptr, m_session.get(), QStringLiteral("QEL.X; --")), Exception);
-    TProcDouble request(TProcDecl::Function(
+    TProcDouble request(TProcDecl::PureFunction(
         QString(), QStringLiteral("REQUEST"), TOraDataType::String,
         {{QStringLiteral("P_WHAT"), TOraDataType::String}, {QStringLiteral("P_KIND"), TOraDataType::String},
          {QStringLiteral("P_NAME"), TOraDataType::String}, {QStringLiteral("P_EXTRA"), TOraDataType::String}},
