@@ -5,6 +5,7 @@
 
 #include "uEXLQelRep_TurnOver_Cards_HighServices.h"
 #include "uEXLQelRep_TurnOver_Cards_LowServices.h"
+#include "uEXLQel_DiscountPercent.h"
 #include "uEXLQel_TrnDetails.h"
 #include "uEXLQel_TrnResult.h"
 #include "uEXLQel_TurnOver_Prices.h"
@@ -231,6 +232,10 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             prices->FUseIBSTrn = chkUseIBSTrn8->Checked();
             break;
         }
+        case 10:
+            sendServices();
+            module.reset(Create<TEXLQelRep_DiscountPercent>(this, FRepDataSet, GetShema(), GetSession()));
+            break;
         case kEntryAct:
             if (!group) {
                 DataModule->ClearSentLists();
@@ -263,7 +268,7 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             else
                 DataModule->ToSendBaseClientList(FClientList.get(), true);
             break;
-        case 0: case 3: case 10: case 13:
+        case 0: case 3: case 13:
             if (entry != kEntryAgent || group)
                 sendServices();
             break;

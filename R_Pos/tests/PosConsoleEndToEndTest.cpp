@@ -101,9 +101,10 @@ struct TEntry {
 TEST_F(PosConsoleEndToEndTest, EveryEntryGivesAWorkbookWhoseSummaryEqualsTheLines)
 {
     const QString open = QStringLiteral("open Qel_Pos\nmark all\nperiod 2026-11-01 2026-11-03\n"
-                                        "set chkSumAmount2 1\nset chkSrvTotal7 1\nset chkSumAmount7 1\nset chkSrvTotal8 1\n");
+                                        "set chkSumAmount2 1\nset chkSrvTotal7 1\nset chkSumAmount7 1\nset chkSrvTotal8 1\n"
+                                        "set chkSumAmount10 1\n");
     const QString ticks = QStringLiteral("tick \"Оборот по обслуживанию (итоги)\" \"Оборот по картам\" \"Оборот по услугам\" "
-                                         "\"Оборот по ценам\"\n");
+                                         "\"Оборот по ценам\" \"Отчет по скидкам\"\n");
     struct TRun {
         const char *Order; // the sort of turnover by cards
         bool RussianLocale;
@@ -122,7 +123,8 @@ TEST_F(PosConsoleEndToEndTest, EveryEntryGivesAWorkbookWhoseSummaryEqualsTheLine
         const TEntry entries[] = {{"Оборот_по_обслуживанию_(итоги)", "TrnResult", 4, 5, 6, 7},
                                   {"Оборот_по_картам", run.CardsSheet, 6, 7, 8, 9},
                                   {"Оборот_по_услугам", "TurnOver_Services", 5, 6, 7, 8},
-                                  {"Оборот_по_ценам", "TurnOver_Prices", 4, 6, 7, 9}};
+                                  {"Оборот_по_ценам", "TurnOver_Prices", 4, 6, 7, 9},
+                                  {"Отчет_по_скидкам", "DiscountPercent", 6, 7, 8, 9}};
         const QJsonObject books = SummaryRows(out.path(), QStringLiteral("Итого по отчёту"));
         for (const TEntry &e : entries) {
             SCOPED_TRACE(e.File);
