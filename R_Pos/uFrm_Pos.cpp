@@ -24,6 +24,9 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
+#include <QWidget>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -125,6 +128,7 @@ void TFrm_Pos::CreateComponents()
     TDecoratedMainBaseForm_QEL::CreateComponents();
     CreateItemLists();
     CreateParamPages();
+    CreateEditActions();
     SelBtn->OnClick = TNotifyEvent(this, [this](QObject *) { SelectAllReports(); });
     InvertBtn->OnClick = TNotifyEvent(this, [this](QObject *) { InvertReports(); });
     if (actRunReports)
@@ -179,6 +183,28 @@ void TFrm_Pos::CreateItemLists()
     V_POSGROUP->MacroByName(QStringLiteral("GUID_SERVICE"));
     V_POSGROUP->MacroByName(QStringLiteral("NAME_QUERY"));
     V_POSGROUP->OnCalcFields = TEvent<TDataSet *>(this, &TFrm_Pos::V_POSGROUPCalcFields);
+    const TDef groupFields[] = {
+        {"RCHECK", ftFixedChar, 1, fkData},        {"ID", ftFloat, 0, fkData},
+        {"NAME", ftString, 40, fkData},            {"FULLNAME", ftString, 83, fkData},
+        {"DESCRIPTION", ftString, 100, fkData},    {"ID_FIRM", ftFloat, 0, fkData},
+        {"FIRM_NAME", ftString, 40, fkData},       {"FULLFIRM_NAME", ftString, 83, fkData},
+        {"FIRM_INN", ftString, 30, fkData},        {"FIRM_KPP", ftString, 30, fkData},
+        {"FIRM_OKPO", ftString, 10, fkData},       {"FIRM_ADDRES", ftString, 100, fkData},
+        {"DOGOVOR", ftString, 40, fkData},         {"MANAGER", ftString, 200, fkData},
+        {"MNG_JOB", ftString, 200, fkData},        {"MNG_DGVR", ftString, 200, fkData},
+        {"MNG_JOB_RP", ftString, 200, fkData},     {"MANAGER_RP", ftString, 200, fkData},
+        {"AGENT_PERCENT", ftFloat, 0, fkData},     {"FIELD_FOR_FIND", ftString, 50, fkData},
+        {"ROWID_QUERY", ftString, 18, fkData},     {"Caption", ftString, 100, fkCalculated},
+        {"AGENT", ftString, 10, fkCalculated}};
+    for (const TDef &def : groupFields)
+        V_POSGROUP->AddField(QLatin1String(def.Name), def.Type, def.Size, def.Kind);
+    for (const char *hidden : {"ID", "NAME", "ID_FIRM", "FIRM_NAME", "AGENT_PERCENT", "FIELD_FOR_FIND", "ROWID_QUERY",
+                               "Caption", "MANAGER", "MNG_JOB", "MNG_DGVR", "MNG_JOB_RP", "MANAGER_RP", "DESCRIPTION"})
+        V_POSGROUP->FieldByName(QLatin1String(hidden))->SetVisible(false);
+    V_POSGROUP->FieldByName(QStringLiteral("RCHECK"))->SetDisplayLabel(QStringLiteral("В отчет"));
+    V_POSGROUP->FieldByName(QStringLiteral("FULLNAME"))->SetDisplayLabel(QStringLiteral("[№ Группы ТО] Название"));
+    V_POSGROUP->FieldByName(QStringLiteral("FULLFIRM_NAME"))->SetDisplayLabel(QStringLiteral("[№ Фирмы] Название"));
+    V_POSGROUP->FieldByName(QStringLiteral("AGENT"))->SetDisplayLabel(QStringLiteral("П.А.В."));
 
     V_POSGROUPITEM = new TOraQuery(this);
     V_POSGROUPITEM->SetName(QStringLiteral("V_POSGROUPITEM"));
@@ -187,6 +213,19 @@ void TFrm_Pos::CreateItemLists()
                             QStringLiteral("  FROM &Shema.v_qel_posgroupitem"), QStringLiteral(" WHERE ID_GROUP = :ID"),
                             QStringLiteral(" ORDER BY ID_POS")});
     V_POSGROUPITEM->OnCalcFields = TEvent<TDataSet *>(this, &TFrm_Pos::V_POSGROUPITEMCalcFields);
+    const TDef memberFields[] = {
+        {"FULLNAME", ftString, 165, fkData},       {"ID_GROUP", ftFloat, 0, fkData},
+        {"ID_EMITENT", ftFloat, 0, fkData},        {"ID_FILIAL", ftFloat, 0, fkData},
+        {"ID_POS", ftFloat, 0, fkData},            {"NAME", ftString, 40, fkData},
+        {"ADDRESS", ftString, 100, fkData},        {"FIELD_FOR_FIND", ftString, 50, fkData},
+        {"DISCOUNT_PERSENT", ftFloat, 0, fkData},  {"DISCOUNT_TYPE", ftFloat, 0, fkData},
+        {"MYEMITENT", ftFloat, 0, fkData},         {"DiscountTypeStr", ftString, 30, fkCalculated}};
+    for (const TDef &def : memberFields)
+        V_POSGROUPITEM->AddField(QLatin1String(def.Name), def.Type, def.Size, def.Kind);
+    for (const char *hidden : {"ID_GROUP", "ID_EMITENT", "ID_FILIAL", "ID_POS", "NAME", "FIELD_FOR_FIND",
+                               "DISCOUNT_PERSENT", "DISCOUNT_TYPE", "MYEMITENT"})
+        V_POSGROUPITEM->FieldByName(QLatin1String(hidden))->SetVisible(false);
+    V_POSGROUPITEM->FieldByName(QStringLiteral("DiscountTypeStr"))->SetDisplayLabel(QStringLiteral("Скидка по договору"));
 
     oqCards = new TOraQuery(this);
     oqCards->SetName(QStringLiteral("oqCards"));
@@ -453,6 +492,8 @@ void TFrm_Pos::FormCreate(QObject *sender)
     FActClientList->SetAllSelected(true);
     FActCardGroupList = std::make_unique<TDBItemList>();
     FActCardGroupList->SetAllSelected(true);
+    SetWidth(std::max(Width(), 1000));
+    SetHeight(std::max(Height(), 720));
 }
 
 void TFrm_Pos::AfterCreate()
@@ -480,10 +521,25 @@ void TFrm_Pos::FormShow(QObject *sender)
     }
     SetCurrentDataSet(OraQuery1);
     UpdateReportAvailability();
+    FitTopCaption();
+}
+
+// The caption strip of the list takes the width of its text, which changes with
+// the mode and the language.
+void TFrm_Pos::FitTopCaption()
+{
+    if (QWidget *label = sttxtTopPanelL->Widget())
+        sttxtTopPanelL->SetWidth(std::max(sttxtTopPanelL->Width(), label->sizeHint().width()));
+    // The record count below the selection filter likewise takes its text's height.
+    if (QWidget *count = labRecCount->Widget())
+        labRecCount->SetHeight(std::max(labRecCount->Height(), count->sizeHint().height()));
 }
 
 void TFrm_Pos::FormDestroy(QObject *sender)
 {
+    // The page controls change their page while their sheets are freed.
+    PageControlItems->OnChange = {};
+    SetParamPageControl(nullptr);
     TDecoratedMainBaseForm_QEL::FormDestroy(sender);
     FClientList.reset();
     FServiceList.reset();
@@ -650,8 +706,10 @@ void TFrm_Pos::PageControlItemsChange(QObject *)
         for (TOraQuery *query : {V_POSGROUP, V_POSGROUPITEM})
             if (!query->Active())
                 query->Open();
+        SetMainQuery(V_POSGROUP);
         SetCurrentDataSet(V_POSGROUP);
     } else {
+        SetMainQuery(OraQuery1);
         SetCurrentDataSet(OraQuery1);
     }
     UpdateReportAvailability();
@@ -660,6 +718,7 @@ void TFrm_Pos::PageControlItemsChange(QObject *)
         chbShowPercDiscount->SetChecked(false);
     ApplyBelonging(rgPOSBelonging->ItemIndex());
     UpdateTopPanel();
+    FitTopCaption();
     chbTurnOverByServiceShowPOSAddress->SetEnabled(!group);
     chbTurnOverByServicingShowPOSAddress->SetEnabled(!group);
 }

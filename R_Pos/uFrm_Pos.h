@@ -153,12 +153,22 @@ public:
     void sedtTrnCount6Exit(QObject *sender);
     void actSelOfMetricsExecute(QObject *sender);
     void actSelPOSinGroupExecute(QObject *sender);
+    void acUpdPercentExecute(QObject *sender);
+    void acUpdPercentGrExecute(QObject *sender);
+    void acAgentPercentExecute(QObject *sender);
+    void acBankPropExecute(QObject *sender);
+
+    TAction *acUpdPercent = nullptr;
+    TAction *acUpdPercentGr = nullptr;
+    TAction *acBankProp = nullptr;
+    TAction *acAgentPercent = nullptr;
 
 protected:
     void CreateComponents() override;
     void FormCreate(QObject *sender) override;
     void FormShow(QObject *sender) override;
     void FormDestroy(QObject *sender) override;
+    void ActionList1Update(TAction *action, bool &handled) override;
 
 private:
     void CreateItemLists();
@@ -167,6 +177,9 @@ private:
     void BindParameters();
     void MirrorParam(TMyParam *param);
     void ControlChanged(const QString &paramName, const QVariant &value);
+    void FitTopCaption();
+    void CreateEditActions();
+    void UpdateContractDiscount(TOraQuery *list, const char *keyField, const char *emitentField, const char *filialField);
     void FillCardScopes();
     void FillIntervals();
     void OraQuery1CalcFields(TDataSet *dataSet);
