@@ -42,6 +42,7 @@ void RegisterSessionObjects();
 void RegisterPosReportPacks();
 void RegisterPosBalancePacks();
 void RegisterPosClientPacks();
+void RegisterPosLinePacks();
 void RegisterPickerPacks();
 
 } // namespace ServerPkg

@@ -26,6 +26,7 @@ void RegisterServerPackages()
         ServerPkg::RegisterPosReportPacks();
         ServerPkg::RegisterPosBalancePacks();
         ServerPkg::RegisterPosClientPacks();
+        ServerPkg::RegisterPosLinePacks();
         ServerPkg::RegisterPickerPacks();
         return true;
     }();
