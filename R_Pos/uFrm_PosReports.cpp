@@ -7,6 +7,8 @@
 #include "uEXLQelRep_TurnOver_Cards_LowServices.h"
 #include "uEXLQelRep_TurnOverResult_Clients.h"
 #include "uEXLQelRep_TurnOver_Clients_Services.h"
+#include "uEXLQelRep_TrnDiscont.h"
+#include "uEXLQelRep_TurnOver_Emitents.h"
 #include "uEXLQel_DiscountPercent.h"
 #include "uEXLQel_TrnDetails.h"
 #include "uEXLQel_TrnResult.h"
@@ -234,6 +236,13 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             prices->FUseIBSTrn = chkUseIBSTrn8->Checked();
             break;
         }
+        case 3: {
+            sendServices();
+            auto *emitents = Create<TEXLQelRep_TurnOver_Emitents>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(emitents);
+            emitents->FUseIBSTrn = chkUseIBSTrn3->Checked();
+            break;
+        }
         case 10:
             sendServices();
             module.reset(Create<TEXLQelRep_DiscountPercent>(this, FRepDataSet, GetShema(), GetSession()));
@@ -251,6 +260,12 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
                 ShowMsg(Format(ResStr(rrstr_fmt_IncorrectSpan), {item->GetFullCaption()}), 0);
                 DataModule->ClearSentLists();
                 return;
+            }
+            {
+                auto *discont = Create<TEXLQelRep_TrnDiscont>(this, FRepDataSet, GetShema(), GetSession());
+                module.reset(discont);
+                discont->FPercentFrom = std::min(nedPercentFromDsc->Value(), nedPercentToDsc->Value());
+                discont->FPercentTo = std::max(nedPercentFromDsc->Value(), nedPercentToDsc->Value());
             }
             break;
         case 6:
@@ -280,7 +295,7 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             clients->FClientInfo = chkClientInfo4->Checked();
             break;
         }
-        case 0: case 3: case 13:
+        case 0: case 13:
             if (entry != kEntryAgent || group)
                 sendServices();
             break;
