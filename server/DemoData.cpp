@@ -165,12 +165,13 @@ private:
             const int emitent = own ? 1 : 2;
             const int filial = own ? 1 + (i % 2) : 1;
             const QString city = QString::fromUtf8(kCities[size_t(m_rnd.Below(10))]);
-            const int discountType = i % 3;
+            // Every contract discount type occurs: 0 and 1 percents, 2 and 3 sums.
+            const int discountType = i % 7 == 0 ? 3 : i % 3;
             pos.BindAll({i, emitent, filial, QStringLiteral("АЗС №%1 %2").arg(i).arg(city),
                          QStringLiteral("%1, %2, д. %3").arg(city, QString::fromUtf8(m_rnd.Pick(kStreets))).arg(1 + m_rnd.Below(120)),
                          QStringLiteral("+7 495 %1").arg(1000000 + i * 131),
                          1 + i % 3, discountType,
-                         discountType == 2 ? QVariant(Round2(m_rnd.Between(0.5, 2.0))) : QVariant(double(m_rnd.Below(4)))});
+                         discountType >= 2 ? QVariant(Round2(m_rnd.Between(0.5, 2.0))) : QVariant(double(m_rnd.Below(4)))});
             pos.Exec();
             pos.Reset();
             for (int t = 0; t < 2; ++t) {
@@ -307,6 +308,14 @@ private:
             ins.Reset();
         }
         m_counts.Clients = clients;
+        // Phones and faxes follow from the client's number, without further draws,
+        // so the rows made after them keep their values; some are left without.
+        ExecScript(m_db, QStringLiteral(
+            "UPDATE CLIENT SET PHONE = CASE WHEN ID % 5 = 0 THEN NULL "
+            "  ELSE '+7 (8' || substr('0' || (10 + ID % 90), -2) || ') ' || (200 + ID % 700) || '-' || substr('0' || (ID % 100), -2) "
+            "  || '-' || substr('0' || (ID * 7 % 100), -2) END, "
+            "  FAX = CASE WHEN ID % 3 = 0 THEN '+7 (8' || substr('0' || (10 + ID % 90), -2) || ') ' || (300 + ID % 600) || '-00-' "
+            "  || substr('0' || (ID % 100), -2) ELSE NULL END;"));
         ExecScript(m_db, QStringLiteral(
             "INSERT INTO CLIENT_GROUP (ID, WHO, NAME) VALUES (1, 1, 'Транспортные компании'), (2, 1, 'Строительные фирмы'),"
             " (1, 0, 'Постоянные клиенты'), (2, 0, 'Сотрудники');"

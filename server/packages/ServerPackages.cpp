@@ -23,6 +23,10 @@ void RegisterServerPackages()
         ServerPkg::RegisterTempSelectPack();
         ServerPkg::RegisterQelReportTempPack();
         ServerPkg::RegisterParamPacks();
+        ServerPkg::RegisterPosReportPacks();
+        ServerPkg::RegisterPosBalancePacks();
+        ServerPkg::RegisterPosClientPacks();
+        ServerPkg::RegisterPosLinePacks();
         ServerPkg::RegisterPickerPacks();
         return true;
     }();
