@@ -41,5 +41,6 @@ void RegisterParamPacks();
 void RegisterSessionObjects();
 void RegisterPosReportPacks();
 void RegisterPickerPacks();
+void RegisterQelExportDataPack();
 
 } // namespace ServerPkg

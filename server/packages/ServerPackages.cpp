@@ -25,6 +25,7 @@ void RegisterServerPackages()
         ServerPkg::RegisterParamPacks();
         ServerPkg::RegisterPosReportPacks();
         ServerPkg::RegisterPickerPacks();
+        ServerPkg::RegisterQelExportDataPack();
         return true;
     }();
     (void)registered;
