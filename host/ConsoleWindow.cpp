@@ -6,6 +6,7 @@
 #include "vcl/Forms.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -42,6 +43,12 @@ TConsoleWindow::TConsoleWindow(TConsoleHost &host, QWidget *parent) : QMainWindo
     connect(m_services, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { OpenRow(m_services->row(item)); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { FocusMoved(now); });
     BuildMenu();
+}
+
+void TConsoleWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    QCoreApplication::quit();
 }
 
 void TConsoleWindow::BuildMenu()

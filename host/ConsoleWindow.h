@@ -22,6 +22,10 @@ public:
     // The service window that had the focus last, when still open.
     TCustomForm *ActiveServiceWindow() const { return m_active.data(); }
 
+protected:
+    // Closing the console ends the host.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void BuildMenu();
     void FocusMoved(QWidget *now);

@@ -112,7 +112,7 @@ QDateTime ParseScriptDate(const QString &text, bool endOfDay)
         if (day.isValid())
             return endOfDay ? QDateTime(day, QTime(23, 59, 59, 999)) : QDateTime(day, QTime(0, 0));
     }
-    throw EScriptError(QStringLiteral("period: %1 is not a date (YYYY-MM-DD)").arg(text));
+    throw EScriptError(QStringLiteral("ParseScriptDate: %1 is not a date (YYYY-MM-DD)").arg(text));
 }
 
 bool ParseFlag(const QString &text, bool &value)
@@ -219,7 +219,7 @@ void TScriptRunner::RunStep(const TScriptStep &step)
     else if (verb == QLatin1String("close"))
         Close();
     else
-        throw EScriptError(QStringLiteral("unknown step %1").arg(verb));
+        throw EScriptError(QStringLiteral("TScriptRunner.RunStep: unknown step %1").arg(verb));
 }
 
 // Pending events, deferred frees and the idle pass (actions update, the
@@ -288,7 +288,7 @@ TModalResult TScriptRunner::DriveDialog(TCustomForm &form)
 TCustomForm *TScriptRunner::Window() const
 {
     if (!m_window)
-        throw EScriptError(QStringLiteral("no service window is open"));
+        throw EScriptError(QStringLiteral("TScriptRunner.Window: no service window is open"));
     return m_window.data();
 }
 
@@ -296,7 +296,7 @@ QObject *TScriptRunner::Control(const QString &name) const
 {
     QObject *found = FindComponentDeep(Window(), name);
     if (!found)
-        throw EScriptError(QStringLiteral("the window has no control named %1").arg(name));
+        throw EScriptError(QStringLiteral("TScriptRunner.Control: the window has no control named %1").arg(name));
     return found;
 }
 
@@ -305,7 +305,7 @@ T *TScriptRunner::ControlAs(const QString &name, const char *className) const
 {
     QObject *found = Control(name);
     if (!InheritsFromClassName(found, QString::fromLatin1(className)))
-        throw EScriptError(QStringLiteral("%1 is a %2, not a %3").arg(name, ClassNameOf(found), QString::fromLatin1(className)));
+        throw EScriptError(QStringLiteral("TScriptRunner.ControlAs: %1 is a %2, not a %3").arg(name, ClassNameOf(found), QString::fromLatin1(className)));
     return static_cast<T *>(found);
 }
 
@@ -336,9 +336,9 @@ void TScriptRunner::Tick(const QStringList &reports)
             index = number && position >= 1 && position <= items.size() ? position - 1 : -1;
         }
         if (index < 0)
-            throw EScriptError(QStringLiteral("unknown report %1 (the list holds: %2)").arg(report, items.join(QStringLiteral("; "))));
+            throw EScriptError(QStringLiteral("TScriptRunner.Tick: unknown report %1 (the list holds: %2)").arg(report, items.join(QStringLiteral("; "))));
         if (!list->ItemEnabled(index))
-            throw EScriptError(QStringLiteral("report %1 cannot be ticked").arg(report));
+            throw EScriptError(QStringLiteral("TScriptRunner.Tick: report %1 cannot be ticked").arg(report));
         if (list->Checked(index))
             continue;
         RunUserEvent([list, index] {
@@ -370,7 +370,7 @@ TCustomDBGrid *TScriptRunner::ObjectsGrid() const
             anywhere = grid;
     }
     if (!anywhere)
-        throw EScriptError(QStringLiteral("the window has no grid of objects with an RCHECK column"));
+        throw EScriptError(QStringLiteral("TScriptRunner.ObjectsGrid: the window has no grid of objects with an RCHECK column"));
     return anywhere;
 }
 
@@ -402,7 +402,7 @@ void TScriptRunner::Mark(const QStringList &names)
     }
     TField *name = data->FindField(QStringLiteral("NAME"));
     if (!name)
-        throw EScriptError(QStringLiteral("the grid of objects has no NAME field"));
+        throw EScriptError(QStringLiteral("TScriptRunner.Mark: the grid of objects has no NAME field"));
     for (const QString &wanted : names) {
         int found = 0;
         for (int recNo = 1; recNo <= data->RecordCount() && !found; ++recNo) {
@@ -411,7 +411,7 @@ void TScriptRunner::Mark(const QStringList &names)
                 found = recNo;
         }
         if (!found)
-            throw EScriptError(QStringLiteral("no object named %1").arg(wanted));
+            throw EScriptError(QStringLiteral("TScriptRunner.Mark: no object named %1").arg(wanted));
         clickRow(found);
     }
     Settle();
@@ -431,11 +431,11 @@ void TScriptRunner::Mode(const QString &mode)
     auto *settings = ControlAs<TReportSettings>(QStringLiteral("ReportSettings1"), "TReportSettings");
     const int value = mode == QLatin1String("save") ? rmdSave : mode == QLatin1String("email") ? rmdByEmail : rmdPreview;
     if (!settings->ModeAllowed(value))
-        throw EScriptError(QStringLiteral("the window does not offer mode %1").arg(mode));
+        throw EScriptError(QStringLiteral("TScriptRunner.Mode: the window does not offer mode %1").arg(mode));
     RunUserEvent([settings, value] { settings->SetMode(value); });
     Settle();
     if (settings->Mode() != value)
-        throw EScriptError(QStringLiteral("the window did not take mode %1").arg(mode));
+        throw EScriptError(QStringLiteral("TScriptRunner.Mode: the window did not take mode %1").arg(mode));
 }
 
 void TScriptRunner::Folder(const QString &path)
@@ -447,7 +447,7 @@ void TScriptRunner::Folder(const QString &path)
     else if (settings->Mode() == rmdByEmail)
         RunUserEvent([settings, folder] { settings->SetSendFolder(folder); });
     else
-        throw EScriptError(QStringLiteral("folder: choose mode save or email first"));
+        throw EScriptError(QStringLiteral("TScriptRunner.Folder: choose mode save or email first"));
     Settle();
 }
 
@@ -456,31 +456,31 @@ void TScriptRunner::Set(const QString &name, const QString &value)
     QObject *control = Control(name);
     auto *asControl = qobject_cast<TControl *>(control);
     if (asControl && !asControl->Enabled())
-        throw EScriptError(QStringLiteral("%1 is disabled").arg(name));
+        throw EScriptError(QStringLiteral("TScriptRunner.Set: %1 is disabled").arg(name));
     bool flag = false;
     if (InheritsFromClassName(control, QStringLiteral("TCheckBox"))) {
         if (!ParseFlag(value, flag))
-            throw EScriptError(QStringLiteral("%1 takes 1 or 0, not %2").arg(name, value));
+            throw EScriptError(QStringLiteral("TScriptRunner.Set: %1 takes 1 or 0, not %2").arg(name, value));
         auto *box = static_cast<TCheckBox *>(control);
         RunUserEvent([box, flag] { box->SetChecked(flag); });
     } else if (InheritsFromClassName(control, QStringLiteral("TCustomRadioGroup"))) {
         auto *group = static_cast<TCustomRadioGroup *>(control);
         const int index = ItemIndexOf(group->ItemsList(), value);
         if (index < 0)
-            throw EScriptError(QStringLiteral("%1 has no item %2").arg(name, value));
+            throw EScriptError(QStringLiteral("TScriptRunner.Set: %1 has no item %2").arg(name, value));
         RunUserEvent([group, index] { group->SetItemIndex(index); });
     } else if (InheritsFromClassName(control, QStringLiteral("TPageControl"))) {
         auto *pages = static_cast<TPageControl *>(control);
         bool number = false;
         const int index = value.toInt(&number);
         if (!number || index < 0 || index >= pages->PageCount())
-            throw EScriptError(QStringLiteral("%1 has no page %2").arg(name, value));
+            throw EScriptError(QStringLiteral("TScriptRunner.Set: %1 has no page %2").arg(name, value));
         RunUserEvent([pages, index] { pages->SelectPage(pages->Pages(index)); });
     } else if (InheritsFromClassName(control, QStringLiteral("TCustomComboBox"))) {
         auto *combo = static_cast<TCustomComboBox *>(control);
         const int index = ItemIndexOf(combo->ItemsList(), value);
         if (index < 0 && combo->Style() == csDropDownList)
-            throw EScriptError(QStringLiteral("%1 has no item %2").arg(name, value));
+            throw EScriptError(QStringLiteral("TScriptRunner.Set: %1 has no item %2").arg(name, value));
         RunUserEvent([combo, index, value] {
             if (index >= 0) {
                 combo->SetItemIndex(index);
@@ -492,16 +492,16 @@ void TScriptRunner::Set(const QString &name, const QString &value)
         });
     } else if (InheritsFromClassName(control, QStringLiteral("TRadioButton"))) {
         if (!ParseFlag(value, flag) || !flag)
-            throw EScriptError(QStringLiteral("%1 is a radio button: set it to 1").arg(name));
+            throw EScriptError(QStringLiteral("TScriptRunner.Set: %1 is a radio button: set it to 1").arg(name));
         auto *button = static_cast<TRadioButton *>(control);
         RunUserEvent([button] { button->Click(); });
     } else if (InheritsFromClassName(control, QStringLiteral("TCustomEdit"))) {
         auto *edit = static_cast<TCustomEdit *>(control);
         if (edit->ReadOnly())
-            throw EScriptError(QStringLiteral("%1 is read-only").arg(name));
+            throw EScriptError(QStringLiteral("TScriptRunner.Set: %1 is read-only").arg(name));
         RunUserEvent([edit, value] { edit->SetText(value); });
     } else {
-        throw EScriptError(QStringLiteral("%1 (%2) cannot be set").arg(name, ClassNameOf(control)));
+        throw EScriptError(QStringLiteral("TScriptRunner.Set: %1 (%2) cannot be set").arg(name, ClassNameOf(control)));
     }
     Settle();
 }
@@ -511,7 +511,7 @@ void TScriptRunner::Press(const QString &name, const QString &what)
     Settle();
     auto *button = ControlAs<TControl>(name, "TControl");
     if (!button->Showing() || !button->Enabled())
-        throw EScriptError(QStringLiteral("%1: %2 is %3").arg(what, name, button->Enabled() ? QStringLiteral("hidden") : QStringLiteral("disabled")));
+        throw EScriptError(QStringLiteral("TScriptRunner.Press: %1: %2 is %3").arg(what, name, button->Enabled() ? QStringLiteral("hidden") : QStringLiteral("disabled")));
     RunUserEvent([button] { button->Click(); });
     Settle();
 }

@@ -258,6 +258,7 @@ private:
     QDateTime m_lastRunEnd;
     QDateTime m_lastClick;
     QStringList m_results[6];
+    QString m_lastHeaders[6]; // the header of each list's last group
     bool m_perRecordEMail = false;
     bool m_resultAdded = false;
     QString m_sendFolder;

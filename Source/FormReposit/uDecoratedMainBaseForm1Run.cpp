@@ -66,15 +66,13 @@ void TDecoratedMainBaseForm_1::AddResult(TRunResultList list, TRepCaptionItem *i
             lines.sort();
         return;
     }
+    // The last header is remembered, so a long per-object run stays linear.
     const QString header = item->Caption + QStringLiteral(" ") + noteText;
-    QString lastHeader;
-    for (int i = lines.size() - 1; i >= 0; --i)
-        if (!lines[i].startsWith(QLatin1Char('\t'))) {
-            lastHeader = lines[i];
-            break;
-        }
-    if (lines.isEmpty() || lastHeader != header)
+    QString &lastHeader = m_lastHeaders[static_cast<int>(list)];
+    if (lines.isEmpty() || lastHeader != header) {
         lines << header;
+        lastHeader = header;
+    }
     lines << QStringLiteral("\t") + item->ObjectCaption;
 }
 
@@ -106,6 +104,7 @@ void TDecoratedMainBaseForm_1::ShowRunResult(const QString &caption)
         for (const QString &line : lines)
             combined.Add(line);
         lines.clear();
+        m_lastHeaders[static_cast<int>(list)].clear();
     }
     if (combined.Count() == 0)
         return;
@@ -236,6 +235,8 @@ void TDecoratedMainBaseForm_1::RunReports()
     m_perRecordEMail = ReportSettings1->Mode() == rmdByEmail && !ReportSettings1->UseFixedAddress();
     for (QStringList &list : m_results)
         list.clear();
+    for (QString &header : m_lastHeaders)
+        header.clear();
     TRepCaptionItemList runList;
     for (int i = 0; i < RepItemBox->Count(); ++i) {
         if (!RepItemBox->Checked(i))

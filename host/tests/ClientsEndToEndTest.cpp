@@ -200,7 +200,7 @@ TEST_F(ClientsEndToEndTest, TwoDeliverablesKeepTheirOwnQueues)
                                                         "set chkCurrentAddress 1\nrun\n").arg(folder);
     // The second library's window has nothing queued.
     EXPECT_FALSE(Run(queueInFirst + QStringLiteral("open QelTestClients2\nsend\n")));
-    EXPECT_TRUE(m_failure.contains(QStringLiteral("'send': send: btnByEmail is disabled"))) << Diagnose().toStdString();
+    EXPECT_TRUE(m_failure.contains(QStringLiteral("'send': TScriptRunner.Press: send: btnByEmail is disabled"))) << Diagnose().toStdString();
     // The first library's second window sees the first one's queue.
     EXPECT_TRUE(Run(queueInFirst + QStringLiteral("answer no\nclose\nopen QelTestClients\nanswer yes\nsend\n")))
         << Diagnose().toStdString();

@@ -87,23 +87,23 @@ TEST_F(ScriptRunnerTest, FailuresNameTheStep)
         const char *Failure;
     } cases[] = {
         {"open Nothing", "line 1 'open Nothing': TConsoleHost.OpenService: no service Nothing"},
-        {"tick all", "line 1 'tick all': no service window is open"},
-        {"open QelTestPlain\nset edtNothing 1", "line 2 'set edtNothing 1': the window has no control named edtNothing"},
-        {"open QelTestPlain\ntick Nothing", "line 2 'tick Nothing': unknown report Nothing"},
+        {"tick all", "line 1 'tick all': TScriptRunner.Window: no service window is open"},
+        {"open QelTestPlain\nset edtNothing 1", "line 2 'set edtNothing 1': TScriptRunner.Control: the window has no control named edtNothing"},
+        {"open QelTestPlain\ntick Nothing", "line 2 'tick Nothing': TScriptRunner.Tick: unknown report Nothing"},
         {"open QelTestPlain\nmark \"АЗС 9\"", "no object named АЗС 9"},
         {"open QelTestPlain\nset chkOption 1\nclose", "line 3 'close': unanswered question: Закрыть окно?"},
         {"open QelTestPlain\nset edtName fail\nrun", "line 3 'run': error box: TPlainServiceForm.Run: it failed"},
         {"open QelTestPlain\nset edtName dialog\nrun", "line 3 'run': unexpected dialog SomeDialog"},
         {"open QelTestPlain\nanswer yes\nrun", "line 3 'run': answer yes was given but no question came"},
         {"open QelTestPlain\nset edtName ask\nanswer ok\nrun", "answer ok does not fit the question: Продолжить?"},
-        {"open QelTestPlain\nsend", "line 2 'send': send: btnByEmail is disabled"},
+        {"open QelTestPlain\nsend", "line 2 'send': TScriptRunner.Press: send: btnByEmail is disabled"},
         {"open QelTestPlain\nmode email", "the window does not offer mode email"},
-        {"open QelTestPlain\nmode show\nfolder x", "folder: choose mode save or email first"},
-        {"open QelTestPlain\nperiod 2026-13-01 2026-11-30", "period: 2026-13-01 is not a date"},
+        {"open QelTestPlain\nmode show\nfolder x", "TScriptRunner.Folder: choose mode save or email first"},
+        {"open QelTestPlain\nperiod 2026-13-01 2026-11-30", "ParseScriptDate: 2026-13-01 is not a date"},
         {"open QelTestPlain\nset cmbKind third", "cmbKind has no item third"},
         {"open QelTestPlain\nset PageControlItems 5", "PageControlItems has no page 5"},
         {"open QelTestPlain\nset chkOption maybe", "chkOption takes 1 or 0, not maybe"},
-        {"open QelTestPlain\nset edtAccess 0\nclose\ntick all", "line 4 'tick all': no service window is open"},
+        {"open QelTestPlain\nset edtAccess 0\nclose\ntick all", "line 4 'tick all': TScriptRunner.Window: no service window is open"},
     };
     for (const auto &c : cases) {
         EXPECT_FALSE(Run(QString::fromUtf8(c.Steps))) << c.Steps;
@@ -138,7 +138,7 @@ TEST_F(ScriptRunnerTest, ConsoleListsAndRunsScripts)
     file.write("open QelTestPlain\n# next\ntick Nothing\n");
     file.close();
     EXPECT_EQ(console({QStringLiteral("--script"), script}, out, err), 1);
-    EXPECT_TRUE(err.contains(QStringLiteral("line 3 'tick Nothing': unknown report Nothing"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("line 3 'tick Nothing': TScriptRunner.Tick: unknown report Nothing"))) << err.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("> open QelTestPlain"))) << out.toStdString();
 
     EXPECT_EQ(console({QStringLiteral("--frobnicate")}, out, err), 2);
