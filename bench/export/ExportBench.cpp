@@ -8,6 +8,7 @@
 
 #include "uDBFExports_QEL.h"
 
+#include "uBaseDM.h"
 #include "uParamDMInt.h"
 #include "uParams.h"
 
