@@ -114,6 +114,9 @@ void BM_ExportModule(benchmark::State &state)
     for (auto _ : state) {
         const size_t heapBefore = HeapInUse();
         size_t heapPeak = 0;
+        qint64 openMs = 0;
+        QElapsedTimer clock;
+        clock.start();
         TDataModulePtr<TDBFCardBonusTrn> module(Create<TDBFCardBonusTrn>(nullptr, QStringLiteral("QEL"), world.session.get()));
         module->SetShowProgress(false);
         module->FExportFolder = out + u'/';
@@ -121,8 +124,14 @@ void BM_ExportModule(benchmark::State &state)
         module->FReportGuid = kGuidTrn;
         module->SetTitle(QStringLiteral("Транзакции и бонусы"));
         module->SetPeriod(kFrom, PeriodEnd(int(state.range(0))));
-        module->ExportProc->AfterOpen = TEvent<TDataSet *>(&heapPeak, [&heapPeak](TDataSet *) { heapPeak = HeapInUse(); });
+        module->ExportProc->AfterOpen = TEvent<TDataSet *>(&heapPeak, [&](TDataSet *) {
+            heapPeak = HeapInUse();
+            openMs = clock.elapsed();
+        });
         module->Prepare();
+        // The cursor's SQL and fetch, then the table written from it.
+        state.counters["open_ms"] = double(openMs);
+        state.counters["write_ms"] = double(clock.elapsed() - openMs);
         const QString file = out + QStringLiteral("/qel_exp_trn_bns.dbf");
         // Header 32 + 32 per column + 1, records of 203 bytes, the end marker.
         const double rows = double((QFileInfo(file).size() - (32 + 32 * 10 + 1) - 1) / 203);
