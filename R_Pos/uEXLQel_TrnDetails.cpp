@@ -9,6 +9,7 @@
 #include "ora/OraParam.h"
 #include "ora/OraStoredProc.h"
 #include "xls/BandReport.h"
+#include "xls/CellAddress.h"
 #include "xls/Worksheet.h"
 
 #include <QLocale>
@@ -189,25 +190,46 @@ void TEXLQelRep_TrnDetails::AppendPlaceholder(TDBItem *item, bool group)
                       group ? QString() : Item(item, 9).toString()});
 }
 
-void TEXLQelRep_TrnDetails::AppendRow(TDBItem *item, bool group)
+// Appends the cursor's rows for one item: the item's own values and the field
+// lookups are taken once, not per row.
+void TEXLQelRep_TrnDetails::AppendRows(TDBItem *item, bool group)
 {
     TOraStoredProc *c = SP_Pos_Trn;
-    const auto f = [c](const char *name) { return c->FieldByName(QLatin1String(name))->Value(); };
-    const QString contract = Item(item, 8).toString();
-    const QString type = QString::number(c->FieldByName(QStringLiteral("DISCOUNT_PERCENT"))->AsFloat(), 'f', 2)
-                         + c->FieldByName(QStringLiteral("TYPE_DISCOUNT"))->AsString();
-    QVariant percent;
-    QString onPos;
-    if (!group) {
-        percent = contract.isEmpty() ? QVariant(0.0) : f("full_discount");
-        onPos = contract.isEmpty() ? QString() : ResStr(rstr_DiscountOncontract) + QStringLiteral(": ") + contract;
+    const auto f = [c](const char *name) { return c->FieldByName(QLatin1String(name)); };
+    TField *const dateOf = f("DATEOF");
+    TField *const idService = f("ID_SERVICE");
+    TField *const service = f("SERVICE");
+    TField *const amount = f("AMOUNT");
+    TField *const basePrice = f("BASE_PRICE");
+    TField *const beforeSum = f("BEFORE_SUMPRICE");
+    TField *const afterPrice = f("AFTER_PRICE");
+    TField *const afterSum = f("AFTER_SUMPRICE");
+    TField *const discount = f("DISCOUNT");
+    TField *const graphNum = f("GRAPH_NUM");
+    TField *const percent = f("DISCOUNT_PERCENT");
+    TField *const typeDiscount = f("TYPE_DISCOUNT");
+    TField *const subPos = group ? f("SUBPOS_FULLNAME") : nullptr;
+    TField *const fullDiscount = group ? nullptr : f("full_discount");
+
+    const QVariantList ids = item->ID().toList();
+    const QVariant id = ids.value(0);
+    const QString caption = item->GetCaption();
+    const QString contract = group ? QString() : ids.value(8).toString();
+    const QString onPos = contract.isEmpty() ? QString() : ResStr(rstr_DiscountOncontract) + QStringLiteral(": ") + contract;
+    const int emitent = group ? 0 : ProcParamInt(QStringLiteral("PID_POS_EMT"));
+    const int filial = group ? 0 : ProcParamInt(QStringLiteral("PID_POS_FIL"));
+    const QString find = ids.value(group ? 9 : 4).toString();
+    const QString address = group ? QString() : ids.value(9).toString();
+    for (c->First(); !c->Eof(); c->Next()) {
+        QVariant share;
+        if (!group)
+            share = contract.isEmpty() ? QVariant(0.0) : fullDiscount->Value();
+        DS->AppendRecord({id, caption, group ? subPos->Value() : QVariant(QString()), dateOf->Value(), idService->AsString(),
+                          service->Value(), amount->Value(), basePrice->Value(), beforeSum->Value(), afterPrice->Value(),
+                          afterSum->Value(), discount->Value(), graphNum->Value(),
+                          QString::number(percent->AsFloat(), 'f', 2) + typeDiscount->AsString(), emitent, filial, find,
+                          share, onPos, address});
     }
-    DS->AppendRecord({Item(item, 0), item->GetCaption(), group ? f("SUBPOS_FULLNAME") : QVariant(QString()), f("DATEOF"),
-                      c->FieldByName(QStringLiteral("ID_SERVICE"))->AsString(), f("SERVICE"), f("AMOUNT"), f("BASE_PRICE"),
-                      f("BEFORE_SUMPRICE"), f("AFTER_PRICE"), f("AFTER_SUMPRICE"), f("DISCOUNT"), f("GRAPH_NUM"), type,
-                      group ? 0 : ProcParamInt(QStringLiteral("PID_POS_EMT")),
-                      group ? 0 : ProcParamInt(QStringLiteral("PID_POS_FIL")),
-                      Item(item, group ? 9 : 4).toString(), percent, onPos, group ? QString() : Item(item, 9).toString()});
 }
 
 void TEXLQelRep_TrnDetails::FillDS_Pos(TDBItem *item)
@@ -217,8 +239,7 @@ void TEXLQelRep_TrnDetails::FillDS_Pos(TDBItem *item)
             AppendPlaceholder(item, false);
         return;
     }
-    for (SP_Pos_Trn->First(); !SP_Pos_Trn->Eof(); SP_Pos_Trn->Next())
-        AppendRow(item, false);
+    AppendRows(item, false);
 }
 
 void TEXLQelRep_TrnDetails::FillDS_GrPos(TDBItem *item)
@@ -228,8 +249,7 @@ void TEXLQelRep_TrnDetails::FillDS_GrPos(TDBItem *item)
             AppendPlaceholder(item, true);
         return;
     }
-    for (SP_Pos_Trn->First(); !SP_Pos_Trn->Eof(); SP_Pos_Trn->Next())
-        AppendRow(item, true);
+    AppendRows(item, true);
 }
 
 const QVariant &TEXLQelRep_TrnDetails::SummaryCell(int templateRow, int col) const
@@ -256,24 +276,32 @@ void TEXLQelRep_TrnDetails::BuildServiceSummary()
         row.fill(QVariant());
     std::map<TServiceKey, TServiceTotals> services;
     const TBookmark mark = DS->GetBookmark();
+    const auto field = [this](const char *name) { return DS->FieldByName(QLatin1String(name)); };
+    TField *const idField = field("ID_SERVICE");
+    TField *const nameField = field("SERVICE");
+    TField *const amount = field("AMOUNT");
+    TField *const beforeSum = field("BEFORE_SUMPRICE");
+    TField *const discount = field("DISCOUNT");
+    TField *const afterSum = field("AFTER_SUMPRICE");
+    TField *const basePrice = field("BASE_PRICE");
+    TField *const afterPrice = field("AFTER_PRICE");
     for (DS->First(); !DS->Eof(); DS->Next()) {
-        const QString id = DS->FieldByName(QStringLiteral("ID_SERVICE"))->AsString();
+        const QString id = idField->AsString();
         if (id.isEmpty())
             continue;
-        TServiceTotals &t = services[{DS->FieldByName(QStringLiteral("SERVICE"))->AsString(), id}];
-        const auto value = [this](const char *name) { return DS->FieldByName(QLatin1String(name)); };
+        TServiceTotals &t = services[{nameField->AsString(), id}];
         ++t.Lines;
-        t.Amount += value("AMOUNT")->AsFloat();
-        t.BeforeSum += value("BEFORE_SUMPRICE")->AsFloat();
-        t.Discount += value("DISCOUNT")->AsFloat();
-        t.AfterSum += value("AFTER_SUMPRICE")->AsFloat();
-        if (!value("BASE_PRICE")->IsNull()) {
+        t.Amount += amount->AsFloat();
+        t.BeforeSum += beforeSum->AsFloat();
+        t.Discount += discount->AsFloat();
+        t.AfterSum += afterSum->AsFloat();
+        if (!basePrice->IsNull()) {
             ++t.BasePrices;
-            t.BasePrice += value("BASE_PRICE")->AsFloat();
+            t.BasePrice += basePrice->AsFloat();
         }
-        if (!value("AFTER_PRICE")->IsNull()) {
+        if (!afterPrice->IsNull()) {
             ++t.AfterPrices;
-            t.AfterPrice += value("AFTER_PRICE")->AsFloat();
+            t.AfterPrice += afterPrice->AsFloat();
         }
     }
     DS->GotoBookmark(mark);
@@ -311,6 +339,8 @@ void TEXLQelRep_TrnDetails::BuildServiceSummary()
 
 void TEXLQelRep_TrnDetails::ExlRepBeforeBuild(TEXLReport *)
 {
+    m_costFormat = NumberFormatOf(nfkCost);
+    m_amountFormat = NumberFormatOf(nfkAmount);
     FMainServiceName.clear();
     ospMainService->Close();
     ospMainService->Prepare();
@@ -347,7 +377,10 @@ void TEXLQelRep_TrnDetails::ExlRepSetCellValue(TEXLReport *, TEXLReportBand *ban
 
 void TEXLQelRep_TrnDetails::SetCellFormat(TWorksheet *sheet, int reportRow, int kind)
 {
-    sheet->SetNumberFormat(QStringLiteral("H%1").arg(reportRow), NumberFormatOf(kind));
+    TCellRange cell;
+    cell.row1 = cell.row2 = reportRow;
+    cell.col1 = cell.col2 = kColH;
+    sheet->SetNumberFormat(TRangeList{cell}, kind == nfkCost ? m_costFormat : m_amountFormat);
 }
 
 void TEXLQelRep_TrnDetails::ExlRepFormatCell(TEXLReport *, TEXLReportBand *, const QVariant &value, const TCellRef &,

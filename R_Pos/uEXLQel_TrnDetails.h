@@ -68,11 +68,13 @@ private:
     void ExlRepFormatCell(TEXLReport *report, TEXLReportBand *band, const QVariant &value, const TCellRef &cell,
                           int col, int reportRow, int templateRow, TWorksheet *sheet);
     void BuildServiceSummary();
-    void AppendRow(TDBItem *item, bool group);
+    void AppendRows(TDBItem *item, bool group);
     void AppendPlaceholder(TDBItem *item, bool group);
     int ProcParamInt(const QString &name) const;
     void SetCellFormat(TWorksheet *sheet, int reportRow, int kind);
     static bool InTable(int templateRow, int col);
 
     TSummary FServiceSummary;
+    QString m_costFormat;
+    QString m_amountFormat;
 };
