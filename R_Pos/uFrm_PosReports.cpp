@@ -99,7 +99,9 @@ void TFrm_Pos::OneRowCopy(TDataSet *source)
     DS_TempReport->CreateDataSet();
     QVariantList values;
     for (TField *field : source->Fields())
-        values << field->Value();
+        values << (field->FieldName().compare(QStringLiteral("RCHECK"), Qt::CaseInsensitive) == 0
+                       ? QVariant(QStringLiteral("+")) // the copy is the object the entry runs for
+                       : field->Value());
     DS_TempReport->AppendRecord(values);
 }
 
@@ -186,11 +188,16 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
     const bool group = GetIS_Group();
     TDataModulePtr<TEXLBaseQelRep_POS> module;
     const auto sendServices = [this] { DataModule->ToSendBaseServiceList(FServiceList.get(), true); };
+    // With the current-record setting only the current object goes to the server
+    // (its one-row copy), as the module reports only that one.
     const auto sendObjects = [this, group] {
+        TDataSet *objects = ReportSettings1->UseCurrentRecord() ? static_cast<TDataSet *>(DS_TempReport)
+                            : group                             ? static_cast<TDataSet *>(V_POSGROUP)
+                                                                : static_cast<TDataSet *>(OraQuery1);
         if (group)
-            DataModule->ToSendBaseGroupPOSList(V_POSGROUP, true, QStringLiteral("ID"));
+            DataModule->ToSendBaseGroupPOSList(objects, true, QStringLiteral("ID"));
         else
-            DataModule->ToSendBasePOSList(OraQuery1, true, QStringLiteral("ID"));
+            DataModule->ToSendBasePOSList(objects, true, QStringLiteral("ID"));
     };
     try {
         switch (entry) {

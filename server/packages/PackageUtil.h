@@ -44,5 +44,6 @@ void RegisterPosBalancePacks();
 void RegisterPosClientPacks();
 void RegisterPosLinePacks();
 void RegisterPickerPacks();
+void RegisterQelExportDataPack();
 
 } // namespace ServerPkg
