@@ -40,6 +40,9 @@ void RegisterQelReportTempPack();
 void RegisterParamPacks();
 void RegisterSessionObjects();
 void RegisterPosReportPacks();
+void RegisterPosBalancePacks();
+void RegisterPosClientPacks();
+void RegisterPosLinePacks();
 void RegisterPickerPacks();
 
 } // namespace ServerPkg

@@ -24,6 +24,9 @@ void RegisterServerPackages()
         ServerPkg::RegisterQelReportTempPack();
         ServerPkg::RegisterParamPacks();
         ServerPkg::RegisterPosReportPacks();
+        ServerPkg::RegisterPosBalancePacks();
+        ServerPkg::RegisterPosClientPacks();
+        ServerPkg::RegisterPosLinePacks();
         ServerPkg::RegisterPickerPacks();
         return true;
     }();
