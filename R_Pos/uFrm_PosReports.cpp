@@ -3,7 +3,17 @@
 
 #include "uFrm_Pos.h"
 
+#include "uEXLQelRep_TurnOver_Cards_HighServices.h"
+#include "uEXLQelRep_TurnOver_Cards_LowServices.h"
+#include "uEXLQelRep_TurnOverResult_Clients.h"
+#include "uEXLQelRep_TurnOver_Clients_Services.h"
+#include "uEXLQelRep_TrnDiscont.h"
+#include "uEXLQelRep_TurnOver_Emitents.h"
+#include "uEXLQel_DiscountPercent.h"
 #include "uEXLQel_TrnDetails.h"
+#include "uEXLQel_TrnResult.h"
+#include "uEXLQel_TurnOver_Prices.h"
+#include "uEXLQel_TurnOver_Services.h"
 #include "uItemID.h"
 #include "uParams.h"
 #include "uQel_ComDataModule.h"
@@ -89,7 +99,9 @@ void TFrm_Pos::OneRowCopy(TDataSet *source)
     DS_TempReport->CreateDataSet();
     QVariantList values;
     for (TField *field : source->Fields())
-        values << field->Value();
+        values << (field->FieldName().compare(QStringLiteral("RCHECK"), Qt::CaseInsensitive) == 0
+                       ? QVariant(QStringLiteral("+")) // the copy is the object the entry runs for
+                       : field->Value());
     DS_TempReport->AppendRecord(values);
 }
 
@@ -176,11 +188,16 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
     const bool group = GetIS_Group();
     TDataModulePtr<TEXLBaseQelRep_POS> module;
     const auto sendServices = [this] { DataModule->ToSendBaseServiceList(FServiceList.get(), true); };
+    // With the current-record setting only the current object goes to the server
+    // (its one-row copy), as the module reports only that one.
     const auto sendObjects = [this, group] {
+        TDataSet *objects = ReportSettings1->UseCurrentRecord() ? static_cast<TDataSet *>(DS_TempReport)
+                            : group                             ? static_cast<TDataSet *>(V_POSGROUP)
+                                                                : static_cast<TDataSet *>(OraQuery1);
         if (group)
-            DataModule->ToSendBaseGroupPOSList(V_POSGROUP, true, QStringLiteral("ID"));
+            DataModule->ToSendBaseGroupPOSList(objects, true, QStringLiteral("ID"));
         else
-            DataModule->ToSendBasePOSList(OraQuery1, true, QStringLiteral("ID"));
+            DataModule->ToSendBasePOSList(objects, true, QStringLiteral("ID"));
     };
     try {
         switch (entry) {
@@ -194,6 +211,49 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             details->FUseIBSTrn = chkUseIBSTrn1->Checked();
             break;
         }
+        case 2: {
+            sendServices();
+            auto *result = Create<TEXLQelRep_TrnResult>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(result);
+            result->FPercentFrom = std::min(nedPercentFromTotal->Value(), nedPercentToTotal->Value());
+            result->FPercentTo = std::max(nedPercentFromTotal->Value(), nedPercentToTotal->Value());
+            break;
+        }
+        case 5: {
+            TEXLQelRep_TurnOver_Cards *cards =
+                rgrOrdBy5->ItemIndex() == 1
+                    ? static_cast<TEXLQelRep_TurnOver_Cards *>(
+                          Create<TEXLQelRep_TurnOver_Cards_HighServices>(this, FRepDataSet, GetShema(), GetSession()))
+                    : Create<TEXLQelRep_TurnOver_Cards_LowServices>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(cards);
+            cards->FUseIBSTrn = chkUseIBSTrn5->Checked();
+            break;
+        }
+        case 7: {
+            sendServices();
+            auto *services = Create<TEXLQelRep_TurnOver_Services>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(services);
+            services->FShowPOSAddress = chbTurnOverByServiceShowPOSAddress->Checked() && !group;
+            services->FUseIBSTrn = chkUseIBSTrn7->Checked();
+            break;
+        }
+        case 8: {
+            auto *prices = Create<TEXLQelRep_TurnOver_Prices>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(prices);
+            prices->FUseIBSTrn = chkUseIBSTrn8->Checked();
+            break;
+        }
+        case 3: {
+            sendServices();
+            auto *emitents = Create<TEXLQelRep_TurnOver_Emitents>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(emitents);
+            emitents->FUseIBSTrn = chkUseIBSTrn3->Checked();
+            break;
+        }
+        case 10:
+            sendServices();
+            module.reset(Create<TEXLQelRep_DiscountPercent>(this, FRepDataSet, GetShema(), GetSession()));
+            break;
         case kEntryAct:
             if (!group) {
                 DataModule->ClearSentLists();
@@ -208,6 +268,12 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
                 DataModule->ClearSentLists();
                 return;
             }
+            {
+                auto *discont = Create<TEXLQelRep_TrnDiscont>(this, FRepDataSet, GetShema(), GetSession());
+                module.reset(discont);
+                discont->FPercentFrom = std::min(nedPercentFromDsc->Value(), nedPercentToDsc->Value());
+                discont->FPercentTo = std::max(nedPercentFromDsc->Value(), nedPercentToDsc->Value());
+            }
             break;
         case 6:
             sendServices();
@@ -220,13 +286,23 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             sendObjects();
             DataModule->ToSendBaseWorkLineTrmList(group, GetEndDate(), GetBeginDate());
             break;
-        case 4:
+        case 4: {
             if (EditPan_Client->Text() == ResStr(rstrNo))
                 DataModule->ClearClientList();
             else
                 DataModule->ToSendBaseClientList(FClientList.get(), true);
+            TEXLQelRep_ClientsBase *clients =
+                Params()->ParamByName(QStringLiteral("SRVDetail"))->GetAsBoolean()
+                    ? static_cast<TEXLQelRep_ClientsBase *>(
+                          Create<TEXLQelRep_TurnOver_Clients_Services>(this, FRepDataSet, GetShema(), GetSession()))
+                    : Create<TEXLQelRep_TurnOverResult_Clients>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(clients);
+            clients->FShowTrnCount = chkCountOfTrn->Checked();
+            clients->FTotalOfNotSelClient = chkTotalOfNotSelClient4->Checked();
+            clients->FClientInfo = chkClientInfo4->Checked();
             break;
-        case 0: case 2: case 3: case 7: case 10: case 13:
+        }
+        case 0: case 13:
             if (entry != kEntryAgent || group)
                 sendServices();
             break;

@@ -108,6 +108,7 @@ public:
         Questionnaires();
         Users();
         Servicings();
+        PrizeWriteOffs();
         CardBonuses();
         IdleCards();
         return m_counts;
@@ -562,6 +563,41 @@ private:
                          card.State, card.Delivered ? QVariant(delivered) : QVariant(), DateText(QDate(2028, 12, 31))});
             ins.Exec();
             ins.Reset();
+        }
+    }
+
+    // Prizes taken for bonuses: write-off moves without a servicing at the prize
+    // terminals (the second terminal of every fourth point of service), never more
+    // than the card's balance at that moment. A generator of their own keeps every
+    // other demo row as it was.
+    void PrizeWriteOffs()
+    {
+        const int prizePoints = m_scale.Pos / 4;
+        if (prizePoints == 0)
+            return;
+        static const std::array<const char *, 4> prizes = {"Кружка", "Автомобильная аптечка", "Набор щёток",
+                                                           "Термос"};
+        TDemoRandom rnd(m_scale.Seed ^ 0x5052495A45ULL);
+        TSqlStatement balance(m_db, QStringLiteral(
+            "SELECT COALESCE(SUM(CASE KIND WHEN 2 THEN -AMOUNT ELSE AMOUNT END), 0) FROM BONUS_MOVE "
+            " WHERE CARD = ? AND DATEOF <= ?"));
+        TSqlStatement move(m_db, QStringLiteral(
+            "INSERT INTO BONUS_MOVE (CARD, DATEOF, KIND, AMOUNT, ID_SERVICING, TERMINAL, PRIZE_NAME) "
+            "VALUES (?,?,2,?,NULL,?,?)"));
+        for (const TCardInfo &card : m_cards) {
+            if (!rnd.Chance(0.3))
+                continue;
+            const QString when = DateText(m_scale.FirstDay.addDays(rnd.Below(m_scale.Days)), 8 * 3600 + rnd.Below(12 * 3600));
+            balance.BindAll({card.Number, when});
+            const double available = balance.Step() ? balance.Column(0).toDouble() : 0.0;
+            balance.Reset();
+            const double price = Round2(rnd.Between(5.0, 40.0));
+            const int terminal = (1 + rnd.Below(prizePoints)) * 40 + 2;
+            if (available < price)
+                continue;
+            move.BindAll({card.Number, when, price, terminal, QString::fromUtf8(rnd.Pick(prizes))});
+            move.Exec();
+            move.Reset();
         }
     }
 

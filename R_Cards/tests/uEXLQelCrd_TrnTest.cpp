@@ -113,12 +113,16 @@ TEST_F(CardTrnTest, ClientDetailWriteOffsAndThePercentText)
     m_window.SetControl("chkRealizedTurnoverBonus", true);
     const auto report = Prepared<TEXLQelCrd_TrnNotFlat>([](TEXLQelCrd_TrnNotFlat &r) { r.FShowHolders = true; });
     EXPECT_NE(report->ExlRep->Bands().FindBand(QStringLiteral("GroupHeader2")), nullptr);
-    EXPECT_EQ(report->DS->RecordCount(), Scalar(QStringLiteral("SELECT COUNT(*) ") + LinesSql(QStringLiteral("1"))).toInt() + 2);
+    const int allWriteOffs = Scalar(QStringLiteral("SELECT COUNT(*) FROM BONUS_MOVE WHERE KIND = 2 AND DATEOF BETWEEN ? AND ?"),
+                                    {kCardsFromText, kCardsToText})
+                                 .toInt();
+    EXPECT_EQ(report->DS->RecordCount(), Scalar(QStringLiteral("SELECT COUNT(*) ") + LinesSql(QStringLiteral("1"))).toInt() + allWriteOffs);
     const QChar point = FormatSettings().DecimalSeparator;
     // Rows in card and date order; the write-offs (no service) among their card's.
     double previousCard = -1;
     QDateTime previousDate;
     int writeOffs = 0;
+    int ownWriteOffs = 0;
     for (report->DS->First(); !report->DS->Eof(); report->DS->Next()) {
         const auto field = [&](const char *name) { return report->DS->FieldByName(QLatin1String(name)); };
         const double number = field("GRAPH_NUM")->AsFloat();
@@ -127,9 +131,9 @@ TEST_F(CardTrnTest, ClientDetailWriteOffsAndThePercentText)
         EXPECT_GT(field("CLIENT_ID")->AsFloat(), 0);
         if (field("ID_SERVICE")->IsNull()) {
             ++writeOffs;
-            EXPECT_EQ(number, double(card));
-            EXPECT_EQ(field("bonus")->AsFloat(), -120.0);
+            EXPECT_LT(field("bonus")->AsFloat(), 0);
             EXPECT_TRUE(field("AFTER_SUMPRICE")->IsNull());
+            ownWriteOffs += number == double(card) && field("bonus")->AsFloat() == -120.0 ? 1 : 0;
         } else {
             const QString type = field("TYPE_DISCOUNT")->AsString();
             EXPECT_TRUE(type.contains(point)) << type.toStdString();
@@ -138,7 +142,8 @@ TEST_F(CardTrnTest, ClientDetailWriteOffsAndThePercentText)
         previousCard = number;
         previousDate = date;
     }
-    EXPECT_EQ(writeOffs, 2);
+    EXPECT_EQ(writeOffs, allWriteOffs);
+    EXPECT_EQ(ownWriteOffs, 2);
     EXPECT_TRUE(report->LegendFlags & lgBonusMinusPlus);
 }
 
@@ -181,15 +186,22 @@ TEST_F(CardTrnTest, TotalsPerCardAndTheColumnsHiddenByOptions)
         m_window.Set("SUMAmount", c.SumAmount);
         const auto report = Prepared<TEXLQelCrdOth_TrnResult>([&c](TEXLQelCrdOth_TrnResult &r) { r.FShowHolders = c.Holders; });
         const auto perCard = SumsPerCard(QStringLiteral("1"), "AFTER_SUMPRICE");
-        EXPECT_EQ(report->DS->RecordCount(), int(perCard.size()) + (c.Written ? 1 : 0));
+        const int writtenCards = Scalar(QStringLiteral("SELECT COUNT(DISTINCT CARD) FROM BONUS_MOVE WHERE KIND = 2 AND DATEOF BETWEEN ? AND ?"),
+                                        {kCardsFromText, kCardsToText})
+                                     .toInt();
+        EXPECT_EQ(report->DS->RecordCount(), int(perCard.size()) + (c.Written ? writtenCards : 0));
         for (report->DS->First(); !report->DS->Eof(); report->DS->Next()) {
             const auto f = [&](const char *name) { return report->DS->FieldByName(QLatin1String(name)); };
             const qint64 number = qint64(f("GRAPH_NUM")->AsFloat());
             EXPECT_EQ(f("CLIENT_ID")->AsFloat() > 0, c.Clients);
             if (f("AFTER_SUMPRICE")->IsNull()) {
-                EXPECT_EQ(number, card);
-                EXPECT_EQ(f("BONUS")->AsFloat(), -240.0);
-                EXPECT_EQ(f("TRN_COUNT")->AsInteger(), 2);
+                const QVariantList bonus = m_session->Select(QStringLiteral("SELECT COUNT(*), SUM(AMOUNT) FROM BONUS_MOVE WHERE KIND = 2 "
+                                                                            "AND CARD = ? AND DATEOF BETWEEN ? AND ?"),
+                                                             {number, kCardsFromText, kCardsToText})
+                                               .Rows.at(0);
+                EXPECT_NEAR(f("BONUS")->AsFloat(), -bonus.at(1).toDouble(), 0.005);
+                EXPECT_EQ(f("TRN_COUNT")->AsInteger(), bonus.at(0).toInt());
+                EXPECT_TRUE(number != card || bonus.at(0).toInt() >= 2);
             } else {
                 EXPECT_NEAR(f("AFTER_SUMPRICE")->AsFloat(), perCard.at(number), 0.01);
             }

@@ -40,7 +40,11 @@ void RegisterQelReportTempPack();
 void RegisterParamPacks();
 void RegisterSessionObjects();
 void RegisterPosReportPacks();
+void RegisterPosBalancePacks();
+void RegisterPosClientPacks();
+void RegisterPosLinePacks();
 void RegisterPickerPacks();
 void RegisterCardReportPacks();
+void RegisterQelExportDataPack();
 
 } // namespace ServerPkg

@@ -90,8 +90,8 @@ void GetCardsBonus(TOraCall &call)
 // row per write-off, with the card's balance before and after it (the running
 // sum of its movements: accruals and corrections add, write-offs take away)
 // and the signed change in added_bonus; the point of service of the servicing
-// that wrote the bonus off, the card's bonus of the previous month and its
-// bonus scheme.
+// that wrote the bonus off (of the prize terminal for a prize), the card's
+// bonus of the previous month and its bonus scheme.
 void WrittenOfBonus(TOraCall &call)
 {
     const TPeriod period = CallPeriod(call);
@@ -110,7 +110,9 @@ void WrittenOfBonus(TOraCall &call)
                        "       NVL(P.NAME, '') AS pos_name, K.OLD_BONUS AS bonus_for_prmes, M.DATEOF AS date_of, "
                        "       T.NAME AS discont_type "
                        "  FROM M JOIN CARD K ON K.NAME = M.CARD JOIN QEL_TYPE T ON T.ID = K.QEL_TYPE "
-                       "  LEFT JOIN SERVICING S ON S.ID = M.ID_SERVICING LEFT JOIN POS P ON P.ID = S.ID_POS "
+                       "  LEFT JOIN SERVICING S ON S.ID = M.ID_SERVICING LEFT JOIN BONUS_MOVE BM ON BM.ID = M.ID "
+                       "  LEFT JOIN TERMINAL TT ON TT.ID = NVL(S.TERMINAL, BM.TERMINAL) "
+                       "  LEFT JOIN POS P ON P.ID = NVL(S.ID_POS, TT.ID_POS) "
                        " WHERE M.KIND = 2 AND M.DATEOF BETWEEN ? AND ? "
                        " ORDER BY M.CARD, M.DATEOF, M.ID")
             .arg(chosen.Sql),
@@ -210,7 +212,8 @@ void GetCardBalanse(TOraCall &call)
 
 // WRITTEN_BONUS_TRN: the bonus write-offs of the chosen cards in the period
 // within the card scope P_TYPE_EMITENT (against the point of service of the
-// servicing that wrote the bonus off), bonus negative. P_IS_GROUPPING 0 gives
+// servicing that wrote the bonus off, or of the prize terminal), bonus
+// negative. P_IS_GROUPPING 0 gives
 // one row per write-off, 1 one row per card (TRN_COUNT write-offs, their sum).
 // A write-off carries its card's client.
 void WrittenBonusTrn(TOraCall &call)
@@ -219,8 +222,11 @@ void WrittenBonusTrn(TOraCall &call)
     TSqlCondition where = ChosenCard(QStringLiteral("B.CARD"));
     where.And({QStringLiteral("B.KIND = 2 AND B.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}});
     where.And(CardScopeCondition(call, QStringLiteral("P_TYPE_EMITENT"), QStringLiteral("K"), QStringLiteral("P")));
+    // A prize write-off has no servicing: its terminal gives the point of service.
     const QString from = QStringLiteral("BONUS_MOVE B JOIN CARD K ON K.NAME = B.CARD JOIN CLIENT C ON C.ID = K.CLIENT_ID "
-                                        "JOIN SERVICING V ON V.ID = B.ID_SERVICING JOIN V_QEL_POS P ON P.ID = V.ID_POS");
+                                        "LEFT JOIN SERVICING V ON V.ID = B.ID_SERVICING "
+                                        "LEFT JOIN TERMINAL TT ON TT.ID = NVL(V.TERMINAL, B.TERMINAL) "
+                                        "JOIN V_QEL_POS P ON P.ID = NVL(V.ID_POS, TT.ID_POS)");
     const QString group = QStringLiteral("(SELECT MIN(X.SUB_ID) FROM X$ARRAY X WHERE X.DATA_TYPE = 'card_sel' AND X.ID = K.NAME) "
                                          "AS ID_GROUP, (SELECT MIN(X.NAME) FROM X$ARRAY X WHERE X.DATA_TYPE = 'card_sel' "
                                          "AND X.ID = K.NAME) AS GROUP_NAME");
@@ -230,7 +236,7 @@ void WrittenBonusTrn(TOraCall &call)
         grouped ? QStringLiteral("SELECT %1, COUNT(*) AS TRN_COUNT, %2, -ROUND(SUM(B.AMOUNT), 2) AS BONUS, "
                                  "       K.CURRENT_BONUS, K.CARRIER AS owner "
                                  "  FROM %3 WHERE %4 GROUP BY K.NAME ORDER BY K.NAME")
-                : QStringLiteral("SELECT %1, B.DATEOF AS date_of, P.FULLNAME AS pos_fullname, V.TERMINAL AS terminal, %2, "
+                : QStringLiteral("SELECT %1, B.DATEOF AS date_of, P.FULLNAME AS pos_fullname, NVL(V.TERMINAL, B.TERMINAL) AS terminal, %2, "
                                  "       -B.AMOUNT AS bonus, K.CURRENT_BONUS, K.CARRIER AS owner, "
                                  "       NVL(P.ADDRESS, '') AS POS_ADDRESS "
                                  "  FROM %3 WHERE %4 ORDER BY K.NAME, B.DATEOF, B.ID");

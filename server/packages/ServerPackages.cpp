@@ -24,8 +24,12 @@ void RegisterServerPackages()
         ServerPkg::RegisterQelReportTempPack();
         ServerPkg::RegisterParamPacks();
         ServerPkg::RegisterPosReportPacks();
+        ServerPkg::RegisterPosBalancePacks();
+        ServerPkg::RegisterPosClientPacks();
+        ServerPkg::RegisterPosLinePacks();
         ServerPkg::RegisterPickerPacks();
         ServerPkg::RegisterCardReportPacks();
+        ServerPkg::RegisterQelExportDataPack();
         return true;
     }();
     (void)registered;
