@@ -5,6 +5,7 @@
 #include "server/SqlStatement.h"
 
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -28,18 +29,10 @@ TDbHandle OpenFile(const QString &path, int flags, const char *who)
         throw EServerError(QStringLiteral("%1: cannot open \"%2\": %3")
                                .arg(QLatin1String(who), path,
                                     QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc))));
+    // A double-quoted text is a name, never a string.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     return db;
-}
-
-QString CellText(const QVariant &value)
-{
-    if (value.isNull())
-        return QStringLiteral("NULL");
-    if (value.typeId() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'g', 15); // QString::number is locale-free
-    if (value.typeId() == QMetaType::QByteArray)
-        return QStringLiteral("x'%1'").arg(QString::fromLatin1(value.toByteArray().toHex()));
-    return value.toString();
 }
 
 bool StartsAsQuery(const QString &sql)
@@ -74,6 +67,19 @@ TDemoCounts InitServerDatabase(const QString &path, bool demo, const TDemoScale 
     }
 }
 
+QString InspectionCellText(const QVariant &value)
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    if (value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'g', 15); // QString::number is locale-free
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (value.typeId() == QMetaType::QByteArray)
+        return QStringLiteral("x'%1'").arg(QString::fromLatin1(value.toByteArray().toHex()));
+    return value.toString();
+}
+
 qint64 RunInspectionQuery(const QString &path, const QString &sql, QTextStream &out)
 {
     if (!QFileInfo::exists(path))
@@ -92,7 +98,7 @@ qint64 RunInspectionQuery(const QString &path, const QString &sql, QTextStream &
     while (statement.Step()) {
         QStringList cells;
         for (int i = 0; i < statement.ColumnCount(); ++i)
-            cells << CellText(statement.Column(i));
+            cells << InspectionCellText(statement.Column(i));
         out << cells.join(QLatin1Char('|')) << '\n';
         ++rows;
     }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QTextStream>
+#include <QVariant>
 
 // Creates a new server database file at path with the schema and, when demo is
 // set, the demo data of scale. An existing file is never overwritten: that is an
@@ -16,3 +17,7 @@ TDemoCounts InitServerDatabase(const QString &path, bool demo, const TDemoScale 
 // on the file opened read-only and writes a header line and one line per row, values
 // separated by "|", nulls as "NULL", numbers in invariant form. Returns the row count.
 qint64 RunInspectionQuery(const QString &path, const QString &sql, QTextStream &out);
+
+// A value as the inspection commands print it: "NULL", numbers in invariant
+// form, dates as "YYYY-MM-DD HH:MM:SS", bytes as x'..'.
+QString InspectionCellText(const QVariant &value);

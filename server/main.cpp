@@ -1,7 +1,11 @@
 // qel-server: creates and inspects the server database file.
 //   qel-server init DB [--demo] [--scale cards=N,pos=N,days=N]
 //   qel-server sql DB "SELECT ..."
+//   qel-server ora DB "TEXT" [-p NAME=value] [-m NAME=value] [--write]
 
+#ifdef QEL_SERVER_ORA
+#include "server/OraTextRunner.h"
+#endif
 #include "server/ServerDatabase.h"
 #include "server/ServerError.h"
 
@@ -18,7 +22,8 @@ int Usage(QTextStream &err)
 {
     err << "usage:\n"
            "  qel-server init DB [--demo] [--scale cards=N,pos=N,days=N[,seed=N][,from=YYYY-MM-DD]]\n"
-           "  qel-server sql DB \"SELECT ...\"\n";
+           "  qel-server sql DB \"SELECT ...\"\n"
+           "  qel-server ora DB \"TEXT\" [-p NAME=value]... [-m NAME=value]... [--write]\n";
     err.flush();
     return 2;
 }
@@ -57,6 +62,29 @@ int Init(const QStringList &args, QTextStream &out, QTextStream &err)
     return 0;
 }
 
+#ifdef QEL_SERVER_ORA
+int Ora(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (args.size() < 2)
+        return Usage(err);
+    TOraTextRun run;
+    run.Text = args.at(1);
+    for (int i = 2; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--write"))
+            run.Write = true;
+        else if (arg == QLatin1String("-p") && i + 1 < args.size())
+            run.Params << ParseNameValue(args.at(++i), QStringLiteral("qel-server ora"));
+        else if (arg == QLatin1String("-m") && i + 1 < args.size())
+            run.Macros << ParseNameValue(args.at(++i), QStringLiteral("qel-server ora"));
+        else
+            return Usage(err);
+    }
+    RunOraText(args.at(0), run, out);
+    return 0;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -70,6 +98,10 @@ int main(int argc, char **argv)
     try {
         if (args.first() == QLatin1String("init"))
             return Init(args.mid(1), out, err);
+#ifdef QEL_SERVER_ORA
+        if (args.first() == QLatin1String("ora"))
+            return Ora(args.mid(1), out, err);
+#endif
         if (args.first() == QLatin1String("sql") && args.size() == 3) {
             RunInspectionQuery(args.at(1), args.at(2), out);
             return 0;

@@ -185,7 +185,7 @@ QString SanitizeFileName(const QString &path)
 
 QString ExcelFileExt(const QString &fileName)
 {
-    return ChangeFileExt(fileName, GetExportType() != 0 ? QStringLiteral(".xlsm") : QStringLiteral(".xls"));
+    return ChangeFileExt(fileName, GetExportType() != 0 ? QStringLiteral(".xlsm") : QStringLiteral(".xlsx"));
 }
 
 void ShortenFilePath(QString &path)

@@ -81,7 +81,8 @@ QString ReplaceForbiddenChars(const QString &text, bool keepDrive);
 // In the file-name part: carriage returns, blanks and the
 // forbidden characters become "_"; the folder part stays.
 QString SanitizeFileName(const QString &path);
-// The name with ".xlsm" when the export type setting is not 0, else ".xls".
+// The name with ".xlsm" (macro-enabled) when the export type setting is not 0,
+// else ".xlsx": the workbooks written are never of the old ".xls" kind.
 QString ExcelFileExt(const QString &fileName);
 // Shortens a full path to at most MaxShortPathLength characters.
 constexpr int MaxShortPathLength = 218;

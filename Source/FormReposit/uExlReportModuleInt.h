@@ -8,8 +8,8 @@
 // when the last reference goes. Operations keep the order of the interface
 // table after query-interface, add-reference and release.
 
-#include "Event.h"
-#include "Interface.h"
+#include "rtl/Event.h"
+#include "rtl/Interface.h"
 
 #include <QDateTime>
 #include <QString>

@@ -185,9 +185,14 @@ void TOraDataSet::Prepare()
         return;
     }
     // Compiling the statement shows errors in the text (unknown tables, syntax) now.
-    const TOraTranslatedSql translated = TranslateOraSql(
-        FinalSQL(), session.Schema(),
-        [](void *s, const QString &n) { return static_cast<TOraSession *>(s)->SqlFunctionFor(n); }, &session);
+    TOraTranslatedSql translated;
+    try {
+        translated = TranslateOraSql(
+            FinalSQL(), session.Schema(),
+            [](void *s, const QString &n) { return static_cast<TOraSession *>(s)->SqlFunctionFor(n); }, &session);
+    } catch (const EOraError &e) {
+        throw EOraError(Where("Prepare") + QStringLiteral(": ") + e.message());
+    }
     sqlite3_stmt *stmt = nullptr;
     const QByteArray utf8 = translated.Sql.toUtf8();
     const int rc = sqlite3_prepare_v2(session.Handle(), utf8.constData(), int(utf8.size()), &stmt, nullptr);

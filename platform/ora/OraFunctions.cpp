@@ -1,5 +1,6 @@
 #include "ora/OraFunctions.h"
 
+#include "ora/OraFormat.h"
 #include "ora/OraSession.h"
 #include "ora/OraValues.h"
 
@@ -72,19 +73,6 @@ void Decode(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     else sqlite3_result_null(ctx);
 }
 
-// Oracle date format -> Qt format (the common elements only).
-QString QtDateFormat(const QString &oracle)
-{
-    QString f = oracle.toUpper();
-    f.replace(QLatin1String("HH24"), QLatin1String("HH"));
-    f.replace(QLatin1String("YYYY"), QLatin1String("yyyy"));
-    f.replace(QLatin1String("YY"), QLatin1String("yy"));
-    f.replace(QLatin1String("DD"), QLatin1String("dd"));
-    f.replace(QLatin1String("MI"), QLatin1String("mm"));
-    f.replace(QLatin1String("SS"), QLatin1String("ss"));
-    return f;
-}
-
 void ResultDate(sqlite3_context *ctx, const QDateTime &d)
 {
     const QByteArray t = OraDateTimeToText(d).toUtf8();
@@ -124,21 +112,38 @@ void Trunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     else sqlite3_result_double(ctx, r);
 }
 
+void ResultText(sqlite3_context *ctx, const QString &text)
+{
+    const QByteArray t = text.toUtf8();
+    sqlite3_result_text(ctx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+}
+
+void ResultError(sqlite3_context *ctx, const QString &text)
+{
+    const QByteArray t = text.toUtf8();
+    sqlite3_result_error(ctx, t.constData(), int(t.size()));
+}
+
 void ToChar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     sqlite3_value *v = argv[0];
     if (sqlite3_value_type(v) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
-    QString out;
-    if (IsNumeric(v)) {
-        out = sqlite3_value_type(v) == SQLITE_INTEGER ? QString::number(sqlite3_value_int64(v))
-                                                      : QLocale::c().toString(sqlite3_value_double(v), 'g', 15);
-    } else {
-        out = TextOf(v);
-        const QVariant d = OraTextToDateTime(out);
-        if (!d.isNull() && argc > 1) out = d.toDateTime().toString(QtDateFormat(TextOf(argv[1])));
+    if (argc < 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        if (!IsNumeric(v)) { ResultText(ctx, TextOf(v)); return; }
+        ResultText(ctx, sqlite3_value_type(v) == SQLITE_INTEGER ? QString::number(sqlite3_value_int64(v))
+                                                                : QLocale::c().toString(sqlite3_value_double(v), 'g', 15));
+        return;
     }
-    const QByteArray t = out.toUtf8();
-    sqlite3_result_text(ctx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    const QString format = TextOf(argv[1]);
+    QString error;
+    QString out;
+    const QVariant date = IsNumeric(v) ? QVariant() : OraTextToDateTime(TextOf(v));
+    double number = 0;
+    if (!date.isNull()) out = OraFormatDate(date.toDateTime(), format, error);
+    else if (AsNumber(v, number)) out = OraFormatNumber(number, format, error);
+    else error = QStringLiteral("ORA-01722: invalid number \"%1\"").arg(TextOf(v));
+    if (!error.isEmpty()) ResultError(ctx, QStringLiteral("TO_CHAR: ") + error);
+    else ResultText(ctx, out);
 }
 
 void ToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -147,9 +152,14 @@ void ToDate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (sqlite3_value_type(v) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
     const QString text = TextOf(v).trimmed();
     QDateTime d;
-    if (argc > 1) d = QDateTime::fromString(text, QtDateFormat(TextOf(argv[1])));
-    if (!d.isValid()) d = OraTextToDateTime(text).toDateTime();
-    if (!d.isValid()) { sqlite3_result_error(ctx, "TO_DATE: the text does not match the format", -1); return; }
+    QString error;
+    if (argc > 1 && sqlite3_value_type(argv[1]) != SQLITE_NULL) d = OraParseDate(text, TextOf(argv[1]), error);
+    else d = OraTextToDateTime(text).toDateTime();
+    if (!d.isValid()) {
+        ResultError(ctx, QStringLiteral("TO_DATE: ")
+                             + (error.isEmpty() ? QStringLiteral("\"%1\" is not a date").arg(text) : error));
+        return;
+    }
     ResultDate(ctx, d);
 }
 
@@ -162,13 +172,118 @@ void ToNumber(sqlite3_context *ctx, int, sqlite3_value **argv)
     else sqlite3_result_double(ctx, x);
 }
 
+// Oracle's rule: the last day of a month gives the last day of the target
+// month, a day the target month lacks gives its last day.
 void AddMonths(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     const QVariant d = OraTextToDateTime(TextOf(argv[0]));
     if (d.isNull()) { sqlite3_result_error(ctx, "ADD_MONTHS: not a date", -1); return; }
     const QDateTime dt = d.toDateTime();
-    ResultDate(ctx, QDateTime(dt.date().addMonths(sqlite3_value_int(argv[1])), dt.time()));
+    const QDate from = dt.date();
+    QDate to = from.addMonths(int(std::trunc(sqlite3_value_double(argv[1]))));
+    if (from.day() == from.daysInMonth()) to = QDate(to.year(), to.month(), to.daysInMonth());
+    ResultDate(ctx, QDateTime(to, dt.time()));
+}
+
+// --- + and - with Oracle's dates: a date is ISO text; date ± n moves it by n
+// days (fractions included), date - date is the days between; the rest is
+// SQLite's own arithmetic. ---
+
+enum class ArgKind { Null, Integer, Real, Date };
+
+struct Arg {
+    ArgKind Kind = ArgKind::Null;
+    sqlite3_int64 I = 0;
+    double R = 0;
+    qint64 Seconds = 0; // a date: seconds since the start of the Julian day count
+};
+
+constexpr qint64 kDaySeconds = 86400;
+
+Arg ReadArg(sqlite3_value *v)
+{
+    Arg a;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return a;
+    case SQLITE_INTEGER: a.Kind = ArgKind::Integer; a.I = sqlite3_value_int64(v); return a;
+    case SQLITE_FLOAT: a.Kind = ArgKind::Real; a.R = sqlite3_value_double(v); return a;
+    default: break;
+    }
+    if (sqlite3_value_type(v) == SQLITE_TEXT) {
+        const QVariant d = OraTextToDateTime(TextOf(v));
+        if (!d.isNull()) {
+            const QDateTime dt = d.toDateTime();
+            a.Kind = ArgKind::Date;
+            a.Seconds = dt.date().toJulianDay() * kDaySeconds + dt.time().msecsSinceStartOfDay() / 1000;
+            return a;
+        }
+    }
+    // Text and bytes count as SQLite counts them: as the number they start with.
+    switch (sqlite3_value_numeric_type(v)) {
+    case SQLITE_INTEGER: a.Kind = ArgKind::Integer; a.I = sqlite3_value_int64(v); return a;
+    default: a.Kind = ArgKind::Real; a.R = sqlite3_value_double(v); return a;
+    }
+}
+
+double AsDouble(const Arg &a) { return a.Kind == ArgKind::Integer ? double(a.I) : a.R; }
+
+void ResultDateSeconds(sqlite3_context *ctx, qint64 seconds)
+{
+    const qint64 day = seconds >= 0 ? seconds / kDaySeconds : -((-seconds + kDaySeconds - 1) / kDaySeconds);
+    const QDate date = QDate::fromJulianDay(day);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int((seconds - day * kDaySeconds) * 1000));
+    if (!date.isValid()) { sqlite3_result_error(ctx, "ORA-01841: the date is out of range", -1); return; }
+    ResultDate(ctx, QDateTime(date, time));
+}
+
+void ResultNumber(sqlite3_context *ctx, const Arg &a, const Arg &b, bool add)
+{
+    if (a.Kind == ArgKind::Integer && b.Kind == ArgKind::Integer) {
+        sqlite3_int64 r = 0;
+        if (!(add ? __builtin_add_overflow(a.I, b.I, &r) : __builtin_sub_overflow(a.I, b.I, &r))) {
+            sqlite3_result_int64(ctx, r);
+            return;
+        }
+    }
+    sqlite3_result_double(ctx, add ? AsDouble(a) + AsDouble(b) : AsDouble(a) - AsDouble(b));
+}
+
+qint64 DaysToSeconds(const Arg &n) { return qint64(std::llround(AsDouble(n) * double(kDaySeconds))); }
+
+void OraAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Arg a = ReadArg(argv[0]);
+    const Arg b = ReadArg(argv[1]);
+    if (a.Kind == ArgKind::Null || b.Kind == ArgKind::Null) { sqlite3_result_null(ctx); return; }
+    if (a.Kind == ArgKind::Date && b.Kind == ArgKind::Date) {
+        sqlite3_result_error(ctx, "ORA-00975: date + date is not allowed", -1);
+        return;
+    }
+    if (a.Kind == ArgKind::Date) ResultDateSeconds(ctx, a.Seconds + DaysToSeconds(b));
+    else if (b.Kind == ArgKind::Date) ResultDateSeconds(ctx, b.Seconds + DaysToSeconds(a));
+    else ResultNumber(ctx, a, b, true);
+}
+
+void OraSub(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const Arg a = ReadArg(argv[0]);
+    const Arg b = ReadArg(argv[1]);
+    if (a.Kind == ArgKind::Null || b.Kind == ArgKind::Null) { sqlite3_result_null(ctx); return; }
+    if (a.Kind == ArgKind::Date && b.Kind == ArgKind::Date) {
+        const qint64 seconds = a.Seconds - b.Seconds;
+        if (seconds % kDaySeconds == 0) sqlite3_result_int64(ctx, seconds / kDaySeconds);
+        else sqlite3_result_double(ctx, double(seconds) / double(kDaySeconds));
+    } else if (a.Kind == ArgKind::Date) {
+        ResultDateSeconds(ctx, a.Seconds - DaysToSeconds(b));
+    } else if (b.Kind == ArgKind::Date) {
+        sqlite3_result_error(ctx, "ORA-00932: a number minus a date is not allowed", -1);
+    } else {
+        ResultNumber(ctx, a, b, false);
+    }
 }
 
 void Create(sqlite3 *db, const char *name, int argc, void (*fn)(sqlite3_context *, int, sqlite3_value **),
@@ -224,6 +339,8 @@ void RegisterOraFunctions(TOraSession &session)
     Create(db, "TO_DATE", 2, ToDate);
     Create(db, "TO_NUMBER", 1, ToNumber);
     Create(db, "ADD_MONTHS", 2, AddMonths);
+    Create(db, "ORA_ADD", 2, OraAdd);
+    Create(db, "ORA_SUB", 2, OraSub);
 }
 
 QString TOraSession::SqlFunctionFor(const QString &fullName)
@@ -234,6 +351,10 @@ QString TOraSession::SqlFunctionFor(const QString &fullName)
     const QString name = dot < 0 ? fullName : fullName.mid(dot + 1);
     const TProcDecl *decl = TOraProcRegistry::Instance().Find(package, name);
     if (!decl || !decl->IsFunction || decl->ResultType == TOraDataType::Cursor) return {};
+    if (!decl->Pure)
+        throw EOraError(QStringLiteral("TranslateOraSql: the server function %1 may change data and is not called "
+                                       "from SQL text; call it as a stored procedure")
+                            .arg(decl->FullName()));
     QString sqlName = QStringLiteral("QELFN_") + decl->FullName().toUpper();
     sqlName.replace(u'.', QLatin1String("__")).replace(u'$', QLatin1String("_S_")).replace(u'#', QLatin1String("_H_"));
     if (!m_sqlFunctions.contains(sqlName)) {

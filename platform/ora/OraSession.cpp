@@ -129,6 +129,9 @@ void TOraSession::Connect()
         throw EOraError(Prefixed(where, message));
     }
     m_db = db;
+    // A double-quoted text is a name, never a string: a misspelt "NAME" is an error.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     m_cache = std::make_unique<TOraStatementCache>();
     sqlite3_busy_timeout(db, 5000);
     try {
@@ -281,18 +284,22 @@ QString TOraSession::MapFunction(void *context, const QString &fullName)
     return static_cast<TOraSession *>(context)->SqlFunctionFor(fullName);
 }
 
-const QString &TOraSession::Translated(const QString &sql)
+const QString &TOraSession::Translated(const QString &sql, const QString &where)
 {
     auto it = m_translated.constFind(sql);
     if (it != m_translated.constEnd()) return *it;
     if (m_translated.size() >= 256) m_translated.clear();
-    return *m_translated.insert(sql, TranslateOraSql(sql, Schema(), &TOraSession::MapFunction, this).Sql);
+    try {
+        return *m_translated.insert(sql, TranslateOraSql(sql, Schema(), &TOraSession::MapFunction, this).Sql);
+    } catch (const EOraError &e) {
+        throw EOraError(Prefixed(where, e.message()));
+    }
 }
 
 TOraRowSet TOraSession::Select(const QString &sql, const QVariantList &binds, const QString &where)
 {
     if (!m_db) throw EOraError(Prefixed(where, QStringLiteral("the session is not connected")));
-    StatementLease lease(*m_cache, m_db, Translated(sql), where);
+    StatementLease lease(*m_cache, m_db, Translated(sql, where), where);
     sqlite3_stmt *stmt = lease.Get();
     if (!sqlite3_stmt_readonly(stmt)) BeginIfNeeded();
     BindOraValues(stmt, binds, where);
@@ -303,7 +310,7 @@ TOraRowSet TOraSession::Select(const QString &sql, const QVariantList &binds, co
 int TOraSession::Execute(const QString &sql, const QVariantList &binds, const QString &where)
 {
     if (!m_db) throw EOraError(Prefixed(where, QStringLiteral("the session is not connected")));
-    StatementLease lease(*m_cache, m_db, Translated(sql), where);
+    StatementLease lease(*m_cache, m_db, Translated(sql, where), where);
     sqlite3_stmt *stmt = lease.Get();
     if (!sqlite3_stmt_readonly(stmt)) BeginIfNeeded();
     BindOraValues(stmt, binds, where);

@@ -120,7 +120,7 @@ private:
     void ExecPlain(const char *sql, const QString &where);
     void RunSessionSetup();
     void UndoCall(const QString &savepoint);
-    const QString &Translated(const QString &sql);
+    const QString &Translated(const QString &sql, const QString &where);
     static QString MapFunction(void *context, const QString &fullName);
 
     QString m_server;

@@ -1,5 +1,7 @@
 #include "ora/OraSql.h"
 
+#include "ora/OraSqlRewrite.h"
+#include "ora/OraTokens.h"
 #include "ora/OraTypes.h"
 #include "ora/ProcRegistry.h"
 
@@ -8,103 +10,11 @@
 
 namespace {
 
-enum class TokKind { Space, Comment, String, QuotedIdent, Ident, Number, Param, Macro, Punct };
-
-struct Token {
-    TokKind Kind;
-    int Pos;
-    int Len;
-    QString Name; // Param, Macro: the name; Ident: the text
-    bool Open = false; // a literal, quoted name or block comment that the text never closes
-};
-
-bool IsIdentStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool IsIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
-
-// Splits a text into tokens; unterminated literals and comments run to the end.
-QList<Token> Tokenize(const QString &s)
-{
-    QList<Token> out;
-    const int n = s.size();
-    int i = 0;
-    while (i < n) {
-        const int start = i;
-        const QChar c = s[i];
-        if (c.isSpace()) {
-            while (i < n && s[i].isSpace()) ++i;
-            out.append({TokKind::Space, start, i - start, {}});
-        } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
-            while (i < n && s[i] != u'\n') ++i;
-            out.append({TokKind::Comment, start, i - start, {}});
-        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-            const int end = s.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-            out.append({TokKind::Comment, start, i - start, {}, end < 0});
-        } else if (c == u'\'' || c == u'"') {
-            ++i;
-            bool open = true;
-            while (i < n) {
-                if (s[i] == c) {
-                    if (i + 1 < n && s[i + 1] == c) { i += 2; continue; }
-                    ++i;
-                    open = false;
-                    break;
-                }
-                ++i;
-            }
-            out.append({c == u'\'' ? TokKind::String : TokKind::QuotedIdent, start, i - start, {}, open});
-        } else if (IsIdentStart(c)) {
-            while (i < n && IsIdentChar(s[i])) ++i;
-            out.append({TokKind::Ident, start, i - start, s.mid(start, i - start)});
-        } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
-            while (i < n && (s[i].isDigit() || s[i] == u'.')) ++i;
-            if (i < n && (s[i] == u'e' || s[i] == u'E')) {
-                int j = i + 1;
-                if (j < n && (s[j] == u'+' || s[j] == u'-')) ++j;
-                if (j < n && s[j].isDigit()) {
-                    i = j;
-                    while (i < n && s[i].isDigit()) ++i;
-                }
-            }
-            out.append({TokKind::Number, start, i - start, {}});
-        } else if (c == u':' && !(i + 1 < n && s[i + 1] == u'=')) {
-            int j = i + 1;
-            while (j < n && (s[j] == u' ' || s[j] == u'\t')) ++j;
-            if (j < n && (IsIdentStart(s[j]) || s[j].isDigit())) {
-                int k = j;
-                while (k < n && IsIdentChar(s[k])) ++k;
-                out.append({TokKind::Param, start, k - start, s.mid(j, k - j)});
-                i = k;
-            } else {
-                ++i;
-                out.append({TokKind::Punct, start, 1, {}});
-            }
-        } else if (c == u'&' && i + 1 < n && IsIdentStart(s[i + 1])) {
-            int k = i + 1;
-            while (k < n && (s[k].isLetterOrNumber() || s[k] == u'_' || s[k] == u'$' || s[k] == u'#')) ++k;
-            out.append({TokKind::Macro, start, k - start, s.mid(i + 1, k - i - 1)});
-            i = k;
-        } else if (c == u'?') {
-            ++i;
-            while (i < n && s[i].isDigit()) ++i;
-            out.append({TokKind::Param, start, i - start, {}});
-        } else {
-            static const QStringList two = {QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
-                                            QStringLiteral("!="), QStringLiteral("||"), QStringLiteral(":="),
-                                            QStringLiteral("=>")};
-            const QString pair = s.mid(i, 2);
-            i += two.contains(pair) ? 2 : 1;
-            out.append({TokKind::Punct, start, i - start, {}});
-        }
-    }
-    return out;
-}
-
 QString Text(const QString &s, const Token &t) { return s.mid(t.Pos, t.Len); }
 
 bool IsWord(const QString &, const Token &t, const char *word)
 {
-    return t.Kind == TokKind::Ident && t.Name.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    return t.Kind == TokKind::Ident && IsOraWord(t.Name, word);
 }
 
 // The next token index after i that is not space or comment; -1 when none.
@@ -113,12 +23,6 @@ int NextSignificant(const QList<Token> &toks, int i)
     for (int j = i + 1; j < toks.size(); ++j)
         if (toks[j].Kind != TokKind::Space && toks[j].Kind != TokKind::Comment) return j;
     return -1;
-}
-
-QString QuoteIfNeeded(const QString &ident)
-{
-    if (ident.contains(u'$') || ident.contains(u'#')) return u'"' + ident + u'"';
-    return ident;
 }
 
 QString Unquote(const QString &part)
@@ -204,7 +108,7 @@ QStringList OraParamNames(const QString &sql)
     QStringList names;
     for (const Token &t : Tokenize(sql)) {
         if (t.Kind != TokKind::Param || t.Name.isEmpty()) continue;
-        const QString up = t.Name.toUpper();
+        const QString up = t.Name.toString().toUpper();
         if (!names.contains(up)) names.append(up);
     }
     return names;
@@ -217,7 +121,7 @@ QStringList OraMacroNames(const QString &sql)
         if (t.Kind != TokKind::Macro) continue;
         bool known = false;
         for (const QString &n : names) known = known || n.compare(t.Name, Qt::CaseInsensitive) == 0;
-        if (!known) names.append(t.Name);
+        if (!known) names.append(t.Name.toString());
     }
     return names;
 }
@@ -228,13 +132,13 @@ QString ApplyOraMacros(const QString &sql, const QList<TOraMacroValue> &macros)
     out.reserve(sql.size());
     for (const Token &t : Tokenize(sql)) {
         if (t.Kind != TokKind::Macro) {
-            out += Text(sql, t);
+            out += QStringView(sql).mid(t.Pos, t.Len);
             continue;
         }
         const TOraMacroValue *found = nullptr;
         for (const TOraMacroValue &m : macros)
             if (m.Name.compare(t.Name, Qt::CaseInsensitive) == 0) { found = &m; break; }
-        if (!found) out += Text(sql, t);
+        if (!found) out += QStringView(sql).mid(t.Pos, t.Len);
         else if (found->Active) out += found->Value;
     }
     return out;
@@ -249,49 +153,143 @@ bool IsOraBlock(const QString &sql)
     return false;
 }
 
-TOraTranslatedSql TranslateOraSql(const QString &sql, const QString &schema, TOraFunctionMapper functionName,
+namespace {
+
+bool StartsBlock(const QString &sql, const QList<Token> &toks)
+{
+    for (const Token &t : toks) {
+        if (t.Kind == TokKind::Space || t.Kind == TokKind::Comment) continue;
+        return IsWord(sql, t, "BEGIN") || IsWord(sql, t, "DECLARE");
+    }
+    return false;
+}
+
+bool IsPunctChar(const QString &s, const Token &t, char16_t c)
+{
+    return t.Kind == TokKind::Punct && t.Len == 1 && s[t.Pos] == c;
+}
+
+// True when a name part must be quoted for SQLite: it holds "$" or "#" and is not quoted yet.
+bool NeedsQuotes(QStringView part)
+{
+    if (part.startsWith(u'"')) return false;
+    for (const QChar c : part)
+        if (c == u'$' || c == u'#') return true;
+    return false;
+}
+
+// A name part as written, quoted when it needs it.
+void AppendName(QString &out, QStringView part)
+{
+    if (NeedsQuotes(part)) {
+        out += u'"';
+        out += part;
+        out += u'"';
+    } else {
+        out += part;
+    }
+}
+
+bool SameName(QStringView part, const QString &name)
+{
+    if (part.size() != name.size() && part.size() != name.size() + 2) return false;
+    if (part.size() >= 2 && part.startsWith(u'"') && part.endsWith(u'"'))
+        return part.mid(1, part.size() - 2) == name;
+    return part.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+TOraTranslatedSql TranslateOraSql(const QString &original, const QString &schema, TOraFunctionMapper functionName,
                                   void *context)
 {
     TOraTranslatedSql result;
-    result.IsBlock = IsOraBlock(sql);
-    const QList<Token> toks = Tokenize(sql);
+    QList<Token> toks = Tokenize(original);
+    result.IsBlock = StartsBlock(original, toks);
+    // Outer joins, ROWNUM and date arithmetic first; a block is parsed on its own.
+    const QString rewritten = result.IsBlock ? QString() : RewriteOraDialect(original, toks);
+    const QString &sql = rewritten.isNull() ? original : rewritten;
+    const QStringView sv(sql);
     const TOraProcRegistry &registry = TOraProcRegistry::Instance();
     QString &out = result.Sql;
-    out.reserve(sql.size() + 16);
-    long long rowLimit = -1;
+    out.reserve(sql.size() + 32);
+    // Text that stays as it is is copied in runs: `copied` is where the next run starts.
+    int copied = 0;
+    const auto replace = [&](int from, int to) {
+        out += sv.mid(copied, from - copied);
+        copied = to;
+    };
 
     for (int i = 0; i < toks.size(); ++i) {
         const Token &t = toks[i];
         if (t.Kind == TokKind::Param) {
-            if (t.Name.isEmpty()) { out += Text(sql, t); continue; }
-            const QString up = t.Name.toUpper();
+            if (t.Name.isEmpty()) continue;
+            const QString up = t.Name.toString().toUpper();
             int index = result.ParamNames.indexOf(up);
             if (index < 0) {
                 result.ParamNames.append(up);
                 index = result.ParamNames.size() - 1;
             }
-            out += u'?' + QString::number(index + 1);
+            replace(t.Pos, t.Pos + t.Len);
+            out += u'?';
+            out += QString::number(index + 1);
             continue;
         }
-        if (t.Kind != TokKind::Ident && t.Kind != TokKind::QuotedIdent) {
-            out += Text(sql, t);
-            continue;
-        }
+        if (t.Kind != TokKind::Ident && t.Kind != TokKind::QuotedIdent) continue;
         // A dotted chain of names: a.b.c (no blanks around the points).
-        QStringList parts{Text(sql, t)};
         int last = i;
-        while (last + 2 < toks.size() && toks[last + 1].Kind == TokKind::Punct && Text(sql, toks[last + 1]) == u"."
+        int count = 1;
+        while (last + 2 < toks.size() && IsPunctChar(sql, toks[last + 1], u'.')
                && (toks[last + 2].Kind == TokKind::Ident || toks[last + 2].Kind == TokKind::QuotedIdent)) {
-            parts.append(Text(sql, toks[last + 2]));
             last += 2;
+            ++count;
         }
+        const int end = toks[last].Pos + toks[last].Len;
         const int after = NextSignificant(toks, last);
-        const bool callFollows = after >= 0 && toks[after].Kind == TokKind::Punct && Text(sql, toks[after]) == u"(";
+        const bool callFollows = after >= 0 && IsPunctChar(sql, toks[after], u'(');
+        const QStringView head = sv.mid(t.Pos, t.Len);
+        const bool schemaFirst = count >= 2 && (SameName(head, schema) || SameName(head, QStringLiteral("SYS")));
+        if (count == 1) {
+            if (t.Kind == TokKind::Ident && !callFollows && IsOraWord(t.Name, "SYSDATE")) {
+                replace(t.Pos, end);
+                out += QStringLiteral("SYSDATE()");
+                continue;
+            }
+            if (functionName && callFollows && t.Kind == TokKind::Ident) {
+                // FUNC(...) without the schema.
+                const QString name = t.Name.toString();
+                const QString fn = registry.Find(QString(), name) ? functionName(context, name) : QString();
+                if (!fn.isEmpty()) {
+                    replace(t.Pos, end);
+                    out += fn;
+                    continue;
+                }
+            }
+            if (NeedsQuotes(head)) {
+                replace(t.Pos, end);
+                AppendName(out, head);
+            }
+            continue;
+        }
+        if (!schemaFirst && !(functionName && callFollows && count == 2 && t.Kind == TokKind::Ident)) {
+            bool quote = false;
+            for (int k = i; k <= last && !quote; k += 2) quote = NeedsQuotes(sv.mid(toks[k].Pos, toks[k].Len));
+            if (quote) {
+                replace(t.Pos, end);
+                for (int k = i; k <= last; k += 2) {
+                    if (k > i) out += u'.';
+                    AppendName(out, sv.mid(toks[k].Pos, toks[k].Len));
+                }
+            }
+            i = last;
+            continue;
+        }
+        QStringList parts;
+        for (int k = i; k <= last; k += 2) parts.append(Text(sql, toks[k]));
         const QString first = Unquote(parts[0]);
-        const bool schemaFirst = parts.size() >= 2
-                                 && (first.compare(schema, Qt::CaseInsensitive) == 0
-                                     || first.compare(QLatin1String("SYS"), Qt::CaseInsensitive) == 0);
         QStringList rest = parts;
+        replace(t.Pos, end);
+        i = last;
         if (schemaFirst) {
             const QString object = Unquote(parts[1]);
             QString fn;
@@ -302,7 +300,6 @@ TOraTranslatedSql TranslateOraSql(const QString &sql, const QString &schema, TOr
             if (!fn.isEmpty()) {
                 out += fn;
                 if (!callFollows) out += QStringLiteral("()");
-                i = last;
                 continue;
             }
             if (object.compare(QLatin1String("DUAL"), Qt::CaseInsensitive) == 0) {
@@ -311,54 +308,20 @@ TOraTranslatedSql TranslateOraSql(const QString &sql, const QString &schema, TOr
                 rest = parts.mid(1);
                 rest.prepend(QStringLiteral("temp"));
             }
-        } else if (parts.size() == 1 && t.Kind == TokKind::Ident
-                   && t.Name.compare(QLatin1String("ROWNUM"), Qt::CaseInsensitive) == 0) {
-            // "ROWNUM <= n" (also "<" and "= 1") becomes a LIMIT of the statement.
-            const int op = NextSignificant(toks, i);
-            const int num = op >= 0 ? NextSignificant(toks, op) : -1;
-            if (num < 0 || toks[op].Kind != TokKind::Punct || toks[num].Kind != TokKind::Number) {
-                out += Text(sql, t);
-                continue;
-            }
-            const QString opText = Text(sql, toks[op]);
-            const long long n = Text(sql, toks[num]).toLongLong();
-            long long limit = -1;
-            if (opText == u"<=") limit = n;
-            else if (opText == u"<") limit = n - 1;
-            else if (opText == u"=" && n == 1) limit = 1;
-            if (limit < 0) {
-                out += Text(sql, t);
-                continue;
-            }
-            rowLimit = rowLimit < 0 ? limit : std::min(rowLimit, limit);
-            out += QStringLiteral("1=1");
-            i = num;
-            continue;
-        } else if (parts.size() == 1 && t.Kind == TokKind::Ident && !callFollows
-                   && t.Name.compare(QLatin1String("SYSDATE"), Qt::CaseInsensitive) == 0) {
-            out += QStringLiteral("SYSDATE()");
-            continue;
-        } else if (functionName && callFollows && parts.size() <= 2 && t.Kind == TokKind::Ident) {
-            // PACKAGE.FUNC(...) or FUNC(...) without the schema.
-            const QString full = parts.size() == 2 ? first + u'.' + Unquote(parts[1]) : first;
-            const QString fn = parts.size() == 2 || registry.Find(QString(), first) ? functionName(context, full)
-                                                                                     : QString();
+        } else {
+            // PACKAGE.FUNC(...) without the schema.
+            const QString fn = functionName(context, first + u'.' + Unquote(parts[1]));
             if (!fn.isEmpty()) {
                 out += fn;
-                i = last;
                 continue;
             }
         }
         for (int k = 0; k < rest.size(); ++k) {
             if (k) out += u'.';
-            out += rest[k].startsWith(u'"') ? rest[k] : QuoteIfNeeded(rest[k]);
+            AppendName(out, rest[k]);
         }
-        i = last;
     }
-    if (rowLimit >= 0) {
-        while (out.endsWith(u';') || (!out.isEmpty() && out.back().isSpace())) out.chop(1);
-        out += QStringLiteral(" LIMIT ") + QString::number(std::max(rowLimit, 0LL));
-    }
+    out += sv.mid(copied);
     return result;
 }
 
@@ -404,13 +367,11 @@ bool IsSafeCondition(const QString &condition)
         case TokKind::Macro:
             return false;
         case TokKind::String:
-            if (text.size() < 2 || !text.endsWith(u'\'')) return false;
-            break;
         case TokKind::QuotedIdent:
-            if (text.size() < 2 || !text.endsWith(u'"')) return false;
+            if (t.Open) return false; // an unterminated literal would swallow the rest of the statement
             break;
         case TokKind::Ident:
-            if (ForbiddenConditionWords().contains(t.Name.toUpper())) return false;
+            if (ForbiddenConditionWords().contains(t.Name.toString().toUpper())) return false;
             break;
         case TokKind::Punct:
             if (text == u";" || text == u":=" || text == u"\\") return false;
@@ -498,7 +459,7 @@ private:
     {
         TOraBlockCall call;
         if (Cur().Kind == TokKind::Param) {
-            call.Target = Cur().Name.toUpper();
+            call.Target = Cur().Name.toString().toUpper();
             ++m_i;
             ExpectPunct(":=");
         }
@@ -521,15 +482,16 @@ private:
     TOraBlockArg ParseArg()
     {
         TOraBlockArg arg;
+        if (AtEnd()) Fail(QStringLiteral("argument expected"));
         if (Cur().Kind == TokKind::Ident && m_i + 1 < m_toks.size() && Text(m_s, m_toks[m_i + 1]) == u"=>") {
-            arg.Name = Cur().Name;
+            arg.Name = Cur().Name.toString();
             m_i += 2;
         }
         if (AtEnd()) Fail(QStringLiteral("argument expected"));
         const Token &t = Cur();
         const QString text = Text(m_s, t);
         if (t.Kind == TokKind::Param && !t.Name.isEmpty()) {
-            arg.Bind = t.Name.toUpper();
+            arg.Bind = t.Name.toString().toUpper();
         } else if (t.Kind == TokKind::String) {
             arg.Literal = text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
         } else if (t.Kind == TokKind::Number) {

@@ -6,7 +6,9 @@
 //   `SCHEMA.DUAL` and `SYS.DUAL` become the session's DUAL view, a registered
 //   server function `SCHEMA.[PACKAGE.]FUNC(...)` becomes a call of it;
 // - `SYSDATE` becomes a call; names with `$` or `#` are quoted;
-// - a condition `ROWNUM <= n` (or `< n`, `= 1`) becomes `1=1` and a LIMIT.
+// - `(+)` outer joins become LEFT JOINs, `ROWNUM <= n` a LIMIT on its own
+//   SELECT, `+` and `-` calls that give dates Oracle's meaning (OraSqlRewrite.h);
+//   what cannot be given Oracle's meaning raises EOraError.
 // `SCHEMA.VIEW` and `SCHEMA.VIEW.COLUMN` stay as they are: the server file is
 // attached under the schema name, so SQLite resolves them itself.
 // String literals, quoted names and comments are never touched.

@@ -134,6 +134,14 @@ TProcDecl TProcDecl::Function(QString package, QString name, TOraDataType result
     return d;
 }
 
+TProcDecl TProcDecl::PureFunction(QString package, QString name, TOraDataType resultType,
+                                  QList<TProcParamDecl> params, TProcBody body)
+{
+    TProcDecl d = Function(std::move(package), std::move(name), resultType, std::move(params), std::move(body));
+    d.Pure = true;
+    return d;
+}
+
 QString TProcDecl::FullName() const { return Package.isEmpty() ? Name : Package + u'.' + Name; }
 
 const TProcParamDecl *TProcDecl::FindParam(const QString &name) const

@@ -35,7 +35,7 @@
 //       r.Register(TProcDecl::Function("POSGROUPPACK", "GET_POS_IN_GROUP", TOraDataType::Cursor,
 //                  {{"PID_GROUP", TOraDataType::Float}},
 //                  [](TOraCall &c) { c.SetResultCursor(c.Query("SELECT ...", {c.In("PID_GROUP")})); }));
-//       r.Register(TProcDecl::Function("", "GET_USER", TOraDataType::String, {},
+//       r.Register(TProcDecl::PureFunction("", "GET_USER", TOraDataType::String, {},
 //                  [](TOraCall &c) { c.SetResult(c.UserName()); }));
 //       // Package variables: a constant or a value computed on the calling session.
 //       r.RegisterVariable("TEMP_SELECT_PACK", "cnstALL", TOraDataType::String, QVariant("ALL"));
@@ -191,9 +191,14 @@ struct TProcDecl {
     TProcBody Body;
     bool IsFunction = false;
     TOraDataType ResultType = TOraDataType::Unknown;
+    // A function that only reads: callable from SQL texts (queries, filters,
+    // marking queries). Any other function is refused there.
+    bool Pure = false;
 
     static TProcDecl Function(QString package, QString name, TOraDataType resultType,
                               QList<TProcParamDecl> params, TProcBody body);
+    static TProcDecl PureFunction(QString package, QString name, TOraDataType resultType,
+                                  QList<TProcParamDecl> params, TProcBody body);
     QString FullName() const; // "PACKAGE.NAME" or "NAME"
     const TProcParamDecl *FindParam(const QString &name) const; // without case
 };

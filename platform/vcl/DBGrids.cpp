@@ -8,9 +8,11 @@
 #include "data/Field.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWheelEvent>
@@ -168,6 +170,10 @@ private:
     QPointer<TCustomDBGrid> m_grid;
 };
 
+namespace {
+constexpr int kNarrowestColumn = 4;
+} // namespace
+
 // --- TColumnTitle / TColumn --------------------------------------------------
 
 void TColumnTitle::SetCaption(const QString &caption)
@@ -211,12 +217,39 @@ TField *TColumn::Field() const
 
 int TColumn::Width() const
 {
-    if (m_width >= 0)
-        return m_width;
+    QTableView *view = m_grid->View();
+    const int viewColumn = m_grid->m_model ? m_grid->m_model->viewColumnOf(this) : -1;
+    if (view && viewColumn >= 0)
+        return view->columnWidth(viewColumn);
+    const int narrowest = view ? view->horizontalHeader()->minimumSectionSize() : 0;
+    return std::max(wantedWidth(), narrowest);
+}
+
+int TColumn::wantedWidth() const
+{
+    return m_width >= 0 ? m_width : defaultWidth();
+}
+
+int TColumn::defaultWidth() const
+{
+    QTableView *view = m_grid->View();
+    const QFont font = view ? view->font() : QFont();
+    const QFontMetrics metrics(font);
     TField *field = Field();
     const int chars = field ? std::clamp(field->DisplayWidth(), 2, 60) : 10;
-    const QFontMetrics metrics(m_grid->View() ? m_grid->View()->font() : QFont());
-    return chars * metrics.averageCharWidth() + 4;
+    // Digits are often wider than the average character; a cell keeps a
+    // margin on both sides and a grid line.
+    QStyle *style = view ? view->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int valueWidth = chars * std::max(metrics.averageCharWidth(), metrics.horizontalAdvance(QLatin1Char('0'))) + 2 * margin + 1;
+    if (!view)
+        return valueWidth;
+    QStyleOptionHeader option;
+    option.initFrom(view->horizontalHeader());
+    option.text = TitleText();
+    option.orientation = Qt::Horizontal;
+    const QSize title = style->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), view->horizontalHeader());
+    return std::max(valueWidth, title.width());
 }
 
 void TColumn::SetWidth(int width)
@@ -308,6 +341,10 @@ TCustomDBGrid::TCustomDBGrid(QObject *owner, TWinControl *parent)
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->verticalHeader()->setDefaultSectionSize(18);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Columns are drawn as wide as the program sets them (a mark column of
+    // 16); Qt's own minimum, made for a title and a sort arrow, would draw
+    // them wider than they report.
+    view->horizontalHeader()->setMinimumSectionSize(kNarrowestColumn);
     SetWidget(view);
     m_model = new GridColumnsModel(this);
     view->setModel(m_model);
@@ -378,7 +415,7 @@ void TCustomDBGrid::applyColumnWidths()
     if (!view || !m_model)
         return;
     for (int i = 0; i < m_model->columnCount(); ++i)
-        view->setColumnWidth(i, m_model->columnAt(i)->Width());
+        view->setColumnWidth(i, m_model->columnAt(i)->wantedWidth());
 }
 
 void TCustomDBGrid::SetOptions(TDBGridOptions options)

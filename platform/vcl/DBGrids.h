@@ -48,7 +48,8 @@ public:
     TField *Field() const;
     TColumnTitle *Title() { return &m_title; }
     const TColumnTitle *Title() const { return &m_title; }
-    // Width in pixels (-1: from the field's display width).
+    // Width in pixels as the grid draws it: the width set (at least 4);
+    // without one set, room for the field's display width and the title.
     int Width() const;
     void SetWidth(int width);
     bool Visible() const { return m_visible; }
@@ -61,6 +62,9 @@ public:
 private:
     friend class TColumnTitle;
     friend class TCustomDBGrid;
+    // The width asked for: the one set, else the default.
+    int wantedWidth() const;
+    int defaultWidth() const;
     TCustomDBGrid *m_grid;
     QString m_fieldName;
     TColumnTitle m_title;

@@ -1,6 +1,7 @@
 #include "vcl/Dialogs.h"
 
 #include "vcl/Forms.h"
+#include "vcl/QtLanguage.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -87,6 +88,7 @@ TMessageSink::~TMessageSink() = default;
 
 int TQtMessageSink::Show(const TMessageBoxRequest &request)
 {
+    FollowUserLanguage();
     QMessageBox box(request.Parent);
     box.setWindowTitle(request.Caption);
     box.setText(request.Text);

@@ -302,9 +302,20 @@ TCustomRadioGroup::TCustomRadioGroup(QObject *owner, TWinControl *parent)
 {
     auto *box = new QGroupBox;
     box->resize(185, 105);
-    box->setContentsMargins(8, 16, 8, 4);
     SetWidget(box);
+    applyMargins();
     SetParent(parent);
+}
+
+void TCustomRadioGroup::applyMargins()
+{
+    // The buttons start below the title; without one, just inside the frame.
+    QWidget *box = Widget();
+    if (!box)
+        return;
+    const int top = Caption().isEmpty() ? 4 : box->fontMetrics().height() + 2;
+    box->setContentsMargins(8, top, 8, 4);
+    ArrangeButtons();
 }
 
 TCustomRadioGroup::~TCustomRadioGroup()
@@ -320,6 +331,7 @@ void TCustomRadioGroup::ApplyCaption(const QString &caption)
 {
     if (auto *box = qobject_cast<QGroupBox *>(Widget()))
         box->setTitle(caption);
+    applyMargins();
 }
 
 TRadioButton *TCustomRadioGroup::Buttons(int index) const

@@ -109,6 +109,7 @@ private:
     friend class RadioGroupItems;
     void rebuildButtons();
     void buttonClicked(int index);
+    void applyMargins();
 
     std::unique_ptr<TStrings> m_items;
     std::vector<QPointer<TRadioButton>> m_buttons;

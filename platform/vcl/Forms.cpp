@@ -3,6 +3,7 @@
 #include "vcl/ActnList.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Menus.h"
+#include "vcl/QtLanguage.h"
 #include "vcl/StdCtrls.h"
 
 #include <QAbstractEventDispatcher>
@@ -92,6 +93,7 @@ TCustomForm::TCustomForm(QObject *owner)
     : TWinControl(owner)
 {
     Application(); // the application object watches the keys of every form
+    FollowUserLanguage();
     auto *widget = new FormWidget(this);
     widget->resize(400, 300);
     SetWidget(widget);
@@ -532,6 +534,7 @@ TApplication::TApplication(QObject *owner)
     : TComponent(owner)
 {
     setObjectName(QStringLiteral("Application"));
+    FollowUserLanguage();
     m_title = QCoreApplication::applicationName();
     if (QCoreApplication *app = QCoreApplication::instance())
         app->installEventFilter(this);

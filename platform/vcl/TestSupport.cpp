@@ -2,11 +2,30 @@
 
 #include "vcl/ActnList.h"
 #include "vcl/Controls.h"
+#include "vcl/DBGrids.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QStyleOptionHeader>
+#include <QTabBar>
+#include <QTableView>
+#include <QToolButton>
 
 QApplication *EnsureTestApplication()
 {
@@ -69,4 +88,257 @@ bool SaveWindowPng(QWidget *widget, const QString &path)
 bool SaveWindowPng(TControl *control, const QString &path)
 {
     return control && SaveWindowPng(control->Widget(), path);
+}
+
+// --- the no-clipping check ------------------------------------------------------
+
+namespace {
+
+void ActivateLayouts(QWidget *widget)
+{
+    if (QLayout *layout = widget->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
+    for (QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow())
+            ActivateLayouts(child);
+    }
+}
+
+// The part of the widget that its parents leave in view, in its own
+// coordinates. The content of a scroll area is not cut by it: it scrolls.
+QRect ShownRect(const QWidget *widget, const QWidget *window)
+{
+    QRect shown = widget->rect();
+    for (const QWidget *w = widget; w != window && w->parentWidget() && !w->isWindow(); w = w->parentWidget()) {
+        const QWidget *parent = w->parentWidget();
+        if (auto *area = qobject_cast<const QScrollArea *>(parent->parentWidget()); area && area->viewport() == parent)
+            break;
+        shown &= QRect(widget->mapFrom(parent, QPoint(0, 0)), parent->size());
+    }
+    return shown;
+}
+
+QString Describe(const QWidget *widget, const QString &text, const QSize &needed, const QSize &shown)
+{
+    const TControl *control = FindControl(widget);
+    QString name = widget->objectName();
+    if (name.isEmpty() && control)
+        name = control->Name();
+    return QStringLiteral("%1 %2 \"%3\": needs %4x%5, shown %6x%7")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), name.isEmpty() ? QStringLiteral("(unnamed)") : name,
+             text)
+        .arg(needed.width())
+        .arg(needed.height())
+        .arg(shown.width())
+        .arg(shown.height());
+}
+
+QString PlainText(const QString &text)
+{
+    QString plain = text;
+    plain.remove(QLatin1Char('\t'));
+    // "&x" marks a shortcut and is not drawn; "&&" draws one "&".
+    plain.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    plain.remove(QLatin1Char('&'));
+    plain.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return plain;
+}
+
+bool Fits(const QSize &needed, const QSize &shown)
+{
+    return needed.width() <= shown.width() && needed.height() <= shown.height();
+}
+
+void CheckLabel(QLabel *label, const QRect &shown, QStringList &out)
+{
+    if (label->text().isEmpty() || !label->pixmap().isNull())
+        return;
+    // A wrapped label needs the height of its lines at the width it is shown.
+    const QSize needed = label->wordWrap() ? QSize(0, label->heightForWidth(shown.width())) : label->sizeHint();
+    if (!Fits(needed, shown.size()))
+        out << Describe(label, label->text(), needed, shown.size());
+}
+
+void CheckPushButton(QPushButton *button, const QRect &shown, QStringList &out)
+{
+    const QString text = PlainText(button->text());
+    if (text.isEmpty())
+        return;
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    int width = button->fontMetrics().horizontalAdvance(text);
+    if (!button->icon().isNull())
+        width += button->iconSize().width() + 4;
+    const QSize needed(width, button->fontMetrics().height());
+    const QSize room = (contents & shown).size();
+    if (!Fits(needed, room))
+        out << Describe(button, button->text(), needed, room);
+}
+
+void CheckOtherButton(QAbstractButton *button, const QRect &shown, QStringList &out)
+{
+    if (PlainText(button->text()).isEmpty())
+        return;
+    // Check boxes, radio buttons and tool buttons ask for exactly the room
+    // of their mark, icon and text.
+    QSize needed = button->sizeHint();
+    needed.setHeight(std::min(needed.height(), button->fontMetrics().height()));
+    if (!Fits(needed, shown.size()))
+        out << Describe(button, button->text(), needed, shown.size());
+}
+
+void CheckGroupBox(QGroupBox *box, const QRect &shown, QStringList &out)
+{
+    if (box->title().isEmpty())
+        return;
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (box->isCheckable())
+        option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    if (!shown.contains(label))
+        out << Describe(box, box->title(), label.size(), (label & shown).size());
+}
+
+void CheckSpinBox(QAbstractSpinBox *spin, QStringList &out, const QWidget *window)
+{
+    auto *edit = spin->findChild<QLineEdit *>();
+    if (!edit || spin->text().isEmpty())
+        return;
+    // The edit's text area: its rectangle without frame and text margins.
+    const QRect shown = ShownRect(edit, window);
+    const QMargins margins = edit->textMargins();
+    const int room = std::min(edit->contentsRect().width(), shown.width()) - margins.left() - margins.right() - 4;
+    const QSize needed(edit->fontMetrics().horizontalAdvance(spin->text()), edit->fontMetrics().height());
+    if (needed.width() > room || needed.height() > shown.height())
+        out << Describe(spin, spin->text(), needed, QSize(room, shown.height()));
+}
+
+void CheckTable(QTableView *table, QStringList &out)
+{
+    QAbstractItemModel *model = table->model();
+    if (!model)
+        return;
+    // A grid that paints its cells itself shows no default values.
+    const auto *grid = qobject_cast<const TCustomDBGrid *>(FindControl(table));
+    const bool valuesDrawn = !grid || !grid->OnDrawColumnCell || grid->DefaultDrawing();
+    QHeaderView *header = table->horizontalHeader();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (table->isColumnHidden(column))
+            continue;
+        const int drawn = table->columnWidth(column);
+        if (header->isVisibleTo(table)) {
+            const QString title = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            QStyleOptionHeader option;
+            option.initFrom(header);
+            option.section = column;
+            option.text = title;
+            option.orientation = Qt::Horizontal;
+            if (header->isSortIndicatorShown() && header->sortIndicatorSection() == column)
+                option.sortIndicator = QStyleOptionHeader::SortDown;
+            const QSize needed = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
+            if (!title.isEmpty() && needed.width() > drawn)
+                out << Describe(table, QStringLiteral("title ") + title, needed, QSize(drawn, header->height()));
+        }
+        if (!valuesDrawn)
+            continue;
+        const int first = std::max(0, table->rowAt(0));
+        int last = table->rowAt(table->viewport()->height() - 1);
+        if (last < 0)
+            last = model->rowCount() - 1;
+        for (int row = first; row <= last && row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, column);
+            const QString value = index.data(Qt::DisplayRole).toString();
+            const QSize needed = table->sizeHintForIndex(index);
+            if (!value.isEmpty() && needed.width() > drawn)
+                out << Describe(table, value, needed, QSize(drawn, table->rowHeight(row)));
+        }
+    }
+}
+
+void CheckTabBar(QTabBar *bar, const QRect &shown, QStringList &out)
+{
+    // A tab narrower than its text shows it elided; tabs past the end of the
+    // bar are cut (the bar then scrolls its tabs).
+    const int space = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+    for (int i = 0; i < bar->count(); ++i) {
+        const QString text = PlainText(bar->tabText(i));
+        if (!bar->isTabVisible(i) || text.isEmpty())
+            continue;
+        int width = bar->fontMetrics().horizontalAdvance(text) + space;
+        if (!bar->tabIcon(i).isNull())
+            width += bar->iconSize().width() + 4;
+        const QRect tab = bar->tabRect(i);
+        if (tab.width() < width || !shown.contains(tab))
+            out << Describe(bar, bar->tabText(i), QSize(width, tab.height()), (tab & shown).size());
+    }
+}
+
+void CheckWidget(QWidget *widget, const QWidget *window, QStringList &out)
+{
+    const QRect shown = ShownRect(widget, window);
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        CheckLabel(label, shown, out);
+    else if (auto *push = qobject_cast<QPushButton *>(widget))
+        CheckPushButton(push, shown, out);
+    else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        CheckOtherButton(button, shown, out);
+    else if (auto *box = qobject_cast<QGroupBox *>(widget))
+        CheckGroupBox(box, shown, out);
+    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(widget))
+        CheckSpinBox(spin, out, window);
+    else if (auto *table = qobject_cast<QTableView *>(widget))
+        CheckTable(table, out);
+    else if (auto *bar = qobject_cast<QTabBar *>(widget))
+        CheckTabBar(bar, shown, out);
+}
+
+} // namespace
+
+void LayOutHidden(QWidget *window)
+{
+    if (!window)
+        return;
+    window->ensurePolished();
+    ActivateLayouts(window);
+    // Rendering delivers the resize events a hidden widget keeps pending,
+    // which places the parts of compound widgets (spin boxes, grids).
+    (void)window->grab();
+    ActivateLayouts(window);
+}
+
+QStringList ClippedTexts(QWidget *window)
+{
+    QStringList out;
+    if (!window)
+        return out;
+    if (window->isVisible())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    else
+        LayOutHidden(window);
+    QList<QWidget *> widgets{window};
+    widgets += window->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (widget != window && (widget->isWindow() || !widget->isVisibleTo(window)))
+            continue;
+        // The parts of compound widgets are checked with their owner.
+        if (qobject_cast<QAbstractSpinBox *>(widget->parentWidget()) || qobject_cast<QHeaderView *>(widget))
+            continue;
+        CheckWidget(widget, window, out);
+    }
+    return out;
+}
+
+QStringList ClippedTexts(TControl *window)
+{
+    return window ? ClippedTexts(window->Widget()) : QStringList();
 }

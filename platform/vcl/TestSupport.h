@@ -6,6 +6,7 @@
 #include "vcl/Component.h"
 
 #include <QString>
+#include <QStringList>
 
 class QApplication;
 class QWidget;
@@ -38,3 +39,19 @@ void SetEditText(const QObject *root, const QString &name, const QString &text);
 // Renders a window (or any control) into a PNG file; false when it cannot.
 bool SaveWindowPng(QWidget *widget, const QString &path);
 bool SaveWindowPng(TControl *control, const QString &path);
+
+// The no-clipping check: every text a user reads in the window, that is the
+// texts of labels, buttons, check boxes, radio buttons, group boxes, the
+// values of date and number edits, the column titles of grids and the values
+// of their rows in view, is compared with the room the control shows it in
+// (its own rectangle cut by every parent), and page tabs with their
+// captions. Hidden controls are skipped.
+// Hidden windows are laid out first, as showing them would; nothing is shown.
+// Returns one line per text that does not fit, naming the control, the text
+// and both widths; empty when everything is readable.
+// Tests use ExpectNothingClipped (vcl/testing/WindowChecks.h) around it.
+QStringList ClippedTexts(QWidget *window);
+QStringList ClippedTexts(TControl *window);
+// Lays out a window that has not been shown, as showing it would: polished,
+// every Qt layout activated from the top down, resize events delivered.
+void LayOutHidden(QWidget *window);

@@ -19,7 +19,7 @@ QVariant SettingOrFail(TOraCall &call, const QString &name)
 void RegisterParamPack(const QString &pack)
 {
     auto &r = TOraProcRegistry::Instance();
-    r.Register(TProcDecl::Function(pack, QStringLiteral("GET_MAIN_MES"), TOraDataType::String, {},
+    r.Register(TProcDecl::PureFunction(pack, QStringLiteral("GET_MAIN_MES"), TOraDataType::String, {},
                                    [](TOraCall &call) { call.SetResult(SettingOrFail(call, QStringLiteral("MAIN_MES"))); }));
     for (const char *digits : {"DIGITS_AFTER_POINT_AMOUNT", "DIGITS_AFTER_POINT_CURRENCY", "DIGITS_AFTER_POINT_COST"}) {
         const QString name = QLatin1String(digits);
@@ -166,7 +166,7 @@ void RegisterParamPacks()
 
     auto &r = TOraProcRegistry::Instance();
     // 1 when the user may run the report (no row in SRV_REPORT_RIGHTS that turns it off), else 0.
-    r.Register(TProcDecl::Function(
+    r.Register(TProcDecl::PureFunction(
         QStringLiteral("MENUPACK"), QStringLiteral("GET_ACTIVE_RIGHTS_REP"), TOraDataType::Float,
         {In(QStringLiteral("PREPORT_NAME"), TOraDataType::String)}, [](TOraCall &call) {
             const QVariant active = call.Scalar(
@@ -175,11 +175,11 @@ void RegisterParamPacks()
             call.SetResult(active.isNull() ? 1.0 : (active.toInt() == 1 ? 1.0 : 0.0));
         }));
     // The user's full name, or the login name when the user is not listed.
-    r.Register(TProcDecl::Function(QString(), QStringLiteral("GET_USER"), TOraDataType::String, {}, [](TOraCall &call) {
+    r.Register(TProcDecl::PureFunction(QString(), QStringLiteral("GET_USER"), TOraDataType::String, {}, [](TOraCall &call) {
         const QVariant full = UserValue(call, QStringLiteral("FULL_NAME"));
         call.SetResult(full.isNull() ? QVariant(call.UserName()) : full);
     }));
-    r.Register(TProcDecl::Function(
+    r.Register(TProcDecl::PureFunction(
         QString(), QStringLiteral("REQUEST"), TOraDataType::String,
         {In(QStringLiteral("P_WHAT"), TOraDataType::String), In(QStringLiteral("P_KIND"), TOraDataType::String),
          In(QStringLiteral("P_NAME"), TOraDataType::String), In(QStringLiteral("P_EXTRA"), TOraDataType::String)},

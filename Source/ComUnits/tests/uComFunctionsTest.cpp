@@ -193,7 +193,7 @@ TEST(ComFunctionsTest, ExcelFileExtFollowsTheExportType)
 {
     THostDirScope host;
     FinalizeINIConfig();
-    EXPECT_EQ(ExcelFileExt(QStringLiteral("/r/a.txt")), QStringLiteral("/r/a.xls"));
+    EXPECT_EQ(ExcelFileExt(QStringLiteral("/r/a.txt")), QStringLiteral("/r/a.xlsx"));
     TIniFile(SettingsIniFileName()).WriteInteger(QStringLiteral("EXPORT_SETTINGS"), QStringLiteral("Export_Type"), 2);
     EXPECT_EQ(ExcelFileExt(QStringLiteral("/r/a.txt")), QStringLiteral("/r/a.xlsm"));
     FinalizeINIConfig();

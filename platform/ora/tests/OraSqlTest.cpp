@@ -56,7 +56,9 @@ TEST(OraSql, ConditionChecks)
                            "DATEOF >= :D1 AND NVL(BONUS, 0) > 0"})
         EXPECT_TRUE(IsSafeCondition(ok)) << ok;
     for (const char *bad : {"1=1; DROP TABLE CLIENT", "ID = 1 --", "ID IN (SELECT ID FROM CLIENT)", "NAME = 'x",
-                            "ID = 1) OR (1=1", "ID = 1 UNION SELECT 1", "ID = &X", "/* */ 1=1"})
+                            "ID = 1) OR (1=1", "ID = 1 UNION SELECT 1", "ID = &X", "/* */ 1=1",
+                            // An unterminated literal would swallow the rest of the statement.
+                            "NAME = 'x''", "NAME = 'x'' AND ID = 1", "\"NAME = 1"})
         EXPECT_FALSE(IsSafeCondition(bad)) << bad;
 }
 
@@ -89,4 +91,16 @@ TEST(OraSql, BlocksParseIntoCalls)
     EXPECT_EQ(calls[1].Target, QString("RESULT"));
     EXPECT_THROW(ParseOraBlock("begin delete from t; end;", "Test"), EOraError);
     EXPECT_THROW(ParseOraBlock("begin QEL.P(:A); end; drop table t", "Test"), EOraError);
+}
+
+TEST(OraSql, ABlockCutOffInsideItsArgumentsIsAnError)
+{
+    for (const char *text : {"BEGIN P(1,", "BEGIN P(", "BEGIN P(A =>", "BEGIN :R :=", "BEGIN P(1, -"}) {
+        try {
+            ParseOraBlock(text, "Test");
+            ADD_FAILURE() << text;
+        } catch (const EOraError &e) {
+            EXPECT_TRUE(e.message().startsWith("Test: PLS-00103")) << e.message().toStdString();
+        }
+    }
 }

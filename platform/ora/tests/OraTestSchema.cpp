@@ -102,13 +102,13 @@ void RegisterTestServer()
                                                                      "ORDER BY NAME",
                                                                      {c.In("PCLIENT")}));
                                        }));
-        r.Register(TProcDecl::Function("TEST_PACK", "ADD", TOraDataType::Float,
+        r.Register(TProcDecl::PureFunction("TEST_PACK", "ADD", TOraDataType::Float,
                                        {{"A", TOraDataType::Float}, {"B", TOraDataType::Float}}, [](TOraCall &c) {
                                            c.SetResult(c.In("A").toDouble() + c.In("B").toDouble());
                                        }));
-        r.Register(TProcDecl::Function("", "TEST_USER", TOraDataType::String, {},
+        r.Register(TProcDecl::PureFunction("", "TEST_USER", TOraDataType::String, {},
                                        [](TOraCall &c) { c.SetResult(c.UserName()); }));
-        r.Register(TProcDecl::Function("", "TEST_REQUEST", TOraDataType::String,
+        r.Register(TProcDecl::PureFunction("", "TEST_REQUEST", TOraDataType::String,
                                        {{"P1", TOraDataType::String}, {"P2", TOraDataType::String}},
                                        [](TOraCall &c) { c.SetResult(c.In("P1").toString() + "/" + c.In("P2").toString()); }));
         r.RegisterVariable("TEST_PACK", "cnstALL", TOraDataType::String, QVariant("ALL"));

@@ -2,6 +2,7 @@
 
 #include "Pelmora/Pelmora.h"
 #include "vcl/Forms.h"
+#include "vcl/Layouts.h"
 #include "vcl/StdCtrls.h"
 
 #include <QDir>
@@ -43,48 +44,50 @@ protected:
         SetName(QStringLiteral("DastrelEMailForm"));
         SetBorderStyle(bsDialog);
         SetPosition(poScreenCenter);
-        SetClientSize(520, 440);
         Jobs = new TMemo(this, this);
         Jobs->SetName(QStringLiteral("memoJobs"));
         Jobs->SetReadOnly(true);
-        Jobs->SetBounds(10, 10, 500, 150);
-        auto label = [this](const QString &text, int top) {
-            auto *l = new TLabel(this, this);
-            l->SetCaption(text);
-            l->SetBounds(10, top, 300, 18);
-        };
-        label(ResStr(rstrElAddr), 166);
         Address = new TEdit(this, this);
         Address->SetName(QStringLiteral("edAddress"));
-        Address->SetBounds(10, 184, 500, 24);
-        label(RusEng(QStringLiteral("Тема"), QStringLiteral("Subject")), 212);
         Subject = new TEdit(this, this);
         Subject->SetName(QStringLiteral("edSubject"));
-        Subject->SetBounds(10, 230, 500, 24);
-        label(RusEng(QStringLiteral("Текст письма"), QStringLiteral("Message text")), 258);
         Body = new TMemo(this, this);
         Body->SetName(QStringLiteral("memoBody"));
-        Body->SetBounds(10, 276, 500, 90);
         Pack = new TCheckBox(this, this);
         Pack->SetName(QStringLiteral("chkPack"));
         Pack->SetCaption(RusEng(QStringLiteral("Упаковать в Reports.zip"), QStringLiteral("Pack into Reports.zip")));
-        Pack->SetBounds(10, 372, 240, 20);
         DeleteSent = new TCheckBox(this, this);
         DeleteSent->SetName(QStringLiteral("chkDeleteSent"));
         DeleteSent->SetCaption(RusEng(QStringLiteral("Удалить отправленные файлы"), QStringLiteral("Delete the sent files")));
-        DeleteSent->SetBounds(260, 372, 250, 20);
         auto *send = new TButton(this, this);
         send->SetName(QStringLiteral("btnSend"));
         send->SetCaption(ResStr(rstr_to_Send));
         send->SetModalResult(mrOk);
         send->SetDefault(true);
-        send->SetBounds(290, 402, 105, 28);
         auto *cancel = new TButton(this, this);
         cancel->SetName(QStringLiteral("btnCancel"));
         cancel->SetCaption(ResStr(rstr_to_Cancel));
         cancel->SetModalResult(mrCancel);
         cancel->SetCancel(true);
-        cancel->SetBounds(405, 402, 105, 28);
+
+        const auto caption = [this](const QString &name, const QString &text, TControl *control) {
+            auto *l = new TLabel(this, this);
+            l->SetName(name);
+            l->SetCaption(text);
+            l->SetFocusControl(control);
+            return l;
+        };
+        QVBoxLayout *column = SetColumnLayout(this);
+        AddControl(column, Jobs, 3);
+        AddControl(column, caption(QStringLiteral("lblAddress"), ResStr(rstrElAddr), Address));
+        AddControl(column, Address);
+        AddControl(column, caption(QStringLiteral("lblSubject"), RusEng(QStringLiteral("Тема"), QStringLiteral("Subject")), Subject));
+        AddControl(column, Subject);
+        AddControl(column, caption(QStringLiteral("lblBody"), RusEng(QStringLiteral("Текст письма"), QStringLiteral("Message text")), Body));
+        AddControl(column, Body, 2);
+        column->addLayout(MakeRow({Pack, DeleteSent, nullptr}));
+        column->addLayout(MakeRow({nullptr, send, cancel}));
+        FitToContent(this, 520, 440);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "vcl/Classes.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/Layouts.h"
 #include "vcl/StdCtrls.h"
 
 #include <QFileInfo>
@@ -33,7 +34,8 @@ protected:
         close->SetModalResult(mrOk);
         close->SetCancel(true);
         close->SetDefault(true);
-        close->SetBounds(448, 8, 100, 28);
+        SetColumnLayout(bottom)->addLayout(MakeRow({nullptr, close}));
+        bottom->SetHeight(bottom->ClientWidget()->minimumSizeHint().height());
         Lines = new TMemo(this, this);
         Lines->SetName(QStringLiteral("memoList"));
         Lines->SetAlign(alClient);

@@ -7,6 +7,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/Layouts.h"
 #include "vcl/StdCtrls.h"
 
 #include <QLocale>
@@ -25,22 +26,22 @@ QList<TField *> OfferedFields(const TDataSet *dataSet, TGridFieldUse use)
     return out;
 }
 
-TButton *AddButton(TForm *form, TWinControl *parent, const QString &name, const QString &caption, TModalResult result,
-                   int left, int top)
+TButton *AddButton(TForm *form, TWinControl *parent, const QString &name, const QString &caption, TModalResult result)
 {
     auto *b = new TButton(form, parent);
     b->SetName(name);
     b->SetCaption(caption);
     b->SetModalResult(result);
-    b->SetBounds(left, top, 110, 28);
     return b;
 }
 
-TLabel *AddLabel(TForm *form, const QString &caption, int left, int top)
+// The caption of a control; it takes the focus to the control.
+TLabel *AddCaption(TForm *form, const QString &name, const QString &caption, TControl *control)
 {
     auto *l = new TLabel(form, form);
+    l->SetName(name);
     l->SetCaption(caption);
-    l->SetBounds(left, top, 200, 18);
+    l->SetFocusControl(control);
     return l;
 }
 
@@ -85,23 +86,41 @@ protected:
         SetName(QStringLiteral("DastrelSortForm"));
         SetBorderStyle(bsDialog);
         SetPosition(poScreenCenter);
-        SetClientSize(520, 300);
         Fields = new TListBox(this, this);
         Fields->SetName(QStringLiteral("lbFields"));
-        Fields->SetBounds(10, 10, 190, 280);
         Order = new TListBox(this, this);
         Order->SetName(QStringLiteral("lbOrder"));
-        Order->SetBounds(320, 10, 190, 240);
-        auto *add = AddButton(this, this, QStringLiteral("btnAdd"), RusEng(QStringLiteral("По возрастанию >"), QStringLiteral("Ascending >")), mrNone, 205, 20);
-        auto *addDesc = AddButton(this, this, QStringLiteral("btnAddDesc"), RusEng(QStringLiteral("По убыванию >"), QStringLiteral("Descending >")), mrNone, 205, 54);
-        auto *remove = AddButton(this, this, QStringLiteral("btnRemove"), RusEng(QStringLiteral("< Убрать"), QStringLiteral("< Remove")), mrNone, 205, 88);
-        auto *clear = AddButton(this, this, QStringLiteral("btnClear"), ResStr(rstr_to_Clear), mrNone, 205, 122);
+        auto *fieldsCaption = AddCaption(this, QStringLiteral("lblFields"), RusEng(QStringLiteral("Поля"), QStringLiteral("Fields")), Fields);
+        auto *orderCaption = AddCaption(this, QStringLiteral("lblOrder"), RusEng(QStringLiteral("Порядок сортировки"), QStringLiteral("Sort order")), Order);
+        auto *add = AddButton(this, this, QStringLiteral("btnAdd"), RusEng(QStringLiteral("По возрастанию >"), QStringLiteral("Ascending >")), mrNone);
+        auto *addDesc = AddButton(this, this, QStringLiteral("btnAddDesc"), RusEng(QStringLiteral("По убыванию >"), QStringLiteral("Descending >")), mrNone);
+        auto *remove = AddButton(this, this, QStringLiteral("btnRemove"), RusEng(QStringLiteral("< Убрать"), QStringLiteral("< Remove")), mrNone);
+        auto *clear = AddButton(this, this, QStringLiteral("btnClear"), ResStr(rstr_to_Clear), mrNone);
         add->OnClick = TNotifyEvent(this, [this](QObject *) { AddChosen(false); });
         addDesc->OnClick = TNotifyEvent(this, [this](QObject *) { AddChosen(true); });
         remove->OnClick = TNotifyEvent(this, [this](QObject *) { RemoveChosen(); });
         clear->OnClick = TNotifyEvent(this, [this](QObject *) { Chosen.clear(); ShowOrder(); });
-        AddButton(this, this, QStringLiteral("btnOk"), ResStr(rstr_to_Apply), mrOk, 320, 262)->SetDefault(true);
-        AddButton(this, this, QStringLiteral("btnCancel"), ResStr(rstr_to_Cancel), mrCancel, 205, 262)->SetCancel(true);
+        auto *ok = AddButton(this, this, QStringLiteral("btnOk"), ResStr(rstr_to_Apply), mrOk);
+        ok->SetDefault(true);
+        auto *cancel = AddButton(this, this, QStringLiteral("btnCancel"), ResStr(rstr_to_Cancel), mrCancel);
+        cancel->SetCancel(true);
+
+        QGridLayout *grid = SetGridLayout(this);
+        AddControl(grid, fieldsCaption, 0, 0);
+        AddControl(grid, orderCaption, 0, 2);
+        AddControl(grid, Fields, 1, 0);
+        auto *moves = new QVBoxLayout;
+        moves->setSpacing(kLayoutSpacing);
+        for (TControl *b : {add, addDesc, remove, clear})
+            AddControl(moves, b);
+        moves->addStretch(1);
+        grid->addLayout(moves, 1, 1);
+        AddControl(grid, Order, 1, 2);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(2, 1);
+        grid->setRowStretch(1, 1);
+        grid->addLayout(MakeRow({nullptr, ok, cancel}), 2, 0, 1, 3);
+        FitToContent(this, 520, 300);
         Offered = OfferedFields(m_dataSet, TGridFieldUse::Sort);
         for (TField *f : Offered)
             Fields->Items()->Add(f->DisplayLabel());
@@ -159,27 +178,31 @@ protected:
         SetName(QStringLiteral("DastrelFindForm"));
         SetBorderStyle(bsDialog);
         SetPosition(poScreenCenter);
-        SetClientSize(380, 190);
-        AddLabel(this, RusEng(QStringLiteral("Поле"), QStringLiteral("Field")), 10, 8);
         Field = new TComboBox(this, this);
         Field->SetName(QStringLiteral("cbField"));
         Field->SetStyle(csDropDownList);
-        Field->SetBounds(10, 28, 360, 24);
-        AddLabel(this, RusEng(QStringLiteral("Искать"), QStringLiteral("Find what")), 10, 58);
         Text = new TEdit(this, this);
         Text->SetName(QStringLiteral("edText"));
-        Text->SetBounds(10, 78, 360, 24);
         AnyPart = new TCheckBox(this, this);
         AnyPart->SetName(QStringLiteral("chkAnyPart"));
         AnyPart->SetCaption(RusEng(QStringLiteral("В любой части поля"), QStringLiteral("Any part of the field")));
         AnyPart->SetChecked(true);
-        AnyPart->SetBounds(10, 108, 200, 20);
         CaseSensitive = new TCheckBox(this, this);
         CaseSensitive->SetName(QStringLiteral("chkCase"));
         CaseSensitive->SetCaption(RusEng(QStringLiteral("С учётом регистра"), QStringLiteral("Match case")));
-        CaseSensitive->SetBounds(210, 108, 160, 20);
-        AddButton(this, this, QStringLiteral("btnOk"), ResStr(rstr_to_Search), mrOk, 140, 150)->SetDefault(true);
-        AddButton(this, this, QStringLiteral("btnCancel"), ResStr(rstr_to_Cancel), mrCancel, 260, 150)->SetCancel(true);
+        auto *ok = AddButton(this, this, QStringLiteral("btnOk"), ResStr(rstr_to_Search), mrOk);
+        ok->SetDefault(true);
+        auto *cancel = AddButton(this, this, QStringLiteral("btnCancel"), ResStr(rstr_to_Cancel), mrCancel);
+        cancel->SetCancel(true);
+        QVBoxLayout *column = SetColumnLayout(this);
+        AddControl(column, AddCaption(this, QStringLiteral("lblField"), RusEng(QStringLiteral("Поле"), QStringLiteral("Field")), Field));
+        AddControl(column, Field);
+        AddControl(column, AddCaption(this, QStringLiteral("lblText"), RusEng(QStringLiteral("Искать"), QStringLiteral("Find what")), Text));
+        AddControl(column, Text);
+        column->addLayout(MakeRow({AnyPart, CaseSensitive, nullptr}));
+        column->addStretch(1);
+        column->addLayout(MakeRow({nullptr, ok, cancel}));
+        FitToContent(this, 380, 0);
         Offered = OfferedFields(m_dataSet, TGridFieldUse::Find);
         for (TField *f : Offered)
             Field->Items()->Add(f->DisplayLabel());
@@ -228,30 +251,37 @@ protected:
         SetName(QStringLiteral("DastrelFilterForm"));
         SetBorderStyle(bsDialog);
         SetPosition(poScreenCenter);
-        SetClientSize(420, 170);
-        AddLabel(this, RusEng(QStringLiteral("Поле"), QStringLiteral("Field")), 10, 8);
         Field = new TComboBox(this, this);
         Field->SetName(QStringLiteral("cbField"));
         Field->SetStyle(csDropDownList);
-        Field->SetBounds(10, 28, 190, 24);
-        AddLabel(this, RusEng(QStringLiteral("Условие"), QStringLiteral("Condition")), 210, 8);
         Operator = new TComboBox(this, this);
         Operator->SetName(QStringLiteral("cbOperator"));
         Operator->SetStyle(csDropDownList);
-        Operator->SetBounds(210, 28, 200, 24);
         Operator->SetItemsList({QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"), QStringLiteral(">"),
                                 QStringLiteral("<="), QStringLiteral(">="),
                                 RusEng(QStringLiteral("начинается с"), QStringLiteral("begins with")),
                                 RusEng(QStringLiteral("пусто"), QStringLiteral("is empty")),
                                 RusEng(QStringLiteral("не пусто"), QStringLiteral("is not empty"))});
         Operator->SetItemIndex(0);
-        AddLabel(this, RusEng(QStringLiteral("Значение"), QStringLiteral("Value")), 10, 58);
         Value = new TEdit(this, this);
         Value->SetName(QStringLiteral("edValue"));
-        Value->SetBounds(10, 78, 400, 24);
-        AddButton(this, this, QStringLiteral("btnOk"), ResStr(rstr_to_Apply), mrOk, 60, 130)->SetDefault(true);
-        AddButton(this, this, QStringLiteral("btnRemove"), RusEng(QStringLiteral("Снять фильтр"), QStringLiteral("Remove filter")), kRemoveFilter, 180, 130);
-        AddButton(this, this, QStringLiteral("btnCancel"), ResStr(rstr_to_Cancel), mrCancel, 300, 130)->SetCancel(true);
+        auto *ok = AddButton(this, this, QStringLiteral("btnOk"), ResStr(rstr_to_Apply), mrOk);
+        ok->SetDefault(true);
+        auto *removeFilter = AddButton(this, this, QStringLiteral("btnRemove"), RusEng(QStringLiteral("Снять фильтр"), QStringLiteral("Remove filter")), kRemoveFilter);
+        auto *cancel = AddButton(this, this, QStringLiteral("btnCancel"), ResStr(rstr_to_Cancel), mrCancel);
+        cancel->SetCancel(true);
+        QGridLayout *grid = SetGridLayout(this);
+        AddControl(grid, AddCaption(this, QStringLiteral("lblField"), RusEng(QStringLiteral("Поле"), QStringLiteral("Field")), Field), 0, 0);
+        AddControl(grid, AddCaption(this, QStringLiteral("lblOperator"), RusEng(QStringLiteral("Условие"), QStringLiteral("Condition")), Operator), 0, 1);
+        AddControl(grid, Field, 1, 0);
+        AddControl(grid, Operator, 1, 1);
+        AddControl(grid, AddCaption(this, QStringLiteral("lblValue"), RusEng(QStringLiteral("Значение"), QStringLiteral("Value")), Value), 2, 0, 1, 2);
+        AddControl(grid, Value, 3, 0, 1, 2);
+        grid->setRowStretch(4, 1);
+        grid->addLayout(MakeRow({nullptr, ok, removeFilter, cancel}), 5, 0, 1, 2);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+        FitToContent(this, 420, 0);
         Offered = OfferedFields(m_dataSet, TGridFieldUse::Filter);
         for (TField *f : Offered)
             Field->Items()->Add(f->DisplayLabel());

@@ -4,6 +4,7 @@
 #include "Pelmora/Pelmora.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Layouts.h"
 #include "vcl/StdCtrls.h"
 
 #include <QCoreApplication>
@@ -21,23 +22,25 @@ void TDastrelProgressForm::CreateComponents()
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
     SetFormStyle(fsStayOnTop);
-    SetClientSize(420, 110);
-
     m_text = new TLabel(this, this);
     m_text->SetName(QStringLiteral("lblText"));
-    m_text->SetBounds(12, 10, 396, 20);
     m_text->SetAutoSize(false);
 
     m_bar = new TProgressBar(this, this);
     m_bar->SetName(QStringLiteral("ProgressBar"));
-    m_bar->SetBounds(12, 36, 396, 20);
 
     m_cancel = new TButton(this, this);
     m_cancel->SetName(QStringLiteral("btnCancel"));
     m_cancel->SetCaption(ResStr(rstr_to_Cancel));
-    m_cancel->SetBounds(160, 70, 100, 28);
     m_cancel->SetCancel(true);
     m_cancel->OnClick = TNotifyEvent(this, &TDastrelProgressForm::CancelClick);
+
+    // The window widens with a longer text.
+    QVBoxLayout *column = SetColumnLayout(this);
+    AddControl(column, m_text);
+    AddControl(column, m_bar);
+    column->addLayout(MakeRow({nullptr, m_cancel, nullptr}));
+    FitToContent(this, 420, 0);
 }
 
 void TDastrelProgressForm::CancelClick(QObject *)

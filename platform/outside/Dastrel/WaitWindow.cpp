@@ -2,6 +2,7 @@
 
 #include "vcl/ComCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/Layouts.h"
 #include "vcl/StdCtrls.h"
 
 #include <QCoreApplication>
@@ -24,17 +25,18 @@ protected:
         SetBorderStyle(bsNone);
         SetPosition(poScreenCenter);
         SetFormStyle(fsStayOnTop);
-        SetClientSize(320, 70);
         Text = new TLabel(this, this);
         Text->SetName(QStringLiteral("lblText"));
         Text->SetAutoSize(false);
         Text->SetAlignment(taCenter);
-        Text->SetBounds(10, 10, 300, 20);
         auto *busy = new TProgressBar(this, this);
         busy->SetName(QStringLiteral("pbBusy"));
         busy->SetMin(0);
         busy->SetMax(0);
-        busy->SetBounds(10, 38, 300, 18);
+        QVBoxLayout *column = SetColumnLayout(this);
+        AddControl(column, Text);
+        AddControl(column, busy);
+        FitToContent(this, 320, 0);
     }
 };
 

@@ -4,76 +4,87 @@
 #include "Pelmora/Pelmora.h"
 #include "vcl/Classes.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/Layouts.h"
 #include "vcl/StdCtrls.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QPrinterInfo>
 
-namespace {
-
-constexpr int kRowHeight = 26;
-
-} // namespace
+#include <tuple>
 
 TReportSettings::TReportSettings(QObject *owner, TWinControl *parent)
     : TCustomPanel(owner, parent)
 {
     SetBevelOuter(bvNone);
-    SetBounds(0, 0, 440, 10 * kRowHeight);
+    SetBounds(0, 0, 440, 200);
+    QVBoxLayout *rows = SetColumnLayout(this, 2);
     m_top = new TPanel(this, this);
     m_top->SetName(QStringLiteral("pnlModes"));
     m_top->SetBevelOuter(bvNone);
-    m_top->SetBounds(0, 0, 440, kRowHeight);
+    QVBoxLayout *modeRow = SetColumnLayout(m_top, 0);
     const QString modeNames[3] = {QStringLiteral("rbView"), QStringLiteral("rbSave"), QStringLiteral("rbEMail")};
     for (int i = 0; i < 3; ++i) {
         m_modeButtons[i] = new TRadioButton(this, m_top);
         m_modeButtons[i]->SetName(modeNames[i]);
-        m_modeButtons[i]->SetBounds(4 + i * 140, 3, 136, 20);
         m_modeButtons[i]->OnClick = TNotifyEvent(this, [this, i](QObject *) {
             if (!m_updating && m_modeButtons[i]->Checked())
                 SetMode(i);
         }, m_modeButtons[i]);
     }
+    modeRow->addLayout(MakeRow({m_modeButtons[0], m_modeButtons[1], m_modeButtons[2], nullptr}));
+    AddControl(rows, m_top);
 
-    int top = kRowHeight;
     m_autoPrint = new TCheckBox(this, this);
     m_autoPrint->SetName(QStringLiteral("chkAutoPrint"));
-    m_autoPrint->SetBounds(4, top + 3, 110, 20);
     m_copies = new TSpinEdit(this, this);
     m_copies->SetName(QStringLiteral("speCopies"));
     m_copies->SetMinValue(1);
     m_copies->SetMaxValue(99);
     m_copies->SetValue(1);
-    m_copies->SetBounds(118, top, 50, 24);
     m_printers = new TComboBox(this, this);
     m_printers->SetName(QStringLiteral("cbPrinters"));
     m_printers->SetStyle(csDropDownList);
-    m_printers->SetBounds(172, top, 264, 24);
     m_printers->SetItemsList(QPrinterInfo::availablePrinterNames());
     const QString defaultPrinter = QPrinterInfo::defaultPrinterName();
     m_printers->SetItemIndex(static_cast<int>(qMax<qsizetype>(0, m_printers->ItemsList().indexOf(defaultPrinter))));
+    QHBoxLayout *printRow = MakeRow({m_autoPrint, m_copies});
+    AddControl(printRow, m_printers, 1);
+    rows->addLayout(printRow);
 
-    top += kRowHeight;
-    m_saveFolder = AddFolderRow(QStringLiteral("SaveFolder"), m_saveMenu, top);
-    top += kRowHeight;
-    m_sendFolder = AddFolderRow(QStringLiteral("SendFolder"), m_sendMenu, top);
-    top += kRowHeight;
-    m_emailFolder = AddFolderRow(QStringLiteral("EMailFolder"), m_emailMenu, top);
-    top += kRowHeight;
+    auto *folders = new QGridLayout;
+    folders->setContentsMargins(0, 0, 0, 0);
+    folders->setSpacing(kLayoutSpacing);
+    folders->setColumnStretch(1, 1);
+    int line = 0;
+    for (auto [row, name, menu] : {std::tuple{&m_saveRow, QStringLiteral("SaveFolder"), &m_saveMenu},
+                                   std::tuple{&m_sendRow, QStringLiteral("SendFolder"), &m_sendMenu},
+                                   std::tuple{&m_emailRow, QStringLiteral("EMailFolder"), &m_emailMenu}}) {
+        *row = AddFolderRow(name, *menu);
+        AddControl(folders, row->Caption, line, 0);
+        AddControl(folders, row->Edit, line, 1);
+        AddControl(folders, row->Button, line, 2);
+        ++line;
+    }
+    rows->addLayout(folders);
+    m_saveFolder = m_saveRow.Edit;
+    m_sendFolder = m_sendRow.Edit;
+    m_emailFolder = m_emailRow.Edit;
+
     m_newFileName = new TCheckBox(this, this);
     m_newFileName->SetName(QStringLiteral("chkNewFileName"));
-    m_newFileName->SetBounds(4, top + 3, 210, 20);
     m_currentRecord = new TCheckBox(this, this);
     m_currentRecord->SetName(QStringLiteral("chkCurrentRecord"));
-    m_currentRecord->SetBounds(220, top + 3, 216, 20);
-    top += kRowHeight;
+    rows->addLayout(MakeRow({m_newFileName, m_currentRecord, nullptr}));
     m_currentAddress = new TCheckBox(this, this);
     m_currentAddress->SetName(QStringLiteral("chkCurrentAddress"));
-    m_currentAddress->SetBounds(4, top + 3, 210, 20);
     m_emailList = new TComboBox(this, this);
     m_emailList->SetName(QStringLiteral("cbEMailList"));
-    m_emailList->SetBounds(220, top, 216, 24);
+    QHBoxLayout *addressRow = MakeRow({m_currentAddress});
+    AddControl(addressRow, m_emailList, 1);
+    rows->addLayout(addressRow);
+    // The extra height asked through OnCanReDeltaHeight stays free below.
+    rows->addStretch(1);
 
     for (TControl *c : std::initializer_list<TControl *>{m_autoPrint, m_newFileName, m_currentAddress})
         c->OnClick = TNotifyEvent(this, [this](QObject *) { Changed(); }, c);
@@ -90,15 +101,20 @@ TReportSettings::TReportSettings(QObject *owner, TWinControl *parent)
     SetMode(rmdPreview);
 }
 
-TEdit *TReportSettings::AddFolderRow(const QString &name, TOvxFolderMenu *&menu, int top)
+TReportSettings::TFolderRow TReportSettings::AddFolderRow(const QString &name, TOvxFolderMenu *&menu)
 {
+    TFolderRow row;
+    row.Caption = new TLabel(this, this);
+    row.Caption->SetName(QStringLiteral("lbl") + name);
     auto *edit = new TEdit(this, this);
     edit->SetName(QStringLiteral("ed") + name);
-    edit->SetBounds(4, top, 400, 24);
+    row.Caption->SetFocusControl(edit);
     auto *button = new TButton(this, this);
     button->SetName(QStringLiteral("btn") + name);
     button->SetCaption(QStringLiteral("..."));
-    button->SetBounds(408, top, 28, 24);
+    button->Widget()->setMaximumWidth(button->Widget()->fontMetrics().horizontalAdvance(QStringLiteral("...")) * 3 + 8);
+    row.Edit = edit;
+    row.Button = button;
     menu = new TOvxFolderMenu(this);
     menu->SetName(QStringLiteral("pmenu") + name);
     auto *choose = new TMenuItem(menu);
@@ -129,7 +145,14 @@ TEdit *TReportSettings::AddFolderRow(const QString &name, TOvxFolderMenu *&menu,
         m->OnChange(m);
         Changed();
     }, edit);
-    return edit;
+    return row;
+}
+
+void TReportSettings::SetRowVisible(const TFolderRow &row, bool visible)
+{
+    row.Caption->SetVisible(visible);
+    row.Edit->SetVisible(visible);
+    row.Button->SetVisible(visible);
 }
 
 QString TReportSettings::SourceText(int number, const QString &fallback) const
@@ -146,9 +169,14 @@ void TReportSettings::ApplyTexts()
     m_newFileName->SetCaption(SourceText(OvxSource::FormUnderNewName, ResStr(rstrFormUnderNewName)));
     m_currentRecord->SetCaption(SourceText(OvxSource::UseCurrentRecord, ResStr(rstrUseCurrentRecord)));
     m_currentAddress->SetCaption(RusEng(QStringLiteral("Адрес объекта"), QStringLiteral("Object's address")));
-    m_saveFolder->SetHint(SourceText(OvxSource::SaveFolder, ResStr(rstrFldrSaveReport)));
-    m_sendFolder->SetHint(SourceText(OvxSource::SendFolder, ResStr(rstrFldrSendReport)));
-    m_emailFolder->SetHint(SourceText(OvxSource::AddresseeSubFolder, ResStr(rstrAddresseeSubFldr)));
+    const std::pair<const TFolderRow *, QString> folderTexts[] = {
+        {&m_saveRow, SourceText(OvxSource::SaveFolder, ResStr(rstrFldrSaveReport))},
+        {&m_sendRow, SourceText(OvxSource::SendFolder, ResStr(rstrFldrSendReport))},
+        {&m_emailRow, SourceText(OvxSource::AddresseeSubFolder, ResStr(rstrAddresseeSubFldr))}};
+    for (const auto &[row, text] : folderTexts) {
+        row->Edit->SetHint(text);
+        row->Caption->SetCaption(text);
+    }
     m_emailList->SetHint(SourceText(OvxSource::AtFixedAddress, ResStr(rstrAtFixedAddr)));
     for (TOvxFolderMenu *menu : {m_saveMenu, m_sendMenu, m_emailMenu}) {
         menu->Items()->Items(0)->SetCaption(SourceText(OvxSource::SelectFolder, ResStr(rstr_to_SelectFldr)));
@@ -214,9 +242,11 @@ void TReportSettings::UpdateVisibility()
     m_printers->SetVisible(full);
     m_copies->SetEnabled(AutoPrint());
     m_printers->SetEnabled(AutoPrint() && HasPrinters());
-    m_saveFolder->SetVisible(full && save);
-    m_sendFolder->SetVisible(full && mail);
-    m_emailFolder->SetVisible(full && mail);
+    SetRowVisible(m_saveRow, full && save);
+    SetRowVisible(m_sendRow, full && mail);
+    SetRowVisible(m_emailRow, full && mail);
+    m_newFileName->SetVisible(full);
+    m_currentRecord->SetVisible(full && m_currentRecordVisible);
     m_currentAddress->SetVisible(full && mail);
     m_emailList->SetVisible(full && mail);
     m_emailList->SetEnabled(!UseCurrentAddress());
@@ -224,6 +254,7 @@ void TReportSettings::UpdateVisibility()
         if (control)
             control->SetVisible(m_mode == mode);
     }
+    RecalcHeight();
 }
 
 bool TReportSettings::AutoPrint() const { return m_autoPrint->Checked(); }
@@ -275,7 +306,8 @@ void TReportSettings::SetUseCurrentRecord(bool on)
 
 void TReportSettings::SetCurrentRecordVisible(bool visible)
 {
-    m_currentRecord->SetVisible(visible);
+    m_currentRecordVisible = visible;
+    UpdateVisibility();
 }
 
 TStrings *TReportSettings::EMailList() const { return m_emailList->Items(); }
@@ -303,12 +335,12 @@ void TReportSettings::SetShortStyle(bool on)
 {
     m_shortStyle = on;
     UpdateVisibility();
-    RecalcHeight();
 }
 
 void TReportSettings::SetTopPanelsVisible(bool visible)
 {
     m_top->SetVisible(visible);
+    RecalcHeight();
 }
 
 void TReportSettings::RegisterModeControl(TControl *control, int mode)
@@ -326,8 +358,11 @@ int TReportSettings::ExtraHeight()
 
 void TReportSettings::RecalcHeight()
 {
-    const int rows = m_shortStyle ? 1 : 7;
-    SetHeight(rows * kRowHeight + ExtraHeight());
+    QWidget *client = ClientWidget();
+    if (!client || !client->layout())
+        return;
+    client->layout()->activate();
+    SetHeight(client->layout()->minimumSize().height() + ExtraHeight());
 }
 
 void TReportSettings::SetSourceReference(TOvxSourcesReference *reference)

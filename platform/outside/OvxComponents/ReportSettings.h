@@ -12,6 +12,9 @@
 // - Short style: the panel collapsed to one line.
 // Controls of the window can be registered for a mode: they are visible only
 // while that mode is chosen.
+// The panel lays out by content: its height is that of the rows shown in
+// the mode (one row in the short style) plus the extra height; a folder
+// edit is shown with its caption and its "..." button or not at all.
 
 #include "OvxComponents/OvxSources.h"
 #include "vcl/ExtCtrls.h"
@@ -22,6 +25,7 @@
 
 class TButton;
 class TCheckBox;
+class TLabel;
 class TComboBox;
 class TEdit;
 class TRadioButton;
@@ -108,7 +112,13 @@ private:
     void ApplyTexts();
     void UpdateVisibility();
     void Changed();
-    TEdit *AddFolderRow(const QString &name, TOvxFolderMenu *&menu, int top);
+    struct TFolderRow {
+        TLabel *Caption = nullptr;
+        TEdit *Edit = nullptr;
+        TButton *Button = nullptr;
+    };
+    TFolderRow AddFolderRow(const QString &name, TOvxFolderMenu *&menu);
+    static void SetRowVisible(const TFolderRow &row, bool visible);
 
     int m_mode = rmdPreview;
     unsigned m_allowedModes = 0x7;
@@ -118,6 +128,9 @@ private:
     TCheckBox *m_autoPrint = nullptr;
     TSpinEdit *m_copies = nullptr;
     TComboBox *m_printers = nullptr;
+    TFolderRow m_saveRow;
+    TFolderRow m_sendRow;
+    TFolderRow m_emailRow;
     TEdit *m_saveFolder = nullptr;
     TEdit *m_sendFolder = nullptr;
     TEdit *m_emailFolder = nullptr;
@@ -129,6 +142,7 @@ private:
     TCheckBox *m_currentAddress = nullptr;
     TComboBox *m_emailList = nullptr;
     TPanel *m_top = nullptr;
+    bool m_currentRecordVisible = true;
     std::vector<std::pair<QPointer<TControl>, int>> m_modeControls;
     QPointer<TOvxSourcesReference> m_sources;
 };

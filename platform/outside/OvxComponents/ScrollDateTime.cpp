@@ -2,6 +2,7 @@
 
 #include "Pelmora/Pelmora.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/Layouts.h"
 #include "vcl/StdCtrls.h"
 
 namespace {
@@ -52,21 +53,24 @@ TScrollDateTime::TScrollDateTime(QObject *owner, TWinControl *parent)
     m_prior = new TButton(this, this);
     m_prior->SetName(QStringLiteral("btnPrior"));
     m_prior->SetCaption(QStringLiteral("<"));
-    m_prior->SetBounds(0, 2, 24, 24);
     m_beginPicker = new TDateTimePicker(this, this);
     m_beginPicker->SetName(QStringLiteral("dtpBegin"));
-    m_beginPicker->SetBounds(26, 2, 150, 24);
     m_endPicker = new TDateTimePicker(this, this);
     m_endPicker->SetName(QStringLiteral("dtpEnd"));
-    m_endPicker->SetBounds(178, 2, 150, 24);
     m_next = new TButton(this, this);
     m_next->SetName(QStringLiteral("btnNext"));
     m_next->SetCaption(QStringLiteral(">"));
-    m_next->SetBounds(330, 2, 24, 24);
     m_periodBox = new TComboBox(this, this);
     m_periodBox->SetName(QStringLiteral("cbPeriod"));
     m_periodBox->SetStyle(csDropDownList);
-    m_periodBox->SetBounds(356, 2, 74, 24);
+    // The arrows are as narrow as their sign allows; the pickers take the
+    // room their format needs (SetFormat), the period list that of its words.
+    for (TButton *arrow : {m_prior, m_next})
+        arrow->Widget()->setMaximumWidth(arrow->Widget()->fontMetrics().horizontalAdvance(QLatin1Char('>')) + 20);
+    QVBoxLayout *column = SetColumnLayout(this, 2);
+    QHBoxLayout *row = MakeRow({m_prior, m_beginPicker, m_endPicker, m_next, m_periodBox});
+    row->addStretch(1);
+    column->addLayout(row);
     ApplyTexts();
 
     const QDate today = QDate::currentDate();

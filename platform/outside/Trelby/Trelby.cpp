@@ -2,6 +2,7 @@
 
 #include "Pelmora/Pelmora.h"
 #include "vcl/Forms.h"
+#include "vcl/Layouts.h"
 #include "vcl/StdCtrls.h"
 
 namespace {
@@ -27,32 +28,35 @@ protected:
         SetCaption(RusEng(QStringLiteral("Отладочные параметры"), QStringLiteral("Debug options")));
         SetBorderStyle(bsDialog);
         SetPosition(poScreenCenter);
-        SetClientSize(400, 130);
         Enable = new TCheckBox(this, this);
         Enable->SetName(QStringLiteral("chkEnable"));
         Enable->SetCaption(RusEng(QStringLiteral("Отладка включена"), QStringLiteral("Debugging on")));
-        Enable->SetBounds(12, 12, 370, 20);
         BeforeReport = new TCheckBox(this, this);
         BeforeReport->SetName(QStringLiteral("chkBeforeReport"));
         BeforeReport->SetCaption(RusEng(QStringLiteral("Останавливаться перед каждым отчётом по e-mail"),
                                         QStringLiteral("Stop before each e-mailed report")));
-        BeforeReport->SetBounds(12, 40, 370, 20);
-        AddButton(QStringLiteral("btnContinue"), RusEng(QStringLiteral("Продолжить"), QStringLiteral("Continue")),
-                  kContinueResult, 12)
-            ->SetDefault(true);
-        AddButton(QStringLiteral("btnSkip"), RusEng(QStringLiteral("Пропустить отчёт"), QStringLiteral("Skip report")),
-                  kSkipResult, 140);
-        AddButton(QStringLiteral("btnCancel"), ResStr(rstr_to_Cancel), mrCancel, 268)->SetCancel(true);
+        TButton *proceed = AddButton(QStringLiteral("btnContinue"), RusEng(QStringLiteral("Продолжить"), QStringLiteral("Continue")),
+                                     kContinueResult);
+        proceed->SetDefault(true);
+        TButton *skip = AddButton(QStringLiteral("btnSkip"), RusEng(QStringLiteral("Пропустить отчёт"), QStringLiteral("Skip report")),
+                                  kSkipResult);
+        TButton *cancel = AddButton(QStringLiteral("btnCancel"), ResStr(rstr_to_Cancel), mrCancel);
+        cancel->SetCancel(true);
+        QVBoxLayout *column = SetColumnLayout(this);
+        AddControl(column, Enable);
+        AddControl(column, BeforeReport);
+        column->addStretch(1);
+        column->addLayout(MakeRow({nullptr, proceed, skip, cancel}));
+        FitToContent(this, 400, 130);
     }
 
 private:
-    TButton *AddButton(const QString &name, const QString &caption, TModalResult result, int left)
+    TButton *AddButton(const QString &name, const QString &caption, TModalResult result)
     {
         auto *b = new TButton(this, this);
         b->SetName(name);
         b->SetCaption(caption);
         b->SetModalResult(result);
-        b->SetBounds(left, 88, 120, 28);
         return b;
     }
 };

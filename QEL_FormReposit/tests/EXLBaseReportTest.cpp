@@ -1,0 +1,505 @@
+// The report module without a database: period, print settings, save names,
+// no data, show and save errors, the dictionary and its formatted entries,
+// bands and the sheet operations on a built report.
+
+#include "EngineTestSupport.h"
+
+#include "uINIConfig.h"
+
+#include "Pelmora/Pelmora.h"
+#include "rtl/Exception.h"
+#include "vcl/Forms.h"
+#include "xls/CellStyle.h"
+#include "xls/ExcelHooks.h"
+#include "xls/Workbook.h"
+#include "xls/Worksheet.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct TFree {
+    void operator()(TComponent *c) const { c->Free(); }
+};
+
+QString ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void WriteText(const QString &path, const QString &text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+}
+
+} // namespace
+
+class ReportModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_sink.SetDefaultAnswer(IDOK);
+        m_previousShow = SetShowWorkbookHook([this](const QString &file) { m_shown << file; });
+        m_previousPrint = SetPrintWorkbookHook([this](const QString &file, const QString &printer) {
+            m_printed << file + u'|' + printer;
+        });
+        m_module.reset(Create<TTestBaseReport>(nullptr));
+        m_module->SetShowProgress(false);
+        m_module->SetTitle(QStringLiteral("Оборот"));
+        m_module->SetPeriod(QDateTime(QDate(2024, 1, 1), QTime(0, 0)), QDateTime(QDate(2024, 1, 31), QTime(23, 59)));
+        m_out = m_host.Path() + QStringLiteral("/out");
+        QDir().mkpath(m_out);
+    }
+    void TearDown() override
+    {
+        SetShowWorkbookHook(m_previousShow);
+        SetPrintWorkbookHook(m_previousPrint);
+    }
+    void FillLines()
+    {
+        AppendLine(m_module->DS, 1, QStringLiteral("Pos A"), QStringLiteral("Diesel"), 10, 500);
+        AppendLine(m_module->DS, 1, QStringLiteral("Pos A"), QStringLiteral("Petrol"), 5, 300);
+        AppendLine(m_module->DS, 2, QStringLiteral("Pos B"), QStringLiteral("Diesel"), 2, 100);
+    }
+    TWorksheet &Built()
+    {
+        FillLines();
+        m_module->Prepare();
+        m_module->Show();
+        EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join(u'\n').toStdString();
+        return *m_module->ExlRep->ReportSheet();
+    }
+    int ErrorBoxes() const
+    {
+        int n = 0;
+        for (const TMessageBoxRequest &b : m_sink.Boxes())
+            n += b.Icon == TMsgIcon::Error;
+        return n;
+    }
+
+    TEngineHostDir m_host;
+    TRecordingMessageSink m_sink;
+    TMessageSinkScope m_sinkScope{&m_sink};
+    std::unique_ptr<TTestBaseReport, TFree> m_module;
+    TShowWorkbookHook m_previousShow;
+    TPrintWorkbookHook m_previousPrint;
+    QStringList m_shown;
+    QStringList m_printed;
+    QString m_out;
+};
+
+TEST_F(ReportModuleTest, InitFindsTheTemplateAndFillsTheStandardFields)
+{
+    EXPECT_EQ(m_module->ExlRep->Template(), EngineTemplateFolder() + QStringLiteral("/EngineRep.xlsx"));
+    EXPECT_EQ(m_module->ExlRep->TemplSheet(), QStringLiteral("Simple"));
+    for (const char *name : {"Title", "DT1", "DT2", "DTReport", "DateCaption"})
+        EXPECT_TRUE(m_module->ExlRep->Dictionary().Find(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(m_module->DictPrefix, QStringLiteral("res"));
+    EXPECT_FALSE(m_module->DateTimeFormat.contains(QStringLiteral("tt"), Qt::CaseInsensitive));
+}
+
+TEST(ReportModuleInitTest, MissingBuilderIsAnAssertion)
+{
+    TEngineHostDir host;
+    try {
+        Create<TEXLBaseReportDM>(nullptr);
+        ADD_FAILURE();
+    } catch (const EAssertionFailed &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("TEXLBaseReportDM: EXLReport = nil\r\nSet in OnCreate\r\n")));
+    }
+}
+
+TEST_F(ReportModuleTest, PeriodIsCheckedAndTheOldOneKept)
+{
+    const QDateTime day(QDate(2024, 2, 1), QTime(10, 0));
+    m_module->SetPeriod(day, day);
+    EXPECT_EQ(m_module->DT1(), day);
+    EXPECT_THROW(m_module->SetPeriod(day.addSecs(1), day), Exception);
+    EXPECT_EQ(m_module->DT1(), day);
+    EXPECT_EQ(m_module->DT2(), day);
+}
+
+TEST_F(ReportModuleTest, SetPrintTable)
+{
+    m_module->SetPrint(0, 3);
+    EXPECT_FALSE(m_module->Print);
+    EXPECT_EQ(m_module->Copies, 1);
+    EXPECT_EQ(m_module->PrinterIndex, -1);
+    m_module->SetPrint(40000, -1);
+    EXPECT_TRUE(m_module->Print);
+    EXPECT_EQ(m_module->Copies, 1);
+    EXPECT_EQ(m_module->PrinterIndex, -1);
+    m_module->SetPrint(3, -1);
+    EXPECT_EQ(m_module->Copies, 3);
+    // Printing goes through the print hook with the copies and the default printer.
+    FillLines();
+    m_module->Show();
+    EXPECT_EQ(m_printed.size(), 3) << "one print per copy";
+    EXPECT_EQ(m_module->ExlRep->Copies(), 3);
+    // An index outside the printer list is an error naming it, shown once.
+    m_module->SetPrint(1, 9999);
+    m_module->Show();
+    EXPECT_EQ(ErrorBoxes(), 1);
+    EXPECT_TRUE(m_sink.Last().Text.contains(QStringLiteral("9999")));
+}
+
+TEST_F(ReportModuleTest, SaveNames)
+{
+    FillLines();
+    // A file-name part beginning with a point, or none at all: the exception of Save.
+    for (const QString &bad : {m_out + QStringLiteral("/.xlsx"), m_out + u'/', QString()}) {
+        try {
+            m_module->Save(bad);
+            ADD_FAILURE() << bad.toStdString();
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("%1.Save: \"%2\" file is not define").arg(m_module->Name(), bad));
+        }
+    }
+    // A question mark in the name becomes an underscore.
+    EXPECT_TRUE(m_module->Save(m_out + QStringLiteral("/a?b.xlsx")));
+    EXPECT_EQ(m_module->GetSavedFileName(), m_out + QStringLiteral("/a_b.xlsx"));
+    EXPECT_TRUE(QFile::exists(m_out + QStringLiteral("/a_b.xlsx")));
+    // Only the saved file is left: the temporary folder holds nothing more.
+    EXPECT_TRUE(QDir(GetRepTempFldr()).entryList(QDir::Files).isEmpty());
+    // A folder that does not exist: a notification, false, nothing written.
+    m_sink.Clear();
+    EXPECT_FALSE(m_module->Save(m_out + QStringLiteral("/none/r.xlsx")));
+    EXPECT_EQ(m_sink.Count(), 1);
+    EXPECT_EQ(m_sink.Last().Icon, TMsgIcon::Information);
+    EXPECT_FALSE(QDir(m_out + QStringLiteral("/none")).exists());
+}
+
+TEST_F(ReportModuleTest, NoDataBeepsAndNotifiesUnderTheTitle)
+{
+    const int beeps = Application()->BeepCount();
+    m_module->Show();
+    EXPECT_EQ(Application()->BeepCount(), beeps + 1);
+    ASSERT_EQ(m_sink.Count(), 1);
+    EXPECT_EQ(m_sink.Last().Caption, QStringLiteral("Оборот"));
+    EXPECT_EQ(m_sink.Last().Text, ResStr(rstrNoDataOnReps));
+    EXPECT_TRUE(m_shown.isEmpty());
+    // Save: false and no saved file; an existing file goes unless KeepFile.
+    const QString target = m_out + QStringLiteral("/r.xlsx");
+    WriteText(target, QStringLiteral("old"));
+    m_module->SetKeepFile(true);
+    EXPECT_FALSE(m_module->Save(target));
+    EXPECT_TRUE(m_module->GetSavedFileName().isEmpty());
+    EXPECT_EQ(ReadAll(target), QStringLiteral("old"));
+    m_module->SetKeepFile(false);
+    EXPECT_FALSE(m_module->Save(target));
+    EXPECT_FALSE(QFile::exists(target));
+    // Silent: the beep, no box.
+    m_sink.Clear();
+    m_module->SetSilent(true);
+    m_module->Show();
+    EXPECT_EQ(m_sink.Count(), 0);
+}
+
+TEST_F(ReportModuleTest, FailedBuildKeepsTheUsersFile)
+{
+    FillLines();
+    const QString target = m_out + QStringLiteral("/r.xlsx");
+    WriteText(target, QStringLiteral("the user's file"));
+    m_module->FailBuildWith = QStringLiteral("template broken");
+    EXPECT_THROW(m_module->Save(target), Exception);
+    EXPECT_EQ(ErrorBoxes(), 1);
+    EXPECT_EQ(m_sink.Last().Text, QStringLiteral("template broken"));
+    EXPECT_EQ(ReadAll(target), QStringLiteral("the user's file"));
+    EXPECT_TRUE(m_module->GetSavedFileName().isEmpty());
+    EXPECT_TRUE(QDir(GetRepTempFldr()).entryList(QDir::Files).isEmpty());
+    // The finished workbook replaces it.
+    m_module->FailBuildWith.clear();
+    EXPECT_TRUE(m_module->Save(target));
+    EXPECT_NE(ReadAll(target), QStringLiteral("the user's file"));
+    EXPECT_TRUE(TWorkbook::Load(target)->FindSheet(QStringLiteral("Simple")));
+}
+
+TEST_F(ReportModuleTest, UserBreakInASaveIsPassedOnWithoutABox)
+{
+    FillLines();
+    m_module->BreakBuild = true;
+    EXPECT_THROW(m_module->Save(m_out + QStringLiteral("/r.xlsx")), ETerminated);
+    EXPECT_EQ(m_sink.Count(), 0);
+}
+
+TEST_F(ReportModuleTest, ShowShowsOneErrorBoxAndNothingForAUserBreak)
+{
+    FillLines();
+    m_module->FailBuildWith = QStringLiteral("no printer driver");
+    EXPECT_NO_THROW(m_module->Show());
+    ASSERT_EQ(m_sink.Count(), 1);
+    EXPECT_EQ(m_sink.Last().Icon, TMsgIcon::Error);
+    m_sink.Clear();
+    m_module->FailBuildWith.clear();
+    m_module->BreakBuild = true;
+    EXPECT_NO_THROW(m_module->Show());
+    EXPECT_EQ(m_sink.Count(), 0);
+    EXPECT_TRUE(m_shown.isEmpty());
+}
+
+TEST_F(ReportModuleTest, BuildStepsTheProgressWindowAndItsCancelBreaks)
+{
+    FillLines();
+    m_module->SetShowProgress(true);
+    {
+        TFakeProgressScope progress;
+        m_module->Show();
+        EXPECT_EQ(progress.Opened, 1);
+        EXPECT_GE(progress.Steps, 1);
+        EXPECT_EQ(m_shown.size(), 1);
+    }
+    TFakeProgressScope cancel(1);
+    EXPECT_THROW(m_module->Save(m_out + QStringLiteral("/r.xlsx")), ETerminated);
+    EXPECT_EQ(m_sink.Count(), 0);
+    EXPECT_FALSE(m_module->ProgressOpen());
+}
+
+TEST_F(ReportModuleTest, FolderFileNameKeepsTheTitleABareName)
+{
+    m_module->SetTitle(QStringLiteral("Оборот 1/2: точки?"));
+    EXPECT_EQ(m_module->FolderFileName(m_out + u'/', QStringLiteral(".xlsx")),
+              m_out + QStringLiteral("/Оборот_1_2__точки_.xlsx"));
+}
+
+TEST_F(ReportModuleTest, FormattedEntryTakesTheValueIntoItsFirstPercentS)
+{
+    TWorksheet &sheet = Built();
+    EXPECT_EQ(m_module->FormatEntryCount(), 1);
+    EXPECT_EQ(sheet.Value(6, 2).toString(), QStringLiteral("Точка Pos A (100%d)"));
+    EXPECT_EQ(sheet.Value(10, 2).toString(), QStringLiteral("Точка Pos B (100%d)"));
+    EXPECT_EQ(sheet.Value(1, 1).toString(), QStringLiteral("Оборот"));
+}
+
+TEST_F(ReportModuleTest, FillDictTwiceDispatchesOnce)
+{
+    int calls = 0;
+    m_module->ExlRep->OnGetDictValue =
+        TEvent<TEXLReport *, const QString &, QVariant &, bool &>(this, [&calls](TEXLReport *, const QString &, QVariant &, bool &) { ++calls; });
+    FillLines();
+    m_module->Prepare();
+    m_module->Show();
+    const int once = calls;
+    EXPECT_GT(once, 0);
+    calls = 0;
+    m_module->FillDict();
+    m_module->FillDict();
+    m_module->Show();
+    EXPECT_EQ(calls, once);
+    EXPECT_EQ(m_module->FormatEntryCount(), 1);
+    // An entry without "%" and one without a field are left alone.
+    m_module->AddResField(QStringLiteral("fmtPlain"), QStringLiteral("plain"));
+    m_module->AddResField(QStringLiteral("fmtNoField"), QStringLiteral("no %s field"));
+    m_module->FillDict();
+    EXPECT_EQ(m_module->FormatEntryCount(), 1);
+    EXPECT_EQ(m_module->ExlRep->Dictionary().Find(QStringLiteral("resfmtNoField"))->Text(), QStringLiteral("no %s field"));
+}
+
+TEST_F(ReportModuleTest, DictionaryFieldsAddUpdateAndDelete)
+{
+    m_module->AddResField(QStringLiteral("X"), QStringLiteral("1"));
+    const int count = m_module->ExlRep->Dictionary().Count();
+    m_module->AddResField(QStringLiteral("X"), QStringLiteral("2"));
+    EXPECT_EQ(m_module->ExlRep->Dictionary().Count(), count);
+    EXPECT_EQ(m_module->ExlRep->Dictionary().Find(QStringLiteral("resX"))->Text(), QStringLiteral("2"));
+    m_module->DelResField(QStringLiteral("X"));
+    m_module->DelResField(QStringLiteral("X"));
+    EXPECT_FALSE(m_module->ExlRep->Dictionary().Find(QStringLiteral("resX")));
+    EXPECT_THROW(m_module->AddFieldToDict(nullptr, QStringLiteral("A"), QString()), EAssertionFailed);
+    EXPECT_THROW(m_module->AddFieldToDict(QString(), QString()), EAssertionFailed);
+    EXPECT_THROW(m_module->DelFieldToDict(QString()), EAssertionFailed);
+}
+
+TEST_F(ReportModuleTest, SetRangeValueBothWays)
+{
+    Built();
+    const QVariantList five{1.0, 2.0, 3.0, 4.0, 5.0};
+    m_module->SetRangeValue(QStringLiteral("F2:G3"), five, false);
+    TWorksheet &sheet = *m_module->ExlRep->ReportSheet();
+    EXPECT_EQ(sheet.Value(2, 6).toDouble(), 1);
+    EXPECT_EQ(sheet.Value(2, 7).toDouble(), 2);
+    EXPECT_EQ(sheet.Value(3, 6).toDouble(), 3);
+    EXPECT_EQ(sheet.Value(3, 7).toDouble(), 4);
+    EXPECT_FALSE(sheet.Value(4, 6).isValid());
+    m_module->SetRangeValue(QStringLiteral("I2:J3"), five, true);
+    EXPECT_EQ(sheet.Value(2, 9).toDouble(), 1);
+    EXPECT_EQ(sheet.Value(3, 9).toDouble(), 2);
+    EXPECT_EQ(sheet.Value(2, 10).toDouble(), 3);
+    EXPECT_EQ(sheet.Value(3, 10).toDouble(), 4);
+    m_module->SetRangeValue(QStringLiteral("L2:L2"), QStringLiteral("one"), false);
+    EXPECT_EQ(sheet.Value(2, 12).toString(), QStringLiteral("one"));
+}
+
+TEST_F(ReportModuleTest, BandsInTheBuiltReport)
+{
+    // Before a build: a message and -1; only the summary band is supported.
+    TEXLReportBand *summary = m_module->FindBandByType(xlrbtSummary, 1);
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(m_module->GetRowInReport(10, summary), -1);
+    EXPECT_EQ(m_module->GetRowInReport(7, m_module->FindBand(QStringLiteral("Detail"))), -1);
+    EXPECT_EQ(m_sink.Count(), 2);
+    EXPECT_THROW(m_module->GetRowInReport(1, nullptr), EAssertionFailed);
+    m_sink.Clear();
+    TWorksheet &sheet = Built();
+    // Title 5 rows, two groups of (header, lines, footer): 5 + 4 + 3 = 12; summary rows 13 and 14.
+    EXPECT_EQ(m_module->RowCount, 14);
+    EXPECT_EQ(m_module->GetRowInReport(10, summary), 14);
+    EXPECT_EQ(sheet.Value(13, 1).toString(), QStringLiteral("Всего"));
+    EXPECT_TRUE(m_module->Built);
+}
+
+TEST_F(ReportModuleTest, DeleteGroupTakesItsFooterAlong)
+{
+    m_module->DeleteGroup(QStringLiteral("GroupHeader1"));
+    EXPECT_FALSE(m_module->FindBand(QStringLiteral("GroupHeader1")));
+    EXPECT_FALSE(m_module->FindBand(QStringLiteral("GroupFooter1")));
+    EXPECT_TRUE(m_module->FindBand(QStringLiteral("Detail")));
+    try {
+        m_module->DeleteGroup(QStringLiteral("GroupHeader1"));
+        ADD_FAILURE();
+    } catch (const EAssertionFailed &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("TEXLBaseReportDM.DeleteGroup: \"GroupHeader1\" is not exists")));
+    }
+    m_module->DeleteBand(QStringLiteral("Detail"));
+    EXPECT_THROW(m_module->DeleteBand(QStringLiteral("Detail")), EAssertionFailed);
+}
+
+TEST(ReportModuleSheetTest, ColumnsAndReferences)
+{
+    const struct {
+        const char *letters;
+        int index;
+    } cases[] = {{"Z", 26}, {"a", 1}, {"IV", 256}, {"IW", 256}, {"ZZ", 256}, {"1A", 0}, {"", 0}, {"ABC", 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TEXLBaseReportDM::ColumnIndex(QString::fromLatin1(c.letters)), c.index) << c.letters;
+    for (const auto &[col, letters] : std::initializer_list<std::pair<int, const char *>>{{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {256, "IV"}})
+        EXPECT_EQ(TEXLBaseReportDM::ColumnLetters(col), QString::fromLatin1(letters)) << col;
+    EXPECT_EQ(TEXLBaseReportDM::CellReference(5, 28, true, false), QStringLiteral("$AB5"));
+    EXPECT_EQ(TEXLBaseReportDM::CellReference(5, 28, false, true), QStringLiteral("AB$5"));
+}
+
+namespace {
+
+TClientDataSet *MakeX(QObject *owner, bool withId)
+{
+    auto *x = new TClientDataSet(owner);
+    x->SetName(QStringLiteral("X"));
+    if (withId)
+        x->FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+    x->FieldDefs().Add(QStringLiteral("NAME"), ftString, 20);
+    x->FieldDefs().Add(QStringLiteral("AMOUNT"), ftFloat);
+    x->CreateDataSet();
+    return x;
+}
+
+} // namespace
+
+TEST_F(ReportModuleTest, FillRangeFromDataSetOverThreeRecordsFramed)
+{
+    TClientDataSet *x = MakeX(m_module.get(), false);
+    x->AppendRecord({QStringLiteral("a"), 1.5});
+    x->AppendRecord({QStringLiteral("b"), 2.0});
+    x->AppendRecord({QStringLiteral("c"), QVariant()});
+    TWorksheet &sheet = Built();
+    const int row = m_module->GetRowInReport(10, m_module->FindBandByType(xlrbtSummary, 1));
+    m_module->FillRangeFromDataSet(x, QStringLiteral("A%1:C%1").arg(row), false);
+    EXPECT_EQ(sheet.Value(row, 1).toString(), QStringLiteral("a"));
+    EXPECT_EQ(sheet.Value(row, 2).toDouble(), 1.5);
+    EXPECT_EQ(sheet.Value(row, 3).toString(), QStringLiteral(" 1.5 kg"));
+    EXPECT_EQ(sheet.Value(row + 1, 1).toString(), QStringLiteral("b"));
+    EXPECT_EQ(sheet.Value(row + 2, 1).toString(), QStringLiteral("c"));
+    EXPECT_EQ(sheet.Value(row + 2, 2).toString(), QString());
+    EXPECT_FALSE(sheet.Value(row + 3, 1).isValid());
+    // Top edge from the left border of the top-left cell, bottom edge from the right border of the top-right one.
+    EXPECT_EQ(sheet.Border(row, 2, 8).weight, -4138);
+    EXPECT_EQ(sheet.Border(row + 2, 2, 9).weight, 2);
+    EXPECT_NE(sheet.Border(row + 1, 2, 8).lineStyle, 1) << "no edge inside the framed rows";
+    EXPECT_EQ(sheet.Border(row, 2, 8).lineStyle, 1);
+}
+
+TEST_F(ReportModuleTest, FillRangeFromDataSetExFormatsTheKeyRows)
+{
+    TClientDataSet *x = MakeX(m_module.get(), true);
+    x->AppendRecord({1, QStringLiteral("Рубли"), 10.0});
+    x->AppendRecord({2, QStringLiteral("Литры"), 20.0});
+    m_module->DigitsAmount = 2;
+    m_module->DigitsCost = 3;
+    TWorksheet &sheet = Built();
+    const int row = m_module->GetRowInReport(10, m_module->FindBandByType(xlrbtSummary, 1));
+    m_module->FillRangeFromDataSetEx(x, QStringLiteral("A%1:C%1").arg(row), false);
+    EXPECT_EQ(sheet.NumberFormat(row, 2), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(sheet.NumberFormat(row + 1, 2), QStringLiteral("#,##0.000"));
+}
+
+TEST_F(ReportModuleTest, NumberFormatsAreInvariant)
+{
+    m_module->DigitsAmount = 3;
+    EXPECT_EQ(m_module->NumberFormatOf(nfkAmount), QStringLiteral("#,##0.000"));
+    EXPECT_EQ(m_module->NumberFormatOf(nfkCost), QStringLiteral("#,##0"));
+    EXPECT_EQ(m_module->NumberFormatOf(nfkGeneral), QString());
+    TWorksheet &sheet = Built();
+    m_module->SetNumberFormat(QStringLiteral("C7;D7"), QVariant(), nfkAmount);
+    EXPECT_EQ(sheet.NumberFormat(7, 3), QStringLiteral("#,##0.000"));
+    EXPECT_EQ(sheet.NumberFormat(7, 4), QStringLiteral("#,##0.000"));
+    // A bad range is swallowed.
+    EXPECT_NO_THROW(m_module->SetNumberFormat(QStringLiteral("??"), QVariant(), nfkAmount));
+}
+
+TEST_F(ReportModuleTest, DeleteRowAndAutoFit)
+{
+    TWorksheet &sheet = Built();
+    const QString second = sheet.Value(2, 1).toString();
+    m_module->DeleteRow(1);
+    EXPECT_EQ(sheet.Value(1, 1).toString(), second);
+    EXPECT_NO_THROW(m_module->AutoFitRow(1));
+    EXPECT_NO_THROW(m_module->AutoFitColumn(QStringLiteral("B")));
+}
+
+TEST_F(ReportModuleTest, FailedMoveIsAnErrorNamingBothFiles)
+{
+    FillLines();
+    // A folder in the target's place: the finished file cannot be moved there.
+    const QString target = m_out + QStringLiteral("/taken.xlsx");
+    ASSERT_TRUE(QDir().mkpath(target));
+    try {
+        m_module->Save(target);
+        ADD_FAILURE() << "a failed move was reported as a save";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().contains(target)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(GetRepTempFldr())) << e.message().toStdString();
+    }
+    EXPECT_TRUE(m_module->GetSavedFileName().isEmpty());
+    EXPECT_EQ(ErrorBoxes(), 1);
+    EXPECT_TRUE(QFileInfo(target).isDir());
+}
+
+TEST_F(ReportModuleTest, ProgressOnlyWhenShownAndOpened)
+{
+    TFakeProgressScope progress;
+    m_module->SetShowProgress(false);
+    m_module->StartProgress(QStringLiteral("x"), 3);
+    EXPECT_TRUE(m_module->StepProgress(QStringLiteral("x")));
+    EXPECT_EQ(progress.Opened, 0);
+    m_module->SetShowProgress(true);
+    try {
+        m_module->StepProgress(QStringLiteral("x"));
+        ADD_FAILURE();
+    } catch (const EAssertionFailed &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("TOvxBaseDM: FIProgresss is not created")));
+    }
+    EXPECT_THROW(m_module->SetProgressText(QStringLiteral("x")), EAssertionFailed);
+    m_module->StartProgress(QStringLiteral("x"), 3);
+    EXPECT_EQ(progress.Opened, 1);
+    EXPECT_TRUE(m_module->StepProgress(QStringLiteral("x")));
+    m_module->CloseProgress();
+    m_module->CloseProgress();
+    EXPECT_FALSE(m_module->ProgressOpen());
+}

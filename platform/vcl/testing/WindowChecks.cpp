@@ -1,0 +1,76 @@
+#include "vcl/testing/WindowChecks.h"
+
+#include "Pelmora/Pelmora.h"
+#include "vcl/Controls.h"
+#include "vcl/QtLanguage.h"
+#include "vcl/TestSupport.h"
+
+#include <QDir>
+#include <QScopeGuard>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *g_language = "";
+
+QString WindowName(const QWidget *window)
+{
+    if (const TControl *control = FindControl(window); control && !control->Name().isEmpty())
+        return control->Name();
+    if (!window->objectName().isEmpty())
+        return window->objectName();
+    return QString::fromLatin1(window->metaObject()->className());
+}
+
+void SaveForViewing(QWidget *window)
+{
+    const QString folder = qEnvironmentVariable("QEL_WINDOW_PNG_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    const QString name = WindowName(window);
+    const QString language = *g_language ? QString::fromLatin1(g_language) : QStringLiteral("any");
+    SaveWindowPng(window, QDir(folder).filePath(name + QLatin1Char('-') + language + QStringLiteral(".png")));
+}
+
+} // namespace
+
+void ExpectNothingClipped(QWidget *window)
+{
+    ASSERT_NE(window, nullptr) << "ExpectNothingClipped: no window";
+    const QStringList clipped = ClippedTexts(window);
+    SaveForViewing(window);
+    for (const QString &line : clipped)
+        ADD_FAILURE() << "clipped in " << WindowName(window).toStdString() << ": " << line.toStdString();
+}
+
+void ExpectNothingClipped(TControl *window)
+{
+    ASSERT_NE(window, nullptr) << "ExpectNothingClipped: no window";
+    ExpectNothingClipped(window->Widget());
+}
+
+void ForEachUserLanguage(const std::function<void()> &check)
+{
+    const int previous = GetUserAppLangId();
+    auto restore = qScopeGuard([previous] {
+        // Back to the setting when it gives the language in force before;
+        // otherwise that language was chosen explicitly.
+        SetUserAppLangId(0);
+        if (GetUserAppLangId() != previous)
+            SetUserAppLangId(previous);
+        FollowUserLanguage();
+        g_language = "";
+    });
+    for (const auto &[id, code] : {std::pair{LANG_RUSSIAN, "ru"}, std::pair{LANG_ENGLISH, "en"}}) {
+        SetUserAppLangId(id);
+        FollowUserLanguage();
+        g_language = code;
+        SCOPED_TRACE(std::string("user language ") + code);
+        check();
+    }
+}
+
+const char *CurrentCheckLanguage() { return g_language; }
