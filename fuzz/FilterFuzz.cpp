@@ -30,6 +30,12 @@ TClientDataSet &Sample()
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    Sample();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     TClientDataSet &ds = Sample();

@@ -30,6 +30,8 @@ bool Replay(const QString &path)
 
 int main(int argc, char **argv)
 {
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
     int count = 0;
     bool ok = true;
     for (int i = 1; i < argc; ++i) {
