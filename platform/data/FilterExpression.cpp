@@ -338,10 +338,19 @@ private:
         return node;
     }
 
+    // Operands of comparisons and NULL tests are fields and constants; a
+    // condition in parentheses ("(A = 1) IS NULL") holds no value.
+    static void requireValue(const Node &node)
+    {
+        if (node.kind != Node::Field && node.kind != Node::Constant)
+            throw TFilterError(QStringLiteral("A field or a value is expected at position %1").arg(node.position));
+    }
+
     std::unique_ptr<Node> comparison()
     {
         auto left = primary();
         if (isKeyword("IS")) {
+            requireValue(*left);
             advance();
             bool negate = false;
             if (isKeyword("NOT")) {
@@ -368,8 +377,10 @@ private:
             op = Op::Ge;
         else
             return left;
+        requireValue(*left);
         advance();
         auto right = primary();
+        requireValue(*right);
         const bool leftNull = left->kind == Node::Constant && left->constType == Value::Null;
         const bool rightNull = right->kind == Node::Constant && right->constType == Value::Null;
         if ((leftNull || rightNull) && (op == Op::Eq || op == Op::Ne))

@@ -88,7 +88,11 @@ INSTANTIATE_TEST_SUITE_P(Expressions, BadFilter,
                                            BadFilterCase{"DATEOF = 'soon'", "is not a valid date"},
                                            BadFilterCase{"ID @ 1", "Unexpected character '@'"},
                                            BadFilterCase{"AND ID = 1", "Unexpected AND"},
-                                           BadFilterCase{"[ID = 1", "Missing ']'"}));
+                                           BadFilterCase{"[ID = 1", "Missing ']'"},
+                                           // A condition holds no value to compare or test for NULL.
+                                           BadFilterCase{"NOT (ID = 1) IS NOT NULL", "A field or a value is expected at position 6"},
+                                           BadFilterCase{"(ID = 1) = 1", "A field or a value is expected at position 2"},
+                                           BadFilterCase{"ID = (NAME IS NULL)", "A field or a value is expected at position 7"}));
 
 TEST(Filter, DeepNestingIsRefusedAndLongChainsWork)
 {
