@@ -265,7 +265,12 @@ QString RewriteFormulaRefs(const QString &formula, const std::function<bool(TFor
         if (ParseRef(formula, refStart, &ref, &end)) {
             ref.sheet = sheet;
             out += QStringView(formula).mid(i, refStart - i);
-            out += mapper(ref) ? RefText(ref) : QStringLiteral("#REF!");
+            if (mapper(ref)) {
+                NormaliseArea(&ref);  // a mixed range ($B:A after a move) stays in order
+                out += RefText(ref);
+            } else {
+                out += QStringLiteral("#REF!");
+            }
             i = end;
             continue;
         }

@@ -16,6 +16,9 @@ TEST(FormulaRefs, CopyShiftsRelativeReferencesOnly)
         {"=A2", -2, 0, "=#REF!"},
         {"=IF(A1>0,\"x\",B1)", 1, 0, "=IF(A2>0,\"x\",B2)"},
         {"=SUM(B13:B8)", 1, 0, "=SUM(B9:B14)"},
+        {"=SUM($B:AG)", 0, -32, "=SUM(A:$B)"},
+        {"=SUM(A$5:A9)", 10, 0, "=SUM(A$5:A19)"},
+        {"=SUM(A$5:A9)", -6, 0, "=SUM(A3:A$5)"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ShiftFormula(QString::fromUtf8(c.formula), c.dRows, c.dCols), QString::fromUtf8(c.expected))
