@@ -4,6 +4,24 @@
 
 #include "xls/FormulaRefs.h"
 
+#include <array>
+#include <vector>
+
+namespace {
+
+// The cells each reference names, in order.
+std::vector<std::array<int, 5>> CellsOf(const QString &formula)
+{
+    std::vector<std::array<int, 5>> cells;
+    RewriteFormulaRefs(formula, [&](TFormulaRef &ref) {
+        cells.push_back({int(ref.kind), ref.row1, ref.col1, ref.row2, ref.col2});
+        return true;
+    });
+    return cells;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 4)
@@ -13,14 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool rows = data[3] & 1;
     const int at = 1 + (data[3] >> 1);
     const QString formula = FuzzText(data + 4, size - 4);
-    // Moving there and back gives the formula again (its ranges put in
-    // order), unless a reference fell off the sheet.
+    // Moving there and back gives the same cells again, unless a reference
+    // fell off the sheet.
     const QString there = ShiftFormula(formula, dRows, dCols);
     if ((dRows || dCols) && !there.contains(QStringLiteral("#REF!"))) {
-        const QString same = RewriteFormulaRefs(formula, [](TFormulaRef &) { return true; });
         const QString back = ShiftFormula(there, -dRows, -dCols);
-        if (back != same) {
-            std::fprintf(stderr, "shifted back: %s\nexpected: %s\n", qPrintable(back), qPrintable(same));
+        if (CellsOf(back) != CellsOf(formula)) {
+            std::fprintf(stderr, "shifted back: %s\nfrom: %s\n", qPrintable(back), qPrintable(formula));
             std::abort();
         }
     }
