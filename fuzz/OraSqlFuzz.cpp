@@ -14,7 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         OraParamNames(sql);
         OraMacroNames(sql);
         ApplyOraMacros(sql, {{QStringLiteral("WHERE"), QStringLiteral("WHERE 1=1"), true}});
-        IsSafeCondition(sql);
+        // A condition found safe closes every literal, quoted name and comment.
+        bool allClosed = false;
+        BlankOraSqlLiterals(sql, &allClosed);
+        if (IsSafeCondition(sql) && !allClosed) {
+            std::fprintf(stderr, "unclosed condition found safe: %s\n", qPrintable(sql));
+            std::abort();
+        }
         IsSafeMacroValue(sql);
         AddOraWhereCondition(QStringLiteral("SELECT * FROM T ORDER BY A"), sql);
         SetOraOrderBy(sql, QStringLiteral("A DESC"));
