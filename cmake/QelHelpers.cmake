@@ -28,6 +28,11 @@ function(qel_add_gtest name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 300)
+  # The whole program once more under a Russian locale: number texts must not
+  # follow the C library's locale, which Qt sets from the environment.
+  add_test(NAME ${name}_ru_RU COMMAND ${name})
+  set_tests_properties(${name}_ru_RU PROPERTIES
+    ENVIRONMENT "LC_ALL=ru_RU.UTF-8;QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
 
 # qel_add_bench(NAME SOURCES ... [LINK ...]): a Google Benchmark executable.

@@ -3,8 +3,8 @@
 #include "rtl/FormatSettings.h"
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
+#include <string>
 
 namespace {
 
@@ -63,17 +63,17 @@ QString OneDigitWord(int digit, quint8 gender)
 }
 
 // The value in fixed-point notation rounded to `decimals` places, no blanks,
-// "." as the decimal point whatever the locale.
+// "." as the decimal point whatever the locale (std::to_chars never reads it).
 QString FixedText(long double value, int decimals)
 {
     const int places = decimals > 0 ? decimals : 0;
-    const int size = std::snprintf(nullptr, 0, "%.*Lf", places, value);
-    if (size <= 0)
+    // Room for the largest long double written out in full, its sign, point and places.
+    std::string buffer(size_t(4940 + places), '\0');
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::fixed, places);
+    if (result.ec != std::errc())
         return QString();
-    std::string buffer(size_t(size) + 1, '\0');
-    std::snprintf(buffer.data(), buffer.size(), "%.*Lf", places, value);
-    buffer.resize(size_t(size));
-    return QString::fromLatin1(buffer.c_str()).trimmed();
+    return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
 }
 
 struct TSplitAmount {

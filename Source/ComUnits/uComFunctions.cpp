@@ -190,13 +190,17 @@ QString ExcelFileExt(const QString &fileName)
 
 void ShortenFilePath(QString &path)
 {
+    const auto size = [](const QString &s) { return int(s.size()); };
+    // A path short enough is left alone: cutting it could only give it
+    // another file's name.
+    if (size(path) <= MaxShortPathLength)
+        return;
     QString folder = ExtractFilePath(path);
     const QString fileName = ExtractFileName(path);
     const QString ext = ExtractFileExt(path);
-    // The name up to the first occurrence of the extension; a name without
-    // an extension is kept whole (cutting it to nothing would leave a folder).
-    const QString name = ext.isEmpty() ? fileName : fileName.left(fileName.indexOf(ext));
-    const auto size = [](const QString &s) { return int(s.size()); };
+    // The name is cut at its last extension only ("x.xls_old.xls" keeps
+    // "x.xls_old"); a name without an extension is kept whole.
+    const QString name = fileName.left(fileName.size() - ext.size());
 
     if (size(folder) < MaxShortPathLength - 1 - size(ext)) {
         path = folder + name.left(MaxShortPathLength - size(folder) - size(ext)) + ext;

@@ -1,9 +1,12 @@
 // A band report of N detail rows x 15 columns in two group levels (headers
 // and footers with sums) and a summary, built by the band report builder and
 // saved, against the same cells written straight through libxlsxwriter's
-// constant-memory mode by a hand-written walk over the same data set.
-// Goals: the builder within 2x of the direct write; its memory growing
-// linearly with the output (counter "bytes_per_cell" steady across N).
+// constant-memory mode by a hand-written walk over the same data set, and
+// from plain arrays made beforehand.
+// Goals: the builder with save within 1.3x of the write from plain arrays,
+// side by side in one run (BM_SideBySide, counter "ratio"); its memory at
+// most 60 bytes a cell and growing linearly with the output (counter
+// "bytes_per_cell" steady across N).
 
 #include "data/ClientDataSet.h"
 #include "xls/BandReport.h"
@@ -19,6 +22,8 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -251,7 +256,151 @@ void BM_DirectWrite(benchmark::State &state)
     }
 }
 
+// The same cells from plain arrays made beforehand (texts already UTF-8,
+// dates already day numbers): the cost of writing the file alone.
+struct TPlainData {
+    std::vector<std::string> group1, group2;        // per row
+    std::vector<std::vector<std::string>> texts;     // per row: the Name and Card columns
+    std::vector<std::vector<double>> numbers;        // per row: the other columns
+};
+
+const TPlainData &PlainFor(int rows)
+{
+    static std::map<int, TPlainData> cache;
+    auto found = cache.find(rows);
+    if (found != cache.end())
+        return found->second;
+    TDataSet &data = DataFor(rows);
+    TPlainData plain;
+    TField *g1 = data.FieldByName(QStringLiteral("G1"));
+    TField *g2 = data.FieldByName(QStringLiteral("G2"));
+    for (data.First(); !data.Eof(); data.Next()) {
+        plain.group1.push_back(g1->AsString().toStdString());
+        plain.group2.push_back(g2->AsString().toStdString());
+        std::vector<std::string> texts;
+        std::vector<double> numbers;
+        for (int c = 0; c < Columns; ++c) {
+            const TField *f = data.FieldByName(FieldName(c));
+            switch (KindOf(c)) {
+            case TKind::Name:
+            case TKind::Card: texts.push_back(f->AsString().toStdString()); break;
+            case TKind::Date: numbers.push_back(DateToSerial(f->AsDateTime().date())); break;
+            default: numbers.push_back(f->AsFloat()); break;
+            }
+        }
+        plain.texts.push_back(std::move(texts));
+        plain.numbers.push_back(std::move(numbers));
+    }
+    data.First();
+    return cache.emplace(rows, std::move(plain)).first->second;
+}
+
+// Answers the rows written.
+lxw_row_t WriteFromArrays(const TPlainData &plain)
+{
+    const QByteArray path = QFile::encodeName(OutputPath("bench_band_arrays.xlsx"));
+    {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook *book = workbook_new_opt(path.constData(), &options);
+        lxw_worksheet *sheet = workbook_add_worksheet(book, "Band");
+        lxw_format *text = workbook_add_format(book);
+        format_set_border(text, LXW_BORDER_THIN);
+        lxw_format *amount = workbook_add_format(book);
+        format_set_num_format(amount, "#,##0.00");
+        format_set_border(amount, LXW_BORDER_THIN);
+        lxw_format *date = workbook_add_format(book);
+        format_set_num_format(date, "dd.mm.yyyy");
+        lxw_format *strong = workbook_add_format(book);
+        format_set_bold(strong);
+        lxw_format *styles[] = {text, text, amount, date, strong};
+        worksheet_merge_range(sheet, 0, 0, 0, Columns - 1, "Turnover", nullptr);
+        worksheet_write_string(sheet, 1, 0, "Period 01.01.2024 - 31.12.2024", nullptr);
+        lxw_row_t row = 2;
+        std::vector<double> sums1(Columns), sums2(Columns), total(Columns);
+        const auto footer = [&](const char *caption, std::vector<double> &sums) {
+            worksheet_write_string(sheet, row, 0, caption, nullptr);
+            for (int c = 0; c < Columns; ++c)
+                if (KindOf(c) == TKind::Amount)
+                    worksheet_write_number(sheet, row, lxw_col_t(c), sums[size_t(c)], amount);
+            ++row;
+        };
+        const size_t count = plain.group1.size();
+        for (size_t r = 0; r < count; ++r) {
+            const bool outer = r == 0 || plain.group1[r] != plain.group1[r - 1];
+            if (outer || plain.group2[r] != plain.group2[r - 1]) {
+                if (outer) {
+                    std::fill(sums1.begin(), sums1.end(), 0.0);
+                    worksheet_write_string(sheet, row++, 0, plain.group1[r].c_str(), strong);
+                }
+                std::fill(sums2.begin(), sums2.end(), 0.0);
+                worksheet_write_string(sheet, row++, 0, plain.group2[r].c_str(), nullptr);
+            }
+            size_t t = 0, n = 0;
+            for (int c = 0; c < Columns; ++c) {
+                if (KindOf(c) == TKind::Name || KindOf(c) == TKind::Card) {
+                    worksheet_write_string(sheet, row, lxw_col_t(c), plain.texts[r][t++].c_str(), styles[c % 5]);
+                    continue;
+                }
+                const double v = plain.numbers[r][n++];
+                if (KindOf(c) == TKind::Amount) {
+                    sums1[size_t(c)] += v;
+                    sums2[size_t(c)] += v;
+                    total[size_t(c)] += v;
+                }
+                worksheet_write_number(sheet, row, lxw_col_t(c), v, styles[c % 5]);
+            }
+            ++row;
+            const bool last = r + 1 == count;
+            if (last || plain.group2[r + 1] != plain.group2[r] || plain.group1[r + 1] != plain.group1[r]) {
+                footer("Point total", sums2);
+                if (last || plain.group1[r + 1] != plain.group1[r])
+                    footer("Region total", sums1);
+            }
+        }
+        footer("Total", total);
+        workbook_close(book);
+        return row;
+    }
+}
+
+void BM_DirectWriteFromArrays(benchmark::State &state)
+{
+    const TPlainData &plain = PlainFor(int(state.range(0)));
+    for (auto _ : state)
+        state.counters["rows_written"] = WriteFromArrays(plain);
+}
+
+// Side by side in one iteration: the same report written from plain arrays
+// through libxlsxwriter, then built and saved by the band builder; the
+// counter "ratio" is the builder's time over the direct write's.
+void BM_SideBySide(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    TDataSet &data = DataFor(rows);
+    PlainFor(rows);
+    const QString path = OutputPath("bench_band_side.xlsx");
+    double direct = 0, builder = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        WriteFromArrays(PlainFor(rows));
+        direct += double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        TEXLReport report;
+        SetUpReport(report, data);
+        report.Build();
+        report.SaveAs(path);
+        builder += double(timer.nsecsElapsed()) / 1e6;
+    }
+    state.counters["direct_ms"] = direct / double(state.iterations());
+    state.counters["builder_ms"] = builder / double(state.iterations());
+    state.counters["ratio"] = builder / direct;
+}
+
 } // namespace
 
+BENCHMARK(BM_SideBySide)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DirectWriteFromArrays)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DirectWrite)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BandReport)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);

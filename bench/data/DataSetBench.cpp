@@ -2,6 +2,10 @@
 // appending through Append/Post and through the bulk hook a query uses,
 // sorting by a two-field index, walking every row, and the memory a row takes
 // against the raw size of its values.
+// Goal: BM_Walk (3 fields of 1,000,000 rows in the order of a text index)
+// within 0.3 s whatever TZ holds (run it with TZ unset and with TZ set):
+// dates come from a memory of the values made last, since making each one
+// looks into the time zone, and equal texts share their characters.
 
 #include "data/ClientDataSet.h"
 

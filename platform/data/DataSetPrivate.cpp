@@ -69,6 +69,10 @@ void TDataSetPrivate::ensure()
 {
     if (ensuring)
         return;
+    // Every field read comes here: nothing to bring up to date is the usual case.
+    const bool orderWork = !keys.empty() && (orderDirty || !pending.empty());
+    if (!orderWork && !(viewActive && viewDirty) && !posStale)
+        return;
     ensuring = true;
     TFinally done([this] { ensuring = false; });
     if (!keys.empty()) {

@@ -3,6 +3,7 @@
 #include "data/DataSet.h"
 #include "data/DataSetPrivate.h"
 #include "data/FieldText.h"
+#include "rtl/DateTime.h"
 
 #include <cmath>
 #include <memory>
@@ -288,9 +289,9 @@ QDateTime TField::AsDateTime() const
         return QDateTime();
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return QDateTime(value.toDate(), QTime(0, 0));
+        return LocalDateTime(value.toDate(), QTime(0, 0));
     case QMetaType::QTime:
-        return QDateTime(QDate(1899, 12, 30), value.toTime());
+        return LocalDateTime(QDate(1899, 12, 30), value.toTime());
     case QMetaType::QDateTime:
         return value.toDateTime();
     case QMetaType::QString: {

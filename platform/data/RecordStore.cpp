@@ -1,12 +1,16 @@
 #include "data/RecordStore.h"
 
+#include "rtl/DateTime.h"
+
 #include <QByteArray>
 #include <QDateTime>
+
 #include <algorithm>
 
 namespace {
 
 constexpr std::uint64_t kLengthMask = 0xFFFFFF;
+constexpr std::size_t kRecentTexts = 4096;   // texts remembered per column for sharing
 constexpr std::int64_t kMsPerDay = 86400000;
 
 // Compares without case: ASCII letters folded directly, other characters
@@ -169,8 +173,15 @@ QVariant TRecordStore::Get(std::uint32_t slot, int column) const
     case Kind::Bool:
         return QVariant(bool(c.u8[slot]));
     case Kind::Text: {
+        const std::uint64_t ref = c.refs[slot];
+        if (ref == c.lastRef)
+            return QVariant(c.lastText);
         const QStringView text = GetText(slot, column);
-        return QVariant(text.toString());
+        if (text.isEmpty())
+            return QVariant(text.toString());
+        c.lastText = text.toString();
+        c.lastRef = ref;
+        return QVariant(c.lastText);
     }
     case Kind::Bytes: {
         const QStringView text = GetText(slot, column);
@@ -252,6 +263,17 @@ void TRecordStore::Set(std::uint32_t slot, int column, const QVariant &value)
 
 void TRecordStore::setText(Column &c, std::uint32_t slot, const char16_t *data, std::size_t length)
 {
+    std::uint64_t *known = nullptr;
+    if (length > 0 && length < kLengthMask) {
+        if (c.recent.empty())
+            c.recent.assign(kRecentTexts, 0);
+        known = &c.recent[qHash(QStringView(data, qsizetype(length))) % kRecentTexts];
+        if (*known != 0 && (*known & kLengthMask) == length
+            && std::equal(data, data + length, c.chars.data() + (*known >> 24))) {
+            c.refs[slot] = *known;
+            return;
+        }
+    }
     const std::uint64_t offset = c.chars.size();
     if (length >= kLengthMask) {
         c.chars.push_back(char16_t(length & 0xFFFF));
@@ -261,6 +283,8 @@ void TRecordStore::setText(Column &c, std::uint32_t slot, const char16_t *data, 
         c.refs[slot] = (offset << 24) | std::uint64_t(length);
     }
     c.chars.insert(c.chars.end(), data, data + length);
+    if (known)
+        *known = c.refs[slot];
 }
 
 void TRecordStore::compactText(Column &c)
@@ -270,6 +294,10 @@ void TRecordStore::compactText(Column &c)
     std::vector<std::uint64_t> refs(c.refs.size(), 0);
     std::swap(refs, c.refs);
     std::swap(chars, c.chars);
+    // Offsets change: what was remembered of the old characters goes.
+    std::fill(c.recent.begin(), c.recent.end(), 0);
+    c.lastRef = ~std::uint64_t(0);
+    c.lastText.clear();
     // `refs` and `chars` now hold the old data; rebuild from them.
     for (std::uint32_t slot = 0; slot < m_slots; ++slot) {
         if (bit(c.nulls, slot))
@@ -383,7 +411,7 @@ std::size_t TRecordStore::MemoryBytes() const
         bytes += c.nulls.capacity() * sizeof(std::uint64_t) + c.i32.capacity() * sizeof(std::int32_t)
                  + c.i64.capacity() * sizeof(std::int64_t) + c.dbl.capacity() * sizeof(double) + c.u8.capacity()
                  + c.refs.capacity() * sizeof(std::uint64_t) + c.chars.capacity() * sizeof(char16_t)
-                 + c.var.capacity() * sizeof(QVariant);
+                 + c.var.capacity() * sizeof(QVariant) + c.recent.capacity() * sizeof(std::uint64_t);
     }
     return bytes;
 }
@@ -401,5 +429,5 @@ QDateTime TRecordStore::MsToDateTime(std::int64_t ms)
         rest += kMsPerDay;
         --day;
     }
-    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(rest)));
+    return LocalDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(rest)));
 }

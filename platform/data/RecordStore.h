@@ -66,6 +66,15 @@ private:
         std::vector<char16_t> chars;        // Text, Bytes
         std::size_t garbage = 0;            // characters no longer referenced
         std::vector<QVariant> var;          // Variant
+        // Text, Bytes: equal texts share their characters. `recent` maps a
+        // hash of a text to the reference of a text stored before, so a
+        // column of a few distinct texts keeps each once.
+        std::vector<std::uint64_t> recent;
+        // The text read last and its reference, handed out again while the
+        // next reads find the same reference (a walk in the order of a text
+        // column reads runs of equal texts) without looking at the characters.
+        mutable std::uint64_t lastRef = ~std::uint64_t(0);
+        mutable QString lastText;
     };
     static bool bit(const std::vector<std::uint64_t> &bits, std::uint32_t i)
     {

@@ -3,6 +3,7 @@
 #include "rtl/Exception.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -387,6 +388,30 @@ QDateTime DoubleToDateTime(double value)
         days += value < 0 ? -1 : 1;
     }
     return QDateTime(epoch().addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+QDateTime LocalDateTime(const QDate &date, const QTime &time)
+{
+    if (!date.isValid() || !time.isValid())
+        return QDateTime(date, time);
+    // Direct-mapped: the slot of a value is fixed by its day and time.
+    struct TSlot {
+        qint64 day = 0;
+        int msecs = -1;
+        QDateTime value;
+    };
+    constexpr std::size_t kSlots = 4096;
+    thread_local std::vector<TSlot> remembered(kSlots);
+    const qint64 day = date.toJulianDay();
+    const int msecs = time.msecsSinceStartOfDay();
+    const std::size_t hash = std::size_t(day * 31 + msecs / 1000 * 7 + msecs % 1000);
+    TSlot &slot = remembered[hash % kSlots];
+    if (slot.day != day || slot.msecs != msecs) {
+        slot.value = QDateTime(date, time);
+        slot.day = day;
+        slot.msecs = msecs;
+    }
+    return slot.value;
 }
 
 QDateTime Now()

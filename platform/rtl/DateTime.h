@@ -21,6 +21,13 @@ double TimeToDouble(const QTime &t); // the fraction only
 // QDateTime (the absent date).
 QDateTime DoubleToDateTime(double value);
 
+// The local date-time of a date and a time of day, the same value as
+// QDateTime(date, time). Making one looks into the time zone (the C library
+// rereads it for each), which costs far more than the rest of a data-set
+// read, so the values made last are remembered: a walk over many records of
+// a few thousand distinct dates looks into the zone once per date.
+QDateTime LocalDateTime(const QDate &date, const QTime &time);
+
 QDateTime Now();
 QDateTime Date();  // today at 00:00
 QDateTime IncMonth(const QDateTime &dt, int months = 1); // day clipped to the month's end

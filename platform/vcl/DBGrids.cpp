@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QScrollBar>
 #include <QTableView>
 #include <QWheelEvent>
 
@@ -363,6 +364,21 @@ TCustomDBGrid::TCustomDBGrid(QObject *owner, TWinControl *parent)
     });
     connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { RunUserEvent([this, section] { OnTitleClick(VisibleColumn(section)); }); });
+    // The scroll bars report to the grid's window as WM_HSCROLL / WM_VSCROLL
+    // (before the view moves) and SB_ENDSCROLL when a drag ends.
+    const auto reportScroll = [this](QScrollBar *bar, UINT msg) {
+        connect(bar, &QAbstractSlider::actionTriggered, this, [this, msg](int action) {
+            // QAbstractSlider::SliderAction order: none, step add/sub, page add/sub, minimum, maximum, move.
+            static const WPARAM codes[] = {SB_ENDSCROLL, SB_LINEDOWN, SB_LINEUP, SB_PAGEDOWN, SB_PAGEUP,
+                                           SB_TOP, SB_BOTTOM, SB_THUMBTRACK};
+            const WPARAM code = action >= 0 && action < 8 ? codes[action] : SB_ENDSCROLL;
+            RunUserEvent([this, msg, code] { SendMessage(Handle(), msg, code, 0); });
+        });
+        connect(bar, &QAbstractSlider::sliderReleased, this,
+                [this, msg] { RunUserEvent([this, msg] { SendMessage(Handle(), msg, SB_ENDSCROLL, 0); }); });
+    };
+    reportScroll(view->horizontalScrollBar(), WM_HSCROLL);
+    reportScroll(view->verticalScrollBar(), WM_VSCROLL);
     applyOptions();
     SetTabStop(true);
     SetParent(parent);

@@ -40,6 +40,14 @@ bool SetWindowHandler(HWND handle, TWndMethod handler)
     return true;
 }
 
+TWndMethod GetWindowHandler(HWND handle)
+{
+    auto it = registry().windows.find(handle);
+    if (it == registry().windows.end() || !it->second)
+        return {};
+    return *it->second;
+}
+
 LRESULT SendMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto it = registry().windows.find(handle);

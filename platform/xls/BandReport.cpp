@@ -15,7 +15,9 @@ TEXLReport::~TEXLReport() = default;
 
 void TEXLReport::SetFieldSign(QChar sign)
 {
-    QEL_ASSERT(!sign.isNull() && !sign.isSpace() && !sign.isLetterOrNumber() && sign != u'_' && sign != u'.',
+    // "_" is allowed: the cell-text parser tells "_DS.FIELD" from text that
+    // merely holds "_".
+    QEL_ASSERT(!sign.isNull() && !sign.isSpace() && !sign.isLetterOrNumber() && sign != u'.',
                QStringLiteral("TEXLReport.SetFieldSign: \"%1\" cannot start a reference").arg(sign));
     m_fieldSign = sign;
 }

@@ -270,7 +270,12 @@ void TEXLReportBuild::WriteBand(TEXLReportBand *band, const std::vector<double> 
     const TCellRange range = band->CellRange();
     const int dRows = m_nextRow - range.row1;
     const bool keepValues = m_report.OnSetCellValue.Assigned() || m_report.OnFormatCell.Assigned();
-    CopyBandCells(*band, dRows, keepValues);
+    // Without cell events a band is copied and filled in one pass; with them
+    // every cell is copied first, so the handlers see the whole band.
+    if (keepValues)
+        CopyBandCells(*band, dRows, keepValues);
+    else
+        CopyBandRows(range, dRows);
     CopyBandMerges(range, dRows);
     std::vector<int> &map = m_report.m_rowInReport;
     if (int(map.size()) <= range.row2)
@@ -279,7 +284,10 @@ void TEXLReportBuild::WriteBand(TEXLReportBand *band, const std::vector<double> 
         map[size_t(row)] = row + dRows;
 
     const int extentBefore = m_rep->RowCount();
-    FillBandCells(band, dRows, sums);
+    if (!keepValues)
+        WriteBandCellsAtOnce(range, dRows, sums);
+    else
+        FillBandCells(band, dRows, sums);
     m_nextRow += range.RowCount();
     m_lastCol = std::max(m_lastCol, range.col2);
     // Rows of the report deleted by a handler pull the next band up.
@@ -333,6 +341,94 @@ void TEXLReportBuild::CopyBandCells(const TEXLReportBand &band, int dRows, bool 
             }
         }
     }
+}
+
+void TEXLReportBuild::CopyBandRows(const TCellRange &range, int dRows)
+{
+    for (int tRow = range.row1; tRow <= range.row2; ++tRow) {
+        if (m_tpl->RowHidden(tRow))
+            m_rep->SetRowHidden(tRow + dRows, true);
+        else if (m_tpl->HasCustomHeight(tRow))
+            m_rep->SetRowHeight(tRow + dRows, m_tpl->RowHeight(tRow));
+    }
+}
+
+// The cells of a band copy, written as CopyBandCells and FillBandCells write
+// them when no cell event is assigned: formats, texts and values of the
+// template, formulas moved with the band, and the values of the references.
+void TEXLReportBuild::WriteBandCellsAtOnce(const TCellRange &range, int dRows, const std::vector<double> *sums)
+{
+    m_rep->CheckCell(range.row2 + dRows, range.col2, "SetValue");
+    for (int tRow = range.row1; tRow <= range.row2; ++tRow) {
+        const int row = tRow + dRows;
+        for (int col = range.col1; col <= range.col2; ++col) {
+            // A dictionary handler run by Evaluate may change either sheet:
+            // no cell reference is kept across it.
+            const TWorksheet::TCellData *from = m_tpl->CellAt(tRow, col);
+            const TCellKind kind = from ? from->kind : TCellKind::Empty;
+            const uint32_t index = from ? from->index : 0;
+            m_rep->CellFor(row, col).style = from ? from->style : uint32_t(m_tpl->ColumnStyleIndex(col));
+            switch (kind) {
+            case TCellKind::Empty:
+                break;
+            case TCellKind::Text:
+                if (const TBandCellRecipe *recipe = RecipeOfTemplateText(index)) {
+                    const QVariant value = Evaluate(*recipe, sums);
+                    if (value.typeId() == QMetaType::QString)
+                        StoreText(row, col, value.toString());
+                    else
+                        m_rep->SetValue(row, col, value);
+                } else {
+                    TWorksheet::TCellData &to = m_rep->CellFor(row, col);
+                    m_rep->SetCellKind(to, TCellKind::Text);
+                    to.index = index;   // the same text of the same pool
+                }
+                break;
+            case TCellKind::Formula:
+                m_rep->SetFormula(row, col, ShiftFormula(m_tpl->Formula(tRow, col), dRows, 0));
+                break;
+            default:
+                m_rep->SetValue(row, col, m_tpl->Value(tRow, col));
+                break;
+            }
+        }
+    }
+}
+
+const TBandCellRecipe *TEXLReportBuild::RecipeOfTemplateText(uint32_t textIndex)
+{
+    if (textIndex >= m_recipeOfText.size()) {
+        const size_t size = std::max(size_t(textIndex) + 1, size_t(m_tpl->Workbook()->Strings().Count()));
+        m_recipeOfText.resize(size, nullptr);
+        m_recipeKnown.resize(size, false);
+    }
+    if (!m_recipeKnown[textIndex]) {
+        m_recipeOfText[textIndex] = RecipeFor(m_tpl->Workbook()->Strings().At(textIndex));
+        m_recipeKnown[textIndex] = true;
+    }
+    return m_recipeOfText[textIndex];
+}
+
+// A text value of the report: a repeated one shares the pool entry written
+// lately, a new one is appended. Texts stay texts, as SetText keeps them.
+void TEXLReportBuild::StoreText(int row, int col, const QString &text)
+{
+    if (text.isEmpty() || text.size() > XlsMaxTextLength) {
+        m_rep->SetText(row, col, text);
+        return;
+    }
+    constexpr size_t kRecent = 4096;
+    if (m_recentTexts.empty())
+        m_recentTexts.resize(kRecent);
+    TStringPool &pool = m_rep->Workbook()->Strings();
+    TRecentText &recent = m_recentTexts[qHash(text) % kRecent];
+    if (!recent.used || pool.At(recent.index) != text) {
+        recent.index = pool.Append(text);
+        recent.used = true;
+    }
+    TWorksheet::TCellData &cell = m_rep->CellFor(row, col);
+    m_rep->SetCellKind(cell, TCellKind::Text);
+    cell.index = recent.index;
 }
 
 void TEXLReportBuild::CopyBandMerges(const TCellRange &range, int dRows)
@@ -402,7 +498,7 @@ QVariant TEXLReportBuild::Evaluate(const TBandCellRecipe &recipe, const std::vec
             continue;
         }
         if (part.kind == TBandCellPart::Field) {
-            text += part.field->IsNull() ? QString() : part.field->AsString();
+            text += part.field->AsString();   // empty for a null value
             continue;
         }
         const QVariant value = PartValue(part, sums);
@@ -417,8 +513,10 @@ QVariant TEXLReportBuild::Evaluate(const TBandCellRecipe &recipe, const std::vec
 QVariant TEXLReportBuild::PartValue(const TBandCellPart &part, const std::vector<double> *sums)
 {
     switch (part.kind) {
-    case TBandCellPart::Field:
-        return part.field->IsNull() ? QVariant() : part.field->AsVariant();
+    case TBandCellPart::Field: {
+        QVariant value = part.field->AsVariant();
+        return value.isNull() ? QVariant() : value;
+    }
     case TBandCellPart::Sum:
         return sums && size_t(part.sumSlot) < sums->size() ? (*sums)[size_t(part.sumSlot)] : 0.0;
     case TBandCellPart::Dict:

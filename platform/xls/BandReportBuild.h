@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,10 @@ private:
     void AddToSums();
     void WriteBand(TEXLReportBand *band, const std::vector<double> *sums);
     void CopyBandCells(const TEXLReportBand &band, int dRows, bool keepValues);
+    void CopyBandRows(const TCellRange &range, int dRows);
+    void WriteBandCellsAtOnce(const TCellRange &range, int dRows, const std::vector<double> *sums);
+    const TBandCellRecipe *RecipeOfTemplateText(uint32_t textIndex);
+    void StoreText(int row, int col, const QString &text);
     void FillBandCells(TEXLReportBand *band, int dRows, const std::vector<double> *sums);
     void CopyBandMerges(const TCellRange &range, int dRows);
     void WriteValue(int row, int col, const TScratchCell &cell);
@@ -74,6 +79,17 @@ private:
     std::vector<TField *> m_sumFields;
     std::vector<double> m_totals;
     QHash<QString, std::shared_ptr<TBandCellRecipe>> m_recipes;
+    // The recipe of each template text by its string pool index (-1 none,
+    // -2 not looked at yet), so a band copy finds it without hashing the text.
+    std::vector<const TBandCellRecipe *> m_recipeOfText;
+    std::vector<bool> m_recipeKnown;
+    // Texts written lately by their hash, so repeated values share one pool
+    // entry while new ones are appended without a look-up table that grows.
+    struct TRecentText {
+        uint32_t index = 0;
+        bool used = false;
+    };
+    std::vector<TRecentText> m_recentTexts;
     std::vector<TScratchCell> m_scratch;
 
     int m_nextRow = 1;

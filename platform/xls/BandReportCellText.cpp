@@ -59,6 +59,26 @@ private:
                                    .arg(dataSetName, fieldName));
     }
 
+    // The field named from `from` on, and where its name ends. When the sign
+    // can stand inside a name ("_"), a name that is no field is cut back at
+    // its signs: "_DS.NAME_" names NAME, followed by the text "_".
+    TField *FieldFrom(const QString &dataSetName, qsizetype from, qsizetype &end) const
+    {
+        const QString longest = m_text.mid(from, end - from);
+        for (qsizetype cut = end; cut > from;) {
+            if (TField *field = m_dataSet->FindField(m_text.mid(from, cut - from))) {
+                end = cut;
+                return field;
+            }
+            if (!IsNameChar(m_sign))
+                break;
+            cut = m_text.lastIndexOf(m_sign, cut - 1);
+            if (cut < 0)
+                break;
+        }
+        return OwnField(dataSetName, longest);
+    }
+
     // Parses the reference whose sign stands at `at`; answers where to go on.
     qsizetype Reference(qsizetype at)
     {
@@ -75,15 +95,13 @@ private:
         }
         const QString name = m_text.mid(nameStart, nameEnd - nameStart);
         if (nameEnd < m_text.size() && m_text[nameEnd] == u'.') {
-            const qsizetype fieldEnd = NameEnd(m_text, nameEnd + 1);
+            qsizetype fieldEnd = NameEnd(m_text, nameEnd + 1);
             if (fieldEnd > nameEnd + 1) {
-                if (!IsOwnDataSet(name)) {
-                    m_literal += m_text.mid(at, fieldEnd - at);
-                    return fieldEnd;
-                }
+                if (!IsOwnDataSet(name))
+                    return NoReference(at, fieldEnd);
                 TBandCellPart part;
                 part.kind = TBandCellPart::Field;
-                part.field = OwnField(name, m_text.mid(nameEnd + 1, fieldEnd - nameEnd - 1));
+                part.field = FieldFrom(name, nameEnd + 1, fieldEnd);
                 Add(part);
                 return fieldEnd;
             }
@@ -105,16 +123,28 @@ private:
         if (fieldEnd == dsEnd + 1 || fieldEnd >= m_text.size() || m_text[fieldEnd] != u')')
             return 0;
         const QString dsName = m_text.mid(dsStart, dsEnd - dsStart);
-        if (!IsOwnDataSet(dsName)) {
-            m_literal += m_text.mid(at, fieldEnd + 1 - at);
-            return fieldEnd + 1;
-        }
+        if (!IsOwnDataSet(dsName))
+            return NoReference(at, fieldEnd + 1);
         TBandCellPart part;
         part.kind = TBandCellPart::Sum;
         part.field = OwnField(dsName, m_text.mid(dsEnd + 1, fieldEnd - dsEnd - 1));
         part.sumSlot = m_sumSlot(part.field);
         Add(part);
         return fieldEnd + 1;
+    }
+
+    // The text from `at` to `end` names another data set. With a sign that
+    // can stand inside a name ("_"), a reference may still begin after the
+    // sign ("text_DS.FIELD", "__DS.FIELD"): only the sign is taken as text.
+    // With any other sign the whole reference is text.
+    qsizetype NoReference(qsizetype at, qsizetype end)
+    {
+        if (IsNameChar(m_sign)) {
+            m_literal += m_text[at];
+            return at + 1;
+        }
+        m_literal += m_text.mid(at, end - at);
+        return end;
     }
 
     void FlushLiteral()

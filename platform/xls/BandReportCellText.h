@@ -6,6 +6,9 @@
 //   name            a dictionary entry
 // A reference to another data set, or a name that is no dictionary entry when
 // the cell is written, stays as literal text. Names are letters, digits and "_".
+// With "_" as the sign, a reference may follow text that holds "_" ("a_b_DS.F"
+// names DS.F after the text "a_b"), and a field name is cut back at a "_" when
+// the longer name is no field ("_DS.NAME_" is NAME followed by "_").
 
 #include <QString>
 #include <QVariant>

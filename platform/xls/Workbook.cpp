@@ -17,6 +17,12 @@ uint32_t TStringPool::Add(const QString &text)
     return index;
 }
 
+uint32_t TStringPool::Append(const QString &text)
+{
+    m_texts.push_back(text);
+    return uint32_t(m_texts.size() - 1);
+}
+
 TWorkbook::TWorkbook() = default;
 TWorkbook::~TWorkbook() = default;
 
@@ -140,19 +146,46 @@ void TWorkbook::AdjustFormulas(const TStructureChange &change)
 
 namespace {
 
+// The 1900 calendar of the file format counts 1900 as a leap year: 1 is
+// 1 January 1900, 59 is 28 February, 60 the day that never was (29
+// February) and 61 is 1 March. From 1 March on the count is continuous from
+// 30 December 1899; before it, from 31 December 1899. Values below 1 are
+// times of day and keep 30 December 1899 as their date, as the run time's
+// date numbers do.
 const QDate SerialBase(1899, 12, 30);
+const QDate EarlySerialBase(1899, 12, 31);
+const QDate FirstDay(1900, 1, 1);
+const QDate FirstContinuousDay(1900, 3, 1);
+constexpr double FirstContinuousSerial = 61;
+constexpr double NonExistentDaySerial = 60;
+
+qint64 SerialDays(const QDate &date)
+{
+    if (date >= FirstDay && date < FirstContinuousDay)
+        return EarlySerialBase.daysTo(date);
+    return SerialBase.daysTo(date);
+}
+
+QDate SerialDate(double days)
+{
+    if (days >= FirstContinuousSerial || days < 1)
+        return SerialBase.addDays(qint64(days));
+    // The non-existent 29 February 1900 reads as the 28th, as other readers take it.
+    if (days >= NonExistentDaySerial)
+        return QDate(1900, 2, 28);
+    return EarlySerialBase.addDays(qint64(days));
+}
 
 } // namespace
 
 double DateTimeToSerial(const QDateTime &value)
 {
-    const qint64 days = SerialBase.daysTo(value.date());
-    return double(days) + value.time().msecsSinceStartOfDay() / 86400000.0;
+    return double(SerialDays(value.date())) + value.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
 double DateToSerial(const QDate &value)
 {
-    return double(SerialBase.daysTo(value));
+    return double(SerialDays(value));
 }
 
 QDateTime SerialToDateTime(double serial)
@@ -163,5 +196,5 @@ QDateTime SerialToDateTime(double serial)
         days += 1;
         msecs = 0;
     }
-    return QDateTime(SerialBase.addDays(qint64(days)), QTime::fromMSecsSinceStartOfDay(int(msecs)));
+    return QDateTime(SerialDate(days), QTime::fromMSecsSinceStartOfDay(int(msecs)));
 }

@@ -15,7 +15,12 @@
 // Texts of cells and formulas, each kept once per workbook.
 class TStringPool {
 public:
+    // The index of the text, added when it is new.
     uint32_t Add(const QString &text);
+    // A new entry for the text, without looking for an equal one (texts that
+    // are mostly new, such as the values of a built report); an equal text
+    // may then have several indices.
+    uint32_t Append(const QString &text);
     const QString &At(uint32_t index) const { return m_texts[index]; }
     int Count() const { return int(m_texts.size()); }
 
@@ -72,8 +77,10 @@ private:
     mutable QString m_fileName;
 };
 
-// Day numbers as the file format keeps dates: days since 30 December 1899,
-// the time of day as the fraction.
+// Day numbers as the file format keeps dates, in its 1900 calendar: 1 is
+// 1 January 1900, 60 the 29 February 1900 that spreadsheets count (read as
+// the 28th), 61 is 1 March 1900 and on from there; the time of day is the
+// fraction, and a value below 1 is a time of day alone.
 double DateTimeToSerial(const QDateTime &value);
 double DateToSerial(const QDate &value);
 QDateTime SerialToDateTime(double serial);

@@ -171,6 +171,7 @@ private:
     friend class TWorkbook;
     friend class TXlsxReader;
     friend class TXlsxWriter;
+    friend class TEXLReportBuild;   // copies band cells without the per-cell checks
 
     struct TCellData {
         union {

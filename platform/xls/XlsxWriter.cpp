@@ -1,6 +1,7 @@
 #include "xls/XlsxWriter.h"
 
 #include "xls/CNumericLocale.h"
+#include "xls/FormulaValues.h"
 #include "xls/Workbook.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 namespace {
 
@@ -252,6 +254,7 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
               [](const TCellRange &a, const TCellRange &b) { return a.row1 < b.row1; });
     size_t nextMerge = 0;
     QByteArray utf8;
+    TFormulaValues formulas(sheet);
     for (size_t r = 0; r < sheet.m_rows.size(); ++r) {
         const TWorksheet::TRowData &row = sheet.m_rows[r];
         const lxw_row_t lxwRow = lxw_row_t(r);
@@ -293,10 +296,16 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
                 utf8 = ErrorText(TXlsError(cell.index)).toUtf8();
                 error = worksheet_write_formula_str(ws, lxwRow, col, utf8.constData(), format, utf8.constData());
                 break;
-            case TCellKind::Formula:
+            case TCellKind::Formula: {
+                // The result stored beside the formula is what spreadsheets
+                // show until they recalculate; where it cannot be told here
+                // none is stored, and the reader calculates the cell.
                 utf8 = strings.At(cell.index).toUtf8();
-                error = worksheet_write_formula(ws, lxwRow, col, utf8.constData(), format);
+                const std::optional<double> value = formulas.ValueAt(int(r + 1), int(c + 1));
+                error = value ? worksheet_write_formula_num(ws, lxwRow, col, utf8.constData(), format, *value)
+                              : worksheet_write_formula_str(ws, lxwRow, col, utf8.constData(), format, "");
                 break;
+            }
             }
             if (error != LXW_NO_ERROR)
                 out.Check(error, QStringLiteral(" (sheet \"%1\", cell %2)").arg(sheet.Name(), CellName(int(r + 1), int(c + 1))));

@@ -22,6 +22,7 @@ set(COMUNITS_TESTS_coreA
   tests/uParamsTest.cpp
   tests/uComFormGFGTest.cpp
   tests/uOraFunctionsTest.cpp
+  ${CMAKE_SOURCE_DIR}/platform/rtl/testing/RussianQtEnvironment.cpp
 )
 
 # The button-image test loads OvxRes.so from the build's host folder: build it

@@ -85,6 +85,16 @@ TEST(ConvertUnitTest, AmountsDoNotDependOnLocaleSeparator)
               QStringLiteral("7 (семь) руб. 25 коп."));
 }
 
+// The program runs under ru_RU.UTF-8 with Qt started, so the C library's
+// decimal point is ",": the amount's text must not come from it.
+TEST(ConvertUnitTest, AmountsUnderTheProcessLocale)
+{
+    EXPECT_EQ(AmountInWords(2, RoublesWord(TCurrency::FromDouble(1234.5)), KopecksWord(0, TCurrency::FromDouble(1234.5)), 1234.50L),
+              QStringLiteral("Одна тысяча двести тридцать четыре рубля 50 копеек"));
+    EXPECT_EQ(AmountInDigitsAndWords(2, QStringLiteral("руб."), QStringLiteral("коп."), 12.05L),
+              QStringLiteral("12 (двенадцать) руб. 05 коп."));
+}
+
 TEST(ConvertUnitTest, RoublesWord)
 {
     const std::pair<qint64, const char *> cases[] = {

@@ -148,6 +148,16 @@ TEST(ComFunctionsTest, ShortenFilePath)
     path = QStringLiteral("/tmp/README");
     ShortenFilePath(path);
     EXPECT_EQ(path, QStringLiteral("/tmp/README"));
+
+    // A name holding its own extension: a short path stays, a long one is cut
+    // at the last extension only, never to another file's name.
+    path = QStringLiteral("/r/x.xls_old.xls");
+    ShortenFilePath(path);
+    EXPECT_EQ(path, QStringLiteral("/r/x.xls_old.xls"));
+    path = folder + QStringLiteral("x.xls_") + QString(300, QLatin1Char('o')) + QStringLiteral(".xls");
+    ShortenFilePath(path);
+    EXPECT_EQ(path, folder + QStringLiteral("x.xls_") + QString(MaxShortPathLength - 13 - 6 - 4, QLatin1Char('o'))
+                        + QStringLiteral(".xls"));
 }
 
 TEST(ComFunctionsTest, CommaTextAndFileLists)

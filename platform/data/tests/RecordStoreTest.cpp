@@ -65,6 +65,36 @@ TEST(RecordStore, LongTextsAndRewrittenTextsStayIntact)
     EXPECT_LT(store.MemoryBytes(), std::size_t(8) << 20);
 }
 
+// Equal texts share their characters; reads handed out from the last text
+// read stay right through rewrites, deletions and compaction.
+TEST(RecordStore, SharedTextsStayRightThroughRewritesAndCompaction)
+{
+    TRecordStore store;
+    store.Reset({Kind::Text});
+    const QStringList cities = {QStringLiteral("Омск"), QStringLiteral("Тверь"), QStringLiteral("Омск2")};
+    constexpr int rows = 3000;
+    for (int i = 0; i < rows; ++i)
+        store.Set(store.AddSlot(), 0, cities[i % 3]);
+    EXPECT_EQ(store.GetText(0, 0).data(), store.GetText(2997, 0).data());   // one copy of the characters
+    EXPECT_EQ(store.Get(0, 0).toString(), cities[0]);
+    EXPECT_EQ(store.Get(3, 0).toString(), cities[0]);
+    store.Set(3, 0, QStringLiteral("Тула"));   // a shared text rewritten in one row only
+    EXPECT_EQ(store.Get(3, 0).toString(), QStringLiteral("Тула"));
+    EXPECT_EQ(store.Get(0, 0).toString(), cities[0]);
+    EXPECT_EQ(store.Get(6, 0).toString(), cities[0]);
+    // Enough rewrites to compact the characters: offsets move under the texts read last.
+    const QString line(700, QLatin1Char('y'));
+    for (int i = 0; i < 4000; ++i)
+        store.Set(1, 0, line + QString::number(i));
+    for (int i = 0; i < rows; ++i) {
+        const QString expected = i == 1 ? line + QStringLiteral("3999") : i == 3 ? QStringLiteral("Тула") : cities[i % 3];
+        ASSERT_EQ(store.Get(std::uint32_t(i), 0).toString(), expected) << i;
+        ASSERT_EQ(store.GetText(std::uint32_t(i), 0), expected) << i;
+    }
+    EXPECT_EQ(store.Compare(0, 6, 0, false), 0);
+    EXPECT_NE(store.Compare(0, 2, 0, false), 0);
+}
+
 TEST(RecordStore, ComparesWithNullsFirst)
 {
     TRecordStore store;

@@ -40,6 +40,24 @@ TEST(DateTimeTest, DaysSinceTheEpochBothWays)
     EXPECT_DOUBLE_EQ(TimeToDouble(QTime(6, 0)), 0.25);
 }
 
+// Remembered values are the values QDateTime makes, whichever values meet
+// in one place of the memory (many days and times, read twice).
+TEST(DateTimeTest, LocalDateTimeIsTheValueQDateTimeMakes)
+{
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 20000; i += 7) {
+            const QDate date = QDate(1899, 12, 30).addDays(i * 3);
+            const QTime time = QTime::fromMSecsSinceStartOfDay((i * 86399) % 86400000);
+            const QDateTime made = LocalDateTime(date, time);
+            const QDateTime expected(date, time);
+            ASSERT_EQ(made, expected) << i;
+            ASSERT_EQ(made.date(), date) << i;
+            ASSERT_EQ(made.time(), expected.time()) << i;
+            ASSERT_EQ(made.timeSpec(), Qt::LocalTime) << i;
+        }
+    EXPECT_FALSE(LocalDateTime(QDate(), QTime(0, 0)).isValid());
+}
+
 TEST(DateTimeTest, MonthArithmetic)
 {
     const QDateTime jan31(QDate(2026, 1, 31), QTime(10, 30));

@@ -204,6 +204,44 @@ TEST_F(BandReportBuildTest, TwoGroupLevelsFooterSumsAndSummaryCellByCell)
     EXPECT_EQ(m_report.TemplateSheet(), nullptr);
 }
 
+// Without cell events a band is copied and filled in one pass; with a
+// handler that changes nothing, cell by cell: both write the same sheet
+// (kinds, values, formulas, formats, merges).
+TEST_F(BandReportBuildTest, OnePassAndCellEventPathsWriteTheSameSheet)
+{
+    ASSERT_TRUE(m_report.Build());
+    TEXLReport withEvents;
+    withEvents.SetTemplate(m_report.Template());
+    withEvents.SetTemplSheet(m_report.TemplSheet());
+    withEvents.SetDataSet(m_data.get());
+    for (const QString &name : {QStringLiteral("Title"), QStringLiteral("DT1"), QStringLiteral("resTotal")})
+        withEvents.Dictionary().Add(name, m_report.Dictionary().Find(name)->Text());
+    for (int i = 0; i < m_report.Bands().Count(); ++i) {
+        const TEXLReportBand *from = m_report.Bands().Items(i);
+        TEXLReportBand *band = withEvents.Bands().Add(from->BandType(), from->Name(), RangeName(from->CellRange()));
+        band->SetGroupNumber(from->GroupNumber());
+        band->SetGroupField(from->GroupField());
+        band->SetFooterBand(from->FooterBand());
+    }
+    withEvents.OnFormatCell = TEvent<TEXLReport *, TEXLReportBand *, const QVariant &, const TCellRef &, int, int, int,
+                                     TWorksheet *>(&withEvents, [](TEXLReport *, TEXLReportBand *, const QVariant &,
+                                                                   const TCellRef &, int, int, int, TWorksheet *) {});
+    ASSERT_TRUE(withEvents.Build());
+    const TWorksheet &a = *m_report.Workbook()->Sheet(0);
+    const TWorksheet &b = *withEvents.Workbook()->Sheet(0);
+    ASSERT_EQ(a.RowCount(), b.RowCount());
+    ASSERT_EQ(a.ColumnCount(), b.ColumnCount());
+    for (int row = 1; row <= a.RowCount(); ++row)
+        for (int col = 1; col <= a.ColumnCount(); ++col) {
+            SCOPED_TRACE(CellName(row, col).toStdString());
+            EXPECT_EQ(a.Kind(row, col), b.Kind(row, col));
+            EXPECT_EQ(a.Value(row, col), b.Value(row, col));
+            EXPECT_EQ(a.Formula(row, col), b.Formula(row, col));
+            EXPECT_EQ(a.Style(row, col), b.Style(row, col));
+        }
+    EXPECT_EQ(a.MergedRanges(), b.MergedRanges());
+}
+
 TEST_F(BandReportBuildTest, BandListKeepsTypeOrderAndDeletedBandsAreNotWritten)
 {
     const TEXLReportBands &b = m_report.Bands();
@@ -453,6 +491,12 @@ TEST(BandReportCellText, ReferencesPartsAndLiterals)
         {"# 5 #", u'#', 0, false},
         {"$DS.NAME", u'$', 1, true},                // another field sign
         {"#DS.NAME", u'$', 0, false},
+        {"_DS.NAME", u'_', 1, true},                // "_" as the sign
+        {"_SUM(DS.AMOUNT)", u'_', 1, true},
+        {"snake_case_DS.NAME", u'_', 2, false},     // text holding "_" before a reference
+        {"__DS.NAME", u'_', 2, false},
+        {"_DS.NAME_", u'_', 2, false},              // NAME, then the text "_"
+        {"_Other.X", u'_', 0, false},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.text);
@@ -461,9 +505,54 @@ TEST(BandReportCellText, ReferencesPartsAndLiterals)
         EXPECT_EQ(r.alone, c.alone);
     }
     EXPECT_THROW(ParseBandCellText(QStringLiteral("#DS.NOPE"), u'#', ds.get(), slot), EBandReportError);
+    EXPECT_THROW(ParseBandCellText(QStringLiteral("_DS.NOPE_X"), u'_', ds.get(), slot), EBandReportError);
     const TBandCellRecipe sum = ParseBandCellText(QStringLiteral("#SUM(DS.AMOUNT)"), u'#', ds.get(), slot);
     EXPECT_EQ(sum.parts[0].kind, TBandCellPart::Sum);
     EXPECT_EQ(sum.parts[0].field, ds->FieldByName(QStringLiteral("AMOUNT")));
+}
+
+// A report whose template names its fields with "_": field names holding
+// "_", texts holding "_" and the sums all come out right.
+TEST(BandReportFieldSign, UnderscoreSign)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TWorkbook book;
+    TWorksheet *t = book.AddSheet(QStringLiteral("Rep"));
+    t->SetValue(1, 1, QStringLiteral("_Title"));
+    t->SetValue(1, 2, QStringLiteral("REG_NUM"));
+    t->SetValue(2, 1, QStringLiteral("_DS.CARD_NO"));
+    t->SetValue(2, 2, QStringLiteral("_DS.AMOUNT"));
+    t->SetValue(2, 3, QStringLiteral("card_no_DS.CARD_NO_"));
+    t->SetValue(3, 2, QStringLiteral("_SUM(DS.AMOUNT)"));
+    const QString path = dir.filePath(QStringLiteral("Underscore.xlsx"));
+    book.SaveToFile(path);
+
+    TClientDataSet ds;
+    ds.SetName(QStringLiteral("DS"));
+    ds.FieldDefs().Add(QStringLiteral("CARD_NO"), ftString, 10);
+    ds.FieldDefs().Add(QStringLiteral("AMOUNT"), ftInteger);
+    ds.CreateDataSet();
+    ds.AppendRecord({QStringLiteral("C1"), 5});
+    ds.AppendRecord({QStringLiteral("C2"), 7});
+
+    TEXLReport report;
+    report.SetFieldSign(u'_');
+    report.SetTemplate(path);
+    report.SetDataSet(&ds);
+    report.Dictionary().Add(QStringLiteral("Title"), QStringLiteral("Cards"));
+    report.Bands().Add(xlrbtTitle, QStringLiteral("Title"), QStringLiteral("A1:C1"));
+    report.Bands().Add(xlrbtDetail, QStringLiteral("Detail"), QStringLiteral("A2:C2"));
+    report.Bands().Add(xlrbtSummary, QStringLiteral("Summary"), QStringLiteral("A3:C3"));
+    ASSERT_TRUE(report.Build());
+    const TWorksheet &r = *report.Workbook()->Sheet(0);
+    EXPECT_EQ(r.Value(1, 1), QVariant(QStringLiteral("Cards")));
+    EXPECT_EQ(r.Value(1, 2), QVariant(QStringLiteral("REG_NUM")));
+    EXPECT_EQ(r.Value(2, 1), QVariant(QStringLiteral("C1")));
+    EXPECT_EQ(r.Value(2, 2), QVariant(5.0));
+    EXPECT_EQ(r.Value(2, 3), QVariant(QStringLiteral("card_noC1_")));
+    EXPECT_EQ(r.Value(3, 3), QVariant(QStringLiteral("card_noC2_")));
+    EXPECT_EQ(r.Value(4, 2), QVariant(12.0));
 }
 
 TEST(BandReportDictionary, OrderedEntriesFoundWithoutCase)

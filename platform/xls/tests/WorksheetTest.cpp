@@ -1,5 +1,9 @@
 #include "xls/Workbook.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -307,4 +311,39 @@ TEST_F(WorksheetTest, RangeTextForms)
     sheet->SetValue(10, 4, QStringLiteral("a text wider than the default column"));
     sheet->AutoFitColumns(QStringLiteral("D10"));
     EXPECT_GT(sheet->ColumnWidth(4), 30);
+}
+
+// The file format's 1900 calendar, both ways: 1 is 1 January 1900, 60 the
+// 29 February that never was, 61 is 1 March.
+TEST(SerialDateTest, The1900Calendar)
+{
+    const struct {
+        QDate date;
+        double serial;
+    } cases[] = {
+        {QDate(1900, 1, 1), 1},     {QDate(1900, 1, 31), 31},  {QDate(1900, 2, 28), 59},
+        {QDate(1900, 3, 1), 61},    {QDate(1900, 12, 31), 366}, {QDate(2024, 2, 29), 45351},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(DateToSerial(c.date), c.serial) << c.date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(DateTimeToSerial(QDateTime(c.date, QTime(12, 0))), c.serial + 0.5);
+        EXPECT_EQ(SerialToDateTime(c.serial), QDateTime(c.date, QTime(0, 0))) << c.serial;
+        EXPECT_EQ(SerialToDateTime(c.serial + 0.25), QDateTime(c.date, QTime(6, 0))) << c.serial;
+    }
+    EXPECT_EQ(SerialToDateTime(60), QDateTime(QDate(1900, 2, 28), QTime(0, 0)));
+    // A time of day alone keeps the run time's date 30 December 1899.
+    EXPECT_EQ(DateTimeToSerial(QDateTime(QDate(1899, 12, 30), QTime(18, 0))), 0.75);
+    EXPECT_EQ(SerialToDateTime(0.75), QDateTime(QDate(1899, 12, 30), QTime(18, 0)));
+
+    // Through a file: the cells keep their dates.
+    TWorkbook book;
+    TWorksheet *sheet = book.AddSheet(QStringLiteral("Dates"));
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        sheet->SetValue(i + 1, 1, cases[i].date);
+    const QString path = QDir::temp().filePath(QStringLiteral("serial-dates-%1.xlsx").arg(QCoreApplication::applicationPid()));
+    book.SaveToFile(path);
+    const auto back = TWorkbook::Load(path);
+    QFile::remove(path);
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(back->Sheet(0)->Value(i + 1, 1), QVariant(QDateTime(cases[i].date, QTime(0, 0)))) << i;
 }

@@ -21,6 +21,10 @@ void WriteReference(const QString &path)
     sheet->SetValue(3, 1, -0.5);
     sheet->SetValue(2, 2, true);
     sheet->SetValue(2, 3, QDate(2024, 2, 29));
+    // Dates before 1 March 1900 in the file format's 1900 calendar.
+    sheet->SetValue(3, 3, QDate(1900, 1, 1));
+    sheet->SetValue(4, 3, QDate(1900, 2, 28));
+    sheet->SetValue(5, 3, QDate(1900, 3, 1));
     sheet->SetFormula(4, 1, QStringLiteral("=SUM(A2:A3)"));
     sheet->SetNumberFormat(QStringLiteral("A2:A4"), QStringLiteral("#,##0.00"));
     sheet->Merge(QStringLiteral("A1:C1"));

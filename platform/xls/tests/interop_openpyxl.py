@@ -41,6 +41,9 @@ check(ws["A3"].value == -0.5, "A3 number: %r" % ws["A3"].value)
 check(ws["B2"].value is True, "B2 Boolean: %r" % ws["B2"].value)
 check(ws["C2"].value == datetime.datetime(2024, 2, 29), "C2 date: %r" % ws["C2"].value)
 check(ws["C2"].number_format == "dd.mm.yyyy", "C2 format: %r" % ws["C2"].number_format)
+for cell, day in (("C3", datetime.datetime(1900, 1, 1)), ("C4", datetime.datetime(1900, 2, 28)),
+                  ("C5", datetime.datetime(1900, 3, 1))):
+    check(ws[cell].value == day, "%s early date: %r" % (cell, ws[cell].value))
 check(ws["A4"].value == "=SUM(A2:A3)", "A4 formula: %r" % ws["A4"].value)
 check(ws["A2"].number_format == "#,##0.00", "A2 format: %r" % ws["A2"].number_format)
 check([str(r) for r in ws.merged_cells.ranges] == ["A1:C1"], "merges: %r" % ws.merged_cells.ranges)
@@ -73,6 +76,8 @@ ws["A2"].number_format = "#,##0.000"
 ws["B2"] = datetime.datetime(2024, 1, 31, 12, 30)
 ws["B2"].number_format = "dd.mm.yyyy hh:mm"
 ws["C2"] = False
+ws["C3"] = datetime.datetime(1900, 1, 1)
+ws["C3"].number_format = "dd.mm.yyyy"
 ws["D2"] = "=A2*2"
 ws["E2"] = "многострочный\nтекст"
 ws["E2"].alignment = Alignment(wrap_text=True)
@@ -91,6 +96,7 @@ expected = [
     "cell\tЛист1!A2\t1\t1234.5\t#,##0.000",
     "cell\tЛист1!B2\t4\t2024-01-31T12:30:00\tdd.mm.yyyy hh:mm",
     "cell\tЛист1!C2\t3\tFALSE\tGeneral",
+    "cell\tЛист1!C3\t4\t1900-01-01T00:00:00\tdd.mm.yyyy",
     "cell\tЛист1!D2\t6\t=A2*2\tGeneral",
     "cell\tЛист1!E2\t2\tмногострочный\\nтекст\tGeneral",
     "height\tЛист1!2\t31.5",

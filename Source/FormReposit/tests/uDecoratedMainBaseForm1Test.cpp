@@ -1,0 +1,573 @@
+#include "uDecoratedMainBaseForm1.h"
+
+#include "FakeConsoleHost.h"
+#include "FormServerFixture.h"
+#include "QuillorInterface.h"
+#include "uFilesForEMail.h"
+#include "uINIConfig.h"
+#include "uRCheckingObject.h"
+#include "uRcheckObjectsDM.h"
+
+#include "OvxComponents/ReportSettings.h"
+#include "Pelmora/Pelmora.h"
+#include "data/DataSource.h"
+#include "data/Field.h"
+#include "vcl/CheckLst.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
+
+#include "Dastrel/MailSender.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QThread>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// A report module that records what the window asked of it.
+struct TReportLog {
+    QStringList Calls;
+    bool Empty = false;
+    bool Prepared = true;
+    bool SaveOk = true;
+};
+
+class TFakeReport : public TInterfacedObject, public IExlReportModule {
+public:
+    explicit TFakeReport(TReportLog *log) : m_log(log) {}
+    int AddRef() override { return TInterfacedObject::AddRef(); }
+    int Release() override { return TInterfacedObject::Release(); }
+    IInterface *QueryInterface(const QString &) override { return nullptr; }
+    void SetOnSaveError(const TOnSaveErrorEvent &) override {}
+    void SetPeriod(const QDateTime &, const QDateTime &) override {}
+    void Reserved1() override {}
+    void Reserved2() override {}
+    void SetDataSet(TDataSet *) override {}
+    void SetMasterDataSet(TDataSet *) override {}
+    QObject *GetReportObject() override { return nullptr; }
+    void CustomAction() override {}
+    void SetShowProgress(bool) override {}
+    void SetSilent(bool) override {}
+    void SetKeepFile(bool) override {}
+    void GetTitle(QString &title) override { title = QStringLiteral("T"); }
+    void SetTitle(const QString &) override {}
+    bool IsEmpty() override { return m_log->Empty; }
+    bool IsPrepared() override { return m_log->Prepared; }
+    void GetName(QString &name) override { name = QStringLiteral("N"); }
+    TDataSet *GetDataSet() override { return nullptr; }
+    void Prepare() override {}
+    void Show() override { m_log->Calls << QStringLiteral("Show"); }
+    bool Execute(int index, int count) override
+    {
+        m_log->Calls << QStringLiteral("Execute(%1,%2)").arg(index).arg(count);
+        return true;
+    }
+    void SetPrint(int, int) override {}
+    bool Save(const QString &fileName) override
+    {
+        m_log->Calls << QStringLiteral("Save ") + fileName;
+        if (!m_log->SaveOk)
+            return false;
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write("x");
+        m_saved = fileName;
+        return true;
+    }
+    bool SaveToFolder(const QString &, const QString &) override { return false; }
+    void GetSavedFileName(QString &fileName) override { fileName = m_saved; }
+    TDBItemListEx *GetItemList() override { return nullptr; }
+
+private:
+    TReportLog *m_log;
+    QString m_saved;
+};
+
+const TReportDecl kReports[] = {
+    {"{R1}", "Отчет один", "Заголовок один"},
+    {"{R2}", "Отчет два", "Заголовок два"},
+    {"{R3}", "Отчет три", "Заголовок три"},
+    {nullptr, nullptr, nullptr},
+};
+
+class TTestReportWindow : public TDecoratedMainBaseForm_1 {
+    Q_OBJECT
+public:
+    TTestReportWindow(TReportLog *log, bool rights)
+        : TDecoratedMainBaseForm_1(QStringLiteral("1"), nullptr, "{SERVICE}", "ICON1"), m_log(log), m_rights(rights)
+    {
+    }
+    TDBGrid *Grid = nullptr;
+    TDataSource *Source = nullptr;
+
+    void FormReport(TRepCaptionItem *, IExlReportModulePtr &report) override
+    {
+        report = IExlReportModulePtr(new TFakeReport(m_log));
+    }
+
+protected:
+    void CreateComponents() override
+    {
+        TDecoratedMainBaseForm_1::CreateComponents();
+        OraQuery1->SetSQL({QStringLiteral("SELECT '-' AS RCHECK, ID, NAME, E_MAIL, ROWID_QUERY"),
+                           QStringLiteral("  FROM &Shema.V_QEL_CLIENT"), QStringLiteral("&ORDER &FIELD")});
+        OraQuery1->MacroByName(QStringLiteral("ORDER")).SetValue(QStringLiteral("ORDER BY"));
+        OraQuery1->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("ID"));
+        Source = new TDataSource(this);
+        Source->SetDataSet(OraQuery1);
+        Grid = new TDBGrid(this, TabSheet1);
+        Grid->SetName(QStringLiteral("ObjectsGrid"));
+        Grid->SetHint(QStringLiteral("Clients"));
+        Grid->SetAlign(alClient);
+        Grid->SetDataSource(Source);
+    }
+    void FormCreate(QObject *sender) override
+    {
+        TDecoratedMainBaseForm_1::FormCreate(sender);
+        SetReportItems(kReports, 3, m_rights);
+    }
+
+private:
+    TReportLog *m_log;
+    bool m_rights;
+};
+
+class ReportWindowTest : public FormServerTest {
+protected:
+    void SetUp() override
+    {
+        FormServerTest::SetUp();
+        ResetConsoleState();
+        FinalizeFilesForEMail();
+        SetRcheckServiceGUID(QStringLiteral("{8E1B7C52-0C55-4D8B-9E36-3C0A2D7B1F00}"));
+        m_host = std::make_unique<TFakeConsoleHost>(m_session.get(), "QEL");
+        m_modal = std::make_unique<TModalHookScope>([this](TCustomForm &form) {
+            ++m_summaries;
+            if (QObject *memo = FindComponentDeep(&form, QStringLiteral("memoList")))
+                m_summaryText = GetPropText(memo, QStringLiteral("Text"));
+            return mrOk;
+        });
+        m_sink.SetDefaultAnswer(IDOK);
+    }
+    void TearDown() override
+    {
+        m_modal.reset();
+        m_host.reset();
+        ResetConsoleState();
+        FinalizeFilesForEMail();
+        FormServerTest::TearDown();
+    }
+    TTestReportWindow *Make(bool rights = false)
+    {
+        auto *window = Create<TTestReportWindow>(&m_log, rights);
+        window->Show();
+        return window;
+    }
+    void MarkRows(TTestReportWindow *w, int count)
+    {
+        TOraQuery *q = w->OraQuery1;
+        int done = 0;
+        for (q->First(); !q->Eof() && done < count; q->Next(), ++done) {
+            q->Edit();
+            q->FieldByName(QStringLiteral("RCHECK"))->SetAsString(QStringLiteral("+"));
+            q->Post();
+        }
+    }
+    // A click that the guard lets through.
+    void Run(TTestReportWindow *w)
+    {
+        m_clock = m_clock.addSecs(10);
+        w->Now = [this] { return m_clock; };
+        w->RunReports();
+    }
+
+    std::unique_ptr<TFakeConsoleHost> m_host;
+    std::unique_ptr<TModalHookScope> m_modal;
+    TReportLog m_log;
+    int m_summaries = 0;
+    QString m_summaryText;
+    QDateTime m_clock = QDateTime(QDate(2026, 1, 1), QTime(10, 0));
+};
+
+TEST_F(ReportWindowTest, ReportListFromDeclarationsWithPagesAndTitles)
+{
+    auto *w = Make();
+    ASSERT_EQ(w->RepItemBox->Count(), 3);
+    EXPECT_EQ(w->Titles(), (QStringList{TranslateRepTextOf(QStringLiteral("Заголовок один")),
+                                        TranslateRepTextOf(QStringLiteral("Заголовок два")),
+                                        TranslateRepTextOf(QStringLiteral("Заголовок три"))}));
+    EXPECT_EQ(w->ReportObject(2)->PageIndex, 2);
+    EXPECT_EQ(w->ReportObject(1)->Name, QStringLiteral("{R2}"));
+    w->SetReportFormatName(QStringLiteral("F"));
+    EXPECT_EQ(w->FormatNames().size(), 3);
+    w->Free();
+}
+
+TEST_F(ReportWindowTest, RightsCheckLeavesOutARefusedReportAndKeepsPositions)
+{
+    m_session->Execute(QStringLiteral("INSERT INTO SRV_REPORT_RIGHTS (USER_NAME, REPORT_NAME, ACTIVE) VALUES (?, ?, 0)"),
+                       {QStringLiteral("QEL"), QStringLiteral("{R2}")});
+    auto *w = Make(true);
+    m_session->Execute(QStringLiteral("DELETE FROM SRV_REPORT_RIGHTS"), {});
+    ASSERT_EQ(w->RepItemBox->Count(), 2);
+    EXPECT_EQ(w->ReportObject(1)->Name, QStringLiteral("{R3}"));
+    EXPECT_EQ(w->ReportObject(1)->PageIndex, 2);
+    w->Free();
+}
+
+TEST_F(ReportWindowTest, ActiveParamPageIsClampedToTheLastPage)
+{
+    auto *w = Make();
+    auto *second = new TTabSheet(w);
+    second->SetPageControl(w->ParamPageControl);
+    w->SetActiveParamPage(5);
+    EXPECT_EQ(w->ParamPageControl->ActivePageIndex(), 1);
+    w->SetActiveParamPage(-1);
+    EXPECT_EQ(w->ParamPageControl->ActivePageIndex(), 1);
+    w->Free();
+}
+
+TEST_F(ReportWindowTest, SelectionBoxFiltersTheObjects)
+{
+    auto *w = Make();
+    w->SelectionBox->SetItemIndex(0);
+    EXPECT_EQ(w->OraQuery1->Filter(), QStringLiteral("RCHECK='+'"));
+    EXPECT_TRUE(w->OraQuery1->Filtered());
+    w->SelectionBox->SetItemIndex(2);
+    EXPECT_TRUE(w->OraQuery1->Filter().isEmpty());
+    EXPECT_TRUE(w->OraQuery1->Filtered());
+    w->Free();
+}
+
+TEST_F(ReportWindowTest, NothingTickedOrNothingMarkedStopsTheRun)
+{
+    auto *w = Make();
+    Run(w);
+    ASSERT_EQ(m_sink.Count(), 1);
+    EXPECT_EQ(m_sink.Last().Text, ResStr(rstr_msg_RepsIsNotSel));
+    w->RepItemBox->SetChecked(0, true);
+    Run(w);
+    EXPECT_EQ(m_sink.Last().Text, ResStr(rstr_msg_RecForRepsIsNotSel));
+    EXPECT_TRUE(m_log.Calls.isEmpty());
+    w->Free();
+}
+
+TEST_F(ReportWindowTest, ShowModeShowsOneAndExecutesSeveral)
+{
+    auto *w = Make();
+    MarkRows(w, 2);
+    w->RepItemBox->SetChecked(0, true);
+    Run(w);
+    EXPECT_EQ(m_log.Calls, QStringList{QStringLiteral("Show")});
+    m_log.Calls.clear();
+    w->RepItemBox->SetChecked(2, true);
+    Run(w);
+    EXPECT_EQ(m_log.Calls, (QStringList{QStringLiteral("Execute(1,2)"), QStringLiteral("Execute(2,2)")}));
+    EXPECT_FALSE(w->Running());
+    w->Free();
+}
+
+TEST_F(ReportWindowTest, ClickGuardIgnoresQuickClicks)
+{
+    auto *w = Make();
+    MarkRows(w, 1);
+    w->RepItemBox->SetChecked(0, true);
+    w->Now = [this] { return m_clock; };
+    w->RunReports();
+    EXPECT_EQ(m_log.Calls.size(), 1);
+    m_clock = m_clock.addMSecs(800); // 800 ms after the run ended
+    w->RunReports();
+    m_clock = m_clock.addMSecs(200); // 200 ms after the ignored click
+    w->RunReports();
+    EXPECT_EQ(m_log.Calls.size(), 1);
+    m_clock = m_clock.addMSecs(1500);
+    w->RunReports();
+    EXPECT_EQ(m_log.Calls.size(), 2);
+    EXPECT_TRUE(w->CloseQuery());
+    w->Free();
+}
+
+TEST_F(ReportWindowTest, SaveModeListsSavedAndFailedSavesApart)
+{
+    auto *w = Make();
+    MarkRows(w, 1);
+    w->ReportSettings1->SetMode(rmdSave);
+    w->ReportSettings1->SetSaveFolder(m_host_dir.path());
+    w->ReportSettings1->SetNewFileName(false);
+    w->RepItemBox->SetChecked(0, true);
+    TStringList summary;
+    Run(w);
+    ASSERT_EQ(m_summaries, 1);
+    const QStringList saved = QDir(m_host_dir.path()).entryList({QStringLiteral("*.xls*")}, QDir::Files);
+    ASSERT_EQ(saved.size(), 1) << m_log.Calls.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(QFileInfo(saved.first()).completeBaseName(),
+              QFileInfo(SanitizeFileName(QStringLiteral("/") + w->RepItemBox->Items()->Strings(0))).completeBaseName());
+    EXPECT_TRUE(m_summaryText.contains(ResStr(rstrSavedReps)));
+    m_log.SaveOk = false;
+    Run(w);
+    EXPECT_EQ(m_summaries, 2);
+    // The failed save goes under "not saved" with the name it tried.
+    ASSERT_TRUE(m_log.Calls.last().startsWith(QStringLiteral("Save ")));
+    const QString tried = m_log.Calls.last().mid(5);
+    EXPECT_FALSE(m_summaryText.contains(ResStr(rstrSavedReps) + QStringLiteral(":")));
+    const int notSaved = m_summaryText.indexOf(ResStr(rstrNotSaved));
+    ASSERT_GE(notSaved, 0) << m_summaryText.toStdString();
+    EXPECT_GT(m_summaryText.indexOf(QStringLiteral("<") + tried + QStringLiteral(">")), notSaved);
+    w->Free();
+}
+
+TEST_F(ReportWindowTest, EMailModeQueuesPerAddressAndRefusesRowsWithoutOne)
+{
+    m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = NULL"), {});
+    m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = 'a/b:c@x' WHERE ID = (SELECT MIN(ID) FROM CLIENT)"), {});
+    m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = '..' WHERE ID = (SELECT MAX(ID) FROM CLIENT)"), {});
+    auto *w = Make();
+    w->SetEMailModeAllowed(true);
+    w->ReportSettings1->SetMode(rmdByEmail);
+    w->ReportSettings1->SetSendFolder(m_host_dir.filePath(QStringLiteral("send")));
+    w->ReportSettings1->SetUseCurrentAddress(true);
+    w->OraQuery1->First();
+    MarkRows(w, 3);
+    w->OraQuery1->Last();
+    w->OraQuery1->Edit();
+    w->OraQuery1->FieldByName(QStringLiteral("RCHECK"))->SetAsString(QStringLiteral("+"));
+    w->OraQuery1->Post();
+    w->RepItemBox->SetChecked(0, true);
+    Run(w);
+    TFilesForEMail &queue = FilesForEMail();
+    ASSERT_EQ(queue.Count(), 2);
+    EXPECT_EQ(queue.GetAddress(0), QStringLiteral("_"));
+    EXPECT_EQ(queue.GetAddress(1), QStringLiteral("a_b_c@x"));
+    for (int i = 0; i < queue.Count(); ++i)
+        for (const QString &file : queue.FileList(i))
+            EXPECT_TRUE(file.startsWith(m_host_dir.filePath(QStringLiteral("send")) + QStringLiteral("/")))
+                << file.toStdString();
+    EXPECT_EQ(m_summaries, 1);
+    // The rows without an address are refused with the reason, the others still get their reports.
+    EXPECT_TRUE(m_summaryText.contains(ResStr(rstrRefusedRepsCreation)));
+    EXPECT_TRUE(m_summaryText.contains(QStringLiteral("<") + ResStr(rstrNoEMail) + QStringLiteral(">")));
+    w->Free();
+}
+
+TEST_F(ReportWindowTest, ClosingWithQueuedJobsAsksYesNoCancel)
+{
+    auto *w = Make();
+    const QString file = m_host_dir.filePath(QStringLiteral("r.xls"));
+    QFile(file).open(QIODevice::WriteOnly);
+    for (const char *address : {"a@x", "b@x", "c@x"})
+        FilesForEMail().Add(QString::fromLatin1(address), file);
+    m_sink.Answer(IDCANCEL);
+    EXPECT_FALSE(w->CloseQuery());
+    EXPECT_TRUE(m_sink.Last().Text.contains(QStringLiteral("3")));
+    m_sink.Answer(IDNO);
+    EXPECT_TRUE(w->CloseQuery());
+    EXPECT_EQ(FilesForEMail().Count(), 3);
+    m_sink.Answer(IDYES);
+    EXPECT_TRUE(w->CloseQuery());
+    EXPECT_EQ(FilesForEMail().Count(), 0);
+    EXPECT_FALSE(QFile::exists(file));
+    w->Free();
+}
+
+TEST_F(ReportWindowTest, RunningWindowRefusesToClose)
+{
+    auto *w = Make();
+    w->SetRunning(true);
+    EXPECT_FALSE(w->CloseQuery());
+    EXPECT_FALSE(w->OkBtn->Enabled());
+    w->SetRunning(false);
+    EXPECT_TRUE(w->CloseQuery());
+    w->Free();
+}
+
+TEST_F(ReportWindowTest, IdlePruningDropsAddressesWhoseFilesAreGone)
+{
+    auto *w = Make();
+    const QString kept = m_host_dir.filePath(QStringLiteral("kept.xls"));
+    QFile(kept).open(QIODevice::WriteOnly);
+    FilesForEMail().Add(QStringLiteral("a@x"), kept);
+    FilesForEMail().Add(QStringLiteral("z@x"), m_host_dir.filePath(QStringLiteral("gone1.xls")));
+    FilesForEMail().Add(QStringLiteral("z@x"), m_host_dir.filePath(QStringLiteral("gone2.xls")));
+    w->PruneQueue();
+    ASSERT_EQ(FilesForEMail().Count(), 1);
+    EXPECT_EQ(FilesForEMail().GetAddress(0), QStringLiteral("a@x"));
+    EXPECT_TRUE(w->pnlEmailOperation->Visible());
+    w->Free();
+}
+
+TEST_F(ReportWindowTest, SendingWithEveryFileGoneSaysNothingToSendAndEmptiesTheQueue)
+{
+    auto *w = Make();
+    FilesForEMail().Add(QStringLiteral("a@x"), m_host_dir.filePath(QStringLiteral("gone.xls")));
+    w->SendPreparedReports();
+    EXPECT_EQ(m_sink.Last().Text, ResStr(rstrNothingToSend));
+    EXPECT_EQ(FilesForEMail().Count(), 0);
+    EXPECT_FALSE(w->EMailRecordsPrepared());
+    w->Free();
+}
+
+TEST_F(ReportWindowTest, UnsentAddressesStayQueuedWhenTheServerIsDown)
+{
+    auto *w = Make();
+    const QString file = m_host_dir.filePath(QStringLiteral("r.xls"));
+    QFile(file).open(QIODevice::WriteOnly);
+    FilesForEMail().Add(QStringLiteral("a@x"), file);
+    SetRepTempFldr(m_host_dir.filePath(QStringLiteral("tmp")));
+    w->SendPreparedReports(); // no SMTP host configured: nothing is sent
+    EXPECT_EQ(FilesForEMail().Count(), 1);
+    w->Free();
+}
+
+// A window whose objects are the clients of one issuer, with server marks.
+class TServerMarkWindow : public TDecoratedMainBaseForm_1 {
+    Q_OBJECT
+public:
+    TServerMarkWindow() : TDecoratedMainBaseForm_1(QStringLiteral("1"), nullptr, "{SERVICE}", "ICON1") {}
+    TDBGrid *Grid = nullptr;
+
+protected:
+    void CreateComponents() override
+    {
+        TDecoratedMainBaseForm_1::CreateComponents();
+        OraQuery1->SetSQL({QStringLiteral("SELECT DECODE(X.GUID_SERVICE, NULL, '-', '+') AS RCHECK, CL.ID, CL.NAME,"),
+                           QStringLiteral("       CL.ROWID_QUERY"),
+                           QStringLiteral("  FROM &Shema.V_QEL_CLIENT CL LEFT JOIN &Shema.X$ORDER_LINES_REPORT X"),
+                           QStringLiteral("    ON &GUID_SERVICE = X.GUID_SERVICE AND &NAME_QUERY = X.NAME_QUERY"),
+                           QStringLiteral("   AND CL.ROWID_QUERY = X.ROWID_QUERY"),
+                           QStringLiteral(" WHERE CL.WHO = 777 AND CL.ID <= :PMAX"), QStringLiteral("&ORDER &FIELD")});
+        OraQuery1->MacroByName(QStringLiteral("GUID_SERVICE"));
+        OraQuery1->MacroByName(QStringLiteral("NAME_QUERY"));
+        OraQuery1->MacroByName(QStringLiteral("ORDER")).SetValue(QStringLiteral("ORDER BY"));
+        OraQuery1->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("CL.ID"));
+        auto *source = new TDataSource(this);
+        source->SetDataSet(OraQuery1);
+        Grid = new TDBGrid(this, TabSheet1);
+        Grid->SetName(QStringLiteral("ObjectsGrid"));
+        Grid->SetHint(QStringLiteral("Clients"));
+        Grid->SetAlign(alClient);
+        Grid->SetDataSource(source);
+    }
+    void FormCreate(QObject *sender) override
+    {
+        TDecoratedMainBaseForm_1::FormCreate(sender);
+        SetServerMarking(true);
+    }
+};
+
+struct ServerMarkCase {
+    int Rows;
+    int ServerMarks;
+};
+
+class ServerMarkAll : public ReportWindowTest, public ::testing::WithParamInterface<ServerMarkCase> {};
+
+TEST_P(ServerMarkAll, FiftyRowsAreMarkedOnTheServerFewerOnTheClient)
+{
+    SetStoreSelect(false); // client marks stay on the client
+    m_session->Execute(QStringLiteral("DELETE FROM CLIENT WHERE WHO = 777"), {});
+    for (int i = 1; i <= 60; ++i)
+        m_session->Execute(QStringLiteral("INSERT INTO CLIENT (ID, WHO, NAME) VALUES (?, 777, ?)"),
+                           {100000 + i, QStringLiteral("Client %1").arg(i)});
+    m_session->Execute(QStringLiteral("DELETE FROM X$ORDER_LINES_REPORT"), {});
+    auto *w = Create<TServerMarkWindow>();
+    w->OraQuery1->ParamByName(QStringLiteral("PMAX")).SetValue(100000 + GetParam().Rows);
+    w->Show();
+    w->OraQuery1->Close();
+    w->OraQuery1->Open();
+    ASSERT_EQ(w->OraQuery1->RecordCount(), GetParam().Rows);
+    w->CheckAllRecords(w->Grid);
+    const int serverMarks =
+        m_session->Select(QStringLiteral("SELECT COUNT(*) FROM X$ORDER_LINES_REPORT WHERE NAME_QUERY = 'OraQuery1'"), {})
+            .Rows.value(0)
+            .value(0)
+            .toInt();
+    EXPECT_EQ(serverMarks, GetParam().ServerMarks);
+    int marked = 0;
+    for (w->OraQuery1->First(); !w->OraQuery1->Eof(); w->OraQuery1->Next())
+        marked += w->OraQuery1->FieldByName(QStringLiteral("RCHECK"))->AsString() == QLatin1String("+");
+    EXPECT_EQ(marked, GetParam().Rows) << "every row shows its mark";
+    w->Free();
+    m_session->Execute(QStringLiteral("DELETE FROM CLIENT WHERE WHO = 777"), {});
+    m_session->Execute(QStringLiteral("DELETE FROM X$ORDER_LINES_REPORT"), {});
+    m_session->Commit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Threshold, ServerMarkAll,
+                         ::testing::Values(ServerMarkCase{49, 0}, ServerMarkCase{50, 50}));
+
+// The loopback SMTP server of the mail sender tests.
+class TLoopbackSmtp {
+public:
+    TLoopbackSmtp()
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(QEL_SYSTEM_PYTHON),
+                        {QStringLiteral(QEL_TEST_SOURCE_DIR "/platform/outside/tests/smtp_server.py"), m_dir.path()});
+        const QString portFile = m_dir.filePath(QStringLiteral("port"));
+        for (int i = 0; i < 300 && !QFile::exists(portFile) && m_process.state() != QProcess::NotRunning; ++i)
+            QThread::msleep(50);
+        QFile f(portFile);
+        if (f.open(QIODevice::ReadOnly))
+            m_port = f.readAll().trimmed().toInt();
+    }
+    ~TLoopbackSmtp()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    int Port() const { return m_port; }
+    int MessageCount() const
+    {
+        return static_cast<int>(QDir(m_dir.path()).entryList({QStringLiteral("*.eml")}, QDir::Files).size());
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+// A window whose mail records point at the loopback server.
+class TMailingWindow : public TTestReportWindow {
+    Q_OBJECT
+public:
+    TMailingWindow(TReportLog *log, int port) : TTestReportWindow(log, false), m_port(port) {}
+    void PrepareByEmail() override
+    {
+        TTestReportWindow::PrepareByEmail();
+        SMTPConnectInfo().Host = QStringLiteral("127.0.0.1");
+        SMTPConnectInfo().Port = m_port;
+        EMailMessageComInfo().FromAddress = QStringLiteral("reports@qel.example");
+        EMailMessageToInfo().Subject = QStringLiteral("Reports");
+    }
+
+private:
+    int m_port;
+};
+
+TEST_F(ReportWindowTest, SendingDropsOnlyTheAddressesThatWereSent)
+{
+    TLoopbackSmtp server;
+    ASSERT_GT(server.Port(), 0) << "the loopback SMTP server did not start";
+    auto *w = Create<TMailingWindow>(&m_log, server.Port());
+    SetRepTempFldr(m_host_dir.filePath(QStringLiteral("tmp")));
+    const QString file = m_host_dir.filePath(QStringLiteral("report.xls"));
+    QFile(file).open(QIODevice::WriteOnly);
+    FilesForEMail().Add(QStringLiteral("client@qel.example"), file);
+    FilesForEMail().Add(QStringLiteral(";"), file); // no recipient in it: not sent
+    TMailReportHook previous = SetMailReportHook([](const TMailSendReport &) {});
+    w->SendPreparedReports();
+    SetMailReportHook(previous);
+    EXPECT_EQ(server.MessageCount(), 1);
+    ASSERT_EQ(FilesForEMail().Count(), 1);
+    EXPECT_EQ(FilesForEMail().GetAddress(0), QStringLiteral(";"));
+    w->Free();
+}
+
+} // namespace
+
+#include "uDecoratedMainBaseForm1Test.moc"

@@ -1,0 +1,37 @@
+#pragma once
+// The console's own window: the services of the host folder (double click or
+// Open opens one), the libraries that failed to load, and the Commands menu
+// that sends Find, Sort, Report, Filter and Refresh to the service window
+// that was active last.
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QListWidget;
+class TConsoleHost;
+#include "vcl/Forms.h"
+class IServiceFormCommands;
+
+class TConsoleWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TConsoleWindow(TConsoleHost &host, QWidget *parent = nullptr);
+
+    // Opens the service of the list row; an error is shown in a box.
+    void OpenRow(int row);
+    // The service window that had the focus last, when still open.
+    TCustomForm *ActiveServiceWindow() const { return m_active.data(); }
+
+protected:
+    // Closing the console ends the host.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void BuildMenu();
+    void FocusMoved(QWidget *now);
+    void SendCommand(void (IServiceFormCommands::*command)());
+
+    TConsoleHost &m_host;
+    QListWidget *m_services = nullptr;
+    QPointer<TCustomForm> m_active;
+};

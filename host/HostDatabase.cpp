@@ -1,0 +1,31 @@
+#include "HostDatabase.h"
+
+#include "server/ServerDatabase.h"
+#include "server/ServerPackages.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool EnsureDemoDatabase(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return false;
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw EOraError(QStringLiteral("EnsureDemoDatabase: cannot create the folder %1").arg(info.absolutePath()));
+    RegisterServerPackages();
+    InitServerDatabase(path, true);
+    return true;
+}
+
+std::unique_ptr<TOraSession> OpenHostSession(const QString &databaseFile, const QString &user, const QString &schema)
+{
+    RegisterServerPackages();
+    auto session = std::make_unique<TOraSession>();
+    session->SetName(QStringLiteral("HostSession"));
+    session->SetServer(databaseFile);
+    session->SetUsername(user);
+    session->SetSchema(schema);
+    session->Connect();
+    return session;
+}

@@ -1,0 +1,77 @@
+#include "HostSettings.h"
+
+#include "rtl/IniFile.h"
+
+#include <QDir>
+
+namespace {
+
+const QString kIniName = QStringLiteral("qel-console.ini");
+const QString kDatabaseSection = QStringLiteral("Database");
+const QString kAccessSection = QStringLiteral("Access");
+
+QString OptionValue(const QStringList &args, int &i)
+{
+    if (i + 1 >= args.size())
+        throw EHostSettingsError(QStringLiteral("ReadHostSettings: %1 needs a value").arg(args.at(i)));
+    return args.at(++i);
+}
+
+} // namespace
+
+QString THostSettings::AccessOverride(const QString &serviceId) const
+{
+    if (IniFile.isEmpty())
+        return QString();
+    return TIniFile(IniFile).ReadString(kAccessSection, serviceId, QString());
+}
+
+THostSettings ReadHostSettings(const QString &hostDir, const QStringList &args)
+{
+    const QDir dir(hostDir);
+    THostSettings settings;
+    settings.IniFile = dir.filePath(kIniName);
+    const TIniFile ini(settings.IniFile);
+    QString database = ini.ReadString(kDatabaseSection, QStringLiteral("File"), QStringLiteral("demo/qel-demo.db"));
+    settings.User = ini.ReadString(kDatabaseSection, QStringLiteral("User"), settings.User);
+    settings.Schema = ini.ReadString(kDatabaseSection, QStringLiteral("Schema"), settings.Schema);
+
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--db")) {
+            database = OptionValue(args, i);
+        } else if (arg == QLatin1String("--user")) {
+            settings.User = OptionValue(args, i);
+        } else if (arg == QLatin1String("--schema")) {
+            settings.Schema = OptionValue(args, i);
+        } else if (arg == QLatin1String("--list")) {
+            settings.Command = THostCommand::List;
+        } else if (arg == QLatin1String("--script")) {
+            settings.Command = THostCommand::Script;
+            settings.ScriptFile = OptionValue(args, i);
+        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            settings.Command = THostCommand::Help;
+        } else {
+            throw EHostSettingsError(QStringLiteral("ReadHostSettings: unknown option %1").arg(arg));
+        }
+    }
+    // A file named on the command line is taken from the current folder,
+    // one from the INI from the program's folder.
+    const bool fromArgs = args.contains(QStringLiteral("--db"));
+    settings.DatabaseFile = fromArgs ? QDir::current().absoluteFilePath(database) : dir.absoluteFilePath(database);
+    if (settings.User.trimmed().isEmpty() || settings.Schema.trimmed().isEmpty())
+        throw EHostSettingsError(QStringLiteral("ReadHostSettings: user and schema must not be empty"));
+    return settings;
+}
+
+QString HostUsage()
+{
+    return QStringLiteral(
+        "usage: qel-console [--db FILE] [--user NAME] [--schema NAME] [--list | --script FILE]\n"
+        "  without --list or --script the console window opens.\n"
+        "  --db      the server database file (default: demo/qel-demo.db beside the program,\n"
+        "            made with demo data when missing)\n"
+        "  --list    prints the services of the libraries beside the program\n"
+        "  --script  runs the steps of FILE offscreen: open, tick, mark, period, mode,\n"
+        "            folder, set, run, send, answer, close\n");
+}

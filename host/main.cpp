@@ -1,0 +1,80 @@
+// qel-console: the host console stand-in. It owns the database session and
+// schema, answers the plug-ins' handshake, loads the service libraries of its
+// folder and opens their windows, lists them (--list) or drives them from a
+// script (--script FILE, offscreen).
+
+#include "ConsoleHost.h"
+#include "ConsoleWindow.h"
+#include "HostSettings.h"
+#include "ScriptRunner.h"
+
+#include "rtl/HostPaths.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+void PrintServices(const TConsoleHost &host, QTextStream &out)
+{
+    const QStringList lines = host.Libraries().Listing();
+    out << "Services (" << lines.size() << "):\n";
+    for (const QString &line : lines)
+        out << "  " << line << '\n';
+    for (const QString &error : host.Libraries().Errors)
+        out << "not loaded: " << error << '\n';
+}
+
+int RunScript(TConsoleHost &host, const QString &file, QTextStream &out, QTextStream &err)
+{
+    const std::vector<TScriptStep> steps = LoadScript(file);
+    TScriptRunner runner(host, out);
+    if (runner.Run(steps))
+        return 0;
+    err << "qel-console: " << file << ": " << runner.Failure() << '\n';
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Scripted runs and the listing need no display.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if ((arg == "--script" || arg == "--list") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    try {
+        const THostSettings settings = ReadHostSettings(HostExeDir(), app.arguments().mid(1));
+        if (settings.Command == THostCommand::Help) {
+            out << HostUsage();
+            return 0;
+        }
+        TConsoleHost host(settings, HostExeDir());
+        if (host.MadeDemoDatabase())
+            out << "made the demo database " << settings.DatabaseFile << '\n';
+        if (settings.Command == THostCommand::List) {
+            PrintServices(host, out);
+            return 0;
+        }
+        if (settings.Command == THostCommand::Script)
+            return RunScript(host, settings.ScriptFile, out, err);
+        TConsoleWindow window(host);
+        window.show();
+        const int result = app.exec();
+        host.FreeWindows();
+        return result;
+    } catch (const EHostSettingsError &e) {
+        err << "qel-console: " << e.message() << '\n' << HostUsage();
+        return 2;
+    } catch (const std::exception &e) {
+        err << "qel-console: " << QString::fromUtf8(e.what()) << '\n';
+        return 1;
+    }
+}

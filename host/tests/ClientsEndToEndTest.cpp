@@ -1,0 +1,234 @@
+// End to end: scripted runs of the console on the demo database with the
+// clients test deliverable (a report main window with stand-in report
+// modules). Saved workbooks are read back by openpyxl; in e-mail mode the
+// per-client reports are queued and sent to a loopback SMTP server, and stay
+// queued while the server is down.
+
+#include "ConsoleHost.h"
+#include "HostTestFolder.h"
+#include "ScriptRunner.h"
+
+#include <QDate>
+#include <QDir>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kPython = QStringLiteral(QEL_TEST_PYTHON);
+
+// A loopback SMTP server (python3-aiosmtpd), stopped with the object.
+class TLoopbackSmtp {
+public:
+    TLoopbackSmtp()
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(kPython, {QStringLiteral(QEL_TEST_SOURCE_DIR "/platform/outside/tests/smtp_server.py"), m_dir.path()});
+        const QString portFile = m_dir.filePath(QStringLiteral("port"));
+        for (int i = 0; i < 300 && !QFile::exists(portFile) && m_process.state() != QProcess::NotRunning; ++i)
+            QThread::msleep(50);
+        QFile f(portFile);
+        if (f.open(QIODevice::ReadOnly))
+            m_port = f.readAll().trimmed().toInt();
+    }
+    ~TLoopbackSmtp()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    int Port() const { return m_port; }
+    int MessageCount() const { return int(QDir(m_dir.path()).entryList({QStringLiteral("*.eml")}, QDir::Files).size()); }
+    QStringList Recipients() const
+    {
+        QStringList all;
+        for (const QString &name : QDir(m_dir.path()).entryList({QStringLiteral("*.rcpt")}, QDir::Files)) {
+            QFile f(m_dir.filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                all << QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        }
+        all.sort();
+        return all;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+// A port on which nothing listens.
+int ClosedPort()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    bind(s, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+    getsockname(s, reinterpret_cast<sockaddr *>(&address), &length);
+    close(s);
+    return ntohs(address.sin_port);
+}
+
+// Column B (the client names) below the header of the workbook's sheet.
+QStringList ClientNamesIn(const QString &file)
+{
+    QProcess p;
+    p.start(kPython, {QStringLiteral("-c"),
+                      QStringLiteral("import sys, openpyxl\n"
+                                     "ws = openpyxl.load_workbook(sys.argv[1])['Clients']\n"
+                                     "print(ws['A1'].value)\n"
+                                     "for row in ws.iter_rows(min_row=4, values_only=True): print(row[1])\n"),
+                      file});
+    p.waitForFinished(30000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+const QString kOpen = QStringLiteral("open QelTestClients\n"
+                                     "mark \"ООО \"\"Волга-Сервис\"\"\" \"Попов Андрей Юрьевич\"\n"
+                                     "period 2026-11-01 2026-11-30\n");
+
+class ClientsEndToEndTest : public ::testing::Test {
+protected:
+    // The scripts name the reports and clients in Russian, as the demo data has them.
+    ClientsEndToEndTest() { qputenv("QEL_LANG", "ru"); }
+    ~ClientsEndToEndTest() override { qunsetenv("QEL_LANG"); }
+
+    bool Run(const QString &script)
+    {
+        m_output.clear();
+        TConsoleHost host(m_folder.Settings(), m_folder.Path());
+        QTextStream out(&m_output);
+        TScriptRunner runner(host, out);
+        const bool ok = runner.Run(ParseScript(script));
+        m_failure = runner.Failure();
+        m_shown = runner.Shown();
+        m_summaries = runner.Summaries();
+        return ok;
+    }
+    QString Diagnose() const { return m_failure + QStringLiteral("\n") + m_output; }
+    void UseSmtpPort(int port)
+    {
+        m_folder.Write(QStringLiteral("Settings.ini"),
+                       QStringLiteral("[E-MAIL]\nSrv=127.0.0.1\nPort=%1\n").arg(port).toUtf8());
+    }
+
+    THostTestFolder m_folder{{QStringLiteral("QelTestClients.so")}};
+    QTemporaryDir m_out;
+    QString m_output;
+    QString m_failure;
+    QStringList m_shown;
+    QStringList m_summaries;
+};
+
+} // namespace
+
+TEST_F(ClientsEndToEndTest, SavesTheTickedReportsOfTheMarkedClients)
+{
+    const QString folder = m_out.filePath(QStringLiteral("saved"));
+    ASSERT_TRUE(Run(kOpen + QStringLiteral("tick all\nmode save\nfolder \"%1\"\nrun\nclose\n").arg(folder)))
+        << Diagnose().toStdString();
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files, (QStringList{QStringLiteral("Адреса_клиентов.xlsx"), QStringLiteral("Список_клиентов.xlsx")}))
+        << Diagnose().toStdString();
+    EXPECT_EQ(ClientNamesIn(QDir(folder).filePath(files.at(1))),
+              (QStringList{QStringLiteral("Список выбранных клиентов"), QStringLiteral("ООО \"Волга-Сервис\""),
+                           QStringLiteral("Попов Андрей Юрьевич")}));
+    ASSERT_EQ(m_summaries.size(), 1) << Diagnose().toStdString();
+    EXPECT_TRUE(m_summaries.first().contains(QDir(folder).filePath(files.at(1)))) << m_summaries.first().toStdString();
+    EXPECT_TRUE(m_shown.isEmpty());
+}
+
+TEST_F(ClientsEndToEndTest, ShowsOneReportOrExecutesSeveral)
+{
+    ASSERT_TRUE(Run(kOpen + QStringLiteral("tick \"Список клиентов\"\nmode show\nrun\n"))) << Diagnose().toStdString();
+    ASSERT_EQ(m_shown.size(), 1) << Diagnose().toStdString();
+    EXPECT_EQ(ClientNamesIn(m_shown.first()).mid(1), (QStringList{QStringLiteral("ООО \"Волга-Сервис\""), QStringLiteral("Попов Андрей Юрьевич")}));
+
+    // Two reports go through Execute, each shown and, with auto-print, printed.
+    ASSERT_TRUE(Run(kOpen + QStringLiteral("tick all\nmode show\nset chkAutoPrint 1\nrun\n"))) << Diagnose().toStdString();
+    EXPECT_EQ(m_shown.size(), 2) << Diagnose().toStdString();
+    EXPECT_EQ(m_output.count(QStringLiteral("\nprint ")), 2) << Diagnose().toStdString();
+}
+
+TEST_F(ClientsEndToEndTest, EMailsEachClientItsReport)
+{
+    TLoopbackSmtp smtp;
+    ASSERT_GT(smtp.Port(), 0) << "the loopback SMTP server did not start";
+    UseSmtpPort(smtp.Port());
+    const QString folder = m_out.filePath(QStringLiteral("send"));
+    ASSERT_TRUE(Run(kOpen + QStringLiteral("tick \"Список клиентов\"\nmode email\nfolder \"%1\"\n"
+                                           "set chkCurrentAddress 1\nrun\nanswer yes\nsend\n")
+                                .arg(folder)))
+        << Diagnose().toStdString();
+    EXPECT_EQ(smtp.Recipients(), (QStringList{QStringLiteral("client1@example.ru"), QStringLiteral("client4@example.ru")}))
+        << Diagnose().toStdString();
+    EXPECT_EQ(smtp.MessageCount(), 2);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("%1/client1@example.ru/%2/Список_клиентов.xlsx").arg(folder, today)))
+        << Diagnose().toStdString();
+    EXPECT_TRUE(m_output.contains(QStringLiteral("mail: 2 sent, 0 not sent"))) << Diagnose().toStdString();
+}
+
+TEST_F(ClientsEndToEndTest, KeepsTheQueueWhileTheServerIsDown)
+{
+    UseSmtpPort(ClosedPort());
+    const QString folder = m_out.filePath(QStringLiteral("send"));
+    ASSERT_TRUE(Run(kOpen + QStringLiteral("tick \"Список клиентов\"\nmode email\nfolder \"%1\"\n"
+                                           "set chkCurrentAddress 1\nrun\nanswer yes\nsend\nanswer yes\nsend\n")
+                                .arg(folder)))
+        << Diagnose().toStdString();
+    EXPECT_EQ(m_output.count(QStringLiteral("mail: 0 sent, 2 not sent")), 2) << Diagnose().toStdString();
+}
+
+// Two deliverables of the report window in one host: each has its own
+// handshake and its own e-mail queue.
+TEST_F(ClientsEndToEndTest, TwoDeliverablesKeepTheirOwnQueues)
+{
+    m_folder.Link(QStringLiteral(QEL_HOST_TEST_DELIVERABLES "/QelTestClients2.so"));
+    UseSmtpPort(ClosedPort());
+    const QString folder = m_out.filePath(QStringLiteral("send"));
+    const QString queueInFirst = kOpen + QStringLiteral("tick \"Список клиентов\"\nmode email\nfolder \"%1\"\n"
+                                                        "set chkCurrentAddress 1\nrun\n").arg(folder);
+    // The second library's window has nothing queued.
+    EXPECT_FALSE(Run(queueInFirst + QStringLiteral("open QelTestClients2\nsend\n")));
+    EXPECT_TRUE(m_failure.contains(QStringLiteral("'send': TScriptRunner.Press: send: btnByEmail is disabled"))) << Diagnose().toStdString();
+    // The first library's second window sees the first one's queue.
+    EXPECT_TRUE(Run(queueInFirst + QStringLiteral("answer no\nclose\nopen QelTestClients\nanswer yes\nsend\n")))
+        << Diagnose().toStdString();
+    EXPECT_TRUE(m_output.contains(QStringLiteral("mail: 0 sent, 2 not sent"))) << Diagnose().toStdString();
+}
+
+// The same save run through the program itself.
+TEST_F(ClientsEndToEndTest, ConsoleProgramRunsTheScript)
+{
+    const QString folder = m_out.filePath(QStringLiteral("saved"));
+    const QString script = m_out.filePath(QStringLiteral("save.qel"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((kOpen + QStringLiteral("tick \"Адреса клиентов\"\nmode save\nfolder saved\nrun\n")).toUtf8());
+    file.close();
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QEL_HOST_DIR"), m_folder.Path());
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(m_out.path());
+    process.start(QStringLiteral(QEL_CONSOLE_EXE),
+                  {QStringLiteral("--db"), THostTestFolder::DemoDatabase(), QStringLiteral("--script"), script});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString() << out.toStdString();
+    EXPECT_EQ(ClientNamesIn(QDir(folder).filePath(QStringLiteral("Адреса_клиентов.xlsx"))),
+              (QStringList{QStringLiteral("Адреса выбранных клиентов"), QStringLiteral("ООО \"Волга-Сервис\""),
+                           QStringLiteral("Попов Андрей Юрьевич")}))
+        << out.toStdString();
+}

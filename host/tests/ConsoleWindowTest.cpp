@@ -1,0 +1,62 @@
+// The console window: its list of services, opening one, the Commands menu
+// without an active service window.
+
+#include "ConsoleHost.h"
+#include "ConsoleWindow.h"
+#include "HostTestFolder.h"
+
+#include "vcl/Dialogs.h"
+
+#include <QListWidget>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+TEST(ConsoleWindow, ListsOpensAndSendsCommands)
+{
+    TRecordingMessageSink sink;
+    sink.SetDefaultAnswer(IDOK);
+    TMessageSinkScope scope(&sink);
+    THostTestFolder folder({QStringLiteral("QelTestPlain.so"), QStringLiteral("QelTestPlain2.so")});
+    folder.Write(QStringLiteral("Broken.so"), "not a library");
+    TConsoleHost host(folder.Settings(), folder.Path());
+    TConsoleWindow window(host);
+
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("lstServices"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Проверочный сервис  (QelTestPlain)"));
+    EXPECT_NE(window.findChild<QWidget *>(QStringLiteral("labLoadErrors")), nullptr);
+
+    // The plain test window offers no command interface: the menu says so.
+    QMenu *menu = window.findChild<QMenu *>(QStringLiteral("menuCommands"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 5);
+    menu->actions().at(4)->trigger();
+    ASSERT_EQ(sink.Count(), 1);
+    EXPECT_EQ(sink.Last().Text, QStringLiteral("No service window is active."));
+
+    window.OpenRow(1);
+    ASSERT_EQ(host.OpenServices().size(), 1u);
+    TCustomForm *opened = host.OpenServices().front()->Window.data();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->Visible());
+    EXPECT_EQ(window.ActiveServiceWindow(), opened);
+    EXPECT_EQ(sink.Count(), 1);
+}
+
+// With a service main window active, the menu's Refresh reaches its command interface.
+TEST(ConsoleWindow, RefreshReachesTheActiveServiceWindow)
+{
+    TRecordingMessageSink sink;
+    sink.SetDefaultAnswer(IDOK);
+    TMessageSinkScope scope(&sink);
+    THostTestFolder folder({QStringLiteral("QelTestMain.so")});
+    TConsoleHost host(folder.Settings(), folder.Path());
+    TConsoleWindow window(host);
+    window.OpenRow(0);
+    ASSERT_NE(window.ActiveServiceWindow(), nullptr);
+    window.findChild<QMenu *>(QStringLiteral("menuCommands"))->actions().at(4)->trigger();
+    ASSERT_EQ(sink.Count(), 1) << sink.Texts().join('\n').toStdString();
+    EXPECT_EQ(sink.Last().Text, QStringLiteral("TMainBaseForm.RefreshData!"));
+}

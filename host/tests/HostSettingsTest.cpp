@@ -1,0 +1,61 @@
+// The console's settings: qel-console.ini beside the program, then the
+// command line.
+
+#include "HostSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void WriteIni(const QTemporaryDir &dir, const QByteArray &text)
+{
+    QFile file(dir.filePath(QStringLiteral("qel-console.ini")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+} // namespace
+
+TEST(HostSettings, DefaultsBesideTheProgram)
+{
+    QTemporaryDir dir;
+    const THostSettings settings = ReadHostSettings(dir.path(), {});
+    EXPECT_EQ(settings.DatabaseFile, dir.filePath(QStringLiteral("demo/qel-demo.db")));
+    EXPECT_EQ(settings.User, QStringLiteral("QEL"));
+    EXPECT_EQ(settings.Schema, QStringLiteral("QEL"));
+    EXPECT_EQ(settings.Command, THostCommand::Window);
+}
+
+TEST(HostSettings, IniThenCommandLine)
+{
+    QTemporaryDir dir;
+    WriteIni(dir, "[Database]\nFile=data/x.db\nUser=OPERATOR\nSchema=QEL2\n"
+                  "[Access]\n6A0C3F51-2B7E-4D0A-9C11-0E5F3D2A7B02=10\n");
+    THostSettings settings = ReadHostSettings(dir.path(), {});
+    EXPECT_EQ(settings.DatabaseFile, dir.filePath(QStringLiteral("data/x.db")));
+    EXPECT_EQ(settings.User, QStringLiteral("OPERATOR"));
+    EXPECT_EQ(settings.Schema, QStringLiteral("QEL2"));
+    EXPECT_EQ(settings.AccessOverride(QStringLiteral("6a0c3f51-2b7e-4d0a-9c11-0e5f3d2a7b02")), QStringLiteral("10"));
+    EXPECT_EQ(settings.AccessOverride(QStringLiteral("other")), QString());
+
+    settings = ReadHostSettings(dir.path(), {QStringLiteral("--db"), QStringLiteral("y.db"), QStringLiteral("--user"),
+                                             QStringLiteral("QEL"), QStringLiteral("--script"), QStringLiteral("s.qel")});
+    EXPECT_EQ(settings.DatabaseFile, QDir::current().absoluteFilePath(QStringLiteral("y.db")));
+    EXPECT_EQ(settings.User, QStringLiteral("QEL"));
+    EXPECT_EQ(settings.Schema, QStringLiteral("QEL2"));
+    EXPECT_EQ(settings.Command, THostCommand::Script);
+    EXPECT_EQ(settings.ScriptFile, QStringLiteral("s.qel"));
+}
+
+TEST(HostSettings, RefusesBadArguments)
+{
+    QTemporaryDir dir;
+    for (const QStringList &args : {QStringList{QStringLiteral("--frobnicate")}, QStringList{QStringLiteral("--db")},
+                                    QStringList{QStringLiteral("--schema"), QString()}}) {
+        EXPECT_THROW(ReadHostSettings(dir.path(), args), EHostSettingsError) << args.join(' ').toStdString();
+    }
+}

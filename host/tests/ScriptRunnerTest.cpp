@@ -1,0 +1,145 @@
+// Scripted runs over the plain test deliverable: every step drives its
+// control, boxes and answers are written out, and each kind of failure stops
+// the run naming the step. Last, qel-console itself with --list and --script.
+
+#include "ConsoleHost.h"
+#include "HostTestFolder.h"
+#include "ScriptRunner.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ScriptRunnerTest : public ::testing::Test {
+protected:
+    // Runs the script; the output lands in Output().
+    bool Run(const QString &script)
+    {
+        m_output.clear();
+        TConsoleHost host(m_folder.Settings(), m_folder.Path());
+        QTextStream out(&m_output);
+        TScriptRunner runner(host, out);
+        const bool ok = runner.Run(ParseScript(script));
+        m_failure = runner.Failure();
+        return ok;
+    }
+
+    THostTestFolder m_folder{{QStringLiteral("QelTestPlain.so")}};
+    QTemporaryDir m_out;
+    QString m_output;
+    QString m_failure;
+};
+
+} // namespace
+
+TEST_F(ScriptRunnerTest, DrivesEveryKindOfControl)
+{
+    const QString folder = m_out.filePath(QStringLiteral("saved"));
+    const bool ok = Run(QStringLiteral("open QelTestPlain\n"
+                                       "tick \"Оборот по картам\"\n"
+                                       "mark \"АЗС 2\" \"АЗС 3\"\n"
+                                       "period 2026-11-01 30.11.2026\n"
+                                       "mode save\n"
+                                       "folder %1\n"
+                                       "set edtName Иван\n"
+                                       "set cmbKind second\n"
+                                       "set SelectionBox Невыделенные\n"
+                                       "set PageControlItems 1\n"
+                                       "run\n")
+                            .arg(folder));
+    ASSERT_TRUE(ok) << m_failure.toStdString() << "\n" << m_output.toStdString();
+    for (const QString &line : {QStringLiteral("window [Проверочный сервис]"),
+                                QStringLiteral("schema=QEL session=yes requests=1"), QStringLiteral("access=1"),
+                                QStringLiteral("ticked=Оборот по картам"), QStringLiteral("marked=АЗС 2,АЗС 3"),
+                                QStringLiteral("period=2026-11-01T00:00:00..2026-11-30T23:59:59"),
+                                QStringLiteral("mode=1 save=") + folder,
+                                QStringLiteral("name=Иван option=0 kind=second group=1 page=1")}) {
+        EXPECT_TRUE(m_output.contains(line)) << line.toStdString() << "\n" << m_output.toStdString();
+    }
+}
+
+TEST_F(ScriptRunnerTest, TickAllMarkAllAndAnswers)
+{
+    ASSERT_TRUE(Run(QStringLiteral("open QelTestPlain\ntick all\nmark all\nrun\n"
+                                   "set edtName ask\nanswer cancel\nrun\n"
+                                   "set chkOption 1\nanswer no\nclose\nanswer yes\nclose\n")))
+        << m_failure.toStdString() << "\n" << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains(QStringLiteral("ticked=Оборот по услугам,Оборот по картам")));
+    EXPECT_TRUE(m_output.contains(QStringLiteral("marked=АЗС 1,АЗС 2,АЗС 3")));
+    EXPECT_TRUE(m_output.contains(QStringLiteral("question [Вопрос]\n    Продолжить?\n  -> cancel\n")));
+    EXPECT_TRUE(m_output.contains(QStringLiteral("answered %1").arg(IDCANCEL)));
+    EXPECT_TRUE(m_output.contains(QStringLiteral("window [Проверочный сервис] stays open")));
+    EXPECT_TRUE(m_output.contains(QStringLiteral("window [Проверочный сервис] closed")));
+}
+
+TEST_F(ScriptRunnerTest, ExpectedErrorBoxPasses)
+{
+    EXPECT_TRUE(Run(QStringLiteral("open QelTestPlain\nset edtName fail\nanswer ok\nrun\n"))) << m_failure.toStdString();
+    EXPECT_TRUE(m_output.contains(QStringLiteral("TPlainServiceForm.Run: it failed")));
+}
+
+TEST_F(ScriptRunnerTest, FailuresNameTheStep)
+{
+    const struct {
+        const char *Steps;
+        const char *Failure;
+    } cases[] = {
+        {"open Nothing", "line 1 'open Nothing': TConsoleHost.OpenService: no service Nothing"},
+        {"tick all", "line 1 'tick all': TScriptRunner.Window: no service window is open"},
+        {"open QelTestPlain\nset edtNothing 1", "line 2 'set edtNothing 1': TScriptRunner.Control: the window has no control named edtNothing"},
+        {"open QelTestPlain\ntick Nothing", "line 2 'tick Nothing': TScriptRunner.Tick: unknown report Nothing"},
+        {"open QelTestPlain\nmark \"АЗС 9\"", "no object named АЗС 9"},
+        {"open QelTestPlain\nset chkOption 1\nclose", "line 3 'close': unanswered question: Закрыть окно?"},
+        {"open QelTestPlain\nset edtName fail\nrun", "line 3 'run': error box: TPlainServiceForm.Run: it failed"},
+        {"open QelTestPlain\nset edtName dialog\nrun", "line 3 'run': unexpected dialog SomeDialog"},
+        {"open QelTestPlain\nanswer yes\nrun", "line 3 'run': answer yes was given but no question came"},
+        {"open QelTestPlain\nset edtName ask\nanswer ok\nrun", "answer ok does not fit the question: Продолжить?"},
+        {"open QelTestPlain\nsend", "line 2 'send': TScriptRunner.Press: send: btnByEmail is disabled"},
+        {"open QelTestPlain\nmode email", "the window does not offer mode email"},
+        {"open QelTestPlain\nmode show\nfolder x", "TScriptRunner.Folder: choose mode save or email first"},
+        {"open QelTestPlain\nperiod 2026-13-01 2026-11-30", "ParseScriptDate: 2026-13-01 is not a date"},
+        {"open QelTestPlain\nset cmbKind third", "cmbKind has no item third"},
+        {"open QelTestPlain\nset PageControlItems 5", "PageControlItems has no page 5"},
+        {"open QelTestPlain\nset chkOption maybe", "chkOption takes 1 or 0, not maybe"},
+        {"open QelTestPlain\nset edtAccess 0\nclose\ntick all", "line 4 'tick all': TScriptRunner.Window: no service window is open"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_FALSE(Run(QString::fromUtf8(c.Steps))) << c.Steps;
+        EXPECT_TRUE(m_failure.contains(QString::fromUtf8(c.Failure)))
+            << c.Steps << "\n  failure: " << m_failure.toStdString();
+    }
+}
+
+TEST_F(ScriptRunnerTest, ConsoleListsAndRunsScripts)
+{
+    const auto console = [this](const QStringList &args, QString &out, QString &err) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QEL_HOST_DIR"), m_folder.Path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(QEL_CONSOLE_EXE),
+                      QStringList{QStringLiteral("--db"), THostTestFolder::DemoDatabase()} + args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        out = QString::fromUtf8(process.readAllStandardOutput());
+        err = QString::fromUtf8(process.readAllStandardError());
+        return process.exitCode();
+    };
+    QString out, err;
+    EXPECT_EQ(console({QStringLiteral("--list")}, out, err), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("QelTestPlain  6A0C3F51-2B7E-4D0A-9C11-0E5F3D2A7B01  Проверочный сервис")))
+        << out.toStdString();
+
+    const QString script = m_out.filePath(QStringLiteral("bad.qel"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("open QelTestPlain\n# next\ntick Nothing\n");
+    file.close();
+    EXPECT_EQ(console({QStringLiteral("--script"), script}, out, err), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("line 3 'tick Nothing': TScriptRunner.Tick: unknown report Nothing"))) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("> open QelTestPlain"))) << out.toStdString();
+
+    EXPECT_EQ(console({QStringLiteral("--frobnicate")}, out, err), 2);
+}
