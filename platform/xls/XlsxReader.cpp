@@ -619,7 +619,9 @@ void TXlsxReader::ReadSheet(const QString &name, TWorksheet &sheet)
         if (AttrBool(row.attribute("hidden")))
             sheet.RowFor(rowNumber).hidden = true;
         int colNumber = 0;
-        const auto &rowCells = sheet.RowFor(rowNumber).cells;
+        auto rowLength = [&] {
+            return rowNumber <= sheet.RowCount() ? sheet.m_rows[size_t(rowNumber - 1)].cells.size() : size_t(0);
+        };
         ForChildren(row, "c", [&](const pugi::xml_node &cell) {
             if (pugi::xml_attribute r = cell.attribute("r")) {
                 TCellRange at;
@@ -634,10 +636,10 @@ void TXlsxReader::ReadSheet(const QString &name, TWorksheet &sheet)
             if (colNumber > XlsMaxColumns)
                 Fail(QStringLiteral("sheet \"%1\": row %2 has more than %3 columns")
                          .arg(sheet.Name()).arg(rowNumber).arg(XlsMaxColumns));
-            const size_t before = rowCells.size();
+            const size_t before = rowLength();
             ReadCell(cell, rowNumber, colNumber, sheet);
             ++cellCount;
-            room += rowCells.size() - before;
+            room += rowLength() - before;
             if (room > MaxRoomPerCell * cellCount + MaxRoomAtLeast)
                 Fail(QStringLiteral("sheet \"%1\": the cells lie too far apart to be held (%2 cells would take "
                                     "room for %3, at cell %4)")
