@@ -306,6 +306,8 @@ TEST_F(ReportWindowTest, SaveModeListsSavedAndFailedSavesApart)
     ASSERT_EQ(saved.size(), 1) << m_log.Calls.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(QFileInfo(saved.first()).completeBaseName(),
               QFileInfo(SanitizeFileName(QStringLiteral("/") + w->RepItemBox->Items()->Strings(0))).completeBaseName());
+    // The workbook is an .xlsx package and is named so.
+    EXPECT_EQ(QFileInfo(saved.first()).suffix(), QStringLiteral("xlsx"));
     EXPECT_TRUE(m_summaryText.contains(ResStr(rstrSavedReps)));
     m_log.SaveOk = false;
     Run(w);
@@ -328,6 +330,7 @@ TEST_F(ReportWindowTest, EMailModeQueuesPerAddressAndRefusesRowsWithoutOne)
     auto *w = Make();
     w->SetEMailModeAllowed(true);
     w->ReportSettings1->SetMode(rmdByEmail);
+    QDir().mkpath(m_host_dir.filePath(QStringLiteral("send")));
     w->ReportSettings1->SetSendFolder(m_host_dir.filePath(QStringLiteral("send")));
     w->ReportSettings1->SetUseCurrentAddress(true);
     w->OraQuery1->First();
@@ -417,6 +420,7 @@ TEST_F(ReportWindowTest, UnsentAddressesStayQueuedWhenTheServerIsDown)
     QFile(file).open(QIODevice::WriteOnly);
     FilesForEMail().Add(QStringLiteral("a@x"), file);
     SetRepTempFldr(m_host_dir.filePath(QStringLiteral("tmp")));
+    w->ReportSettings1->SetSendFolder(m_host_dir.path());
     w->SendPreparedReports(); // no SMTP host configured: nothing is sent
     EXPECT_EQ(FilesForEMail().Count(), 1);
     w->Free();
@@ -555,6 +559,9 @@ TEST_F(ReportWindowTest, SendingDropsOnlyTheAddressesThatWereSent)
     ASSERT_GT(server.Port(), 0) << "the loopback SMTP server did not start";
     auto *w = Create<TMailingWindow>(&m_log, server.Port());
     SetRepTempFldr(m_host_dir.filePath(QStringLiteral("tmp")));
+    // With no run since opening, the archive goes to the panel's send folder.
+    QDir().mkpath(m_host_dir.filePath(QStringLiteral("send")));
+    w->ReportSettings1->SetSendFolder(m_host_dir.filePath(QStringLiteral("send")));
     const QString file = m_host_dir.filePath(QStringLiteral("report.xls"));
     QFile(file).open(QIODevice::WriteOnly);
     FilesForEMail().Add(QStringLiteral("client@qel.example"), file);
