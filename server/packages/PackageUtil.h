@@ -45,6 +45,7 @@ void RegisterPosClientPacks();
 void RegisterPosLinePacks();
 void RegisterPosBonusPacks();
 void RegisterPickerPacks();
+void RegisterCardReportPacks();
 void RegisterQelExportDataPack();
 
 } // namespace ServerPkg
