@@ -180,7 +180,6 @@ private:
     void BindParameters();
     void MirrorParam(TMyParam *param);
     void ControlChanged(const QString &paramName, const QVariant &value);
-    void FitTopCaption();
     void CreateEditActions();
     void UpdateContractDiscount(TOraQuery *list, const char *keyField, const char *emitentField, const char *filialField);
     void FillCardScopes();
