@@ -6,16 +6,19 @@
 #include "uItemID.h"
 #include "uLongPathFilesFunctions.h"
 #include "uQel_ComDataModule.h"
+#include "ufrmStructureExportDataFile.h"
 
 #include "OvxComponents/Edits.h"
 #include "OvxComponents/ReportSettings.h"
 #include "OvxComponents/ScrollDateTime.h"
 #include "Pelmora/Pelmora.h"
 #include "ora/OraDataSet.h"
+#include "ora/OraSession.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "rtl/HostPaths.h"
+#include "vcl/ActnList.h"
 #include "vcl/CheckLst.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
@@ -83,6 +86,34 @@ void TfmQEL_ExportData::CreateComponents()
     ReportSettings1->SetModeAllowed(rmdPreview, false);
     ReportSettings1->SetTopPanelsVisible(false);
     ReportSettings1->OnSettingsChange = TNotifyEvent(this, &TfmQEL_ExportData::ReportSettings1SettingsChange);
+    acShowStructExportDataFile = new TAction(this);
+    acShowStructExportDataFile->setObjectName(QStringLiteral("acShowStructExportDataFile"));
+    acShowStructExportDataFile->SetCaption(QStringLiteral("Структура полей файла выгрузки"));
+    acShowStructExportDataFile->SetHint(QStringLiteral("Структура полей файла выгрузки"));
+    acShowStructExportDataFile->SetCategory(QStringLiteral("Выгрузка"));
+    acShowStructExportDataFile->SetActionList(ActionList1);
+    acShowStructExportDataFile->OnExecute = TNotifyEvent(this, &TfmQEL_ExportData::acShowStructExportDataFileExecute);
+    auto *button = new TToolButton(this, ToolBar1);
+    button->setObjectName(QStringLiteral("tbShowStructExportDataFile"));
+    button->SetAction(acShowStructExportDataFile);
+}
+
+void TfmQEL_ExportData::acShowStructExportDataFileExecute(QObject *)
+{
+    GetSession()->Savepoint(QLatin1String(kStructSavepoint));
+    struct TFree {
+        void operator()(TCustomForm *form) const { form->Free(); }
+    };
+    std::unique_ptr<TfrmStrExportDataFile, TFree> dialog(
+        Create<TfrmStrExportDataFile>(this, GetSession(), GetShema()));
+    dialog->SetCaption(ResStr(rstr_FileExportFieldsStructure));
+    const int selected = RepItemBox->ItemIndex();
+    if (TReportObject *entry = selected >= 0 ? ReportObject(selected) : nullptr) {
+        dialog->FReportGuid = entry->Name;
+        dialog->FReportCaption = entry->Caption;
+    }
+    if (dialog->ShowModal() == mrOk)
+        GetSession()->Commit();
 }
 
 TEditPanel *TfmQEL_ExportData::AddPanel(TWinControl *page, int pageIndex, int kind, const char *boxName,

@@ -60,11 +60,14 @@ public:
     void EditPanelClick(QObject *sender);
     void EditPanelDeleteClick(QObject *sender, bool &allow);
     void ReportSettings1SettingsChange(QObject *sender);
+    // The layout dialog of the selected export; the host session commits on OK only.
+    void acShowStructExportDataFileExecute(QObject *sender);
 
     // --- form resource ---
     TPageControl *ExportPages = nullptr;
     TCheckBox *chkInDOSCoding = nullptr;
     TGroupBox *grpService1 = nullptr;
+    TAction *acShowStructExportDataFile = nullptr;
     TEditPanel *edpnlClients = nullptr, *edpnlClients1 = nullptr, *edpnlClients2 = nullptr;
     TEditPanel *edpPOS = nullptr, *edpPOS1 = nullptr, *edpPOS2 = nullptr;
     TEditPanel *edtpnlSrvList = nullptr, *edtpnlSrvList1 = nullptr, *edtpnlSrvList2 = nullptr;

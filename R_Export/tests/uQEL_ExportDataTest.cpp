@@ -3,6 +3,8 @@
 // panels' lists, and the no-clipping check.
 
 #include "uQEL_ExportData.h"
+#include "ufrmEditFieldStructureExportDataFile.h"
+#include "ufrmStructureExportDataFile.h"
 
 #include "FakeConsoleHost.h"
 #include "FormServerFixture.h"
@@ -15,7 +17,10 @@
 #include "OvxComponents/Edits.h"
 #include "OvxComponents/ReportSettings.h"
 #include "Pelmora/Pelmora.h"
+#include "ora/OraDataSet.h"
+#include "vcl/ActnList.h"
 #include "vcl/CheckLst.h"
+#include "vcl/DBGrids.h"
 #include "vcl/Component.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/StdCtrls.h"
@@ -90,6 +95,10 @@ protected:
             return true;
         });
         m_modal = std::make_unique<TModalHookScope>([this](TCustomForm &form) {
+            if (auto *edit = dynamic_cast<TfrmEditFieldStructureExportDataFile *>(&form); edit && m_edit)
+                return m_edit(*edit);
+            if (auto *layout = dynamic_cast<TfrmStrExportDataFile *>(&form); layout && m_layout)
+                return m_layout(*layout);
             if (QObject *memo = FindComponentDeep(&form, QStringLiteral("memoList")))
                 m_summary = GetPropText(memo, QStringLiteral("Text"));
             return mrOk;
@@ -142,6 +151,8 @@ protected:
     QString m_out;
     QString m_summary; // the run's result list as shown
     QDateTime m_clock{QDate(2026, 12, 1), QTime(12, 0)};
+    std::function<TModalResult(TfrmStrExportDataFile &)> m_layout;
+    std::function<TModalResult(TfrmEditFieldStructureExportDataFile &)> m_edit;
 };
 
 // The number of result groups of the summary (each headed by a dotted rule).
@@ -299,6 +310,259 @@ TEST_F(ExportWindowTest, Report1SendsAllServices)
     EXPECT_TRUE(w->List(1, 2)->Count() == 0);
     EXPECT_FALSE(all.isEmpty());
     w->Free();
+}
+
+// --- the layout dialogs ----------------------------------------------------------------------------
+
+const QString kTrnGuid = QStringLiteral("6063A77D-6710-49B2-8C32-47AAA330D0C4");
+
+class LayoutTest : public ExportWindowTest {
+protected:
+    void SetUp() override
+    {
+        ExportWindowTest::SetUp();
+        m_before = Layout();
+    }
+    void TearDown() override
+    {
+        // The suite shares its database: the seeded layout comes back.
+        for (const QStringList &row : m_before)
+            m_session->Execute(QStringLiteral("UPDATE EXPORT_DATA_FIELD SET FIELD_TYPE = ?, FIELD_LENGTH = ?, "
+                                              "FIELD_DESC = ?, TO_EXPORT = ? WHERE GUID_REPORT = ? AND FIELD_POS = ?"),
+                               {row[1], row[2], row[3], row[4].toInt(), kTrnGuid, row[0].toInt()});
+        m_session->Commit();
+        ExportWindowTest::TearDown();
+    }
+    // The layout of the transactions export as the view shows it: position,
+    // type, length, description, flag.
+    QList<QStringList> Layout() const
+    {
+        QList<QStringList> rows;
+        for (const QVariantList &row :
+             m_session->Select(QStringLiteral("SELECT FIELD_POS, FIELD_TYPE, FIELD_LENGTH, FIELD_DESC, TO_EXPORT "
+                                              "FROM QEL.V_VDQEL_EXPORT_DATA WHERE GUID_REPORT = ? ORDER BY FIELD_POS"),
+                               {kTrnGuid})
+                 .Rows) {
+            QStringList text;
+            for (const QVariant &v : row)
+                text << v.toString();
+            rows << text;
+        }
+        return rows;
+    }
+    QString Flags() const
+    {
+        QString flags;
+        for (const QStringList &row : Layout())
+            flags += row[4];
+        return flags;
+    }
+    // Opens the layout of the transactions export from the window.
+    void OpenLayout(TfmQEL_ExportData *w)
+    {
+        w->RepItemBox->SetItemIndex(2);
+        w->acShowStructExportDataFileExecute(nullptr);
+    }
+    static void Locate(TfrmStrExportDataFile &d, int pos)
+    {
+        ASSERT_TRUE(d.OraQuery1->Locate(QStringLiteral("FIELD_POS"), pos));
+    }
+    static int Pos(TfrmStrExportDataFile &d) { return d.OraQuery1->FieldByName(QStringLiteral("FIELD_POS"))->AsInteger(); }
+
+    QList<QStringList> m_before;
+};
+
+TEST_F(LayoutTest, ClickAndSpaceToggleTheRowAndCancelOrTheCloseBoxUndoEverything)
+{
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox);
+        auto *w = Make();
+        QStringList seen;
+        m_layout = [&](TfrmStrExportDataFile &d) {
+            EXPECT_EQ(d.FReportGuid, kTrnGuid);
+            EXPECT_EQ(d.Caption(), ResStr(rstr_FileExportFieldsStructure));
+            Locate(d, 4);
+            d.dbgStrExportDataFile->ClickCell(d.dbgStrExportDataFile->CurrentRow(), 0);
+            seen << Flags();
+            EXPECT_EQ(Pos(d), 4) << "the toggled row stays current";
+            quint16 space = 32;
+            Locate(d, 10);
+            d.dbgKeyDown(d.dbgStrExportDataFile, space, 0);
+            seen << Flags();
+            EXPECT_EQ(Pos(d), 10);
+            if (closeBox) {
+                d.Close();
+                return TModalResult(mrNone);
+            }
+            return TModalResult(mrCancel);
+        };
+        OpenLayout(w);
+        EXPECT_EQ(seen, (QStringList{QStringLiteral("1110111110"), QStringLiteral("1110111111")}));
+        EXPECT_EQ(Layout(), m_before);
+        w->Free();
+    }
+}
+
+TEST_F(LayoutTest, InvertSetsEveryRowAndOkCommits)
+{
+    auto *w = Make();
+    m_layout = [&](TfrmStrExportDataFile &d) {
+        Locate(d, 6);
+        d.acInvSell->Execute();
+        EXPECT_EQ(Pos(d), 6);
+        return TModalResult(mrOk);
+    };
+    OpenLayout(w);
+    m_session->Rollback();
+    EXPECT_EQ(Flags(), QStringLiteral("0000000001")) << "committed, so a rollback keeps it";
+    w->Free();
+}
+
+TEST_F(LayoutTest, OkWithNoMarkedRowIsRefused)
+{
+    auto *w = Make();
+    m_layout = [&](TfrmStrExportDataFile &d) {
+        d.acDelAll->Execute();
+        m_sink.Clear();
+        d.SetModalResult(mrOk);
+        EXPECT_TRUE(d.Visible()) << "the dialog stays open";
+        EXPECT_EQ(m_sink.Count(), 1);
+        if (m_sink.Count()) {
+            EXPECT_EQ(m_sink.Last().Text, ResStr(rstr_NotSetFieldsForExport));
+        }
+        return TModalResult(mrCancel);
+    };
+    OpenLayout(w);
+    EXPECT_EQ(Layout(), m_before);
+    w->Free();
+}
+
+TEST_F(LayoutTest, TheNextExportHasTheColumnsCommittedOnOk)
+{
+    auto *w = Make();
+    m_layout = [&](TfrmStrExportDataFile &d) {
+        Locate(d, 4);
+        d.ToggleCurrent();
+        return TModalResult(mrOk);
+    };
+    OpenLayout(w);
+    w->ReportSettings1->SetSaveFolder(m_out);
+    w->ReportSettings1->SetNewFileName(false);
+    Run(w, {2});
+    QFile file(QDir(m_out).filePath(QStringLiteral("qel_exp_trn_bns_20261101000000_20261103235959.dbf")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QStringList names;
+    for (int at = 32; at + 32 <= bytes.size() && bytes[at] != '\r'; at += 32)
+        names << QString::fromLatin1(bytes.mid(at, 11).constData());
+    EXPECT_EQ(names, (QStringList{QStringLiteral("CARD_NUM"), QStringLiteral("DATEOF"), QStringLiteral("POS"),
+                                  QStringLiteral("AMOUNT"), QStringLiteral("PRICE"), QStringLiteral("SUMPRICE"),
+                                  QStringLiteral("DISCOUNT"), QStringLiteral("BONUS_ACC")}));
+    w->Free();
+}
+
+TEST_F(LayoutTest, EditOpensTheLengthAndWritesOnlyAChange)
+{
+    struct Case {
+        int Pos;
+        QString Length; // stored before
+        int Before, After; // shown (-1: a text length)
+        QString Desc;   // typed ("" keeps it)
+        bool Export;
+        QString Stored; // "type|length|desc|flag" after, "" for unchanged
+    };
+    const int language = GetUserAppLangId();
+    SetUserAppLangId(LANG_RUSSIAN);
+    const Case cases[] = {
+        {5, QStringLiteral("12,3"), 12, 3, QString(), true, QStringLiteral("N|12, 3|Количество|1")},
+        {5, QStringLiteral("12"), 12, 0, QStringLiteral("Литры"), true, QStringLiteral("N|12|Литры|1")},
+        {5, QStringLiteral("12, 3"), 12, 3, QString(), true, QString()},
+        {4, QStringLiteral("60"), -1, -1, QString(), false, QStringLiteral("C|60|Услуга|0")},
+        {2, QStringLiteral("8"), -1, -1, QStringLiteral("День"), true, QStringLiteral("D|8|День|1")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Pos);
+        m_session->Execute(QStringLiteral("UPDATE EXPORT_DATA_FIELD SET FIELD_LENGTH = ? WHERE GUID_REPORT = ? AND FIELD_POS = ?"),
+                           {c.Length, kTrnGuid, c.Pos});
+        m_session->Commit();
+        const QList<QStringList> before = Layout();
+        auto *w = Make();
+        m_edit = [&](TfrmEditFieldStructureExportDataFile &e) {
+            if (c.Before >= 0) {
+                EXPECT_EQ(e.cbFieldType->ItemIndex(), 0);
+                EXPECT_EQ(e.spedNumBefore->Value(), c.Before);
+                EXPECT_EQ(e.spedNumAfter->Value(), c.After);
+            }
+            if (!c.Desc.isEmpty())
+                e.memFieldDesc->SetText(c.Desc);
+            e.chbToExport->SetChecked(c.Export);
+            return TModalResult(mrOk);
+        };
+        m_layout = [&](TfrmStrExportDataFile &d) {
+            Locate(d, c.Pos);
+            d.acEditFieldExecute(nullptr);
+            EXPECT_EQ(Pos(d), c.Pos);
+            return TModalResult(mrOk);
+        };
+        OpenLayout(w);
+        const QList<QStringList> after = Layout();
+        if (c.Stored.isEmpty()) {
+            EXPECT_EQ(after, before);
+        } else {
+            const QStringList row = after.value(c.Pos - 1);
+            EXPECT_EQ(QStringList({row[1], row[2], row[3], row[4]}).join(u'|'), c.Stored);
+        }
+        m_edit = nullptr;
+        w->Free();
+        TearDown();
+        SetUp();
+    }
+    SetUserAppLangId(language);
+}
+
+TEST_F(LayoutTest, OtherLanguagesHaveNoEditAction)
+{
+    const int language = GetUserAppLangId();
+    for (const int id : {LANG_RUSSIAN, LANG_ENGLISH}) {
+        SetUserAppLangId(id);
+        auto *w = Make();
+        bool edited = false;
+        m_edit = [&](TfrmEditFieldStructureExportDataFile &) {
+            edited = true;
+            return TModalResult(mrCancel);
+        };
+        m_layout = [&](TfrmStrExportDataFile &d) {
+            d.ActionList1->UpdateActions();
+            EXPECT_EQ(d.acEditField->Visible(), id == LANG_RUSSIAN);
+            d.dbgStrExportDataFile->DblClickCell(0, 2);
+            return TModalResult(mrCancel);
+        };
+        OpenLayout(w);
+        EXPECT_EQ(edited, id == LANG_RUSSIAN);
+        w->Free();
+    }
+    SetUserAppLangId(language);
+}
+
+TEST_F(LayoutTest, TheLayoutDialogsClipNothing)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        m_edit = [](TfrmEditFieldStructureExportDataFile &e) {
+            ExpectNothingClipped(&e);
+            return TModalResult(mrCancel);
+        };
+        m_layout = [](TfrmStrExportDataFile &d) {
+            ExpectNothingClipped(&d);
+            const int language = GetUserAppLangId();
+            SetUserAppLangId(LANG_RUSSIAN);
+            d.acEditFieldExecute(nullptr);
+            SetUserAppLangId(language);
+            return TModalResult(mrCancel);
+        };
+        OpenLayout(w);
+        w->Free();
+    });
 }
 
 TEST_F(ExportWindowTest, NothingIsClipped)
