@@ -110,6 +110,7 @@ public:
         Servicings();
         PrizeWriteOffs();
         CardBonuses();
+        IdleCards();
         return m_counts;
     }
 
@@ -527,6 +528,41 @@ private:
                     bonus.Reset();
                 }
             }
+        }
+    }
+
+    // Cards that no servicing touches, made after everything else without
+    // random draws, so that the rows before them keep their values: two
+    // handed-out cards that are their new private clients' only cards (one of
+    // them black-listed), a lost card and two cards not handed out of the
+    // first firm. The card register finds every card type and the unserved
+    // cards report finds rows in any period.
+    void IdleCards()
+    {
+        const qint64 firstCard = 70000001 + m_scale.Cards;
+        const qint64 firstClient = QueryValue(m_db, QStringLiteral("SELECT MAX(ID) FROM CLIENT")).toLongLong() + 1;
+        ExecSql(m_db, QStringLiteral(
+            "INSERT INTO CLIENT (ID, WHO, NAME, CLIENTTYPE, IN_WORK, ADDRESS) VALUES "
+            " (?, 0, 'Карпов Олег Ильич', 0, 1, 'Тверь, ул. Лесная, д. 4'),"
+            " (?, 0, 'Лунина Анна Сергеевна', 0, 1, NULL)"),
+            {firstClient, firstClient + 1});
+        const QString delivered = DateText(QDate(2025, 6, 1));
+        TSqlStatement ins(m_db, QStringLiteral(
+            "INSERT INTO CARD (NAME, CLIENT_ID, CARRIER, QEL_TYPE, ID_CARD_STATE, DATE_DELIVERY, EXPIRY_DATE, "
+            "MAX_BONUS, CURRENT_BONUS, OLD_BONUS, DISCONT_PERCENT) VALUES (?,?,?,?,?,?,?,5000,0,0,0)"));
+        const struct {
+            qint64 Client;
+            const char *Carrier;
+            int State;
+            bool Delivered;
+        } cards[] = {{firstClient, nullptr, 1, true}, {firstClient + 1, nullptr, 2, true}, {1, "Орлов В.", 3, true},
+                     {1, nullptr, 1, false},          {1, nullptr, 1, false}};
+        qint64 number = firstCard;
+        for (const auto &card : cards) {
+            ins.BindAll({number++, card.Client, card.Carrier ? QVariant(QString::fromUtf8(card.Carrier)) : QVariant(), 1,
+                         card.State, card.Delivered ? QVariant(delivered) : QVariant(), DateText(QDate(2028, 12, 31))});
+            ins.Exec();
+            ins.Reset();
         }
     }
 

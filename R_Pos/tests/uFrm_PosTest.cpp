@@ -178,6 +178,21 @@ TEST_F(PosWindowTest, AgentAndActOnlyInGroupModeCardsTwoOnlyInPointOfServiceMode
     w->Free();
 }
 
+TEST_F(PosWindowTest, FirmStripAndGoingFromAMemberToItsPointOfService)
+{
+    auto *w = Make();
+    SwitchMode(w, true);
+    w->V_POSGROUP->First();
+    const QString firm = w->V_POSGROUP->FieldByName(QStringLiteral("FULLFIRM_NAME"))->AsString();
+    EXPECT_EQ(w->Pan_FirmInfo->Caption(), firm.isEmpty() ? ResStr(rstrNoFrm) : ResStr(rstrFirm) + QStringLiteral(": ") + firm);
+    w->V_POSGROUPITEM->Last();
+    const QString member = w->V_POSGROUPITEM->FieldByName(QStringLiteral("FIELD_FOR_FIND"))->AsString();
+    w->actGoPOSExecute(nullptr);
+    EXPECT_FALSE(w->GetIS_Group());
+    EXPECT_EQ(w->OraQuery1->FieldByName(QStringLiteral("FIELD_FOR_FIND"))->AsString(), member);
+    w->Free();
+}
+
 TEST_F(PosWindowTest, ServicesPanelShowsForTheEntriesThatSendServices)
 {
     auto *w = Make();

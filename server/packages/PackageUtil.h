@@ -44,6 +44,7 @@ void RegisterPosBalancePacks();
 void RegisterPosClientPacks();
 void RegisterPosLinePacks();
 void RegisterPickerPacks();
+void RegisterCardReportPacks();
 void RegisterQelExportDataPack();
 
 } // namespace ServerPkg

@@ -28,6 +28,7 @@ void RegisterServerPackages()
         ServerPkg::RegisterPosClientPacks();
         ServerPkg::RegisterPosLinePacks();
         ServerPkg::RegisterPickerPacks();
+        ServerPkg::RegisterCardReportPacks();
         ServerPkg::RegisterQelExportDataPack();
         return true;
     }();

@@ -89,3 +89,22 @@ TEST(DemoDataTest, ScaleTextIsChecked)
 }
 
 } // namespace
+
+TEST(DemoDataTest, IdleCardsGiveEveryRegisterTypeAndUnservedCards)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("idle.db"));
+    InitServerDatabase(path, true, ParseDemoScale(QStringLiteral("cards=20,pos=3,days=3")));
+    TTestDb db = OpenTestDb(path);
+    auto count = [&](const char *where) {
+        return QueryValue(db.get(), QStringLiteral("SELECT COUNT(*) FROM CARD WHERE ") + QLatin1String(where)).toInt();
+    };
+    EXPECT_GE(count("DATE_DELIVERY IS NULL"), 2);
+    EXPECT_GE(count("ID_CARD_STATE = 2"), 1);
+    EXPECT_GE(count("ID_CARD_STATE = 3"), 1);
+    // Handed out, never served, some the only cards of their client.
+    EXPECT_GE(count("DATE_DELIVERY IS NOT NULL AND NAME NOT IN (SELECT CARD FROM SERVICING)"), 3);
+    EXPECT_GE(count("NAME NOT IN (SELECT CARD FROM SERVICING) AND CLIENT_ID NOT IN "
+                    "(SELECT CLIENT_ID FROM CARD WHERE NAME IN (SELECT CARD FROM SERVICING))"),
+              2);
+}
