@@ -24,6 +24,8 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
+#include <QWidget>
+
 #include <dlfcn.h>
 
 namespace {
@@ -93,9 +95,9 @@ void TfmQEL_ExportData::CreateComponents()
     acShowStructExportDataFile->SetCategory(QStringLiteral("Выгрузка"));
     acShowStructExportDataFile->SetActionList(ActionList1);
     acShowStructExportDataFile->OnExecute = TNotifyEvent(this, &TfmQEL_ExportData::acShowStructExportDataFileExecute);
-    auto *button = new TToolButton(this, ToolBar1);
-    button->setObjectName(QStringLiteral("tbShowStructExportDataFile"));
-    button->SetAction(acShowStructExportDataFile);
+    tbShowStructExportDataFile = new TToolButton(this, ToolBar1);
+    tbShowStructExportDataFile->setObjectName(QStringLiteral("tbShowStructExportDataFile"));
+    tbShowStructExportDataFile->SetAction(acShowStructExportDataFile);
 }
 
 void TfmQEL_ExportData::acShowStructExportDataFileExecute(QObject *)
@@ -207,6 +209,9 @@ void TfmQEL_ExportData::FormShow(QObject *sender)
         panel->SetEmptyText(TDBItemList::GetAllText());
     TopPanel->SetVisible(false);
     RepItemBox->SetFocus();
+    // The layout button shows its caption, whose width depends on the language.
+    if (QWidget *button = tbShowStructExportDataFile->Widget())
+        tbShowStructExportDataFile->SetWidth(std::max(tbShowStructExportDataFile->Width(), button->sizeHint().width()));
     ReadSaveFolder();
 }
 

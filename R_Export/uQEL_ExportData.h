@@ -22,6 +22,7 @@ class TDBItemList;
 class TEditPanel;
 class TGroupBox;
 class TPageControl;
+class TToolButton;
 class TEXLBaseExport_QEL;
 
 inline constexpr int kExportCount = 3;
@@ -68,6 +69,7 @@ public:
     TCheckBox *chkInDOSCoding = nullptr;
     TGroupBox *grpService1 = nullptr;
     TAction *acShowStructExportDataFile = nullptr;
+    TToolButton *tbShowStructExportDataFile = nullptr;
     TEditPanel *edpnlClients = nullptr, *edpnlClients1 = nullptr, *edpnlClients2 = nullptr;
     TEditPanel *edpPOS = nullptr, *edpPOS1 = nullptr, *edpPOS2 = nullptr;
     TEditPanel *edtpnlSrvList = nullptr, *edtpnlSrvList1 = nullptr, *edtpnlSrvList2 = nullptr;
