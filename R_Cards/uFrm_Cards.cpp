@@ -91,6 +91,38 @@ const QStringList kCardsQuery = {
     QStringLiteral("      CRD.ROWID_QUERY = X.ROWID_QUERY(+) "),
     QStringLiteral("&ORDER &FIELD")};
 
+// The card fields of the mark join, with the labels the grids show.
+void AddCardFields(TOraQuery *query, bool withDelivery)
+{
+    struct TDef {
+        const char *Name;
+        TFieldType Type;
+        int Size;
+        const char *Label;
+    };
+    const TDef defs[] = {{"RCHECK", ftFixedChar, 1, "В отчет"},     {"NAME", ftFloat, 0, "Гр. номер"},
+                         {"CLIENT_ID", ftFloat, 0, "№ Клиента"},    {"WHO", ftFloat, 0, nullptr},
+                         {"CARRIER", ftString, 40, "Держатель"},    {"QEL_TYPE", ftFloat, 0, nullptr},
+                         {"QEL_TYPE_NAME", ftString, 5, nullptr},   {"QEL_TYPE_DESCRIPTION", ftString, 40, nullptr},
+                         {"ID_CARD_STATE", ftFloat, 0, nullptr},    {"CARD_STATE", ftString, 16, "Состояние"},
+                         {"DATE_DELIVERY", ftDateTime, 0, "Дата выдачи"}, {"EXPIRY_DATE", ftString, 19, nullptr},
+                         {"DESCRIPTION", ftString, 100, nullptr},   {"MAX_BONUS", ftFloat, 0, nullptr},
+                         {"CURRENT_BONUS", ftFloat, 0, nullptr},    {"OLD_BONUS", ftFloat, 0, nullptr},
+                         {"DISCONT_PERCENT", ftFloat, 0, nullptr},  {"ID_DTARIF", ftFloat, 0, nullptr},
+                         {"ID_LOYAL", ftFloat, 0, nullptr},         {"FIELD_FOR_FIND", ftString, 4000, nullptr},
+                         {"ROWID_QUERY", ftString, 18, nullptr}};
+    for (const TDef &def : defs) {
+        if (!withDelivery && QLatin1String(def.Name) == QLatin1String("DATE_DELIVERY"))
+            continue;
+        query->AddField(QLatin1String(def.Name), def.Type, def.Size, fkData);
+        TField *field = query->FieldByName(QLatin1String(def.Name));
+        if (def.Label)
+            field->SetDisplayLabel(QString::fromUtf8(def.Label));
+        else
+            field->SetVisible(false);
+    }
+}
+
 } // namespace
 
 const TReportDecl *CardsReportCatalogue()
@@ -121,6 +153,7 @@ void TFrm_Cards::CreateQueries()
     OraQuery1->MacroByName(QStringLiteral("NAME_QUERY"));
     OraQuery1->MacroByName(QStringLiteral("ORDER")).SetValue(QStringLiteral("order by"));
     OraQuery1->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("name"));
+    AddCardFields(OraQuery1, true);
 
     OraQueryClient = new TOraQuery(this);
     OraQueryClient->SetName(QStringLiteral("OraQueryClient"));
@@ -141,6 +174,7 @@ void TFrm_Cards::CreateQueries()
     OraQueryClientCards->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("name"));
     OraQueryClientCards->ParamByName(QStringLiteral("PCLIENT_ID")).SetValue(0);
     OraQueryClientCards->ParamByName(QStringLiteral("PWHO")).SetValue(1.0);
+    AddCardFields(OraQueryClientCards, true);
 
     // The address of a card's client, read past the client list's filter.
     OraQueryAddress = new TOraQuery(this);
