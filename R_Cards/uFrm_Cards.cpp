@@ -20,6 +20,8 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
+#include <QWidget>
+
 #include <algorithm>
 
 namespace {
@@ -76,6 +78,7 @@ TSpinEdit *RoundSpin(QObject *owner, TWinControl *parent, const char *name)
 TRadioGroup *FilterGroup(QObject *owner, TWinControl *parent, const char *name, const QString &caption, const QStringList &items)
 {
     auto *group = Make<TRadioGroup>(owner, parent, name, caption);
+    group->SetHeight(90);
     group->SetItemsList(items);
     group->SetItemIndex(2);
     return group;
@@ -161,6 +164,31 @@ void TFrm_Cards::CreateQueries()
     OraQueryClient->MacroByName(QStringLiteral("ORDER")).SetValue(QStringLiteral("order by"));
     OraQueryClient->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("ID"));
     OraQueryClient->AfterScroll = TEvent<TDataSet *>(this, &TFrm_Cards::ClientScrolled);
+    struct TClientDef {
+        const char *Name;
+        TFieldType Type;
+        int Size;
+        TFieldKind Kind;
+    };
+    const TClientDef clientFields[] = {
+        {"ID", ftFloat, 0, fkData},          {"NAME", ftString, 122, fkData},    {"WHO", ftFloat, 0, fkData},
+        {"IN_WORK", ftFloat, 0, fkData},     {"EXT_INFO", ftString, 100, fkData}, {"ADDRESS", ftString, 100, fkData},
+        {"PASSPORT", ftString, 100, fkData}, {"DESCRIPTION", ftString, 100, fkData}, {"E_MAIL", ftString, 100, fkData},
+        {"FIELD_FOR_FIND", ftString, 4000, fkData}, {"ROWID_QUERY", ftString, 18, fkData},
+        {"Caption", ftString, 100, fkCalculated}};
+    for (const TClientDef &def : clientFields) {
+        OraQueryClient->AddField(QLatin1String(def.Name), def.Type, def.Size, def.Kind);
+        OraQueryClient->FieldByName(QLatin1String(def.Name))->SetVisible(false);
+    }
+    OraQueryClient->FieldByName(QStringLiteral("Caption"))->SetVisible(true);
+    OraQueryClient->FieldByName(QStringLiteral("Caption"))->SetDisplayLabel(QStringLiteral("[№ Клиента] Название"));
+    OraQueryClient->FieldByName(QStringLiteral("E_MAIL"))->SetVisible(true);
+    OraQueryClient->FieldByName(QStringLiteral("E_MAIL"))->SetDisplayLabel(QStringLiteral("Эл. адрес"));
+    OraQueryClient->OnCalcFields = TEvent<TDataSet *>(this, [](TDataSet *data) {
+        data->FieldByName(QStringLiteral("Caption"))
+            ->SetAsString(QStringLiteral("[") + data->FieldByName(QStringLiteral("ID"))->AsString() + QStringLiteral("] ")
+                          + data->FieldByName(QStringLiteral("NAME"))->AsString());
+    });
 
     QStringList clientCards = kCardsQuery.mid(0, 6);
     clientCards << QStringLiteral("  AND CRD.CLIENT_ID=:PCLIENT_ID") << QStringLiteral("  AND CRD.WHO=:PWHO")
@@ -208,11 +236,12 @@ void TFrm_Cards::CreateQueries()
 void TFrm_Cards::CreatePages()
 {
     TabSheet1->SetCaption(QStringLiteral("Карты"));
-    SelectionBox_Crd = FilterGroup(this, TabSheet1, "SelectionBox_Crd", QStringLiteral("Карты"),
+    pnlFilter->SetWidth(200);
+    SelectionBox_Crd = FilterGroup(this, pnlFilter, "SelectionBox_Crd", QStringLiteral("Карты"),
                               {QStringLiteral("В работе"), QStringLiteral("Не в работе"), QStringLiteral("Все")});
-    SelectionBox_Clnt = FilterGroup(this, TabSheet1, "SelectionBox_Clnt", QStringLiteral("Клиенты"),
+    SelectionBox_Clnt = FilterGroup(this, pnlFilter, "SelectionBox_Clnt", QStringLiteral("Клиенты"),
                                {QStringLiteral("Фирмы"), QStringLiteral("Частные лица"), QStringLiteral("Все")});
-    SelectionBox_ClntInWork = FilterGroup(this, TabSheet1, "SelectionBox_ClntInWork", QStringLiteral("Клиенты"),
+    SelectionBox_ClntInWork = FilterGroup(this, pnlFilter, "SelectionBox_ClntInWork", QStringLiteral("Клиенты"),
                                      {QStringLiteral("В работе"), QStringLiteral("Не в работе"), QStringLiteral("Все")});
     for (TRadioGroup *group : {SelectionBox, SelectionBox_Crd, SelectionBox_Clnt, SelectionBox_ClntInWork})
         if (group)
@@ -377,6 +406,11 @@ void TFrm_Cards::CreateParamPages()
     rdgrpEMail->SetItemsList({QStringLiteral("Эл. адрес карты"), QStringLiteral("Эл. адрес клиента")});
     rdgrpEMail->SetHint(QStringLiteral("Определение индивидуального эл.адреса "));
     rdgrpEMail->SetItemIndex(1);
+    rdgrpEMail->SetHeight(std::max(rdgrpEMail->Height(), 64));
+    ReportSettings1->RegisterModeControl(rdgrpEMail, rmdByEmail);
+    ReportSettings1->OnCanReDeltaHeight = TEvent<QObject *, int &>(this, [this](QObject *, int &height) {
+        height = ReportSettings1->Mode() == rmdByEmail ? 64 : 0;
+    });
 }
 
 // --- creation and showing -----------------------------------------------------------------------
@@ -572,6 +606,10 @@ void TFrm_Cards::PageControlCardsChange(QObject *)
         SelectionBox_ClntInWork->SetVisible(false);
     }
     SelectionBoxClick(SelectionBox);
+    // The record count below the selection filter takes its text's size.
+    if (QWidget *count = labRecCount->Widget()) {
+        labRecCount->SetHeight(std::max(labRecCount->Height(), count->sizeHint().height() + 2));
+    }
 }
 
 namespace {
