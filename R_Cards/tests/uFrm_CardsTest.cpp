@@ -255,6 +255,38 @@ TEST_F(CardsWindowTest, TheClientAddressIsReadPastTheClientFilterWithoutMovingTh
     m_session->Rollback();
 }
 
+// A per-record run (each marked card in turn, as the per-record e-mail runs
+// do) sends the register only the card being run; a whole run sends every
+// marked card.
+TEST_F(CardsWindowTest, TheRegisterOfAPerRecordRunHoldsOnlyTheCardBeingRun)
+{
+    TProcDecl spy = *TOraProcRegistry::Instance().Find(QStringLiteral("QEL_CARD_PACK"), QStringLiteral("GET_CARDS_LIST"));
+    const TProcDecl saved = spy;
+    QList<qint64> sent;
+    const TProcBody body = spy.Body;
+    spy.Body = [&sent, body](TOraCall &call) {
+        sent.clear();
+        for (const QVariantList &row :
+             call.Query(QStringLiteral("SELECT ID FROM X$ARRAY WHERE DATA_TYPE = 'CARD' ORDER BY ID")).Rows)
+            sent << row.value(0).toLongLong();
+        body(call);
+    };
+    TOraProcRegistry::Instance().Register(spy);
+    auto *w = Make();
+    w->CheckAllRecords(w->DBGridCards);
+    const int cards = Count(QStringLiteral("SELECT COUNT(*) FROM CARD"));
+    w->OraQuery1->Last();
+    const qint64 last = qint64(w->OraQuery1->FieldByName(QStringLiteral("NAME"))->AsFloat());
+    w->GetObjectsDataSet(w->OraQuery1, 0);
+    EXPECT_TRUE(RunEntry(w, 7));
+    EXPECT_EQ(sent, QList<qint64>{last});
+    w->GetObjectsDataSet(w->OraQuery1, 1);
+    EXPECT_TRUE(RunEntry(w, 7));
+    EXPECT_EQ(sent.size(), cards);
+    TOraProcRegistry::Instance().Register(saved);
+    w->Free();
+}
+
 TEST_F(CardsWindowTest, NothingIsClipped)
 {
     ForEachUserLanguage([this] {
@@ -268,6 +300,8 @@ TEST_F(CardsWindowTest, NothingIsClipped)
             w->SetActiveParamPage(page);
             ExpectNothingClipped(w);
         }
+        w->ReportSettings1->SetMode(rmdByEmail);
+        ExpectNothingClipped(w);
         w->Free();
     });
 }
