@@ -24,6 +24,8 @@
 
 #include <algorithm>
 
+#include <dlfcn.h>
+
 namespace {
 
 const TReportDecl kCatalogue[kCardsReportCount] = {
@@ -124,6 +126,17 @@ void AddCardFields(TOraQuery *query, bool withDelivery)
         else
             field->SetVisible(false);
     }
+}
+
+using TListPicker = bool (*)(TOraSession *Session, const QString &Shema, TDBItemList *List);
+
+// A picker of ComDBForm_QEL (the plug-in links the library), by export name.
+TListPicker Picker(const char *name)
+{
+    void *address = dlsym(RTLD_DEFAULT, name);
+    if (!address)
+        throw Exception(QStringLiteral("ComDBForm_QEL: no export %1").arg(QLatin1String(name)));
+    return reinterpret_cast<TListPicker>(address);
 }
 
 } // namespace
@@ -402,6 +415,28 @@ void TFrm_Cards::CreateParamPages()
                 edit->SetValue(100);
         });
 
+    const struct {
+        TEditPanel *Panel;
+        std::unique_ptr<TDBItemList> *List;
+        const char *Export;
+        bool Positions;
+    } pickers[] = {{EditPan_Pos, &FPosList3, "GetTOList", true},
+                   {edpnlPOSMonthTurnover, &FPosList9, "GetTOList", true},
+                   {EditPan_SrvList, &FSrvList5, "GetSRVList", false},
+                   {edpaSrvListCard, &FSrvList9, "GetSRVList", false},
+                   {edpnServiceOil, &FOilList, "GetSRVList", false},
+                   {edpnServiceGoods, &FGoodsList, "GetSRVList", false},
+                   {edShemCard, &FShemList, "GetShemList", false}};
+    for (const auto &picker : pickers) {
+        TEditPanel *panel = picker.Panel;
+        std::unique_ptr<TDBItemList> *list = picker.List;
+        panel->SetDeleteButton(true);
+        panel->OnClick = TNotifyEvent(this, [this, panel, list, name = picker.Export, positions = picker.Positions](QObject *) {
+            PickInto(panel, list->get(), name, positions);
+        });
+        panel->OnDeleteClick = TEvent<QObject *, bool &>(this, [list](QObject *, bool &) { (*list)->Clear(); });
+    }
+
     rdgrpEMail = Make<TRadioGroup>(this, ReportSettings1, "rdgrpEMail", QString());
     rdgrpEMail->SetItemsList({QStringLiteral("Эл. адрес карты"), QStringLiteral("Эл. адрес клиента")});
     rdgrpEMail->SetHint(QStringLiteral("Определение индивидуального эл.адреса "));
@@ -411,6 +446,22 @@ void TFrm_Cards::CreateParamPages()
     ReportSettings1->OnCanReDeltaHeight = TEvent<QObject *, int &>(this, [this](QObject *, int &height) {
         height = ReportSettings1->Mode() == rmdByEmail ? 64 : 0;
     });
+}
+
+// Picker rule: all or nothing picked leaves the list empty (an empty panel
+// means all); otherwise the panel lists the picked ones. A cancelled picker
+// changes nothing.
+void TFrm_Cards::PickInto(TEditPanel *panel, TDBItemList *list, const char *exportName, bool positions)
+{
+    if (!Picker(exportName)(GetSession(), GetShema(), list))
+        return;
+    if (list->AllSelected() || list->Count() == 0) {
+        list->Clear();
+        list->SetAllSelected(false);
+        panel->SetText(QString());
+        return;
+    }
+    panel->SetText(positions ? list->GetsParamList(3) : list->GetIDList());
 }
 
 // --- creation and showing -----------------------------------------------------------------------
@@ -444,7 +495,7 @@ void TFrm_Cards::FormShow(QObject *sender)
     if (!m_bound) {
         CmBoxTypeCard->Items()->Clear();
         for (const TCardTypeEntry &type : CardTypes())
-            CmBoxTypeCard->Items()->AddObject(TranslateAppText(type.Caption), type.Code);
+            CmBoxTypeCard->Items()->AddObject(type.Caption, type.Code);
         CmBoxTypeCard->SetItemIndex(0);
         FillScopes();
         BindParameters();

@@ -22,6 +22,7 @@ class TGroupBox;
 class TNumberEdit;
 class TOraPackage;
 class TOraQuery;
+class TOraSession;
 class TRadioGroup;
 class TSpinEdit;
 
@@ -110,6 +111,7 @@ private:
     void ControlChanged(const QString &paramName, const QVariant &value);
     void MirrorParam(TMyParam *param);
     void ClientScrolled(TDataSet *dataSet);
+    void PickInto(TEditPanel *panel, TDBItemList *list, const char *exportName, bool positions);
     // Range check of reports 5 and 12: false (with the span message) when the
     // second value is not greater than the first.
     bool RangeOk(TRepCaptionItem *item, TNumberEdit *from, TNumberEdit *to);
