@@ -23,6 +23,8 @@ list(APPEND COMDBFORM_SOURCES
   uSelectShemCard.cpp
   uFrmSel_Question.cpp
   uEXLQel_Metrics_SelObject.cpp
+  uXZEdit.cpp
+  uSelectXZ.cpp
 )
 list(APPEND COMDBFORM_TEST_GROUPS pickers)
 set(COMDBFORM_TESTS_pickers
