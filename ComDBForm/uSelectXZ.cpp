@@ -44,6 +44,14 @@ constexpr quint8 mfCountService = 0x01, mfTrnCard = 0x02, mfAmount = 0x04, mfCos
 
 QString Str(const TResString &res) { return ResStr(res); }
 
+// A parameter of a procedure, described from the server on first use.
+TOraParam &Param(TOraStoredProc *proc, const QString &name)
+{
+    if (!proc->Prepared())
+        proc->Prepare();
+    return proc->ParamByName(name);
+}
+
 } // namespace
 
 TParamXZ BuildParamXZ(TConditionObjectKind kind)
@@ -186,9 +194,16 @@ void TSelectXZ::DefineResult()
     defs.Add(QStringLiteral("FIELD_FOR_FIND"), ftString, 255);
     VT_Get_Rcheck->CreateDataSet();
     VT_Get_Rcheck->Close();
+}
+
+// The table makes its fields each time it opens: labels, formats and
+// visibility follow every opening.
+void TSelectXZ::ApplyResultFields()
+{
+    TClientDataSet *result = VT_Get_Rcheck;
     const QList<TShownField> shown = {
         {QStringLiteral("RCHECK"), QStringLiteral("Выбор")},
-        {QStringLiteral("Caption"), QString()},
+        {QStringLiteral("Caption"), m_param.Frm.CaptionLabel},
         {QStringLiteral("TRN_CARD"), QStringLiteral("Кол-во обслуживаний")},
         {QStringLiteral("COUNT_TYPE_SERVICE"), QStringLiteral("Кол-во типов услуг")},
         {QStringLiteral("CARD_COUNT"), QStringLiteral("Кол-во карт")},
@@ -197,10 +212,17 @@ void TSelectXZ::DefineResult()
         {QStringLiteral("SUM_DISCOUNT"), QStringLiteral("Скидка")},
         {QStringLiteral("SUM_AFTER_SUMPRISE"), QStringLiteral("Стоимость со скидкой")},
     };
-    ShowOnlyFields(VT_Get_Rcheck, shown);
-    VT_Get_Rcheck->FieldByName(QStringLiteral("GROUPNAME"))->SetDisplayLabel(QStringLiteral("[№ группы] Название"));
-    VT_Get_Rcheck->FieldByName(QStringLiteral("SUBGROUPNAME"))->SetDisplayLabel(QStringLiteral("[№ подгруппы] Название"));
-    VT_Get_Rcheck->FieldByName(QStringLiteral("TRN_CARD"))->SetDisplayFormat(QStringLiteral("#,##0"));
+    ShowOnlyFields(result, shown);
+    const bool groups = m_kind == ckCardGroups;
+    result->FieldByName(QStringLiteral("GROUPNAME"))->SetDisplayLabel(QStringLiteral("[№ группы] Название"));
+    result->FieldByName(QStringLiteral("SUBGROUPNAME"))->SetDisplayLabel(QStringLiteral("[№ подгруппы] Название"));
+    result->FieldByName(QStringLiteral("GROUPNAME"))->SetVisible(groups);
+    result->FieldByName(QStringLiteral("SUBGROUPNAME"))->SetVisible(groups);
+    result->FieldByName(QStringLiteral("Caption"))->SetVisible(!groups || chCardGrpDetail->Checked());
+    result->FieldByName(QStringLiteral("TRN_CARD"))->SetDisplayFormat(QStringLiteral("#,##0"));
+    result->FieldByName(QStringLiteral("SUM_AMOUNT"))->SetDisplayFormat(m_amountFormat);
+    for (const char *name : {"SUM_BEFORE_SUMPRICE", "SUM_DISCOUNT", "SUM_AFTER_SUMPRISE"})
+        result->FieldByName(QLatin1String(name))->SetDisplayFormat(m_costFormat);
 }
 
 void TSelectXZ::CreateProcs()
@@ -395,16 +417,12 @@ void TSelectXZ::FormShow(QObject *sender)
     m_replace = false;
     SetCaptionRaw(m_param.Frm.Caption);
     DBGridSel->SetHintRaw(m_param.Frm.Hint);
-    VT_Get_Rcheck->FieldByName(QStringLiteral("Caption"))->SetDisplayLabel(m_param.Frm.CaptionLabel);
     chCardGrpDetail->SetVisible(m_param.Frm.CardDetail != 0);
     gbPOSGroup->SetVisible(m_kind <= ckClients);
     gbCardGroup->SetVisible(m_kind >= ckPOS);
     pMetricsReport->SetCaption(GetMetricsReport->Caption());
-    VT_Get_Rcheck->FieldByName(QStringLiteral("SUM_AMOUNT"))
-        ->SetDisplayFormat(QStringLiteral("#,##0.") + QString(GetDigitsAfterPointAmount(), QLatin1Char('0')));
-    const QString cost = QStringLiteral("#,##0.") + QString(GetDigitsAfterPointCost(), QLatin1Char('0'));
-    for (const char *name : {"SUM_BEFORE_SUMPRICE", "SUM_DISCOUNT", "SUM_AFTER_SUMPRISE"})
-        VT_Get_Rcheck->FieldByName(QLatin1String(name))->SetDisplayFormat(cost);
+    m_amountFormat = QStringLiteral("#,##0.") + QString(GetDigitsAfterPointAmount(), QLatin1Char('0'));
+    m_costFormat = QStringLiteral("#,##0.") + QString(GetDigitsAfterPointCost(), QLatin1Char('0'));
     UpdateResultActions();
 }
 
@@ -506,21 +524,21 @@ void TSelectXZ::AfterListPick(bool confirmed, TEditPanel *panel, TDBItemList &li
 
 void TSelectXZ::PickServices()
 {
-    auto *picker = Create<TSelectServ>(this, true, GetShema(), MainSession);
+    auto *picker = Create<TSelectServ>(this, true, GetShema(), GetSession());
     auto release = qScopeGuard([picker] { picker->Free(); });
     AfterListPick(picker->GetList(m_services.get()), EditPanelServ, *m_services);
 }
 
 void TSelectXZ::PickPosGroups()
 {
-    auto *picker = Create<TSelectGrpTO>(this, true, GetShema(), MainSession);
+    auto *picker = Create<TSelectGrpTO>(this, true, GetShema(), GetSession());
     auto release = qScopeGuard([picker] { picker->Free(); });
     AfterListPick(picker->GetList(m_posGroups.get()), edpaPOSGroup, *m_posGroups);
 }
 
 void TSelectXZ::PickCardGroups()
 {
-    auto *picker = Create<TFrmSelectCardGroup>(this, true, GetShema(), MainSession);
+    auto *picker = Create<TFrmSelectCardGroup>(this, true, GetShema(), GetSession());
     auto release = qScopeGuard([picker] { picker->Free(); });
     picker->ShowSubGroups(true);
     AfterListPick(picker->GetList(m_cardGroups.get()), edpaCardGroup, *m_cardGroups);
@@ -664,7 +682,7 @@ void TSelectXZ::SendList(TEditPanel *panel, TDBItemList &list, TOraStoredProc *c
     if (text == lastSent)
         return;
     clear->ExecProc();
-    TOraParam &id = insert->ParamByName(QLatin1String(param));
+    TOraParam &id = Param(insert, QLatin1String(param));
     if (text.compare(Str(rstrAll), Qt::CaseInsensitive) == 0 || list.Count() == 0) {
         id.SetValue(QVariant());
         insert->ExecProc();
@@ -694,8 +712,8 @@ void TSelectXZ::BuildMetricsBase()
     case ckCards:
     case ckCardGroups:
         build = SP_INS_TMP_CARDS_METRICS;
-        build->ParamByName(QStringLiteral("IS_GROUP")).SetValue(m_kind == ckCardGroups ? 1.0 : 0.0);
-        build->ParamByName(QStringLiteral("P_DETAILCARD"))
+        Param(build, QStringLiteral("IS_GROUP")).SetValue(m_kind == ckCardGroups ? 1.0 : 0.0);
+        Param(build, QStringLiteral("P_DETAILCARD"))
             .SetValue(m_kind == ckCardGroups ? QVariant(detail ? 1 : 0) : QVariant());
         break;
     case ckClients:
@@ -704,11 +722,11 @@ void TSelectXZ::BuildMetricsBase()
     case ckPOS:
     case ckPOSGroups:
         build = SP_INS_TMP_POS_METRICS;
-        build->ParamByName(QStringLiteral("IS_GROUP")).SetValue(m_kind == ckPOSGroups ? 1.0 : 0.0);
+        Param(build, QStringLiteral("IS_GROUP")).SetValue(m_kind == ckPOSGroups ? 1.0 : 0.0);
         break;
     }
-    build->ParamByName(QStringLiteral("PDATEOFSTART")).SetValue(PeriodBegin());
-    build->ParamByName(QStringLiteral("PDATEOFEND")).SetValue(PeriodEnd());
+    Param(build, QStringLiteral("PDATEOFSTART")).SetValue(PeriodBegin());
+    Param(build, QStringLiteral("PDATEOFEND")).SetValue(PeriodEnd());
     build->ExecProc();
     m_builtBegin = PeriodBegin();
     m_builtEnd = PeriodEnd();
@@ -742,19 +760,16 @@ void TSelectXZ::ReadResult()
     for (const TBound &bound : bounds) {
         const bool on = (m_flags & bound.Bits) != 0;
         // Bound as numbers: the edits' texts never reach the statement.
-        where->ParamByName(QLatin1String(bound.Min)).SetValue(on ? bound.From->NumberValue() : QVariant());
-        where->ParamByName(QLatin1String(bound.Max)).SetValue(on ? bound.To->NumberValue() : QVariant());
+        Param(where, QLatin1String(bound.Min)).SetValue(on ? bound.From->NumberValue() : QVariant());
+        Param(where, QLatin1String(bound.Max)).SetValue(on ? bound.To->NumberValue() : QVariant());
     }
     where->Open();
     auto closeCursor = qScopeGuard([where] { where->Close(); });
     TClientDataSet *result = VT_Get_Rcheck;
     result->Close();
-    const bool groups = m_kind == ckCardGroups;
-    result->FieldByName(QStringLiteral("GROUPNAME"))->SetVisible(groups);
-    result->FieldByName(QStringLiteral("SUBGROUPNAME"))->SetVisible(groups);
-    result->FieldByName(QStringLiteral("Caption"))->SetVisible(!groups || chCardGrpDetail->Checked());
     result->Open();
     result->EmptyDataSet();
+    ApplyResultFields();
     result->DisableControls();
     auto enable = qScopeGuard([result] { result->EnableControls(); });
     const auto v = [where](const char *name) { return where->FieldByName(QLatin1String(name))->AsVariant(); };
@@ -879,7 +894,7 @@ bool TSelectXZ::Compare_DS(TDataSet *dataSet, const QString &keyColumn, QStringL
 
 void TSelectXZ::GetMetricsReportExecute(QObject *)
 {
-    RunMetricsReport(this, m_lines, VT_Get_Rcheck, MainSession, GetShema(), m_param.Report,
+    RunMetricsReport(this, m_lines, VT_Get_Rcheck, GetSession(), GetShema(), m_param.Report,
                      m_kind == ckCardGroups, chCardGrpDetail->Checked(), PeriodBegin(), PeriodEnd());
 }
 

@@ -168,6 +168,7 @@ private:
                            const char *to, bool decimal, int maxLength, TXZEdit *&fromEdit, TXZEdit *&toEdit);
     void CreateProcs();
     void DefineResult();
+    void ApplyResultFields();
     QList<TRangePair> RangePairs() const;
     void ConditionClick(TCheckBox *check);
     void IntegerEditExit(TXZEdit *edit);
@@ -213,6 +214,8 @@ private:
     bool m_builtDetail = false;
     bool m_built = false;
     int m_progressLinger = 150;
+    QString m_amountFormat;
+    QString m_costFormat;
     int m_waitLinger = 800;
 };
 

@@ -34,6 +34,7 @@ set(COMDBFORM_TESTS_pickers
   tests/OtherPickersTest.cpp
   tests/CardClientPickersTest.cpp
   tests/QuestionPickerTest.cpp
+  tests/ConditionDialogTest.cpp
   uPickerExports.cpp
 )
 set(COMDBFORM_TESTLINK_pickers ComDBFormCore qel_server qel_vcl_testing ${CMAKE_DL_LIBS})
