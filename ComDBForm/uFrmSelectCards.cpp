@@ -184,6 +184,12 @@ void TFrmSelectCards::LoadCards()
     vtCards->First();
 }
 
+void TFrmSelectCards::LoadGlyphs()
+{
+    TSelectBaseFrm::LoadGlyphs();
+    AddConditionImages(ImageList1);
+}
+
 void TFrmSelectCards::FormShow(QObject *sender)
 {
     TSelectBaseFrm::FormShow(sender);

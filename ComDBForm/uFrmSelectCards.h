@@ -54,6 +54,7 @@ public:
 
 protected:
     void CreateComponents() override;
+    void LoadGlyphs() override;
     void FormCreate(QObject *sender) override;
     void FormShow(QObject *sender) override;
 

@@ -93,6 +93,12 @@ void TFrmSelectClient::CreateComponents()
     OkBtn->OnClick = TNotifyEvent(this, [this](QObject *s) { OkBtnClick(s); });
 }
 
+void TFrmSelectClient::LoadGlyphs()
+{
+    TSelectBaseFrm::LoadGlyphs();
+    AddConditionImages(ImageList1);
+}
+
 void TFrmSelectClient::FormShow(QObject *sender)
 {
     std::unique_ptr<TGIFFrm> wait(ShowWaitWindow(ResStr(rstrPrepareClientList), -1, false));

@@ -47,6 +47,7 @@ public:
 
 protected:
     void CreateComponents() override;
+    void LoadGlyphs() override;
     void FormShow(QObject *sender) override;
     void OkBtnClick(QObject *sender);
 

@@ -3,6 +3,7 @@
 #include "uCallerMarks.h"
 #include "uComFunctionsMarks.h"
 #include "uDastrelInt.h"
+#include "uOvxResLib.h"
 #include "uFrmSelectCardGroup.h"
 #include "uPickerFields.h"
 #include "uSelectGrpTO.h"
@@ -25,6 +26,7 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Graphics.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
@@ -101,6 +103,13 @@ QString KeyText(const QVariant &value)
     }
 }
 
+void AddConditionImages(TImageList *images)
+{
+    static const int numbers[] = {9, 66, 102, 103};
+    for (int index = images->Count(); index >= 12 && index < 16; ++index)
+        images->AddMasked(QPixmap::fromImage(uOvxResLib::OvxResImage(numbers[index - 12])), static_cast<TColor>(16711935));
+}
+
 // --- construction -----------------------------------------------------------------------
 
 TSelectXZ::TSelectXZ(QObject *owner, const QString &shema, TOraSession *session)
@@ -115,7 +124,7 @@ void TSelectXZ::CreateComponents()
 {
     TSelectBaseFrm::CreateComponents();
     SetCaption(QStringLiteral("Выбор по условию"));
-    SetClientSize(868, 631);
+    SetClientSize(868, 680);
 
     VT_Get_Rcheck = Named(new TClientDataSet(this), "VT_Get_Rcheck");
     DataSource1->SetDataSet(VT_Get_Rcheck);
@@ -142,6 +151,7 @@ void TSelectXZ::CreateComponents()
     BitBtn1 = Named(new TBitBtn(this, Panel1), "BitBtn1");
     BitBtn1->SetCaption(QStringLiteral("Получить данные"));
     BitBtn1->SetHint(QStringLiteral("Получить данные по заданным условиям"));
+    BitBtn1->SetBounds(8, 8, 160, 28);
     BitBtn1->OnClick = TNotifyEvent(this, [this](QObject *s) { BitBtn1Click(s); });
     OkBtn->SetCaption(QStringLiteral("Добавить"));
     OkBtn->SetHint(QStringLiteral("Добавить выбранные данные"));
@@ -151,10 +161,12 @@ void TSelectXZ::CreateComponents()
     OkBtnClearAdd->SetCaption(QStringLiteral("Заменить"));
     OkBtnClearAdd->SetHint(QStringLiteral("Заменить выбранными данными"));
     OkBtnClearAdd->SetModalResult(mrOk);
+    OkBtnClearAdd->SetBounds(560, 8, 120, 28);
     OkBtnClearAdd->SetEnabled(false);
     OkBtnClearAdd->OnClick = TNotifyEvent(this, [this](QObject *) { m_replace = true; });
     BitBtnReport = Named(new TBitBtn(this, Panel1), "BitBtnReport");
     BitBtnReport->SetAction(GetMetricsReport);
+    BitBtnReport->SetBounds(176, 8, 200, 28);
     BitBtnReport->SetVisible(false);
 
     ToolButtonReport = Named(new TToolButton(this, ToolBar3), "ToolButtonReport");
@@ -301,7 +313,7 @@ void TSelectXZ::CreatePropertyPanel()
 {
     PanelPropert = Named(new TPanel(this, this), "PanelPropert");
     PanelPropert->SetAlign(alRight);
-    PanelPropert->SetWidth(330);
+    PanelPropert->SetWidth(400);
     PanelPropert->SetCaption(QString());
 
     GroupBoxPer = Named(new TGroupBox(this, PanelPropert), "GroupBoxPer");
@@ -334,7 +346,7 @@ void TSelectXZ::CreatePropertyPanel()
 
     GroupBoxWhere = Named(new TGroupBox(this, PanelPropert), "GroupBoxWhere");
     GroupBoxWhere->SetAlign(alTop);
-    GroupBoxWhere->SetHeight(282);
+    GroupBoxWhere->SetHeight(310);
     GroupBoxWhere->SetCaption(QStringLiteral("Учитывать условия:"));
     int top = 18;
     const auto place = [&top](TCheckBox *box, TXZEdit *from, TXZEdit *to, int extra) {
@@ -397,6 +409,12 @@ void TSelectXZ::CreatePropertyPanel()
     chCardGrpDetail->SetHeight(22);
 }
 
+void TSelectXZ::LoadGlyphs()
+{
+    TSelectBaseFrm::LoadGlyphs();
+    AddConditionImages(ImageList1);
+}
+
 // --- showing ----------------------------------------------------------------------------
 
 void TSelectXZ::FormShow(QObject *sender)
@@ -430,6 +448,9 @@ void TSelectXZ::SetKind(TConditionObjectKind kind)
 {
     m_kind = kind;
     m_param = BuildParamXZ(kind);
+    chCardGrpDetail->SetVisible(m_param.Frm.CardDetail != 0);
+    gbPOSGroup->SetVisible(m_kind <= ckClients);
+    gbCardGroup->SetVisible(m_kind >= ckPOS);
 }
 
 void TSelectXZ::SetPeriod(const QDateTime &begin, const QDateTime &end) { sdtPeriod->SetRange(begin, end); }

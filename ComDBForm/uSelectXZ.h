@@ -51,6 +51,11 @@ TParamXZ BuildParamXZ(TConditionObjectKind kind);
 // "7e+15" or "70000001.0"), other values as the field shows them.
 QString KeyText(const QVariant &value);
 
+class TImageList;
+// The images the condition buttons use past the base list (12 condition,
+// 13 report, 14 and 15 the shown and hidden conditions panel).
+void AddConditionImages(TImageList *images);
+
 class TSelectXZ : public TSelectBaseFrm {
     Q_OBJECT
 public:
@@ -154,6 +159,7 @@ public:
 protected:
     void CreateComponents() override;
     void FormShow(QObject *sender) override;
+    void LoadGlyphs() override;
 
 private:
     struct TRangePair {

@@ -83,8 +83,8 @@ protected:
         PickerTest::SetUp();
         const QVariantList period =
             m_session->Select(QStringLiteral("SELECT MIN(date(DATEOF)), MAX(date(DATEOF)) FROM SERVICING_LINE"), {}).Rows.value(0);
-        m_fromDay = period.value(0).toString();
-        m_toDay = period.value(1).toString();
+        m_fromDay = period.value(0).toString().left(10);
+        m_toDay = period.value(1).toString().left(10);
         m_from = QDateTime(QDate::fromString(m_fromDay, Qt::ISODate), QTime(0, 0));
         m_to = QDateTime(QDate::fromString(m_toDay, Qt::ISODate), QTime(0, 0));
     }
@@ -154,28 +154,31 @@ TEST_F(ConditionDialogTest, SelectsEachKindByTransactionsAndMarksTheCaller)
         const char *Caller;
         TFieldType KeyType;
         const char *Expected;
+        int Least; // servicings at least
     };
     const QString lines = QStringLiteral(" FROM SERVICING_LINE L WHERE date(L.DATEOF) BETWEEN ?1 AND ?2 ");
     const TCase cases[] = {
-        {ckCards, "SELECT NAME FROM CARD", ftFloat, "SELECT L.CARD %1 GROUP BY L.CARD HAVING COUNT(DISTINCT L.ID_SERVICING) >= 2"},
+        {ckCards, "SELECT NAME FROM CARD", ftFloat, "SELECT L.CARD %1 GROUP BY L.CARD HAVING COUNT(DISTINCT L.ID_SERVICING) >= %2", 2},
         {ckCardGroups, "SELECT ID_SUBGROUP FROM CARD_SUBGROUP", ftFloat,
          "SELECT X.ID_SUBGROUP FROM SERVICING_LINE L JOIN V_QEL_CARD_SUBGROUP_ITEMS X ON X.NAME = L.CARD "
-         "WHERE date(L.DATEOF) BETWEEN ?1 AND ?2 GROUP BY X.ID_SUBGROUP HAVING COUNT(DISTINCT L.ID_SERVICING) >= 2"},
+         "WHERE date(L.DATEOF) BETWEEN ?1 AND ?2 GROUP BY X.ID_SUBGROUP HAVING COUNT(DISTINCT L.ID_SERVICING) >= %2", 2},
         {ckClients, "SELECT FIELD_FOR_FIND FROM V_QEL_CLIENT", ftString,
          "SELECT C.FIELD_FOR_FIND FROM SERVICING_LINE L JOIN CARD K ON K.NAME = L.CARD JOIN V_QEL_CLIENT C ON C.ID = K.CLIENT_ID "
-         "WHERE date(L.DATEOF) BETWEEN ?1 AND ?2 GROUP BY C.ID HAVING COUNT(DISTINCT L.ID_SERVICING) >= 2"},
+         "WHERE date(L.DATEOF) BETWEEN ?1 AND ?2 GROUP BY C.ID HAVING COUNT(DISTINCT L.ID_SERVICING) >= %2", 2},
         {ckPOS, "SELECT FIELD_FOR_FIND FROM V_QEL_POS", ftString,
          "SELECT P.FIELD_FOR_FIND FROM SERVICING_LINE L JOIN V_QEL_POS P ON P.ID = L.ID_POS "
-         "WHERE date(L.DATEOF) BETWEEN ?1 AND ?2 GROUP BY P.ID HAVING COUNT(DISTINCT L.ID_SERVICING) >= 2"},
+         "WHERE date(L.DATEOF) BETWEEN ?1 AND ?2 GROUP BY P.ID HAVING COUNT(DISTINCT L.ID_SERVICING) >= %2", 8},
         {ckPOSGroups, "SELECT FIELD_FOR_FIND FROM V_QEL_POSGROUP", ftString,
          "SELECT G.FIELD_FOR_FIND FROM SERVICING_LINE L JOIN POS_GROUP_ITEM I ON I.ID_POS = L.ID_POS "
          "JOIN V_QEL_POSGROUP G ON G.ID = I.ID_GROUP WHERE date(L.DATEOF) BETWEEN ?1 AND ?2 GROUP BY G.ID "
-         "HAVING COUNT(DISTINCT L.ID_SERVICING) >= 2"},
+         "HAVING COUNT(DISTINCT L.ID_SERVICING) >= %2", 15},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(int(c.Kind));
         FillCaller(QLatin1String(c.Caller), c.KeyType);
-        const QSet<QString> expected = Keys(QString::fromLatin1(c.Expected).arg(lines));
+        QString sql = QString::fromLatin1(c.Expected);
+        sql = sql.contains(QLatin1String("%1")) ? sql.arg(lines, QString::number(c.Least)) : sql.arg(c.Least);
+        const QSet<QString> expected = Keys(sql);
         ASSERT_FALSE(expected.isEmpty());
         ASSERT_LT(expected.size(), m_caller.RecordCount()) << "the condition must narrow";
         int found = -1;
@@ -184,7 +187,7 @@ TEST_F(ConditionDialogTest, SelectsEachKindByTransactionsAndMarksTheCaller)
                 return mrCancel;
             auto &dialog = static_cast<TSelectXZ &>(form);
             EXPECT_EQ(dialog.EditPanelServ->Text(), ResStr(rstrAll));
-            Search(dialog, QStringLiteral("2"), QStringLiteral("999999999"));
+            Search(dialog, QString::number(c.Least), QStringLiteral("999999999"));
             found = dialog.VT_Get_Rcheck->Active() ? dialog.VT_Get_Rcheck->RecordCount() : 0;
             ClickButton(&form, QStringLiteral("OkBtn"));
             return mrCancel;
@@ -495,13 +498,12 @@ TEST_F(ConditionDialogTest, NothingClippedInEitherLanguage)
             auto *dialog = Create<TSelectXZ>(nullptr, kSchema, m_session.get());
             dialog->SetKind(kind);
             dialog->SetPeriod(m_from, m_to);
-            dialog->SetProgressLinger(0);
-            TModalHookScope hook([&](TCustomForm &form) {
-                Search(static_cast<TSelectXZ &>(form), QStringLiteral("1"), QStringLiteral("999999999"));
-                ExpectNothingClipped(&form);
-                return mrCancel;
-            });
-            dialog->ExecuteModal();
+            for (TEditPanel *panel : {dialog->EditPanelServ, dialog->edpaPOSGroup, dialog->edpaCardGroup})
+                panel->SetText(ResStr(rstrAll));
+            Search(*dialog, QStringLiteral("1"), QStringLiteral("999999999"));
+            ExpectNothingClipped(dialog);
+            dialog->SetReportOnly(true);
+            ExpectNothingClipped(dialog);
             dialog->Free();
         }
     });
