@@ -52,6 +52,7 @@ list(APPEND COMDBFORM_TEST_GROUPS metrics)
 set(COMDBFORM_TESTS_metrics
   ${CMAKE_SOURCE_DIR}/platform/vcl/testing/QtTestEnvironment.cpp
   tests/MetricsReportTest.cpp
+  tests/ConditionReportTest.cpp
 )
 set(COMDBFORM_TESTLINK_metrics ComDBFormCore ComDBForm_QEL qel_server qel_vcl_testing)
 function(comdbform_picker_test_deps)
