@@ -880,14 +880,29 @@ bool TSelectXZ::Compare_DS(TDataSet *dataSet, const QString &keyColumn, QStringL
         dataSet->EnableControls();
     });
 
-    // The first row of each key, as a search from the first row finds it.
-    QHash<QString, TBookmark> index;
+    // The first row of each key, as a search from the first row finds it:
+    // its position (a direct move) and its bookmark (should marking have
+    // moved the rows, as a filter on the mark does).
+    struct TCallerRow {
+        int RecNo;
+        TBookmark Mark;
+    };
+    QHash<QString, TCallerRow> index;
     index.reserve(dataSet->RecordCount());
     for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
         const QString key = KeyText(callerKey->AsVariant());
         if (!index.contains(key))
-            index.insert(key, dataSet->GetBookmark());
+            index.insert(key, {dataSet->RecNo(), dataSet->GetBookmark()});
     }
+    const auto moveTo = [&](const QString &key, const TCallerRow &row) {
+        dataSet->SetRecNo(row.RecNo);
+        if (dataSet->RecNo() == row.RecNo && KeyText(callerKey->AsVariant()) == key)
+            return true;
+        if (!dataSet->BookmarkValid(row.Mark))
+            return false;
+        dataSet->GotoBookmark(row.Mark);
+        return true;
+    };
 
     TField *mark = dataSet->FieldByName(RCheckFieldName());
     TField *resultMark = VT_Get_Rcheck->FieldByName(RCheckFieldName());
@@ -897,12 +912,12 @@ bool TSelectXZ::Compare_DS(TDataSet *dataSet, const QString &keyColumn, QStringL
         if (!GetCheckFldValue(resultMark))
             continue;
         ++visited;
-        const auto found = index.constFind(KeyText(resultKey->AsVariant()));
-        if (found == index.constEnd()) {
+        const QString key = KeyText(resultKey->AsVariant());
+        const auto found = index.constFind(key);
+        if (found == index.constEnd() || !moveTo(key, found.value())) {
             notFound << caption->AsString();
             continue;
         }
-        dataSet->GotoBookmark(found.value());
         SetCheckFldValue(mark, true);
         if (visited >= 10) {
             visited = 0;
