@@ -77,8 +77,11 @@ void SendList(TOraCall &call, const TListKind &kind)
 
 const QString kAllClients = QStringLiteral(
     "SELECT ID, QUILLOR_WHO, NAME, '[' || ID || '] ' || NAME, FIELD_FOR_FIND FROM V_QEL_CLIENT");
+// "All" services: the active ones and every service that was ever sold, so that the
+// turnover of a service taken out of use still counts in the reports.
 const QString kAllServices = QStringLiteral(
-    "SELECT ID, NULL, NAME, '[' || ID || '] ' || NAME, FIELD_FOR_FIND FROM V_QEL_SERVICE WHERE ACTIVNOST = 1");
+    "SELECT ID, NULL, NAME, '[' || ID || '] ' || NAME, FIELD_FOR_FIND FROM V_QEL_SERVICE "
+    " WHERE ACTIVNOST = 1 OR EXISTS (SELECT 1 FROM SERVICING_LINE L WHERE L.ID_SERVICE = V_QEL_SERVICE.ID)");
 const QString kAllPos = QStringLiteral(
     "SELECT ID, POS_DEPARTMENT, NAME, FULLNAME, FIELD_FOR_FIND FROM V_QEL_POS");
 const QString kAllGroups = QStringLiteral(
@@ -87,10 +90,11 @@ const QString kAllCards = QStringLiteral(
     "SELECT NAME, CLIENT_ID, CAST(NAME AS TEXT), 'карта: ' || NAME, FIELD_FOR_FIND FROM V_QEL_CARD");
 const QString kAllSchemes = QStringLiteral(
     "SELECT ID, NULL, NAME, '[' || ID || '] ' || NAME, CAST(ID AS TEXT) FROM V_QEL_TYPES");
-// The services of one type ('oil', 'good', ...); every active service when no service has that type.
+// The services of one type ('oil', 'good', ...), active or sold; every such service when no
+// service has that type.
 const QString kAllServicesOfType = QStringLiteral(
     "SELECT ID, NULL, NAME, '[' || ID || '] ' || NAME, FIELD_FOR_FIND FROM V_QEL_SERVICE "
-    " WHERE ACTIVNOST = 1 AND (lower(SERVICE_TYPE) = lower(?1) "
+    " WHERE (ACTIVNOST = 1 OR EXISTS (SELECT 1 FROM SERVICING_LINE L WHERE L.ID_SERVICE = V_QEL_SERVICE.ID)) AND (lower(SERVICE_TYPE) = lower(?1) "
     "   OR NOT EXISTS (SELECT 1 FROM SERVICE WHERE lower(SERVICE_TYPE) = lower(?1)))");
 
 void ClearOfDataType(TOraCall &call)

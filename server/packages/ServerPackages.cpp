@@ -23,7 +23,13 @@ void RegisterServerPackages()
         ServerPkg::RegisterTempSelectPack();
         ServerPkg::RegisterQelReportTempPack();
         ServerPkg::RegisterParamPacks();
+        ServerPkg::RegisterPosReportPacks();
+        ServerPkg::RegisterPosBalancePacks();
+        ServerPkg::RegisterPosClientPacks();
+        ServerPkg::RegisterPosLinePacks();
         ServerPkg::RegisterPickerPacks();
+        ServerPkg::RegisterCardReportPacks();
+        ServerPkg::RegisterQelExportDataPack();
         return true;
     }();
     (void)registered;
