@@ -1,5 +1,6 @@
 #include "uFrm_Pos.h"
 
+#include "uBaseFormSettings.h"
 #include "uComDBFormCalls.h"
 #include "uItemID.h"
 #include "uParams.h"
@@ -105,6 +106,16 @@ TSpinEdit *Spin(QObject *owner, TWinControl *parent, const char *name, int min, 
     edit->SetMaxValue(max);
     edit->SetValue(value);
     return edit;
+}
+
+// A group box of controls stacked at its top, as high as they need.
+void FitGroupBox(TGroupBox *box)
+{
+    int height = 24;
+    for (const QPointer<TControl> &child : box->ControlList())
+        if (child)
+            height += child->Height() + 2;
+    box->SetHeight(height);
 }
 
 } // namespace
@@ -368,12 +379,18 @@ void TFrm_Pos::CreateParamPages()
     p = Page(6);
     ComBoxTypeInterval6 = Make<TComboBox>(this, p, "ComBoxTypeInterval6");
     ComBoxTypeInterval6->SetStyle(csDropDownList);
-    chkTrnCount6 = Make<TCheckBox>(this, p, "chkTrnCount6", QStringLiteral("Кол-во обслуживаний"));
-    sedtTrnCount6 = Spin(this, p, "sedtTrnCount6", 1, 999999999, 2);
-    chkAmount6 = Make<TCheckBox>(this, p, "chkAmount6", QStringLiteral("Кол-во услуги"));
-    numedtAmount6 = PercentEdit(this, p, "numedtAmount6", 50);
-    chkAfterSumprice6 = Make<TCheckBox>(this, p, "chkAfterSumprice6", QStringLiteral("Стоимость со скидкой"));
-    numedtAfterSumPrice6 = PercentEdit(this, p, "numedtAfterSumPrice6", 500);
+    TGroupBox *g = Make<TGroupBox>(this, p, "GroupBoxTrnCount6", QString());
+    chkTrnCount6 = Make<TCheckBox>(this, g, "chkTrnCount6", QStringLiteral("Кол-во обслуживаний"));
+    sedtTrnCount6 = Spin(this, g, "sedtTrnCount6", 1, 999999999, 2);
+    FitGroupBox(g);
+    g = Make<TGroupBox>(this, p, "GroupBoxAmount6", QString());
+    chkAmount6 = Make<TCheckBox>(this, g, "chkAmount6", QStringLiteral("Кол-во услуги"));
+    numedtAmount6 = PercentEdit(this, g, "numedtAmount6", 50);
+    FitGroupBox(g);
+    g = Make<TGroupBox>(this, p, "GroupBoxAfterSumPrice6", QString());
+    chkAfterSumprice6 = Make<TCheckBox>(this, g, "chkAfterSumprice6", QStringLiteral("Стоимость со скидкой"));
+    numedtAfterSumPrice6 = PercentEdit(this, g, "numedtAfterSumPrice6", 500);
+    FitGroupBox(g);
     rgrOrdBy6 = Make<TRadioGroup>(this, p, "rgrOrdBy6", QStringLiteral("Сортировка"));
     rgrOrdBy6->SetItemsList({byCard.at(0), QStringLiteral("по дате")});
     rgrOrdBy6->SetItemIndex(0);
@@ -467,6 +484,8 @@ void TFrm_Pos::CreateParamPages()
         button->OnClick = TNotifyEvent(this, &TFrm_Pos::RadioButtonAllClick);
     for (TSpinEdit *spin : {sedtTrnCount6, sedtDscntRound10, sedtDscntRound13, seCnt_Dif})
         spin->OnExit = TNotifyEvent(this, &TFrm_Pos::sedtTrnCount6Exit);
+    for (TCheckBox *box : {chkTrnCount6, chkAmount6, chkAfterSumprice6})
+        box->OnClick = TNotifyEvent(this, &TFrm_Pos::IntChkBx_SetEnableOfClick);
 }
 
 // --- creation and showing -----------------------------------------------------------------------
@@ -515,6 +534,8 @@ void TFrm_Pos::FormShow(QObject *sender)
     EditPan_Client->SetEmptyText(ResStr(rstrAll));
     EditPan_Client->OnTextChange = TNotifyEvent(this, &TFrm_Pos::EditPan_ClientTextChange);
     if (!m_bound) {
+        for (TCheckBox *box : {chkTrnCount6, chkAmount6, chkAfterSumprice6})
+            IntChkBx_SetEnableOfClick(box);
         FillIntervals();
         FillCardScopes();
         BindParameters();
@@ -953,6 +974,20 @@ void TFrm_Pos::sedtTrnCount6Exit(QObject *sender)
     edit->Text().trimmed().toInt(&ok);
     if (!ok)
         edit->SetValue(edit->MinValue());
+}
+
+// The other controls of a check box's group box take part only while the box
+// is enabled and checked.
+void TFrm_Pos::IntChkBx_SetEnableOfClick(QObject *sender)
+{
+    auto *box = qobject_cast<TCheckBox *>(sender);
+    TWinControl *group = box ? box->Parent() : nullptr;
+    if (!group)
+        return;
+    const bool enabled = box->Enabled() && box->Checked();
+    for (const QPointer<TControl> &child : group->ControlList())
+        if (child && child != box)
+            SetControlEnabled(child, enabled, true);
 }
 
 void TFrm_Pos::actSelOfMetricsExecute(QObject *)

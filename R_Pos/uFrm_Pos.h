@@ -152,6 +152,7 @@ public:
     void RadioButtonAllClick(QObject *sender);
     void ClientChoiceClick(QObject *sender);
     void sedtTrnCount6Exit(QObject *sender);
+    void IntChkBx_SetEnableOfClick(QObject *sender);
     void actSelOfMetricsExecute(QObject *sender);
     void actSelPOSinGroupExecute(QObject *sender);
     void acUpdPercentExecute(QObject *sender);

@@ -268,6 +268,28 @@ TEST_F(PosWindowTest, SpinEditJunkStaysWithinTheRange)
     w->Free();
 }
 
+TEST_F(PosWindowTest, CardTransactionLimitsTakePartOnlyWhileTheirBoxIsChecked)
+{
+    auto *w = Make();
+    const QList<QPair<TCheckBox *, TControl *>> groups = {{w->chkTrnCount6, w->sedtTrnCount6},
+                                                          {w->chkAmount6, w->numedtAmount6},
+                                                          {w->chkAfterSumprice6, w->numedtAfterSumPrice6}};
+    for (const auto &[box, edit] : groups) {
+        const std::string name = box->objectName().toStdString();
+        EXPECT_FALSE(edit->Enabled()) << name << ": unchecked at showing";
+        box->SetChecked(true);
+        EXPECT_TRUE(edit->Enabled()) << name;
+        box->SetEnabled(false);
+        w->IntChkBx_SetEnableOfClick(box);
+        EXPECT_FALSE(edit->Enabled()) << name << ": a disabled box disables its group";
+        box->SetEnabled(true);
+        box->SetChecked(false);
+        EXPECT_FALSE(edit->Enabled()) << name;
+    }
+    EXPECT_TRUE(w->rgrOrdBy6->Enabled()) << "controls outside the groups stay";
+    w->Free();
+}
+
 TEST_F(PosWindowTest, CardTransactionsTwoRefusesThirtyOneDays)
 {
     auto *w = Make();
