@@ -17,6 +17,7 @@
 #include "ora/OraPackage.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
+#include "rtl/FormatSettings.h"
 #include "vcl/ActnList.h"
 #include "vcl/Buttons.h"
 #include "vcl/CheckLst.h"
@@ -486,6 +487,9 @@ void TFrm_Pos::CreateParamPages()
         spin->OnExit = TNotifyEvent(this, &TFrm_Pos::sedtTrnCount6Exit);
     for (TCheckBox *box : {chkTrnCount6, chkAmount6, chkAfterSumprice6})
         box->OnClick = TNotifyEvent(this, &TFrm_Pos::IntChkBx_SetEnableOfClick);
+    for (TNumberEdit *edit :
+         {nedPercentFrom, nedPercentTo, nedPercentFromTotal, nedPercentToTotal, nedPercentFromDsc, nedPercentToDsc})
+        edit->OnKeyPress = TKeyPressEvent(this, &TFrm_Pos::nedPercentFromTotalKeyPress);
 }
 
 // --- creation and showing -----------------------------------------------------------------------
@@ -974,6 +978,14 @@ void TFrm_Pos::sedtTrnCount6Exit(QObject *sender)
     edit->Text().trimmed().toInt(&ok);
     if (!ok)
         edit->SetValue(edit->MinValue());
+}
+
+// The discount-type ranges take digits, backspace and the decimal separator only.
+void TFrm_Pos::nedPercentFromTotalKeyPress(QObject *, QChar &key)
+{
+    const bool accepted = (key >= u'0' && key <= u'9') || key == QChar(u'\b') || key == FormatSettings().DecimalSeparator;
+    if (!accepted)
+        key = QChar();
 }
 
 // The other controls of a check box's group box take part only while the box

@@ -153,6 +153,7 @@ public:
     void ClientChoiceClick(QObject *sender);
     void sedtTrnCount6Exit(QObject *sender);
     void IntChkBx_SetEnableOfClick(QObject *sender);
+    void nedPercentFromTotalKeyPress(QObject *sender, QChar &key);
     void actSelOfMetricsExecute(QObject *sender);
     void actSelPOSinGroupExecute(QObject *sender);
     void acUpdPercentExecute(QObject *sender);

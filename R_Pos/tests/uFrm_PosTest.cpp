@@ -23,6 +23,7 @@
 #include "data/Field.h"
 #include "ora/OraDataSet.h"
 #include "ora/ProcRegistry.h"
+#include "rtl/FormatSettings.h"
 #include "vcl/CheckLst.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
@@ -287,6 +288,28 @@ TEST_F(PosWindowTest, CardTransactionLimitsTakePartOnlyWhileTheirBoxIsChecked)
         EXPECT_FALSE(edit->Enabled()) << name;
     }
     EXPECT_TRUE(w->rgrOrdBy6->Enabled()) << "controls outside the groups stay";
+    w->Free();
+}
+
+TEST_F(PosWindowTest, DiscountRangeEditsTakeDigitsBackspaceAndTheDecimalSeparatorOnly)
+{
+    auto *w = Make();
+    const QChar separator = FormatSettings().DecimalSeparator;
+    const QList<QPair<QChar, bool>> keys = {{u'0', true},  {u'9', true},  {u'\b', true}, {separator, true},
+                                            {u'-', false}, {u'a', false}, {u' ', false},  {u'%', false},
+                                            {u'e', false}, {u'+', false}, {QChar(u'\x0d'), false}};
+    for (TNumberEdit *edit : {w->nedPercentFrom, w->nedPercentTo, w->nedPercentFromTotal, w->nedPercentToTotal,
+                              w->nedPercentFromDsc, w->nedPercentToDsc}) {
+        for (const auto &[key, accepted] : keys) {
+            QChar ch = key;
+            edit->OnKeyPress(edit, ch);
+            EXPECT_EQ(ch == key, accepted) << edit->objectName().toStdString() << " key " << int(key.unicode());
+            EXPECT_TRUE(accepted || ch.isNull());
+        }
+    }
+    QChar letter = u'x';
+    w->EdAgentPercent0->OnKeyPress(w->EdAgentPercent0, letter);
+    EXPECT_EQ(letter, u'x') << "the agent percent is no discount range";
     w->Free();
 }
 
