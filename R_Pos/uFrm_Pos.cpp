@@ -274,6 +274,11 @@ void TFrm_Pos::CreateItemLists()
     rgPOSBelonging->SetItemIndex(2);
     rgPOSBelonging->OnClick = TNotifyEvent(this, &TFrm_Pos::rgPOSBelongingClick);
 
+    ToolBarPos = MarkToolBar(TS_POS, "ToolBarPos", {&ToolButton1, &ToolButton2, &ToolButton3}, {"ToolButton1", "ToolButton2", "ToolButton3"});
+    ToolButton1->OnClick = TNotifyEvent(this, &TFrm_Pos::ToolButton1Click);
+    ToolButton2->OnClick = TNotifyEvent(this, &TFrm_Pos::ToolButton2Click);
+    ToolButton3->OnClick = TNotifyEvent(this, &TFrm_Pos::ToolButton3Click);
+
     dsPos = new TDataSource(this);
     dsPos->SetDataSet(OraQuery1);
     DBGridPos = new TDBGrid(this, TS_POS);
@@ -283,6 +288,10 @@ void TFrm_Pos::CreateItemLists()
     DBGridPos->SetDataSource(dsPos);
 
     Pan_FirmInfo = Make<TPanel>(this, TS_GRPOS, "Pan_FirmInfo", QString());
+    ToolBarGrPos = MarkToolBar(TS_GRPOS, "ToolBarGrPos", {&ToolButton6, &ToolButton7, &ToolButton9}, {"ToolButton6", "ToolButton7", "ToolButton9"});
+    ToolButton6->OnClick = TNotifyEvent(this, &TFrm_Pos::ToolButton6Click);
+    ToolButton7->OnClick = TNotifyEvent(this, &TFrm_Pos::ToolButton7Click);
+    ToolButton9->OnClick = TNotifyEvent(this, &TFrm_Pos::ToolButton9Click);
     dsGroups = new TDataSource(this);
     dsGroups->SetDataSet(V_POSGROUP);
     DBGridGR_POS = new TDBGrid(this, TS_GRPOS);
@@ -299,6 +308,32 @@ void TFrm_Pos::CreateItemLists()
     DBGridGR_POS_Item->SetAlign(alBottom);
     DBGridGR_POS_Item->SetDataSource(dsGroupItems);
 }
+
+// A tool bar over a list with the buttons that mark all rows, unmark them and
+// invert the marks.
+TToolBar *TFrm_Pos::MarkToolBar(TWinControl *parent, const char *name, std::array<TToolButton **, 3> buttons,
+                                std::array<const char *, 3> names)
+{
+    auto *bar = new TToolBar(this, parent);
+    bar->setObjectName(QLatin1String(name));
+    bar->SetAlign(alTop);
+    const std::array<const TResString *, 3> hints = {&rstr_to_SelectAll, &rstr_to_Unselect, &rstr_to_InvertSelect};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        auto *button = new TToolButton(this, bar);
+        button->setObjectName(QLatin1String(names[i]));
+        button->SetHint(ResStr(*hints[i]));
+        button->SetImageIndex(9 + static_cast<int>(i));
+        *buttons[i] = button;
+    }
+    return bar;
+}
+
+void TFrm_Pos::ToolButton1Click(QObject *) { CheckAllRecords(DBGridPos); }
+void TFrm_Pos::ToolButton2Click(QObject *) { UnCheckAllRecords(DBGridPos); }
+void TFrm_Pos::ToolButton3Click(QObject *) { InvertCheckRecords(DBGridPos); }
+void TFrm_Pos::ToolButton6Click(QObject *) { CheckAllRecords(DBGridGR_POS); }
+void TFrm_Pos::ToolButton7Click(QObject *) { UnCheckAllRecords(DBGridGR_POS); }
+void TFrm_Pos::ToolButton9Click(QObject *) { InvertCheckRecords(DBGridGR_POS); }
 
 TGroupBox *TFrm_Pos::Page(int index)
 {

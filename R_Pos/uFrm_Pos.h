@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 
+#include <array>
 #include <memory>
 
 class TCheckBox;
@@ -29,6 +30,8 @@ class TRadioButton;
 class TRadioGroup;
 class TSpinEdit;
 class TSpeedButton;
+class TToolBar;
+class TToolButton;
 
 // Catalogue of the window.
 inline constexpr int kPosReportCount = 17;
@@ -106,6 +109,10 @@ public:
     TPageControl *PosParamPages = nullptr;
     TGroupBox *GB_Service = nullptr;
     TEditPanel *EditPan_SrvList = nullptr;
+    // mark tool bars of the point-of-service and the group lists
+    TToolBar *ToolBarPos = nullptr, *ToolBarGrPos = nullptr;
+    TToolButton *ToolButton1 = nullptr, *ToolButton2 = nullptr, *ToolButton3 = nullptr;
+    TToolButton *ToolButton6 = nullptr, *ToolButton7 = nullptr, *ToolButton9 = nullptr;
 
     // page controls by name (see the form resource)
     TNumberEdit *EdAgentPercent0 = nullptr, *EditPercent = nullptr;
@@ -153,6 +160,12 @@ public:
     void ClientChoiceClick(QObject *sender);
     void sedtTrnCount6Exit(QObject *sender);
     void IntChkBx_SetEnableOfClick(QObject *sender);
+    void ToolButton1Click(QObject *sender);
+    void ToolButton2Click(QObject *sender);
+    void ToolButton3Click(QObject *sender);
+    void ToolButton6Click(QObject *sender);
+    void ToolButton7Click(QObject *sender);
+    void ToolButton9Click(QObject *sender);
     void nedPercentFromTotalKeyPress(QObject *sender, QChar &key);
     void actSelOfMetricsExecute(QObject *sender);
     void actSelPOSinGroupExecute(QObject *sender);
@@ -179,6 +192,8 @@ private:
     void CreateItemLists();
     void CreateParamPages();
     TGroupBox *Page(int index);
+    TToolBar *MarkToolBar(TWinControl *parent, const char *name, std::array<TToolButton **, 3> buttons,
+                          std::array<const char *, 3> names);
     void BindParameters();
     void MirrorParam(TMyParam *param);
     void ControlChanged(const QString &paramName, const QVariant &value);

@@ -313,6 +313,43 @@ TEST_F(PosWindowTest, DiscountRangeEditsTakeDigitsBackspaceAndTheDecimalSeparato
     w->Free();
 }
 
+TEST_F(PosWindowTest, ListToolBarsMarkUnmarkAndInvertTheirOwnList)
+{
+    auto *w = Make();
+    const auto marked = [](TDataSet *list) {
+        int count = 0;
+        for (list->First(); !list->Eof(); list->Next())
+            count += list->FieldByName(QStringLiteral("RCHECK"))->AsString() == QStringLiteral("+");
+        list->First();
+        return count;
+    };
+    struct TCase {
+        bool Group;
+        TToolButton *All, *None, *Invert;
+        TDataSet *List, *Other;
+    };
+    const TCase cases[] = {{false, w->ToolButton1, w->ToolButton2, w->ToolButton3, w->OraQuery1, w->V_POSGROUP},
+                           {true, w->ToolButton6, w->ToolButton7, w->ToolButton9, w->V_POSGROUP, w->OraQuery1}};
+    for (const TCase &c : cases) {
+        SwitchMode(w, c.Group);
+        const int rows = c.List->RecordCount();
+        ASSERT_GE(rows, 2);
+        const int otherBefore = marked(c.Other);
+        c.All->Click();
+        EXPECT_EQ(marked(c.List), rows);
+        c.None->Click();
+        EXPECT_EQ(marked(c.List), 0);
+        c.All->Click();
+        c.None->Click();
+        c.Invert->Click();
+        EXPECT_EQ(marked(c.List), rows) << "inverting none marks all";
+        c.Invert->Click();
+        EXPECT_EQ(marked(c.List), 0);
+        EXPECT_EQ(marked(c.Other), otherBefore) << "the other list keeps its marks";
+    }
+    w->Free();
+}
+
 TEST_F(PosWindowTest, CardTransactionsTwoRefusesThirtyOneDays)
 {
     auto *w = Make();
