@@ -24,8 +24,10 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
 
+#include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
@@ -573,6 +575,8 @@ void TFrm_Pos::FormShow(QObject *sender)
     EditPan_Client->SetEmptyText(ResStr(rstrAll));
     EditPan_Client->OnTextChange = TNotifyEvent(this, &TFrm_Pos::EditPan_ClientTextChange);
     if (!m_bound) {
+        for (TDBGrid *grid : {DBGridGR_POS, DBGridGR_POS_Item})
+            HookCellDrawing(grid);
         for (TCheckBox *box : {chkTrnCount6, chkAmount6, chkAfterSumprice6})
             IntChkBx_SetEnableOfClick(box);
         FillIntervals();
@@ -1013,6 +1017,47 @@ void TFrm_Pos::sedtTrnCount6Exit(QObject *sender)
     edit->Text().trimmed().toInt(&ok);
     if (!ok)
         edit->SetValue(edit->MinValue());
+}
+
+// --- grid drawing -------------------------------------------------------------------------------
+
+TColor TFrm_Pos::CellBackground(const TCustomDBGrid *grid, TGridDrawState state)
+{
+    const TDataSet *dataSet = grid ? grid->DataSet() : nullptr;
+    if (!dataSet || !dataSet->Active() || dataSet->IsEmpty())
+        return clBtnFace;
+    return (state & gdSelected) ? clHighlight : clWindow;
+}
+
+// The group grids: the mark column stays with the base form's drawing, the
+// other cells get their background here before the standard text.
+void TFrm_Pos::HookCellDrawing(TDBGrid *grid)
+{
+    const TDrawColumnCellEvent previous = grid->OnDrawColumnCell;
+    grid->OnDrawColumnCell = TDrawColumnCellEvent(
+        grid, [this, grid, previous](QObject *sender, QPainter *painter, const QRect &rect, int dataCol, TColumn *column,
+                                     TGridDrawState state) {
+            TField *field = column ? column->Field() : nullptr;
+            if (field && field->FieldName().compare(RCheckFld(), Qt::CaseInsensitive) == 0 && previous) {
+                previous(sender, painter, rect, dataCol, column, state);
+                return;
+            }
+            DBGridDrawColumnCell(grid, painter, rect, column, state);
+        });
+}
+
+void TFrm_Pos::DBGridDrawColumnCell(TDBGrid *grid, QPainter *painter, const QRect &rect, TColumn *column,
+                                    TGridDrawState state)
+{
+    if (!painter)
+        return;
+    painter->fillRect(rect, ColorToQColor(CellBackground(grid, state)));
+    TField *field = column ? column->Field() : nullptr;
+    if (!field)
+        return;
+    painter->setPen(ColorToQColor((state & gdSelected) ? clHighlightText : clWindowText));
+    painter->drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                      field->FormatDisplayText(grid->DrawingValue(field)));
 }
 
 // The discount-type ranges take digits, backspace and the decimal separator only.

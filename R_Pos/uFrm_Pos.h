@@ -8,6 +8,9 @@
 #include "uDecoratedMainBaseForm_QEL.h"
 #include "uPosMainFormInt.h"
 
+#include "vcl/DBGrids.h"
+#include "vcl/Graphics.h"
+
 #include <QDateTime>
 
 #include <array>
@@ -18,7 +21,6 @@ class TClientDataSet;
 class TComboBox;
 class TDataSource;
 class TDateTimePicker;
-class TDBGrid;
 class TDBItemList;
 class TEditPanel;
 class TGroupBox;
@@ -160,6 +162,9 @@ public:
     void ClientChoiceClick(QObject *sender);
     void sedtTrnCount6Exit(QObject *sender);
     void IntChkBx_SetEnableOfClick(QObject *sender);
+    // Background of a data cell of the group grids: button face while the
+    // list is empty, highlight for the selected cell, window colour otherwise.
+    static TColor CellBackground(const TCustomDBGrid *grid, TGridDrawState state);
     void ToolButton1Click(QObject *sender);
     void ToolButton2Click(QObject *sender);
     void ToolButton3Click(QObject *sender);
@@ -192,6 +197,8 @@ private:
     void CreateItemLists();
     void CreateParamPages();
     TGroupBox *Page(int index);
+    void HookCellDrawing(TDBGrid *grid);
+    void DBGridDrawColumnCell(TDBGrid *grid, QPainter *painter, const QRect &rect, TColumn *column, TGridDrawState state);
     TToolBar *MarkToolBar(TWinControl *parent, const char *name, std::array<TToolButton **, 3> buttons,
                           std::array<const char *, 3> names);
     void BindParameters();

@@ -26,11 +26,14 @@
 #include "rtl/FormatSettings.h"
 #include "vcl/CheckLst.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 
 #include <optional>
 
@@ -347,6 +350,40 @@ TEST_F(PosWindowTest, ListToolBarsMarkUnmarkAndInvertTheirOwnList)
         EXPECT_EQ(marked(c.List), 0);
         EXPECT_EQ(marked(c.Other), otherBefore) << "the other list keeps its marks";
     }
+    w->Free();
+}
+
+TEST_F(PosWindowTest, GroupGridCellsAreGreyWhenEmptyHighlightedWhenSelected)
+{
+    auto *w = Make();
+    SwitchMode(w, true);
+    for (TDBGrid *grid : {w->DBGridGR_POS, w->DBGridGR_POS_Item}) {
+        ASSERT_FALSE(grid->DataSet()->IsEmpty());
+        EXPECT_EQ(TFrm_Pos::CellBackground(grid, 0), clWindow);
+        EXPECT_EQ(TFrm_Pos::CellBackground(grid, gdSelected | gdFocused), clHighlight);
+        ASSERT_TRUE(static_cast<bool>(grid->OnDrawColumnCell));
+    }
+    w->V_POSGROUPITEM->SetFilter(QStringLiteral("ID_POS < 0"));
+    w->V_POSGROUPITEM->SetFiltered(true);
+    EXPECT_EQ(TFrm_Pos::CellBackground(w->DBGridGR_POS_Item, 0), clBtnFace);
+    EXPECT_EQ(TFrm_Pos::CellBackground(w->DBGridGR_POS_Item, gdSelected), clBtnFace);
+    EXPECT_EQ(TFrm_Pos::CellBackground(nullptr, 0), clBtnFace);
+    w->V_POSGROUPITEM->SetFiltered(false);
+
+    // A data cell drawn through the grid's event gets the window colour; the
+    // mark cell is still drawn by the base form's mark drawing.
+    QImage image(40, 16, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    TDBGrid *grid = w->DBGridGR_POS;
+    TColumn *data = nullptr;
+    for (int i = 0; i < grid->Columns()->Count(); ++i)
+        if (TColumn *column = grid->Columns()->Items(i); column->Field() && column->Field()->FieldName() == QStringLiteral("FULLNAME"))
+            data = column;
+    ASSERT_NE(data, nullptr);
+    grid->OnDrawColumnCell(grid, &painter, QRect(0, 0, 40, 16), 0, data, 0);
+    painter.end();
+    EXPECT_EQ(image.pixelColor(39, 15), ColorToQColor(clWindow));
     w->Free();
 }
 
