@@ -1019,6 +1019,16 @@ void TFrm_Pos::sedtTrnCount6Exit(QObject *sender)
         edit->SetValue(edit->MinValue());
 }
 
+// The group list reports with the members of each group under it.
+void TFrm_Pos::GridReport()
+{
+    if (GetActiveGrid() != DBGridGR_POS) {
+        TDecoratedMainBaseForm_QEL::GridReport();
+        return;
+    }
+    GridReportMasterDetail(DBGridGR_POS, DBGridGR_POS_Item);
+}
+
 // --- grid drawing -------------------------------------------------------------------------------
 
 TColor TFrm_Pos::CellBackground(const TCustomDBGrid *grid, TGridDrawState state)

@@ -51,6 +51,7 @@ public:
     bool CheckBoxChecked(const QString &name) override;
 
     // --- overridden operations ---
+    void GridReport() override;
     void AfterCreate() override;
     bool RunReportForObjects(TRepCaptionItem *item, int index, int count) override;
     void BeforeRunReports() override {}

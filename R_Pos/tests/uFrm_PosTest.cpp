@@ -23,6 +23,9 @@
 #include "data/Field.h"
 #include "ora/OraDataSet.h"
 #include "ora/ProcRegistry.h"
+#include "xls/ExcelHooks.h"
+#include "xls/Workbook.h"
+#include "xls/Worksheet.h"
 #include "rtl/FormatSettings.h"
 #include "vcl/CheckLst.h"
 #include "vcl/ComCtrls.h"
@@ -384,6 +387,40 @@ TEST_F(PosWindowTest, GroupGridCellsAreGreyWhenEmptyHighlightedWhenSelected)
     grid->OnDrawColumnCell(grid, &painter, QRect(0, 0, 40, 16), 0, data, 0);
     painter.end();
     EXPECT_EQ(image.pixelColor(39, 15), ColorToQColor(clWindow));
+    w->Free();
+}
+
+TEST_F(PosWindowTest, GroupGridReportsItsMembersUnderEachGroup)
+{
+    auto *w = Make();
+    SwitchMode(w, true);
+    const auto report = [w](TDBGrid *grid) {
+        QStringList cells;
+        QString shown;
+        const TShowWorkbookHook previous = SetShowWorkbookHook([&shown](const QString &file) { shown = file; });
+        w->SetActiveControl(grid);
+        w->GridReport();
+        SetShowWorkbookHook(previous);
+        if (shown.isEmpty())
+            return cells;
+        std::unique_ptr<TWorkbook> book = TWorkbook::Load(shown);
+        TWorksheet *sheet = book->Sheet(0);
+        for (int row = 1; row <= 60; ++row)
+            for (int col = 1; col <= 8; ++col)
+                cells << sheet->Value(row, col).toString();
+        QFile::remove(shown);
+        return cells;
+    };
+    w->V_POSGROUP->First();
+    const QString member = w->V_POSGROUPITEM->FieldByName(QStringLiteral("FULLNAME"))->AsString();
+    const QString group = w->V_POSGROUP->FieldByName(QStringLiteral("FULLNAME"))->AsString();
+    ASSERT_FALSE(member.isEmpty());
+    const QStringList withMembers = report(w->DBGridGR_POS);
+    EXPECT_TRUE(withMembers.contains(group));
+    EXPECT_TRUE(withMembers.contains(member)) << "the members of the group are listed with it";
+    const QStringList membersOnly = report(w->DBGridGR_POS_Item);
+    EXPECT_TRUE(membersOnly.contains(member));
+    EXPECT_FALSE(membersOnly.contains(group)) << "the member grid reports itself only";
     w->Free();
 }
 
