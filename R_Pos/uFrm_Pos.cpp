@@ -665,6 +665,12 @@ void TFrm_Pos::MirrorParam(TMyParam *param)
 
 // --- mode ---------------------------------------------------------------------------------------
 
+bool TFrm_Pos::CheckBoxChecked(const QString &name)
+{
+    const TCheckBox *box = findChild<TCheckBox *>(name);
+    return box && box->Checked();
+}
+
 bool TFrm_Pos::GetIS_Group()
 {
     const bool byTab = PageControlItems->ActivePage() == TS_GRPOS;

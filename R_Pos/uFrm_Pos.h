@@ -43,6 +43,7 @@ public:
     // --- IPosMainForm ---
     bool GetIS_Group() override;
     TMyParams *RepParams() override { return Params(); }
+    bool CheckBoxChecked(const QString &name) override;
 
     // --- overridden operations ---
     void AfterCreate() override;
