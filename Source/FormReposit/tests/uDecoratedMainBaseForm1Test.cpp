@@ -19,6 +19,7 @@
 
 #include "Dastrel/MailSender.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QDir>
 #include <QWheelEvent>
@@ -231,7 +232,7 @@ TEST_F(ReportWindowTest, WheelWalksTheReportListAndStopsAtItsEnds)
     // A real wheel turn over the list reaches the same handler.
     QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(w->RepItemBox->Widget(), &wheel);
+    QCoreApplication::sendEvent(qobject_cast<QAbstractScrollArea *>(w->RepItemBox->Widget())->viewport(), &wheel);
     EXPECT_EQ(w->RepItemBox->ItemIndex(), 2);
     w->Free();
 }
