@@ -30,6 +30,7 @@
 #include "vcl/StdCtrls.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QScreen>
 
 TBaseForm::TBaseForm(QObject *owner, const QString &accessMode, TOraSession *session, const QString &schema)
@@ -456,6 +457,18 @@ QRect TBaseForm::MaximizedBounds() const
         height = work.height() - top;
     }
     return QRect(work.left(), top, work.width(), height);
+}
+
+// Qt has no maximised state with bounds of the window's own: the window takes the bounds as its
+// geometry, which leaves it in the normal state (maximising again puts it back there).
+bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Widget() && event->type() == QEvent::WindowStateChange && WindowState() == wsMaximized) {
+        const QRect bounds = MaximizedBounds();
+        if (Widget()->geometry() != bounds)
+            Widget()->setGeometry(bounds);
+    }
+    return TComBaseForm::eventFilter(watched, event);
 }
 
 // --- glyphs and captions -----------------------------------------------------------------------

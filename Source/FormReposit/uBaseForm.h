@@ -210,6 +210,8 @@ protected:
     void LoadGlyphs() override;
     void SetCaptions() override;
 
+    // A window that becomes maximised takes MaximizedBounds.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void FormCreate(QObject *sender) override;
     void FormClose(QObject *sender, TCloseAction &action) override;
     void FormDestroy(QObject *sender) override;

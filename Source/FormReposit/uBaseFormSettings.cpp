@@ -223,6 +223,11 @@ void SetControlEnabled(TControl *control, bool enabled, bool recursive)
     }
     if (auto *editPanel = qobject_cast<TEditPanel *>(control)) {
         editPanel->SetEnabled(enabled);
+        if (TMemo *memo = editPanel->Memo()) {
+            memo->SetReadOnly(!enabled);
+            memo->SetColor(background);
+            memo->SetEnabled(enabled);
+        }
         return;
     }
     if (auto *sheet = qobject_cast<TTabSheet *>(control)) {

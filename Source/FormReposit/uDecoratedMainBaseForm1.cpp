@@ -285,6 +285,8 @@ void TDecoratedMainBaseForm_1::FormCreate(QObject *sender)
     m_savedListClickCheck = RepItemBox->OnClickCheck;
     RepItemBox->OnClick = TNotifyEvent(this, [this](QObject *) { ReportListClick(); });
     RepItemBox->OnClickCheck = TNotifyEvent(this, [this](QObject *) { ReportListClick(); });
+    RepItemBox->OnMouseWheel = TMouseWheelEvent(
+        this, [this](QObject *, TShiftState, int delta, QPoint, bool &handled) { RepItemBoxMouseWheel(delta, handled); });
     MainPageControl->SetActivePageIndex(0);
     QVariant filtered;
     try {
@@ -321,7 +323,7 @@ void TDecoratedMainBaseForm_1::FormShow(QObject *sender)
     btnByEmailOperation->SetCaption(QString());
     sttxtTopPanelL->SetCaption(QString());
     UpdateTopPanel();
-    TopPanel->SetVisible(true);
+    TopPanel->SetVisible(ReportSettings1->CurrentRecordVisible());
     m_runStart = QDateTime();
     m_lastRunEnd = QDateTime();
     m_lastClick = QDateTime();
@@ -457,6 +459,21 @@ void TDecoratedMainBaseForm_1::ReportListClick()
     m_savedListClick(RepItemBox);
     if (!(m_savedListClickCheck == m_savedListClick))
         m_savedListClickCheck(RepItemBox);
+}
+
+// The wheel walks the report list one entry at a time: towards the user (a negative delta) to
+// the next entry, away from the user to the previous one. At either end the event is left to
+// the list itself.
+void TDecoratedMainBaseForm_1::RepItemBoxMouseWheel(int wheelDelta, bool &handled)
+{
+    if (wheelDelta == 0)
+        return;
+    const int index = RepItemBox->ItemIndex() + (wheelDelta > 0 ? -1 : 1);
+    if (index < 0 || index >= RepItemBox->Count())
+        return;
+    RepItemBox->SetItemIndex(index);
+    ReportListClick();
+    handled = true;
 }
 
 void TDecoratedMainBaseForm_1::RepItemBoxDblClick(QObject *)

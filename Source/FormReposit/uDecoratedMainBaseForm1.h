@@ -204,6 +204,7 @@ protected:
     void ActionList1Update(TAction *action, bool &handled) override;
 
     void RepItemBoxDblClick(QObject *sender);
+    void RepItemBoxMouseWheel(int wheelDelta, bool &handled);
     void SelBtnClick(QObject *sender);
     void DisSelBtnClick(QObject *sender);
     void InvertBtnClick(QObject *sender);

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTextBlock>
+#include <QWheelEvent>
 
 namespace {
 
@@ -600,6 +601,29 @@ void TCustomComboBox::Clear()
 
 namespace {
 const bool kNotCheckable = false;
+
+// A wheel turned over the items reaches the list's viewport, which the control's own
+// event handling does not see: it is handed to OnMouseWheel here.
+class ViewportWheelFilter : public QObject {
+public:
+    ViewportWheelFilter(TCustomListBox *box, QObject *parent) : QObject(parent), m_box(box) {}
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel || !m_box->OnMouseWheel)
+            return false;
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        bool handled = false;
+        RunUserEvent([&] {
+            m_box->OnMouseWheel(m_box, ModifiersToShift(wheel->modifiers()), wheel->angleDelta().y(),
+                                wheel->position().toPoint(), handled);
+        });
+        return handled;
+    }
+
+private:
+    TCustomListBox *m_box;
+};
 }
 
 TCustomListBox::TCustomListBox(QObject *owner, TWinControl *parent)
@@ -609,6 +633,7 @@ TCustomListBox::TCustomListBox(QObject *owner, TWinControl *parent)
     list->resize(121, 97);
     list->setItemDelegate(new ListDelegate(this, list));
     SetWidget(list);
+    list->viewport()->installEventFilter(new ViewportWheelFilter(this, list->viewport()));
     m_items = std::make_unique<ListItems>(this, list, &kNotCheckable);
     connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem *) { RunUserEvent([this] { OnClick(this); }); });
     connect(list, &QListWidget::itemDoubleClicked, this,

@@ -3,6 +3,7 @@
 
 #include "FormServerFixture.h"
 
+#include "OvxComponents/Edits.h"
 #include "Pelmora/Pelmora.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
@@ -313,6 +314,13 @@ TEST_F(BaseFormTest, MaximisedWindowGoesBelowTheMainWindow)
         EXPECT_EQ(bounds.top(), 500);
         EXPECT_EQ(bounds.height(), 600);
     }
+    form->Show();
+    form->SetWindowState(wsMaximized);
+    QApplication::processEvents();
+    const QRect geometry = form->Widget()->geometry();
+    EXPECT_EQ(geometry.top(), bounds.top());
+    EXPECT_EQ(geometry.height(), bounds.height());
+    EXPECT_EQ(geometry.width(), Screen()->WorkAreaRect().width());
     form->Free();
 }
 
@@ -416,6 +424,23 @@ TEST_F(BaseFormTest, SetControlEnabledColoursEditsAndLabels)
     SetControlEnabled(label, false, false);
     EXPECT_TRUE(label->Enabled()) << "a label only changes its colour";
     EXPECT_EQ(label->Font()->Color(), static_cast<TColor>(0xFF000003u));
+    form->Free();
+}
+
+TEST_F(BaseFormTest, SetControlEnabledTurnsAnEditPanelAndItsMemo)
+{
+    auto *form = Make();
+    auto *panel = new TEditPanel(form, form);
+    SetControlEnabled(panel, false, false);
+    EXPECT_FALSE(panel->Enabled());
+    EXPECT_TRUE(panel->Memo()->ReadOnly());
+    EXPECT_FALSE(panel->Memo()->Enabled());
+    EXPECT_EQ(panel->Memo()->Color(), clBtnFace);
+    SetControlEnabled(panel, true, false);
+    EXPECT_TRUE(panel->Enabled());
+    EXPECT_FALSE(panel->Memo()->ReadOnly());
+    EXPECT_TRUE(panel->Memo()->Enabled());
+    EXPECT_EQ(panel->Memo()->Color(), clWindow);
     form->Free();
 }
 

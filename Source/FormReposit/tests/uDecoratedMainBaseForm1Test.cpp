@@ -19,7 +19,10 @@
 
 #include "Dastrel/MailSender.h"
 
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QDir>
+#include <QWheelEvent>
 #include <QProcess>
 #include <QThread>
 #include <QFile>
@@ -205,6 +208,44 @@ TEST_F(ReportWindowTest, ReportListFromDeclarationsWithPagesAndTitles)
     w->SetReportFormatName(QStringLiteral("F"));
     EXPECT_EQ(w->FormatNames().size(), 3);
     w->Free();
+}
+
+TEST_F(ReportWindowTest, WheelWalksTheReportListAndStopsAtItsEnds)
+{
+    auto *w = Make();
+    ASSERT_EQ(w->RepItemBox->Count(), 3);
+    ASSERT_EQ(w->RepItemBox->ItemIndex(), 0);
+    struct Step {
+        int delta;
+        int index;
+        bool handled;
+    };
+    // Towards the user (negative) is the next entry; nothing moves past either end.
+    const Step steps[] = {{120, 0, false}, {-120, 1, true}, {-120, 2, true}, {-120, 2, false}, {120, 1, true}};
+    for (const Step &step : steps) {
+        bool handled = false;
+        w->RepItemBox->OnMouseWheel(w->RepItemBox, TShiftState(), step.delta, QPoint(), handled);
+        EXPECT_EQ(w->RepItemBox->ItemIndex(), step.index) << step.delta;
+        EXPECT_EQ(handled, step.handled) << step.delta;
+        EXPECT_EQ(w->stSelectedRep->Caption(), w->TranslateText(w->Titles().at(step.index)));
+    }
+    // A real wheel turn over the list reaches the same handler.
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(qobject_cast<QAbstractScrollArea *>(w->RepItemBox->Widget())->viewport(), &wheel);
+    EXPECT_EQ(w->RepItemBox->ItemIndex(), 2);
+    w->Free();
+}
+
+TEST_F(ReportWindowTest, TopStripShowsOnlyWithTheCurrentRecordOption)
+{
+    for (const bool option : {true, false}) {
+        auto *w = Create<TTestReportWindow>(&m_log, false);
+        w->ReportSettings1->SetCurrentRecordVisible(option);
+        w->Show();
+        EXPECT_EQ(w->TopPanel->Visible(), option);
+        w->Free();
+    }
 }
 
 TEST_F(ReportWindowTest, RightsCheckLeavesOutARefusedReportAndKeepsPositions)

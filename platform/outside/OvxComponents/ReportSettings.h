@@ -76,6 +76,7 @@ public:
     bool UseCurrentRecord() const;
     void SetUseCurrentRecord(bool on);
     void SetCurrentRecordVisible(bool visible);
+    bool CurrentRecordVisible() const { return m_currentRecordVisible; }
 
     TStrings *EMailList() const;
     int EMailIndex() const;
