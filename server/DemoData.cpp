@@ -108,6 +108,7 @@ public:
         Questionnaires();
         Users();
         Servicings();
+        PrizeWriteOffs();
         CardBonuses();
         return m_counts;
     }
@@ -165,12 +166,13 @@ private:
             const int emitent = own ? 1 : 2;
             const int filial = own ? 1 + (i % 2) : 1;
             const QString city = QString::fromUtf8(kCities[size_t(m_rnd.Below(10))]);
-            const int discountType = i % 3;
+            // Every contract discount type occurs: 0 and 1 percents, 2 and 3 sums.
+            const int discountType = i % 7 == 0 ? 3 : i % 3;
             pos.BindAll({i, emitent, filial, QStringLiteral("АЗС №%1 %2").arg(i).arg(city),
                          QStringLiteral("%1, %2, д. %3").arg(city, QString::fromUtf8(m_rnd.Pick(kStreets))).arg(1 + m_rnd.Below(120)),
                          QStringLiteral("+7 495 %1").arg(1000000 + i * 131),
                          1 + i % 3, discountType,
-                         discountType == 2 ? QVariant(Round2(m_rnd.Between(0.5, 2.0))) : QVariant(double(m_rnd.Below(4)))});
+                         discountType >= 2 ? QVariant(Round2(m_rnd.Between(0.5, 2.0))) : QVariant(double(m_rnd.Below(4)))});
             pos.Exec();
             pos.Reset();
             for (int t = 0; t < 2; ++t) {
@@ -307,6 +309,14 @@ private:
             ins.Reset();
         }
         m_counts.Clients = clients;
+        // Phones and faxes follow from the client's number, without further draws,
+        // so the rows made after them keep their values; some are left without.
+        ExecScript(m_db, QStringLiteral(
+            "UPDATE CLIENT SET PHONE = CASE WHEN ID % 5 = 0 THEN NULL "
+            "  ELSE '+7 (8' || substr('0' || (10 + ID % 90), -2) || ') ' || (200 + ID % 700) || '-' || substr('0' || (ID % 100), -2) "
+            "  || '-' || substr('0' || (ID * 7 % 100), -2) END, "
+            "  FAX = CASE WHEN ID % 3 = 0 THEN '+7 (8' || substr('0' || (10 + ID % 90), -2) || ') ' || (300 + ID % 600) || '-00-' "
+            "  || substr('0' || (ID % 100), -2) ELSE NULL END;"));
         ExecScript(m_db, QStringLiteral(
             "INSERT INTO CLIENT_GROUP (ID, WHO, NAME) VALUES (1, 1, 'Транспортные компании'), (2, 1, 'Строительные фирмы'),"
             " (1, 0, 'Постоянные клиенты'), (2, 0, 'Сотрудники');"
@@ -517,6 +527,41 @@ private:
                     bonus.Reset();
                 }
             }
+        }
+    }
+
+    // Prizes taken for bonuses: write-off moves without a servicing at the prize
+    // terminals (the second terminal of every fourth point of service), never more
+    // than the card's balance at that moment. A generator of their own keeps every
+    // other demo row as it was.
+    void PrizeWriteOffs()
+    {
+        const int prizePoints = m_scale.Pos / 4;
+        if (prizePoints == 0)
+            return;
+        static const std::array<const char *, 4> prizes = {"Кружка", "Автомобильная аптечка", "Набор щёток",
+                                                           "Термос"};
+        TDemoRandom rnd(m_scale.Seed ^ 0x5052495A45ULL);
+        TSqlStatement balance(m_db, QStringLiteral(
+            "SELECT COALESCE(SUM(CASE KIND WHEN 2 THEN -AMOUNT ELSE AMOUNT END), 0) FROM BONUS_MOVE "
+            " WHERE CARD = ? AND DATEOF <= ?"));
+        TSqlStatement move(m_db, QStringLiteral(
+            "INSERT INTO BONUS_MOVE (CARD, DATEOF, KIND, AMOUNT, ID_SERVICING, TERMINAL, PRIZE_NAME) "
+            "VALUES (?,?,2,?,NULL,?,?)"));
+        for (const TCardInfo &card : m_cards) {
+            if (!rnd.Chance(0.3))
+                continue;
+            const QString when = DateText(m_scale.FirstDay.addDays(rnd.Below(m_scale.Days)), 8 * 3600 + rnd.Below(12 * 3600));
+            balance.BindAll({card.Number, when});
+            const double available = balance.Step() ? balance.Column(0).toDouble() : 0.0;
+            balance.Reset();
+            const double price = Round2(rnd.Between(5.0, 40.0));
+            const int terminal = (1 + rnd.Below(prizePoints)) * 40 + 2;
+            if (available < price)
+                continue;
+            move.BindAll({card.Number, when, price, terminal, QString::fromUtf8(rnd.Pick(prizes))});
+            move.Exec();
+            move.Reset();
         }
     }
 

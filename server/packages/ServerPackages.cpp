@@ -23,6 +23,12 @@ void RegisterServerPackages()
         ServerPkg::RegisterTempSelectPack();
         ServerPkg::RegisterQelReportTempPack();
         ServerPkg::RegisterParamPacks();
+        ServerPkg::RegisterPosReportPacks();
+        ServerPkg::RegisterPosBalancePacks();
+        ServerPkg::RegisterPosClientPacks();
+        ServerPkg::RegisterPosLinePacks();
+        ServerPkg::RegisterPickerPacks();
+        ServerPkg::RegisterQelExportDataPack();
         return true;
     }();
     (void)registered;

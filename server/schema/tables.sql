@@ -73,7 +73,9 @@ CREATE TABLE CLIENT (
     E_MAIL      TEXT,
     INN         TEXT,
     OKPO        TEXT,
-    DOGOVOR     TEXT
+    DOGOVOR     TEXT,
+    PHONE       TEXT,
+    FAX         TEXT
 );
 CREATE TABLE CLIENT_GROUP (
     ID          INTEGER NOT NULL,
@@ -146,7 +148,12 @@ CREATE TABLE CARD (
     MAX_BONUS       REAL NOT NULL DEFAULT 0,
     CURRENT_BONUS   REAL NOT NULL DEFAULT 0,
     OLD_BONUS       REAL NOT NULL DEFAULT 0,
-    DISCONT_PERCENT REAL NOT NULL DEFAULT 0
+    DISCONT_PERCENT REAL NOT NULL DEFAULT 0,
+    -- The issuing emitent and its filial, derived from the card number: every tenth
+    -- card (numbers ending in 9) comes from the other emitent, the rest alternate
+    -- between the own emitent's two filials.
+    EMITENT_ID      INTEGER GENERATED ALWAYS AS (CASE WHEN NAME % 10 = 9 THEN 2 ELSE 1 END) VIRTUAL,
+    FILIAL_ID       INTEGER GENERATED ALWAYS AS (CASE WHEN NAME % 10 = 9 THEN 1 ELSE 1 + NAME % 2 END) VIRTUAL
 );
 CREATE INDEX CARD_CLIENT ON CARD(CLIENT_ID);
 
@@ -181,7 +188,7 @@ CREATE TABLE POS (
     ADDRESS         TEXT,
     PHONE           TEXT,
     POS_DEPARTMENT  INTEGER NOT NULL DEFAULT 0,
-    DISCOUNT_TYPE   INTEGER NOT NULL DEFAULT 0,   -- 0, 1 percent kinds; 2 sum
+    DISCOUNT_TYPE   INTEGER NOT NULL DEFAULT 0,   -- 0 % of price, 1 % of sum, 2 sum off the price, 3 sum off the total
     DISCOUNT_PERSENT REAL,
     FOREIGN KEY (EMITENT_ID, FILIAL_ID) REFERENCES FILIAL(EMITENT_ID, ID)
 );
@@ -291,7 +298,10 @@ CREATE TABLE BONUS_MOVE (
     DATEOF      TEXT NOT NULL,
     KIND        INTEGER NOT NULL,
     AMOUNT      REAL NOT NULL,
-    ID_SERVICING INTEGER REFERENCES SERVICING(ID)
+    ID_SERVICING INTEGER REFERENCES SERVICING(ID),
+    -- A prize write-off (KIND 2 without a servicing): the prize terminal and the prize.
+    TERMINAL    INTEGER REFERENCES TERMINAL(ID),
+    PRIZE_NAME  TEXT
 );
 CREATE INDEX BONUS_MOVE_CARD ON BONUS_MOVE(CARD, DATEOF);
 
