@@ -4,7 +4,7 @@
 // carries in its summary row the totals of a direct computation over
 // SERVICING_LINE.
 
-#include "PosHostFolder.h"
+#include "../../host/tests/ConsoleHostFolder.h"
 #include "RegionalTestSupport.h"
 
 #include <QDir>
@@ -56,7 +56,7 @@ public:
         file.close();
         QProcess console;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const TPosHostFolder hostFolder;
+        const TConsoleHostFolder hostFolder;
         env.insert(QStringLiteral("QEL_HOST_DIR"), hostFolder.Path());
         env.insert(QStringLiteral("QEL_LANG"), QStringLiteral("ru"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

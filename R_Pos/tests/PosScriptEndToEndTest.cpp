@@ -4,7 +4,7 @@
 // workbook, read back with openpyxl, holds per-object (per-group) and overall
 // totals equal to direct sums over SERVICING_LINE (of the groups' members).
 
-#include "PosHostFolder.h"
+#include "../../host/tests/ConsoleHostFolder.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -27,7 +27,7 @@ QString RunProgram(const QString &program, const QStringList &args, const QStrin
     env.insert(QStringLiteral("QEL_LANG"), QStringLiteral("ru"));
     env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
     env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
-    const TPosHostFolder hostFolder;
+    const TConsoleHostFolder hostFolder;
     env.insert(QStringLiteral("QEL_HOST_DIR"), hostFolder.Path());
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(folder);

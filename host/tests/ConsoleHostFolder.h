@@ -1,6 +1,6 @@
 #pragma once
-// A host folder of its own for the console runs: links to every entry of the
-// build's host folder except DastrelNoSort.so, the copy of Dastrel.so without
+// A host folder of its own for a console run of the build's deliverables:
+// links to every entry of the build's host folder except DastrelNoSort.so, the copy of Dastrel.so without
 // the sort dialog that the library-loading tests put in place of Dastrel.so.
 // The console loads every library of its host folder, and the two copies of
 // Dastrel must never share one process.
@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-class TPosHostFolder {
+class TConsoleHostFolder {
 public:
-    TPosHostFolder()
+    TConsoleHostFolder()
     {
         const QDir build(QStringLiteral(QEL_TEST_HOST_DIR));
         const auto entries = build.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
