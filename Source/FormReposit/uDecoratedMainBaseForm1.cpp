@@ -264,11 +264,11 @@ void TDecoratedMainBaseForm_1::SetCaptions()
     pmenuEMailItemDelReports->SetCaption(ResStr(rstr_to_DelPreparedReports));
     pmenuEMailItemCancelSend->SetCaption(ResStr(rstr_to_DelJobs));
     ScrollDateTime->SetFormat(GetLocaleDateTimeFormat());
-    // The report list holds report texts, translated once when the reports
-    // were listed: the window's pass must not take them for application
-    // texts and translate them again.
+    // The report list and the selected report's label hold report texts,
+    // translated once when they were set: the window's pass must not take
+    // them for application texts and translate them again.
     for (QObject *component : ComponentsOf(this))
-        if (component != RepItemBox)
+        if (component != RepItemBox && component != stSelectedRep)
             AddTranslatedComponent(component);
 }
 
