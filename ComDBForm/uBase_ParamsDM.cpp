@@ -225,9 +225,9 @@ void TBase_ParamsDM::OnParamSet(QObject *sender)
     }
 }
 
-// Reads every group again into the parameter objects that callers may hold.
-// A parameter that is read-only for good keeps the value read at creation:
-// its value cannot be replaced in place.
+// Reads every group again into the parameter objects that callers may hold,
+// the ones read-only for good included. Nothing is written back, and every
+// parameter keeps its protection.
 void TBase_ParamsDM::RefreshParams()
 {
     for (quint8 pass = 0; pass <= 2; ++pass) {
@@ -251,16 +251,7 @@ void TBase_ParamsDM::ReloadGroup(const TParamsDeclares &group)
             BindParam(*param, group, declare);
             continue;
         }
-        const QVariant value = ReadDeclared(group, declare);
-        if (param->ReadOnlyAlways())
-            continue;
-        const TNotifyEvent afterSet = param->OnAfterSetParam;
-        const bool readOnly = param->ReadOnly();
-        param->OnAfterSetParam = nullptr;
-        param->SetReadOnLy(false);
-        param->SetValue(value);
-        param->SetReadOnLy(readOnly);
-        param->OnAfterSetParam = afterSet;
+        param->ReloadValue(ReadDeclared(group, declare));
     }
 }
 

@@ -240,12 +240,22 @@ TEST_F(ParamsDMTest, RefreshReadsAgainIntoTheSameObjects)
     ASSERT_TRUE(module);
     TMyParam *folder = module->ParamByName(QStringLiteral("COM_SETTINGS&RepTmpltFldr"));
     TMyParam *flag = module->ParamByName(QStringLiteral("USER_OF_EML"));
+    TMyParam *emitent = module->ParamByName(QStringLiteral("EMITENT_ID"));
     const int count = module->GetParams()->Count();
     const QString newFolder = m_host.Path() + QStringLiteral("/Templates2/");
     SetRepTmpltFldr(newFolder);
     SetServerSetting(QStringLiteral("USER_OF_EML"), QStringLiteral("1"));
+    SetServerSetting(QStringLiteral("MY_EMITENT"), QStringLiteral("9"));
 
     module->RefreshParams();
+
+    // A parameter read-only for good takes the fresh value too, and callers
+    // still cannot write it.
+    EXPECT_EQ(module->ParamByName(QStringLiteral("EMITENT_ID")), emitent);
+    EXPECT_EQ(emitent->GetAsInteger(), 9);
+    EXPECT_TRUE(emitent->ReadOnlyAlways());
+    EXPECT_THROW(emitent->SetAsInteger(5), EAssertionFailed);
+    EXPECT_EQ(emitent->GetAsInteger(), 9);
 
     EXPECT_EQ(module->ParamByName(QStringLiteral("COM_SETTINGS&RepTmpltFldr")), folder);
     EXPECT_EQ(folder->GetAsString(), GetRepTmpltFldr());

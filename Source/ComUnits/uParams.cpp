@@ -115,6 +115,14 @@ void TMyParam::SetValue(const QVariant &value)
         AfterSet();
 }
 
+void TMyParam::ReloadValue(const QVariant &value)
+{
+    m_null = VarIsNull(value) || VarIsEmpty(value);
+    if (m_dataType == ptUnknown)
+        m_dataType = TypeOfValue(value);
+    m_value = value;
+}
+
 void TMyParam::SetAsString(const QString &value)
 {
     m_dataType = ptString;

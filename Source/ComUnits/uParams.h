@@ -89,6 +89,13 @@ public:
     [[noreturn]] void _ShowError(int code) const;
 
 private:
+    // The parameters module that made the parameter reads its source again
+    // and puts the fresh value in place, read-only or not; nothing is written
+    // back and no event runs. Callers have no way to it: for them read-only
+    // stays read-only.
+    friend class TBase_ParamsDM;
+    void ReloadValue(const QVariant &value);
+
     void BeforeGet();
     void AfterSet();
 

@@ -257,8 +257,12 @@ void TDecoratedMainBaseForm_1::SetCaptions()
     pmenuEMailItemDelReports->SetCaption(ResStr(rstr_to_DelPreparedReports));
     pmenuEMailItemCancelSend->SetCaption(ResStr(rstr_to_DelJobs));
     ScrollDateTime->SetFormat(GetLocaleDateTimeFormat());
+    // The report list holds report texts, translated once when the reports
+    // were listed: the window's pass must not take them for application
+    // texts and translate them again.
     for (QObject *component : ComponentsOf(this))
-        AddTranslatedComponent(component);
+        if (component != RepItemBox)
+            AddTranslatedComponent(component);
 }
 
 void TDecoratedMainBaseForm_1::AfterTranslate()

@@ -313,14 +313,14 @@ void TControl::SetCursor(TCursor cursor)
     }
 }
 
-TPopupMenu *TControl::PopupMenu() const { return m_popupMenu; }
+TPopupMenu *TControl::PopupMenu() const { return static_cast<TPopupMenu *>(m_popupMenu.data()); }
 
 TAction *TControl::Action() const { return m_action; }
 
 void TControl::SetPopupMenu(TPopupMenu *menu)
 {
-    if (m_popupMenu)
-        m_popupMenu->RemoveFreeNotification(this);
+    if (TPopupMenu *previous = PopupMenu())
+        previous->RemoveFreeNotification(this);
     m_popupMenu = menu;
     if (menu)
         menu->FreeNotification(this);
@@ -331,8 +331,8 @@ void TControl::SetPopupMenu(TPopupMenu *menu)
     if (menu) {
         connect(m_widget, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
             RunUserEvent([this, pos] {
-                if (m_popupMenu && m_widget)
-                    m_popupMenu->Popup(m_widget->mapToGlobal(pos), this);
+                if (TPopupMenu *popup = PopupMenu(); popup && m_widget)
+                    popup->Popup(m_widget->mapToGlobal(pos), this);
             });
         });
     }

@@ -206,7 +206,9 @@ private:
     TColor m_color = clDefault;
     TFont m_font;
     TCursor m_cursor = crDefault;
-    QPointer<TPopupMenu> m_popupMenu;
+    // Held as a plain object: the removal notice comes while the menu is being
+    // destroyed, when it is no longer a TPopupMenu and must not be cast to one.
+    QPointer<QObject> m_popupMenu;
     QPointer<TAction> m_action;
     bool m_resending = false;
 };

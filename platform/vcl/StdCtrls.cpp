@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QWheelEvent>
 
 namespace {
@@ -171,9 +172,15 @@ public:
     void PutObject(int, const QVariant &) override {}
     void Insert(int index, const QString &text, const QVariant &) override
     {
-        QEL_ASSERT(index >= 0 && index <= Count(), QStringLiteral("TStrings.Insert: List index out of bounds (%1)").arg(index));
+        const int count = Count();
+        QEL_ASSERT(index >= 0 && index <= count, QStringLiteral("TStrings.Insert: List index out of bounds (%1)").arg(index));
+        const QString line = TranslateIncoming(m_owner, TTextKind::Line, text);
+        if (index == count) {
+            append(line, count);
+            return;
+        }
         QStringList lines = all();
-        lines.insert(index, TranslateIncoming(m_owner, TTextKind::Line, text));
+        lines.insert(index, line);
         m_memo->setPlainText(lines.join(QLatin1Char('\n')));
     }
     void Delete(int index) override
@@ -185,13 +192,35 @@ public:
     }
     void Clear() override { m_memo->clear(); }
 
+    // Every line passes through the translation hook; the document is
+    // written once.
+    void SetAll(const QStringList &lines)
+    {
+        QStringList translated;
+        translated.reserve(lines.size());
+        for (const QString &line : lines)
+            translated << TranslateIncoming(m_owner, TTextKind::Line, line);
+        m_memo->setPlainText(translated.join(QLatin1Char('\n')));
+    }
+
 private:
     QStringList all() const
     {
         QStringList lines;
-        for (int i = 0; i < Count(); ++i)
-            lines << Get(i);
+        if (Count() == 0)
+            return lines;
+        for (QTextBlock block = m_memo->document()->firstBlock(); block.isValid(); block = block.next())
+            lines << block.text();
         return lines;
+    }
+    // Adds a line after the last one without rewriting the document.
+    void append(const QString &line, int count)
+    {
+        QTextCursor cursor(m_memo->document());
+        cursor.movePosition(QTextCursor::End);
+        if (count > 0)
+            cursor.insertBlock();
+        cursor.insertText(line);
     }
     QObject *m_owner;
     QPointer<QPlainTextEdit> m_memo;
@@ -460,7 +489,7 @@ void TCustomMemo::setWidgetText(const QString &text)
         m->setPlainText(text);
 }
 
-void TCustomMemo::SetLinesList(const QStringList &lines) { m_lines->Assign(lines); }
+void TCustomMemo::SetLinesList(const QStringList &lines) { static_cast<MemoLines &>(*m_lines).SetAll(lines); }
 
 void TCustomMemo::SetReadOnly(bool readOnly)
 {

@@ -248,6 +248,43 @@ TEST_F(ReportWindowTest, TopStripShowsOnlyWithTheCurrentRecordOption)
     }
 }
 
+const TReportDecl kUntranslated[] = {
+    {"{R9}", "Список клиентов", "Список клиентов"},
+    {nullptr, nullptr, nullptr},
+};
+
+// A report window listing a report whose caption the language package does
+// not know.
+class TUntranslatedReportWindow : public TTestReportWindow {
+    Q_OBJECT
+public:
+    using TTestReportWindow::TTestReportWindow;
+    void FormCreate(QObject *sender) override
+    {
+        TDecoratedMainBaseForm_1::FormCreate(sender);
+        SetReportItems(kUntranslated, 1, false);
+    }
+};
+
+// For an English user an unknown report caption is marked once, by the
+// report-text translation; the window's own pass leaves the list alone, and
+// the saved file is named after the list text.
+TEST_F(ReportWindowTest, UntranslatedReportCaptionIsMarkedOnce)
+{
+    struct TEnglishUser {
+        TEnglishUser() { SetUserAppLangId(LANG_ENGLISH); }
+        ~TEnglishUser() { SetUserAppLangId(0); }
+    } english;
+    auto *w = Create<TUntranslatedReportWindow>(&m_log, false);
+    w->Show();
+    ASSERT_EQ(w->RepItemBox->Count(), 1);
+    EXPECT_EQ(w->RepItemBox->Items()->Strings(0), QStringLiteral("?Список клиентов"));
+    QString name;
+    w->GetReportFileName(0, name);
+    EXPECT_EQ(QFileInfo(name).completeBaseName(), QStringLiteral("_Список_клиентов"));
+    w->Free();
+}
+
 TEST_F(ReportWindowTest, RightsCheckLeavesOutARefusedReportAndKeepsPositions)
 {
     m_session->Execute(QStringLiteral("INSERT INTO SRV_REPORT_RIGHTS (USER_NAME, REPORT_NAME, ACTIVE) VALUES (?, ?, 0)"),

@@ -155,3 +155,18 @@ TEST(VclActions, PopupMenuRadioItemsAndAbandonedPopup)
     EXPECT_TRUE(actions.at(1)->isChecked());
     menu->CurrentMenu()->close();
 }
+
+// A control hears of its popup menu's end while the menu is half destroyed;
+// it lets go of the menu without treating it as a menu any more.
+TEST(VclActions, ControlLetsGoOfItsFreedPopupMenu)
+{
+    ActionForm f;
+    auto *menu = new TPopupMenu(f.form);
+    f.edit->SetPopupMenu(menu);
+    ASSERT_EQ(f.edit->PopupMenu(), menu);
+    menu->Free();
+    EXPECT_EQ(f.edit->PopupMenu(), nullptr);
+    auto *other = new TPopupMenu(f.form);
+    f.edit->SetPopupMenu(other);
+    EXPECT_EQ(f.edit->PopupMenu(), other);
+}

@@ -4,6 +4,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/Translation.h"
 
 #include <gtest/gtest.h>
 
@@ -157,4 +158,33 @@ TEST(VclControls, SmallControlsKeepTheirValues)
     check->Click();
     EXPECT_FALSE(check->Checked());
     EXPECT_EQ(clicks, 2);
+}
+
+// Filling a memo writes its document once, whatever the number of lines, and
+// every line still passes through the translation hook; lines added one by one
+// go after the last.
+TEST(VclControls, MemoTakesAllLinesInOneWrite)
+{
+    TForm form;
+    auto *memo = new TMemo(&form, &form);
+    int changes = 0;
+    memo->OnChange = TNotifyEvent(&form, [&](QObject *) { ++changes; });
+    QStringList lines;
+    for (int i = 0; i < 500; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    {
+        TTranslateHookScope hook([](QObject *, TTextKind, const QString &text) { return text.toUpper(); });
+        memo->SetLinesList(lines);
+    }
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(memo->Lines()->Count(), 500);
+    EXPECT_EQ(memo->Lines()->Strings(0), QStringLiteral("LINE 0"));
+    EXPECT_EQ(memo->Lines()->Strings(499), QStringLiteral("LINE 499"));
+
+    memo->SetLinesList({});
+    EXPECT_EQ(memo->Lines()->Count(), 0);
+    memo->Lines()->Add(QStringLiteral("first"));
+    memo->Lines()->Add(QStringLiteral("second"));
+    memo->Lines()->Insert(1, QStringLiteral("between"));
+    EXPECT_EQ(memo->LinesList(), (QStringList{"first", "between", "second"}));
 }
