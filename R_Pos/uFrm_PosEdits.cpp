@@ -50,7 +50,7 @@ void TFrm_Pos::CreateEditActions()
     // The window's popup menu reaches every action of the lists, after the
     // base window's grid commands.
     auto *line = new TMenuItem(this);
-    line->SetName(QStringLiteral("N2"));
+    line->SetName(QStringLiteral("NListActions"));
     line->SetCaption(QStringLiteral("-"));
     PopupMenu1->Items()->Add(line);
     for (TAction *a : {actSelOfMetrics, actSelPOSinGroup, actGoPOS, acUpdPercent, acUpdPercentGr, acAgentPercent,
