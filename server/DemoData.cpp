@@ -165,12 +165,13 @@ private:
             const int emitent = own ? 1 : 2;
             const int filial = own ? 1 + (i % 2) : 1;
             const QString city = QString::fromUtf8(kCities[size_t(m_rnd.Below(10))]);
-            const int discountType = i % 3;
+            // Every contract discount type occurs: 0 and 1 percents, 2 and 3 sums.
+            const int discountType = i % 7 == 0 ? 3 : i % 3;
             pos.BindAll({i, emitent, filial, QStringLiteral("АЗС №%1 %2").arg(i).arg(city),
                          QStringLiteral("%1, %2, д. %3").arg(city, QString::fromUtf8(m_rnd.Pick(kStreets))).arg(1 + m_rnd.Below(120)),
                          QStringLiteral("+7 495 %1").arg(1000000 + i * 131),
                          1 + i % 3, discountType,
-                         discountType == 2 ? QVariant(Round2(m_rnd.Between(0.5, 2.0))) : QVariant(double(m_rnd.Below(4)))});
+                         discountType >= 2 ? QVariant(Round2(m_rnd.Between(0.5, 2.0))) : QVariant(double(m_rnd.Below(4)))});
             pos.Exec();
             pos.Reset();
             for (int t = 0; t < 2; ++t) {

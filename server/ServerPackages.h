@@ -4,7 +4,8 @@
 // each session's temporary lists.
 //
 // Packages: TEMP_SELECT_PACK, QEL_REPORT_TEMP_PACK, PARAM_PACK, PC_PARAM_PACK,
-// QEL_PARAM_PACK, MENUPACK; functions GET_USER and REQUEST.
+// QEL_PARAM_PACK, MENUPACK, POSGROUPPACK, QEL_R_DTARIF_PACK; functions GET_USER
+// and REQUEST.
 
 #include <QString>
 

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <utility>
+
 namespace ServerPkg {
 
 QVariant Setting(TOraCall &call, const QString &name)
@@ -30,7 +32,19 @@ QVariant DateBound(TOraCall &call, const QString &name)
 
 TPeriod CallPeriod(TOraCall &call)
 {
-    TPeriod period{DateBound(call, QStringLiteral("PDATEOFSTART")), DateBound(call, QStringLiteral("PDATEOFEND"))};
+    // The report procedures name their period bounds in several ways; the first pair
+    // whose start the procedure declares is the period.
+    static const std::pair<const char *, const char *> kPairs[] = {
+        {"PDATEOFSTART", "PDATEOFEND"},   {"P_DATE_OF_START", "P_DATE_OF_END"}, {"P_DATE_BEGIN", "P_DATE_END"},
+        {"P_BEGINNING", "P_ENDING"},      {"P_DATE_FROM", "P_DATE_END"}};
+    const auto *pair = &kPairs[0];
+    for (const auto &candidate : kPairs) {
+        if (call.HasArg(QLatin1String(candidate.first))) {
+            pair = &candidate;
+            break;
+        }
+    }
+    TPeriod period{DateBound(call, QLatin1String(pair->first)), DateBound(call, QLatin1String(pair->second))};
     // An end given as a bare day (midnight) covers that whole day.
     QString end = period.End.toString();
     if (end.size() == 10)

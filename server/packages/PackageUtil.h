@@ -23,9 +23,11 @@ inline TProcParamDecl InOutObject(const QString &name, const QString &typeName)
 // A setting of SRV_PARAM as text; null when it is not set.
 QVariant Setting(TOraCall &call, const QString &name);
 
-// The servicing period of a call: the text bounds of PDATEOFSTART and PDATEOFEND
-// (ISO text, inclusive; an end at midnight covers its whole day). A missing bound
-// fails the call.
+// The servicing period of a call: the text bounds of the first pair of period
+// parameters the procedure declares (PDATEOFSTART/PDATEOFEND, P_DATE_OF_START/
+// P_DATE_OF_END, P_DATE_BEGIN/P_DATE_END, P_BEGINNING/P_ENDING, P_DATE_FROM/
+// P_DATE_END) as ISO text, inclusive; an end at midnight covers its whole day.
+// A missing bound fails the call.
 struct TPeriod {
     QVariant Start;
     QVariant End;
@@ -37,5 +39,7 @@ void RegisterTempSelectPack();
 void RegisterQelReportTempPack();
 void RegisterParamPacks();
 void RegisterSessionObjects();
+void RegisterPosReportPacks();
+void RegisterPickerPacks();
 
 } // namespace ServerPkg

@@ -77,8 +77,11 @@ void SendList(TOraCall &call, const TListKind &kind)
 
 const QString kAllClients = QStringLiteral(
     "SELECT ID, QUILLOR_WHO, NAME, '[' || ID || '] ' || NAME, FIELD_FOR_FIND FROM V_QEL_CLIENT");
+// "All" services: the active ones and every service that was ever sold, so that the
+// turnover of a service taken out of use still counts in the reports.
 const QString kAllServices = QStringLiteral(
-    "SELECT ID, NULL, NAME, '[' || ID || '] ' || NAME, FIELD_FOR_FIND FROM V_QEL_SERVICE WHERE ACTIVNOST = 1");
+    "SELECT ID, NULL, NAME, '[' || ID || '] ' || NAME, FIELD_FOR_FIND FROM V_QEL_SERVICE "
+    " WHERE ACTIVNOST = 1 OR EXISTS (SELECT 1 FROM SERVICING_LINE L WHERE L.ID_SERVICE = V_QEL_SERVICE.ID)");
 const QString kAllPos = QStringLiteral(
     "SELECT ID, POS_DEPARTMENT, NAME, FULLNAME, FIELD_FOR_FIND FROM V_QEL_POS");
 const QString kAllGroups = QStringLiteral(
@@ -87,10 +90,11 @@ const QString kAllCards = QStringLiteral(
     "SELECT NAME, CLIENT_ID, CAST(NAME AS TEXT), 'карта: ' || NAME, FIELD_FOR_FIND FROM V_QEL_CARD");
 const QString kAllSchemes = QStringLiteral(
     "SELECT ID, NULL, NAME, '[' || ID || '] ' || NAME, CAST(ID AS TEXT) FROM V_QEL_TYPES");
-// The services of one type ('oil', 'good', ...); every active service when no service has that type.
+// The services of one type ('oil', 'good', ...), active or sold; every such service when no
+// service has that type.
 const QString kAllServicesOfType = QStringLiteral(
     "SELECT ID, NULL, NAME, '[' || ID || '] ' || NAME, FIELD_FOR_FIND FROM V_QEL_SERVICE "
-    " WHERE ACTIVNOST = 1 AND (lower(SERVICE_TYPE) = lower(?1) "
+    " WHERE (ACTIVNOST = 1 OR EXISTS (SELECT 1 FROM SERVICING_LINE L WHERE L.ID_SERVICE = V_QEL_SERVICE.ID)) AND (lower(SERVICE_TYPE) = lower(?1) "
     "   OR NOT EXISTS (SELECT 1 FROM SERVICE WHERE lower(SERVICE_TYPE) = lower(?1)))");
 
 void ClearOfDataType(TOraCall &call)
@@ -173,18 +177,22 @@ void InsXCard(TOraCall &call)
 
 // The servicing lines the figures count: within the period, of the chosen services,
 // at the chosen groups of points of service (cards and clients) or with the cards of
-// the chosen card groups (points of service).
+// the chosen card groups (points of service). An empty list restricts nothing, as
+// its null row does.
 QString LineFilter(bool byPosGroups, bool byCardGroups)
 {
     QString where = QStringLiteral(
         "L.DATEOF BETWEEN ?1 AND ?2 "
-        " AND (EXISTS (SELECT 1 FROM X$SERVICE WHERE ID_SERVICE IS NULL) "
+        " AND (NOT EXISTS (SELECT 1 FROM X$SERVICE WHERE ID_SERVICE IS NOT NULL) "
+        "      OR EXISTS (SELECT 1 FROM X$SERVICE WHERE ID_SERVICE IS NULL) "
         "      OR L.ID_SERVICE IN (SELECT ID_SERVICE FROM X$SERVICE))");
     if (byPosGroups)
-        where += QStringLiteral(" AND (EXISTS (SELECT 1 FROM X$POSGRPITEM WHERE ID_POS IS NULL) "
+        where += QStringLiteral(" AND (NOT EXISTS (SELECT 1 FROM X$POSGRPITEM WHERE ID_POS IS NOT NULL) "
+                                "      OR EXISTS (SELECT 1 FROM X$POSGRPITEM WHERE ID_POS IS NULL) "
                                 "      OR L.ID_POS IN (SELECT ID_POS FROM X$POSGRPITEM))");
     if (byCardGroups)
-        where += QStringLiteral(" AND (EXISTS (SELECT 1 FROM X$CARD WHERE CARD IS NULL) "
+        where += QStringLiteral(" AND (NOT EXISTS (SELECT 1 FROM X$CARD WHERE CARD IS NOT NULL) "
+                                "      OR EXISTS (SELECT 1 FROM X$CARD WHERE CARD IS NULL) "
                                 "      OR L.CARD IN (SELECT CARD FROM X$CARD))");
     return where;
 }
@@ -211,9 +219,12 @@ void InsCardsMetrics(TOraCall &call)
         return;
     }
     // Card groups: super-group and sub-group levels; one row per card or per sub-group.
+    // Without chosen card groups the sub-groups' current members count.
     const QString groupSource = QStringLiteral(
         "FROM SERVICING_LINE L "
-        "JOIN (SELECT DISTINCT ID_GROUP, CARD FROM X$CARD WHERE CARD IS NOT NULL) X ON X.CARD = L.CARD "
+        "JOIN (SELECT DISTINCT ID_GROUP, CARD FROM X$CARD WHERE CARD IS NOT NULL "
+        "      UNION SELECT ID_SUBGROUP, NAME FROM V_QEL_CARD_SUBGROUP_ITEMS "
+        "             WHERE NOT EXISTS (SELECT 1 FROM X$CARD WHERE CARD IS NOT NULL)) X ON X.CARD = L.CARD "
         "JOIN CARD_SUBGROUP S ON S.ID_SUBGROUP = X.ID_GROUP "
         "JOIN CARD_SUPERGROUP G ON G.ID_SUPERGROUP = S.ID_SUPERGROUP ");
     const QString levels = QStringLiteral(

@@ -23,6 +23,8 @@ void RegisterServerPackages()
         ServerPkg::RegisterTempSelectPack();
         ServerPkg::RegisterQelReportTempPack();
         ServerPkg::RegisterParamPacks();
+        ServerPkg::RegisterPosReportPacks();
+        ServerPkg::RegisterPickerPacks();
         return true;
     }();
     (void)registered;

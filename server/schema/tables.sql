@@ -146,7 +146,12 @@ CREATE TABLE CARD (
     MAX_BONUS       REAL NOT NULL DEFAULT 0,
     CURRENT_BONUS   REAL NOT NULL DEFAULT 0,
     OLD_BONUS       REAL NOT NULL DEFAULT 0,
-    DISCONT_PERCENT REAL NOT NULL DEFAULT 0
+    DISCONT_PERCENT REAL NOT NULL DEFAULT 0,
+    -- The issuing emitent and its filial, derived from the card number: every tenth
+    -- card (numbers ending in 9) comes from the other emitent, the rest alternate
+    -- between the own emitent's two filials.
+    EMITENT_ID      INTEGER GENERATED ALWAYS AS (CASE WHEN NAME % 10 = 9 THEN 2 ELSE 1 END) VIRTUAL,
+    FILIAL_ID       INTEGER GENERATED ALWAYS AS (CASE WHEN NAME % 10 = 9 THEN 1 ELSE 1 + NAME % 2 END) VIRTUAL
 );
 CREATE INDEX CARD_CLIENT ON CARD(CLIENT_ID);
 
@@ -181,7 +186,7 @@ CREATE TABLE POS (
     ADDRESS         TEXT,
     PHONE           TEXT,
     POS_DEPARTMENT  INTEGER NOT NULL DEFAULT 0,
-    DISCOUNT_TYPE   INTEGER NOT NULL DEFAULT 0,   -- 0, 1 percent kinds; 2 sum
+    DISCOUNT_TYPE   INTEGER NOT NULL DEFAULT 0,   -- 0 % of price, 1 % of sum, 2 sum off the price, 3 sum off the total
     DISCOUNT_PERSENT REAL,
     FOREIGN KEY (EMITENT_ID, FILIAL_ID) REFERENCES FILIAL(EMITENT_ID, ID)
 );

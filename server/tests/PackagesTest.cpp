@@ -177,7 +177,8 @@ TEST_F(PackagesTest, ListSendersFillTheSessionsListFromItemsOrAllObjects)
     Call(*session, kTemp, QStringLiteral("GET_SELECT_SERVICELIST_TYPE"),
          {{QStringLiteral("ALL_RECORD"), 1}, {QStringLiteral("DATA_TYPE"), QStringLiteral("oil")}},
          {{QStringLiteral("PID_SERVICELIST"), Items(*session, {})}});
-    EXPECT_EQ(Value(*session, QStringLiteral("SELECT COUNT(*) FROM X$ARRAY WHERE DATA_TYPE = 'oil'")).toInt(), 4); // gas is inactive
+    // Gas is inactive but sold, so "all" keeps it.
+    EXPECT_EQ(Value(*session, QStringLiteral("SELECT COUNT(*) FROM X$ARRAY WHERE DATA_TYPE = 'oil'")).toInt(), 5);
 
     Call(*session, kTemp, QStringLiteral("CLEAR_OF_DATATYPE"), {{QStringLiteral("PDATA_TYPE"), ServerConst::dtPOS}});
     EXPECT_EQ(Value(*session, QStringLiteral("SELECT COUNT(*) FROM X$ARRAY WHERE DATA_TYPE = ?"), {ServerConst::dtPOS}).toInt(), 0);

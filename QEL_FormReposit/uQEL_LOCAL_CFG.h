@@ -1,0 +1,8 @@
+#pragma once
+// The local report-format setting: key "BASE_REPORT" of section
+// "QEL_LOCAL_SETTINGS" in Settings.ini beside the host executable.
+
+#include <QString>
+
+// "EXL" when the file, the section or the key is missing.
+QString ReadBaseReport();

@@ -1,0 +1,52 @@
+#include "UFrmDiscountPersent.h"
+
+#include "OvxComponents/Edits.h"
+#include "Pelmora/Pelmora.h"
+#include "vcl/Buttons.h"
+#include "vcl/StdCtrls.h"
+
+TFrmDiscountPersent::TFrmDiscountPersent(QObject *owner) : TDesignForm(owner) {}
+
+void TFrmDiscountPersent::CreateComponents()
+{
+    TDesignForm::CreateComponents();
+    setObjectName(QStringLiteral("FrmDiscountPersent"));
+    SetCaption(QStringLiteral("Cкидка по договору"));
+    edPercentDiscount = new TNumberEdit(this, this);
+    edPercentDiscount->setObjectName(QStringLiteral("edPercentDiscount"));
+    edPercentDiscount->SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
+    edPercentDiscount->SetAlign(alTop);
+    cbDiscType = new TComboBox(this, this);
+    cbDiscType->setObjectName(QStringLiteral("cbDiscType"));
+    cbDiscType->SetStyle(csDropDownList);
+    cbDiscType->SetAlign(alTop);
+    cbDiscType->OnChange = TNotifyEvent(this, &TFrmDiscountPersent::cbDiscTypeChange);
+}
+
+void TFrmDiscountPersent::FormCreate(QObject *sender)
+{
+    TDesignForm::FormCreate(sender);
+    AddTranslatedComponent(cbDiscType);
+}
+
+void TFrmDiscountPersent::FormShow(QObject *sender)
+{
+    TDesignForm::FormShow(sender);
+    cbDiscTypeChange(cbDiscType);
+}
+
+void TFrmDiscountPersent::FillDiscountTypes()
+{
+    cbDiscType->Items()->Add(TranslateAppText(QStringLiteral("% с цены")));
+    cbDiscType->Items()->Add(TranslateAppText(QStringLiteral("% с суммы")));
+    cbDiscType->Items()->Add(FCurrency + u' ' + TranslateAppText(QStringLiteral("С цены")).toLower());
+    cbDiscType->Items()->Add(FCurrency + u' ' + TranslateAppText(QStringLiteral("С суммы")).toLower());
+}
+
+void TFrmDiscountPersent::cbDiscTypeChange(QObject *)
+{
+    const int index = cbDiscType->ItemIndex();
+    const bool percent = index == 0 || index == 1;
+    edPercentDiscount->SetMaxValue(percent ? 100 : 0);
+    edPercentDiscount->SetMaxLength(percent ? 6 : 10);
+}

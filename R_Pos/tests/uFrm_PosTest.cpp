@@ -1,0 +1,472 @@
+// The point-of-service main window on a demo database: parameters and their
+// mirrored controls, the report availability by mode, the belonging filter,
+// the client panel, the report start's refusals and lists, turnover by service
+// run from the window, and the no-clipping check.
+
+#include "uFrm_Pos.h"
+
+#include "FirmEmitent_Edit.h"
+#include "UFrmDiscountPersent.h"
+
+#include "FakeConsoleHost.h"
+#include "FormServerFixture.h"
+#include "QuillorInterface.h"
+#include "uFilesForEMail.h"
+#include "uParams.h"
+#include "uRcheckObjectsDM.h"
+
+#include "OvxComponents/Edits.h"
+#include "OvxComponents/ReportSettings.h"
+#include "Pelmora/Pelmora.h"
+#include "data/Field.h"
+#include "ora/OraDataSet.h"
+#include "ora/ProcRegistry.h"
+#include "vcl/CheckLst.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/testing/WindowChecks.h"
+
+#include <QDir>
+
+#include <optional>
+
+namespace {
+
+class TParamsOnly : public TInterfacedObject, public IParamDM {
+public:
+    TOraSession *GetSession() override { return nullptr; }
+    QString GetShema() override { return QStringLiteral("QEL"); }
+    QObject *GetParamsDM() override { return nullptr; }
+    TMyParam *FindParam(const QString &name) override { return Params.FindParam(name); }
+    TMyParam *ParamByName(const QString &name) override { return Params.ParamByName(name); }
+    TMyParams *GetParams() override { return &Params; }
+    void SrvParamValues(const QString &name, QVariant &value) override { value = Params.GetValues(name); }
+    TMyParam *FindConst(const QString &name) override { return Params.FindParam(name); }
+    TMyParam *ConstByName(const QString &name) override { return Params.ParamByName(name); }
+    void RefreshParams() override {}
+    TMyParams Params;
+};
+
+class PosWindowTest : public FormServerTest {
+protected:
+    void SetUp() override
+    {
+        FormServerTest::SetUp();
+        ResetConsoleState();
+        FinalizeFilesForEMail();
+        SetRcheckServiceGUID(QStringLiteral("{22334C9C-0ECB-4556-B1E9-114E8412406A}"));
+        m_host = std::make_unique<TFakeConsoleHost>(m_session.get(), "QEL");
+        m_params = IParamDMPtr(new TParamsOnly);
+        auto &params = static_cast<TParamsOnly &>(*m_params).Params;
+        const QList<QPair<const char *, const char *>> constants = {
+            {"ALL_EM", "1"}, {"ALL_EXT", "2"}, {"INT_EM", "3"}, {"EXT_EM", "4"}, {"EXT_FIL", "5"}, {"INT_FIL", "6"},
+            {"dtCLIENT", "CLIENT"}, {"dtSERVICE", "SERVICE"}, {"dtPOS", "POS"}, {"dtGRPOS", "GRPOS"},
+            {"dtCARD", "CARD"}, {"dtSHEM", "SHEM"}};
+        for (const auto &[name, value] : constants)
+            params.AddParam(ptVariant, QLatin1String(name))->SetValue(QString::fromUtf8(value));
+        params.AddParam(ptString, QStringLiteral("COM_SETTINGS&RepTmpltFldr"))
+            ->SetAsString(QStringLiteral(QEL_TEST_HOST_DIR) + QStringLiteral("/ReportTemplates"));
+        m_previousHook = SetGetIntParamDMHook([this](IParamDMPtr &module, TOraSession *, const QString &) {
+            module = m_params;
+            return true;
+        });
+        m_modal = std::make_unique<TModalHookScope>([this](TCustomForm &form) {
+            if (m_dialog)
+                return m_dialog(form);
+            ++m_summaries;
+            return mrOk;
+        });
+    }
+    void TearDown() override
+    {
+        m_modal.reset();
+        m_host.reset();
+        SetGetIntParamDMHook(m_previousHook);
+        ResetConsoleState();
+        FinalizeFilesForEMail();
+        FormServerTest::TearDown();
+    }
+    TFrm_Pos *Make()
+    {
+        auto *w = Create<TFrm_Pos>(QStringLiteral("1"), nullptr, "22334C9C-0ECB-4556-B1E9-114E8412406A", "ICON1");
+        w->Show();
+        return w;
+    }
+    static QVariant Param(TFrm_Pos *w, const char *name) { return w->Params()->ParamByName(QLatin1String(name))->GetValue(); }
+    static void SwitchMode(TFrm_Pos *w, bool group)
+    {
+        w->PageControlItems->SelectPage(group ? w->TS_GRPOS : w->TS_POS);
+    }
+
+    std::unique_ptr<TFakeConsoleHost> m_host;
+    std::unique_ptr<TModalHookScope> m_modal;
+    IParamDMPtr m_params;
+    TGetIntParamDMHook m_previousHook;
+    int m_summaries = 0;
+    std::function<TModalResult(TCustomForm &)> m_dialog;
+};
+
+TEST_F(PosWindowTest, ParametersStartAtTheirDefaultsAndMirrorTheirControlsWithoutLoops)
+{
+    auto *w = Make();
+    ASSERT_EQ(w->Params()->Count(), 10);
+    EXPECT_FALSE(Param(w, "ISGroup").toBool());
+    EXPECT_EQ(Param(w, "AllowCRDType").toString(), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(Param(w, "AgentPercent").toDouble(), 0.4);
+    EXPECT_EQ(Param(w, "DSCNTRound").toInt(), 1);
+    EXPECT_EQ(w->RG_CRD1->ItemIndex(), 0);
+
+    int sets = 0;
+    TMyParam *sum = w->Params()->ParamByName(QStringLiteral("SUMAmount"));
+    const TNotifyEvent mirror = sum->OnAfterSetParam;
+    sum->OnAfterSetParam = TNotifyEvent(w, [&sets, mirror](QObject *sender) {
+        ++sets;
+        mirror(sender);
+    });
+    w->chkSumAmount7->SetChecked(true);
+    EXPECT_EQ(sets, 1) << "one write, the mirrored boxes do not write back";
+    for (TCheckBox *box : {w->chkSumAmount1, w->chkSumAmount2, w->chkSumAmount9, w->chkSumAmount10})
+        EXPECT_TRUE(box->Checked());
+    sum->SetAsBoolean(false);
+    EXPECT_FALSE(w->chkSumAmount1->Checked());
+
+    w->RG_CRD5->SetItemIndex(3); // foreign filial
+    EXPECT_EQ(Param(w, "AllowCRDType").toString(), QStringLiteral("5"));
+    EXPECT_EQ(w->RG_CRD1->ItemIndex(), 3);
+    EXPECT_EQ(w->RG_CRD7->ItemIndex(), 3);
+
+    w->EditPercent->SetValue(7.5);
+    EXPECT_DOUBLE_EQ(Param(w, "AgentPercent").toDouble(), 7.5);
+    EXPECT_DOUBLE_EQ(w->EdAgentPercent0->Value(), 7.5);
+    w->Free();
+}
+
+TEST_F(PosWindowTest, AgentAndActOnlyInGroupModeCardsTwoOnlyInPointOfServiceMode)
+{
+    auto *w = Make();
+    const int agent = w->EntryIndex(0);
+    const int act = w->EntryIndex(14);
+    const int cards2 = w->EntryIndex(16);
+    ASSERT_GE(agent, 0);
+    w->SelectAllReports();
+    EXPECT_FALSE(w->RepItemBox->Checked(agent));
+    EXPECT_FALSE(w->RepItemBox->Checked(act));
+    EXPECT_TRUE(w->RepItemBox->Checked(cards2));
+    w->InvertReports();
+    EXPECT_FALSE(w->RepItemBox->Checked(agent));
+    EXPECT_FALSE(w->RepItemBox->Checked(act));
+
+    SwitchMode(w, true);
+    EXPECT_TRUE(Param(w, "ISGroup").toBool());
+    EXPECT_TRUE(w->GetIS_Group());
+    EXPECT_FALSE(w->chbShowPercDiscount->Enabled());
+    w->SelectAllReports();
+    EXPECT_TRUE(w->RepItemBox->Checked(agent));
+    EXPECT_TRUE(w->RepItemBox->Checked(act));
+    EXPECT_FALSE(w->RepItemBox->Checked(cards2));
+    w->InvertReports();
+    EXPECT_FALSE(w->RepItemBox->Checked(agent));
+    EXPECT_FALSE(w->RepItemBox->Checked(cards2));
+
+    SwitchMode(w, false);
+    EXPECT_FALSE(w->GetIS_Group());
+    EXPECT_TRUE(w->RepItemBox->ItemEnabled(cards2));
+    EXPECT_FALSE(w->RepItemBox->ItemEnabled(agent));
+    w->Free();
+}
+
+TEST_F(PosWindowTest, ServicesPanelShowsForTheEntriesThatSendServices)
+{
+    auto *w = Make();
+    for (int entry = 0; entry < kPosReportCount; ++entry) {
+        w->RepItemBox->SetItemIndex(w->EntryIndex(entry));
+        w->SetActiveParamPage(entry);
+        const bool expected = QList<int>{0, 1, 2, 3, 6, 7, 9, 10, 13, 14}.contains(entry);
+        EXPECT_EQ(w->GB_Service->Visible(), expected) << entry;
+    }
+    w->Free();
+}
+
+TEST_F(PosWindowTest, AllInTheBelongingFilterKeepsTheSelectionFilter)
+{
+    auto *w = Make();
+    w->SelectionBox->SetItemIndex(1); // unmarked rows
+    w->rgPOSBelonging->SetItemIndex(0);
+    EXPECT_TRUE(w->OraQuery1->Filter().contains(QStringLiteral("RCHECK='-'")));
+    EXPECT_TRUE(w->OraQuery1->Filter().contains(QStringLiteral("MYEMITENT = 1")));
+    const int own = w->OraQuery1->RecordCount();
+    w->rgPOSBelonging->SetItemIndex(1);
+    EXPECT_TRUE(w->OraQuery1->Filter().contains(QStringLiteral("MYEMITENT = 0")));
+    EXPECT_FALSE(w->OraQuery1->Filter().contains(QStringLiteral("MYEMITENT = 1")));
+    EXPECT_EQ(w->OraQuery1->RecordCount() + own, 6);
+    w->rgPOSBelonging->SetItemIndex(2);
+    EXPECT_EQ(w->OraQuery1->Filter(), QStringLiteral("RCHECK='-'"));
+    EXPECT_TRUE(w->OraQuery1->Filtered());
+    w->SelectionBox->SetItemIndex(2);
+    EXPECT_FALSE(w->OraQuery1->Filter().contains(QStringLiteral("MYEMITENT")));
+    w->Free();
+}
+
+TEST_F(PosWindowTest, DiscountTextsByType)
+{
+    struct Case {
+        double Percent;
+        int Type;
+        QString Expected;
+    };
+    const QString price = TranslateAppText(QStringLiteral("С цены")).toLower();
+    const QString sum = TranslateAppText(QStringLiteral("С суммы")).toLower();
+    const Case cases[] = {{5, 0, QStringLiteral("5% ") + price},      {2.5, 1, QStringLiteral("2.5% ") + sum},
+                          {50, 2, QStringLiteral("50 руб ") + price}, {1.25, 3, QStringLiteral("1.25 руб ") + sum},
+                          {0, 1, QString()},                          {5, 7, QString()}};
+    for (const Case &c : cases)
+        EXPECT_EQ(TFrm_Pos::DiscountTypeStr(c.Percent, c.Type, QStringLiteral("руб")).replace(u',', u'.'), c.Expected)
+            << c.Type;
+}
+
+TEST_F(PosWindowTest, ClientPanelDeleteLeavesNoneAndEmptyingMeansAll)
+{
+    auto *w = Make();
+    w->EditPan_Client->ClickDelete();
+    EXPECT_EQ(w->EditPan_Client->Text(), ResStr(rstrNo));
+    EXPECT_TRUE(w->chkTotalOfNotSelClient4->Checked());
+    EXPECT_TRUE(w->chkTotalOfNotSelClient4->Enabled());
+    EXPECT_FALSE(w->EditPan_Client->DeleteButton());
+    w->actClientAllExecute(nullptr);
+    EXPECT_EQ(w->EditPan_Client->DisplayText(), ResStr(rstrAll));
+    EXPECT_FALSE(w->chkTotalOfNotSelClient4->Checked());
+    EXPECT_FALSE(w->chkTotalOfNotSelClient4->Enabled());
+    w->Free();
+}
+
+TEST_F(PosWindowTest, SpinEditJunkStaysWithinTheRange)
+{
+    auto *w = Make();
+    for (TSpinEdit *edit : {w->sedtTrnCount6, w->seCnt_Dif, w->sedtDscntRound10}) {
+        edit->SetText(QStringLiteral("abc"));
+        w->sedtTrnCount6Exit(edit);
+        EXPECT_EQ(edit->Value(), edit->MinValue()) << edit->objectName().toStdString();
+    }
+    w->Free();
+}
+
+TEST_F(PosWindowTest, CardTransactionsTwoRefusesThirtyOneDays)
+{
+    auto *w = Make();
+    const int cards2 = w->EntryIndex(16);
+    w->RepItemBox->SetChecked(cards2, true);
+    const QDateTime begin(QDate(2026, 11, 1), QTime(0, 0));
+    w->SetBeginDate(begin);
+    w->SetEndDate(begin.addDays(30).addSecs(86399));
+    w->actRunReportsExecute(nullptr);
+    EXPECT_FALSE(m_sink.Texts().join(u'|').contains(ResStr(rstrRepPeriodError))) << "30 days 23:59:59 pass";
+    m_sink.Clear();
+    w->SetEndDate(begin.addDays(31));
+    w->actRunReportsExecute(nullptr);
+    ASSERT_GE(m_sink.Count(), 1);
+    EXPECT_TRUE(m_sink.Boxes().first().Text.startsWith(ResStr(rstrRepPeriodError)));
+    EXPECT_EQ(m_sink.Boxes().first().Caption, ResStr(rstrCheckParams));
+    w->Free();
+}
+
+TEST_F(PosWindowTest, TheReportStartRefusesAndClearsItsLists)
+{
+    auto *w = Make();
+    const auto runEntry = [w](int catalogue) {
+        TRepCaptionItem item;
+        item.Name = QString::fromUtf8(PosReportCatalogue()[catalogue].Name);
+        item.Caption = QString::fromUtf8(PosReportCatalogue()[catalogue].Caption);
+        item.ItemIndex = w->EntryIndex(catalogue);
+        IExlReportModulePtr report;
+        w->FRepDataSet = w->OraQuery1;
+        w->FormReport_EXL(&item, report);
+        return report;
+    };
+    // Entry 15 with equal bounds.
+    w->nedPercentFromDsc->SetValue(10);
+    w->nedPercentToDsc->SetValue(10);
+    EXPECT_FALSE(runEntry(15));
+    ASSERT_EQ(m_sink.Count(), 1);
+    EXPECT_TRUE(m_sink.Last().Text.startsWith(ResStr(rrstr_fmt_IncorrectSpan).section(u'%', 0, 0)));
+    // Entry 4 with the panel showing "none" clears the client list instead of sending one.
+    m_session->Execute(QStringLiteral("INSERT INTO QEL.X$ARRAY (DATA_TYPE, ID, FIELD_FOR_FIND) VALUES ('CLIENT', 1, '1')"), {});
+    w->EditPan_Client->ClickDelete();
+    runEntry(4);
+    EXPECT_EQ(m_session->Select(QStringLiteral("SELECT COUNT(*) FROM QEL.X$ARRAY"), {}).Rows.value(0).value(0).toInt(), 0);
+    // A failing main procedure: the error passes on and the sent lists are cleared.
+    TProcDecl failing = *TOraProcRegistry::Instance().Find(QStringLiteral("QEL_REPORT_PACK"), QStringLiteral("GET_POS_TRN"));
+    const TProcDecl saved = failing;
+    failing.Body = [](TOraCall &call) { call.Fail(QStringLiteral("no lines today")); };
+    TOraProcRegistry::Instance().Register(failing);
+    w->CheckAllRecords(w->DBGridPos);
+    EXPECT_ANY_THROW(runEntry(1));
+    TOraProcRegistry::Instance().Register(saved);
+    EXPECT_EQ(m_session->Select(QStringLiteral("SELECT COUNT(*) FROM QEL.X$ARRAY"), {}).Rows.value(0).value(0).toInt(), 0);
+    w->Free();
+}
+
+TEST_F(PosWindowTest, TurnoverByServiceRunsFromTheWindowInBothModes)
+{
+    for (const bool group : {false, true}) {
+        SCOPED_TRACE(group);
+        QDir(m_host_dir.path()).mkpath(QStringLiteral("out"));
+        const QString folder = m_host_dir.filePath(QStringLiteral("out"));
+        for (const QString &file : QDir(folder).entryList(QDir::Files))
+            QFile::remove(QDir(folder).filePath(file));
+        auto *w = Make();
+        SwitchMode(w, group);
+        w->CheckAllRecords(group ? w->DBGridGR_POS : w->DBGridPos);
+        w->SetBeginDate(QDateTime(QDate(2026, 11, 1), QTime(0, 0)));
+        w->SetEndDate(QDateTime(QDate(2026, 11, 3), QTime(23, 59, 59)));
+        w->RepItemBox->SetChecked(w->EntryIndex(1), true);
+        w->ReportSettings1->SetMode(rmdSave);
+        w->ReportSettings1->SetSaveFolder(folder);
+        w->ReportSettings1->SetNewFileName(false);
+        w->Now = [] { return QDateTime(QDate(2026, 12, 1), QTime(12, 0)); };
+        w->RunReports();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1) << m_sink.Texts().join(u'|').toStdString();
+        EXPECT_EQ(m_session->Select(QStringLiteral("SELECT COUNT(*) FROM QEL.X$ARRAY"), {}).Rows.value(0).value(0).toInt(), 0);
+        w->Free();
+    }
+}
+
+TEST_F(PosWindowTest, ContractDiscountIsSavedOnlyWhenChangedAndNotBelowZero)
+{
+    struct Case {
+        TModalResult Result;
+        double Value; // < -100: leave as it is
+        int Type;     // -2: leave as it is
+        bool Saved;
+    };
+    const Case cases[] = {{mrCancel, 9, 1, false},   {mrOk, -1000, -2, false}, {mrOk, -1000, 1, true},
+                          {mrOk, 12.5, -2, true},    {mrOk, -5, -2, true},     {mrOk, 250, 3, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Value);
+        m_session->Execute(QStringLiteral("UPDATE POS SET DISCOUNT_TYPE = 0, DISCOUNT_PERSENT = 5 WHERE ID = 2"), {});
+        m_session->Commit();
+        auto *w = Make();
+        ASSERT_TRUE(w->OraQuery1->Locate(QStringLiteral("ID"), 2));
+        m_dialog = [&c](TCustomForm &form) {
+            auto &dialog = static_cast<TFrmDiscountPersent &>(form);
+            if (c.Type != -2)
+                dialog.cbDiscType->SetItemIndex(c.Type);
+            if (c.Value > -100)
+                dialog.edPercentDiscount->SetValue(c.Value);
+            return c.Result;
+        };
+        m_sink.Clear();
+        w->acUpdPercentExecute(nullptr);
+        m_dialog = nullptr;
+        const QString stored =
+            m_session->Select(QStringLiteral("SELECT DISCOUNT_PERSENT || '/' || DISCOUNT_TYPE FROM POS WHERE ID = 2"), {})
+                .Rows.value(0).value(0).toString();
+        EXPECT_EQ(stored != QStringLiteral("5.0/0"), c.Saved) << stored.toStdString();
+        EXPECT_EQ(m_sink.Count(), 0);
+        // The edit keeps no value below 0, so none reaches the server.
+        EXPECT_GE(m_session->Select(QStringLiteral("SELECT DISCOUNT_PERSENT FROM POS WHERE ID = 2"), {}).Rows.value(0).value(0).toDouble(), 0);
+        EXPECT_EQ(w->OraQuery1->FieldByName(QStringLiteral("ID"))->AsInteger(), 2) << "the row is found again";
+        w->Free();
+    }
+    m_session->Execute(QStringLiteral("UPDATE POS SET DISCOUNT_TYPE = 0, DISCOUNT_PERSENT = 5 WHERE ID = 2"), {});
+    m_session->Commit();
+}
+
+TEST_F(PosWindowTest, DiscountTypesSetTheLimitsOfTheValue)
+{
+    auto *dialog = CreateForm<TFrmDiscountPersent>(nullptr);
+    dialog->FCurrency = QStringLiteral("руб");
+    dialog->FillDiscountTypes();
+    ASSERT_EQ(dialog->cbDiscType->Items()->Count(), 4);
+    EXPECT_TRUE(dialog->cbDiscType->Items()->Strings(2).startsWith(QStringLiteral("руб ")));
+    for (const auto &[index, max] : QList<QPair<int, double>>{{0, 100}, {1, 100}, {2, 0}, {3, 0}, {-1, 0}, {0, 100}}) {
+        dialog->cbDiscType->SetItemIndex(index);
+        dialog->cbDiscTypeChange(nullptr);
+        EXPECT_EQ(dialog->edPercentDiscount->MaxValue(), max) << index;
+        EXPECT_EQ(dialog->edPercentDiscount->MaxLength(), max == 100 ? 6 : 10) << index;
+    }
+    dialog->Free();
+}
+
+TEST_F(PosWindowTest, AgentPercentCancelUnchangedAboveAndBelowTheRange)
+{
+    struct Case {
+        TModalResult Result;
+        double Value;
+        QVariant Stored;
+    };
+    const Case cases[] = {{mrCancel, 7, 1.5}, {mrOk, 1.5, 1.5}, {mrOk, 150, 100.0}, {mrOk, -3, 0.0}, {mrOk, 8, 8.0}};
+    const QVariant group = m_session->Select(QStringLiteral("SELECT MIN(ID) FROM POS_GROUP WHERE ID_FIRM IS NOT NULL"), {})
+                               .Rows.value(0).value(0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Value);
+        m_session->Execute(QStringLiteral("UPDATE POS_GROUP SET AGENT_PERCENT = 1.5 WHERE ID = ?"), {group});
+        m_session->Commit();
+        auto *w = Make();
+        SwitchMode(w, true);
+        ASSERT_TRUE(w->V_POSGROUP->Locate(QStringLiteral("ID"), group));
+        m_dialog = [&c](TCustomForm &form) {
+            auto &dialog = static_cast<TFrmDiscountPersent &>(form);
+            EXPECT_FALSE(dialog.cbDiscType->Visible());
+            EXPECT_DOUBLE_EQ(dialog.edPercentDiscount->Value(), 1.5);
+            dialog.edPercentDiscount->SetMaxValue(0);
+            dialog.edPercentDiscount->SetValue(c.Value);
+            return c.Result;
+        };
+        w->acAgentPercentExecute(nullptr);
+        m_dialog = nullptr;
+        EXPECT_DOUBLE_EQ(m_session->Select(QStringLiteral("SELECT AGENT_PERCENT FROM POS_GROUP WHERE ID = ?"), {group})
+                             .Rows.value(0).value(0).toDouble(),
+                         c.Stored.toDouble());
+        w->Free();
+    }
+}
+
+TEST_F(PosWindowTest, FirmManagerTextsGoToTheServerInTheirOrder)
+{
+    const QVariant group = m_session->Select(QStringLiteral("SELECT MIN(ID) FROM POS_GROUP WHERE ID_FIRM IS NOT NULL"), {})
+                               .Rows.value(0).value(0);
+    auto *w = Make();
+    SwitchMode(w, true);
+    ASSERT_TRUE(w->V_POSGROUP->Locate(QStringLiteral("ID"), group));
+    const int recNo = w->V_POSGROUP->RecNo();
+    m_dialog = [](TCustomForm &form) {
+        auto &dialog = static_cast<TFormFirmEmitentEdit &>(form);
+        dialog.EditManager->SetText(QStringLiteral("Орлов И. И."));
+        dialog.EditManager_job->SetText(QStringLiteral("Директор"));
+        dialog.EditManager_dgvr->SetText(QStringLiteral("Устава"));
+        dialog.edManager_RP->SetText(QStringLiteral("Орлова И. И."));
+        dialog.edManager_jobRP->SetText(QStringLiteral("Директора"));
+        return mrOk;
+    };
+    w->acBankPropExecute(nullptr);
+    m_dialog = nullptr;
+    EXPECT_EQ(m_session->Select(QStringLiteral("SELECT MANAGER || '|' || MNG_JOB || '|' || MNG_DGVR || '|' || MANAGER_RP || '|' "
+                                               "|| MNG_JOB_RP FROM V_QEL_POSGROUP WHERE ID = ?"),
+                                {group})
+                  .Rows.value(0).value(0).toString(),
+              QStringLiteral("Орлов И. И.|Директор|Устава|Орлова И. И.|Директора"));
+    EXPECT_EQ(w->V_POSGROUP->RecNo(), recNo);
+    EXPECT_EQ(w->V_POSGROUP->FieldByName(QStringLiteral("MANAGER"))->AsString(), QStringLiteral("Орлов И. И."));
+    w->Free();
+    m_session->Rollback();
+}
+
+TEST_F(PosWindowTest, NothingIsClipped)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        for (bool group : {false, true}) {
+            SwitchMode(w, group);
+            ExpectNothingClipped(w);
+        }
+        w->MainPageControl->SetActivePageIndex(1);
+        for (int page = 0; page < kPosReportCount; ++page) {
+            w->SetActiveParamPage(page);
+            ExpectNothingClipped(w);
+        }
+        w->Free();
+    });
+}
+
+} // namespace

@@ -1,0 +1,974 @@
+#include "uFrm_Pos.h"
+
+#include "uComDBFormCalls.h"
+#include "uItemID.h"
+#include "uParams.h"
+#include "uQelPOS_ComRepParams.h"
+#include "uQel_ComDataModule.h"
+
+#include "OvxComponents/Edits.h"
+#include "OvxComponents/ScrollDateTime.h"
+#include "Pelmora/Pelmora.h"
+#include "data/ClientDataSet.h"
+#include "data/DataSource.h"
+#include "data/Field.h"
+#include "ora/OraDataSet.h"
+#include "ora/OraPackage.h"
+#include "rtl/Exception.h"
+#include "rtl/Format.h"
+#include "vcl/ActnList.h"
+#include "vcl/Buttons.h"
+#include "vcl/CheckLst.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/DBGrids.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const TReportDecl kCatalogue[kPosReportCount] = {
+    {"CC11DCA3-1DB2-485F-A148-1A5F82476C26", "Отчет агента", "Отчет агента (по группам ТО)"},
+    {"70E55863-C423-4495-A5A2-48CD8B3601D7", "Оборот по обслуживанию", "Отчет по обслуживаниям на ТО"},
+    {"7AC8FB8F-6E21-464C-94B4-BB7B787FDBC3", "Оборот по обслуживанию (итоги)", "Оборот по обслуживанию на ТО"},
+    {"C1E03E90-37E1-46AC-9427-3A933F3B54EF", "Оборот по обслуживанию у эмитентов",
+     "Оборот по обслуживанию-2: Оборот по обслуживанию с группировкой по эмитентам"},
+    {"8C4674BE-BC75-4F5E-A1DF-40815E2CAFD0", "Оборот по клиентам", "Отчет по обслуживаниям клиентов на ТО"},
+    {"EBE6A495-B08C-482C-9C3A-5C39F821C404", "Оборот по картам", "Отчет по обслуженным на ТО картам"},
+    {"C721F473-3A02-44A8-9FB5-C3FFEAD3C598", "Транзакции карт",
+     "Отчет по транзакциям карт, обслуженных на ТО и выбранных с учетом показателей:  1) кол-во обслуживаний от n-раз "
+     "в заданном временном интервале (календарном)(например, календарный час: с 13.00 до 13.59, c 14.00 до 14.59 и "
+     "т.д);  2) кол-во услуги; 3) стоимость со скидкой (уплачено)"},
+    {"F0148BAF-C8C6-450A-822F-49EA9DC5753C", "Оборот по услугам", "Отчет по услугам ТО"},
+    {"FACC1D1D-5807-428B-B2A0-809F71B597C7", "Оборот по ценам", "Отчет по ценам ТО"},
+    {"704CEA98-694E-4236-ABD3-F657697FC0EF", "Оборот по сменам на терминалах",
+     "Отчет по обслуживаниям на ТО с детализацией по сменам на терминалах"},
+    {"52EBA914-0BD1-4E25-B244-90457BC914B3", "Отчет по скидкам", "Отчет по скидкам"},
+    {"699C4820-18DC-4512-B055-874306CCDE96", "Оборот по бонусам", "Оборот по бонусам"},
+    {"6268DD24-4F32-490A-A8BD-BE77B59C59FC", "Списанные бонусы", "Списанные бонусы"},
+    {"736266D1-85F5-44A0-AD40-6DBDAE2BB492", "Отчет по скидкам-2", "Отчет по скидкам-2"},
+    {"B6A7E659-9B96-40F7-9D58-27708C143B0D", "Акт сдачи-приема услуг", "Акт сдачи-приема услуг"},
+    {"1F2ECAA3-5983-4D2A-8EEC-13DD3E3A2D8A", "Оборот по ценам в разрезе типов скидок",
+     "Оборот по ценам в разрезе типов скидок"},
+    {"2CC9FF8F-8846-4C60-BCA5-F8B09C8B6308", "Транзакции карт - 2", "Транзакции карт - 2"},
+};
+
+// The service list is offered for these entries (9 and 14 send it too).
+bool UsesServices(int entry)
+{
+    switch (entry) {
+    case 0: case 1: case 2: case 3: case 6: case 7: case 9: case 10: case 13: case 14:
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <typename T>
+T *Make(QObject *owner, TWinControl *parent, const char *name, const QString &caption = QString())
+{
+    auto *control = new T(owner, parent);
+    control->setObjectName(QLatin1String(name));
+    if constexpr (requires { control->SetCaption(caption); }) {
+        if (!caption.isNull())
+            control->SetCaption(caption);
+    }
+    control->SetAlign(alTop);
+    return control;
+}
+
+TNumberEdit *PercentEdit(QObject *owner, TWinControl *parent, const char *name, double value)
+{
+    auto *edit = Make<TNumberEdit>(owner, parent, name);
+    edit->SetDisplayFormat(QStringLiteral(",0.00'';-,0.00''"));
+    edit->SetMaxValue(1000000000);
+    edit->SetValue(value);
+    return edit;
+}
+
+TNumberEdit *AgentEdit(QObject *owner, TWinControl *parent, const char *name)
+{
+    auto *edit = Make<TNumberEdit>(owner, parent, name);
+    edit->SetDisplayFormat(QStringLiteral(",0.00 %;-,0.00 %"));
+    edit->SetMaxValue(100);
+    return edit;
+}
+
+TSpinEdit *Spin(QObject *owner, TWinControl *parent, const char *name, int min, int max, int value)
+{
+    auto *edit = Make<TSpinEdit>(owner, parent, name);
+    edit->SetMinValue(min);
+    edit->SetMaxValue(max);
+    edit->SetValue(value);
+    return edit;
+}
+
+} // namespace
+
+const TReportDecl *PosReportCatalogue()
+{
+    return kCatalogue;
+}
+
+TFrm_Pos::TFrm_Pos(const QString &accessMode, THostCallback *hostCallback, const char *serviceId, const char *iconName)
+    : TDecoratedMainBaseForm_QEL(accessMode, hostCallback, serviceId, iconName)
+{
+}
+
+TFrm_Pos::~TFrm_Pos() = default;
+
+// --- form resource ------------------------------------------------------------------------------
+
+void TFrm_Pos::CreateComponents()
+{
+    TDecoratedMainBaseForm_QEL::CreateComponents();
+    CreateItemLists();
+    CreateParamPages();
+    CreateEditActions();
+    SelBtn->OnClick = TNotifyEvent(this, [this](QObject *) { SelectAllReports(); });
+    InvertBtn->OnClick = TNotifyEvent(this, [this](QObject *) { InvertReports(); });
+    if (actRunReports)
+        actRunReports->OnExecute = TNotifyEvent(this, &TFrm_Pos::actRunReportsExecute);
+}
+
+void TFrm_Pos::CreateItemLists()
+{
+    OraQuery1->SetSQL({QStringLiteral("SELECT P.POS_DEPARTMENT, P.ID, P.EMITENT_ID, P.FILIAL_ID, P.NAME, P.ADDRESS,"),
+                       QStringLiteral("       P.FIELD_FOR_FIND, P.FULLNAME,"),
+                       QStringLiteral("       DECODE(X.GUID_SERVICE, NULL, '-', '+') AS RCHECK, P.ROWID_QUERY,"),
+                       QStringLiteral("       P.DISCOUNT_PERSENT, P.DISCOUNT_TYPE, P.MYEMITENT"),
+                       QStringLiteral("  FROM &Shema.v_qel_pos P, &Shema.X$ORDER_LINES_REPORT X"),
+                       QStringLiteral(" WHERE X.GUID_SERVICE(+) = &GUID_SERVICE AND X.NAME_QUERY(+) = &NAME_QUERY"),
+                       QStringLiteral("   AND X.ROWID_QUERY(+) = P.ROWID_QUERY"),
+                       QStringLiteral("&ORDER &FIELD")});
+    OraQuery1->MacroByName(QStringLiteral("GUID_SERVICE"));
+    OraQuery1->MacroByName(QStringLiteral("NAME_QUERY"));
+    OraQuery1->MacroByName(QStringLiteral("ORDER")).SetValue(QStringLiteral("ORDER BY"));
+    OraQuery1->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("P.ID"));
+    struct TDef {
+        const char *Name;
+        TFieldType Type;
+        int Size;
+        TFieldKind Kind;
+    };
+    const TDef posFields[] = {{"POS_DEPARTMENT", ftFloat, 0, fkData}, {"ID", ftFloat, 0, fkData},
+                              {"EMITENT_ID", ftFloat, 0, fkData},     {"FILIAL_ID", ftFloat, 0, fkData},
+                              {"NAME", ftString, 40, fkData},         {"ADDRESS", ftString, 100, fkData},
+                              {"FIELD_FOR_FIND", ftString, 50, fkData}, {"FULLNAME", ftString, 165, fkData},
+                              {"RCHECK", ftFixedChar, 1, fkData},     {"ROWID_QUERY", ftString, 18, fkData},
+                              {"DISCOUNT_PERSENT", ftFloat, 0, fkData}, {"DISCOUNT_TYPE", ftFloat, 0, fkData},
+                              {"MYEMITENT", ftFloat, 0, fkData},      {"caption", ftString, 165, fkCalculated},
+                              {"DiscountTypeStr", ftString, 30, fkCalculated}};
+    for (const TDef &def : posFields)
+        OraQuery1->AddField(QLatin1String(def.Name), def.Type, def.Size, def.Kind);
+    for (const char *hidden : {"ID", "EMITENT_ID", "FILIAL_ID", "NAME", "ROWID_QUERY", "POS_DEPARTMENT",
+                               "DISCOUNT_PERSENT", "DISCOUNT_TYPE", "MYEMITENT", "caption", "FIELD_FOR_FIND"})
+        OraQuery1->FieldByName(QLatin1String(hidden))->SetVisible(false);
+    OraQuery1->FieldByName(QStringLiteral("RCHECK"))->SetDisplayLabel(QStringLiteral("В отчет"));
+    OraQuery1->FieldByName(QStringLiteral("FULLNAME"))->SetDisplayLabel(QStringLiteral("[ Эмитент, Филиал, ТО] Название"));
+    OraQuery1->FieldByName(QStringLiteral("DiscountTypeStr"))->SetDisplayLabel(QStringLiteral("Cкидка по договору"));
+    OraQuery1->OnCalcFields = TEvent<TDataSet *>(this, &TFrm_Pos::OraQuery1CalcFields);
+
+    V_POSGROUP = new TOraQuery(this);
+    V_POSGROUP->SetName(QStringLiteral("V_POSGROUP"));
+    V_POSGROUP->SetSQL({QStringLiteral("SELECT DECODE(X.GUID_SERVICE, NULL, '-', '+') AS RCHECK, GRP.*"),
+                        QStringLiteral("  FROM &Shema.V_QEL_POSGROUP GRP, &Shema.X$ORDER_LINES_REPORT X"),
+                        QStringLiteral(" WHERE X.GUID_SERVICE(+) = &GUID_SERVICE AND X.NAME_QUERY(+) = &NAME_QUERY"),
+                        QStringLiteral("   AND X.ROWID_QUERY(+) = GRP.ROWID_QUERY"),
+                        QStringLiteral(" ORDER BY GRP.ID")});
+    V_POSGROUP->MacroByName(QStringLiteral("GUID_SERVICE"));
+    V_POSGROUP->MacroByName(QStringLiteral("NAME_QUERY"));
+    V_POSGROUP->OnCalcFields = TEvent<TDataSet *>(this, &TFrm_Pos::V_POSGROUPCalcFields);
+    const TDef groupFields[] = {
+        {"RCHECK", ftFixedChar, 1, fkData},        {"ID", ftFloat, 0, fkData},
+        {"NAME", ftString, 40, fkData},            {"FULLNAME", ftString, 83, fkData},
+        {"DESCRIPTION", ftString, 100, fkData},    {"ID_FIRM", ftFloat, 0, fkData},
+        {"FIRM_NAME", ftString, 40, fkData},       {"FULLFIRM_NAME", ftString, 83, fkData},
+        {"FIRM_INN", ftString, 30, fkData},        {"FIRM_KPP", ftString, 30, fkData},
+        {"FIRM_OKPO", ftString, 10, fkData},       {"FIRM_ADDRES", ftString, 100, fkData},
+        {"DOGOVOR", ftString, 40, fkData},         {"MANAGER", ftString, 200, fkData},
+        {"MNG_JOB", ftString, 200, fkData},        {"MNG_DGVR", ftString, 200, fkData},
+        {"MNG_JOB_RP", ftString, 200, fkData},     {"MANAGER_RP", ftString, 200, fkData},
+        {"AGENT_PERCENT", ftFloat, 0, fkData},     {"FIELD_FOR_FIND", ftString, 50, fkData},
+        {"ROWID_QUERY", ftString, 18, fkData},     {"Caption", ftString, 100, fkCalculated},
+        {"AGENT", ftString, 10, fkCalculated}};
+    for (const TDef &def : groupFields)
+        V_POSGROUP->AddField(QLatin1String(def.Name), def.Type, def.Size, def.Kind);
+    for (const char *hidden : {"ID", "NAME", "ID_FIRM", "FIRM_NAME", "AGENT_PERCENT", "FIELD_FOR_FIND", "ROWID_QUERY",
+                               "Caption", "MANAGER", "MNG_JOB", "MNG_DGVR", "MNG_JOB_RP", "MANAGER_RP", "DESCRIPTION"})
+        V_POSGROUP->FieldByName(QLatin1String(hidden))->SetVisible(false);
+    V_POSGROUP->FieldByName(QStringLiteral("RCHECK"))->SetDisplayLabel(QStringLiteral("В отчет"));
+    V_POSGROUP->FieldByName(QStringLiteral("FULLNAME"))->SetDisplayLabel(QStringLiteral("[№ Группы ТО] Название"));
+    V_POSGROUP->FieldByName(QStringLiteral("FULLFIRM_NAME"))->SetDisplayLabel(QStringLiteral("[№ Фирмы] Название"));
+    V_POSGROUP->FieldByName(QStringLiteral("AGENT"))->SetDisplayLabel(QStringLiteral("П.А.В."));
+
+    V_POSGROUPITEM = new TOraQuery(this);
+    V_POSGROUPITEM->SetName(QStringLiteral("V_POSGROUPITEM"));
+    V_POSGROUPITEM->SetSQL({QStringLiteral("SELECT FULLNAME, ID_GROUP, ID_EMITENT, ID_FILIAL, ID_POS, NAME, ADDRESS,"),
+                            QStringLiteral("       FIELD_FOR_FIND, DISCOUNT_PERSENT, DISCOUNT_TYPE, MYEMITENT"),
+                            QStringLiteral("  FROM &Shema.v_qel_posgroupitem"), QStringLiteral(" WHERE ID_GROUP = :ID"),
+                            QStringLiteral(" ORDER BY ID_POS")});
+    V_POSGROUPITEM->OnCalcFields = TEvent<TDataSet *>(this, &TFrm_Pos::V_POSGROUPITEMCalcFields);
+    const TDef memberFields[] = {
+        {"FULLNAME", ftString, 165, fkData},       {"ID_GROUP", ftFloat, 0, fkData},
+        {"ID_EMITENT", ftFloat, 0, fkData},        {"ID_FILIAL", ftFloat, 0, fkData},
+        {"ID_POS", ftFloat, 0, fkData},            {"NAME", ftString, 40, fkData},
+        {"ADDRESS", ftString, 100, fkData},        {"FIELD_FOR_FIND", ftString, 50, fkData},
+        {"DISCOUNT_PERSENT", ftFloat, 0, fkData},  {"DISCOUNT_TYPE", ftFloat, 0, fkData},
+        {"MYEMITENT", ftFloat, 0, fkData},         {"DiscountTypeStr", ftString, 30, fkCalculated}};
+    for (const TDef &def : memberFields)
+        V_POSGROUPITEM->AddField(QLatin1String(def.Name), def.Type, def.Size, def.Kind);
+    for (const char *hidden : {"ID_GROUP", "ID_EMITENT", "ID_FILIAL", "ID_POS", "NAME", "FIELD_FOR_FIND",
+                               "DISCOUNT_PERSENT", "DISCOUNT_TYPE", "MYEMITENT"})
+        V_POSGROUPITEM->FieldByName(QLatin1String(hidden))->SetVisible(false);
+    V_POSGROUPITEM->FieldByName(QStringLiteral("DiscountTypeStr"))->SetDisplayLabel(QStringLiteral("Скидка по договору"));
+
+    oqCards = new TOraQuery(this);
+    oqCards->SetName(QStringLiteral("oqCards"));
+    oqCards->SetSQL({QStringLiteral("SELECT DISTINCT I.NAME AS gr_number"),
+                     QStringLiteral("  FROM &Shema.V_QEL_CARD_SUBGROUP_ITEMS I, &Shema.V_QEL_CARD_SUBGROUP S"),
+                     QStringLiteral(" WHERE S.ID_SUBGROUP = I.ID_SUBGROUP AND S.ID_SUPERGROUP = :p_id_group")});
+
+    DS_TempReport = new TClientDataSet(this);
+    DS_TempReport->SetName(QStringLiteral("DS_TempReport"));
+    opQelPosPack = new TOraPackage(this);
+    opQelPosPack->SetName(QStringLiteral("opQelPosPack"));
+    opQelPosPack->SetPackageName(QStringLiteral("XXX.QEL_POS_PACK"));
+    opParamPack = new TOraPackage(this);
+    opParamPack->SetName(QStringLiteral("opParamPack"));
+    opParamPack->SetPackageName(QStringLiteral("XXX.QEL_PARAM_PACK"));
+
+    PageControlItems = new TPageControl(this, TabSheet1);
+    PageControlItems->setObjectName(QStringLiteral("PageControlItems"));
+    PageControlItems->SetAlign(alClient);
+    TS_POS = new TTabSheet(this);
+    TS_POS->setObjectName(QStringLiteral("TS_POS"));
+    TS_POS->SetCaption(QStringLiteral("ТО"));
+    TS_POS->SetPageControl(PageControlItems);
+    TS_GRPOS = new TTabSheet(this);
+    TS_GRPOS->setObjectName(QStringLiteral("TS_GRPOS"));
+    TS_GRPOS->SetCaption(QStringLiteral("Группы ТО"));
+    TS_GRPOS->SetPageControl(PageControlItems);
+    PageControlItems->OnChange = TNotifyEvent(this, &TFrm_Pos::PageControlItemsChange);
+
+    rgPOSBelonging = Make<TRadioGroup>(this, TS_POS, "rgPOSBelonging", QStringLiteral("Принадлежность"));
+    rgPOSBelonging->SetColumns(3);
+    rgPOSBelonging->SetItemsList({QStringLiteral("Свои"), QStringLiteral("Чужие"), QStringLiteral("Все")});
+    rgPOSBelonging->SetItemIndex(2);
+    rgPOSBelonging->OnClick = TNotifyEvent(this, &TFrm_Pos::rgPOSBelongingClick);
+
+    dsPos = new TDataSource(this);
+    dsPos->SetDataSet(OraQuery1);
+    DBGridPos = new TDBGrid(this, TS_POS);
+    DBGridPos->setObjectName(QStringLiteral("DBGridPos"));
+    DBGridPos->SetHint(QStringLiteral("Точки обслуживания"));
+    DBGridPos->SetAlign(alClient);
+    DBGridPos->SetDataSource(dsPos);
+
+    Pan_FirmInfo = Make<TPanel>(this, TS_GRPOS, "Pan_FirmInfo", QString());
+    dsGroups = new TDataSource(this);
+    dsGroups->SetDataSet(V_POSGROUP);
+    DBGridGR_POS = new TDBGrid(this, TS_GRPOS);
+    DBGridGR_POS->setObjectName(QStringLiteral("DBGridGR_POS"));
+    DBGridGR_POS->SetHint(QStringLiteral("Группы ТО"));
+    DBGridGR_POS->SetAlign(alClient);
+    DBGridGR_POS->SetDataSource(dsGroups);
+    dsGroupItems = new TDataSource(this);
+    dsGroupItems->SetDataSet(V_POSGROUPITEM);
+    V_POSGROUPITEM->SetMasterSource(dsGroups);
+    DBGridGR_POS_Item = new TDBGrid(this, TS_GRPOS);
+    DBGridGR_POS_Item->setObjectName(QStringLiteral("DBGridGR_POS_Item"));
+    DBGridGR_POS_Item->SetHint(QStringLiteral("ТО группы"));
+    DBGridGR_POS_Item->SetAlign(alBottom);
+    DBGridGR_POS_Item->SetDataSource(dsGroupItems);
+}
+
+TGroupBox *TFrm_Pos::Page(int index)
+{
+    auto *sheet = new TTabSheet(this);
+    sheet->setObjectName(QStringLiteral("TabSheetRep%1").arg(index));
+    sheet->SetCaption(QString::number(index));
+    sheet->SetPageControl(PosParamPages);
+    auto *box = new TGroupBox(this, sheet);
+    box->setObjectName(QStringLiteral("GroupBoxRep%1").arg(index));
+    box->SetCaption(QString::fromUtf8(kCatalogue[index].Caption));
+    box->SetAlign(alClient);
+    return box;
+}
+
+void TFrm_Pos::CreateParamPages()
+{
+    PosParamPages = new TPageControl(this, pnlRepParams);
+    PosParamPages->setObjectName(QStringLiteral("ParamPageControlPos"));
+    PosParamPages->SetAlign(alClient);
+    const QString ibs = QStringLiteral("Учитывать товарные транзакции");
+    const QString sumAmount = QStringLiteral("Общий итог по количеству");
+    const QString srvTotal = QStringLiteral("Общий итог по услугам");
+    const QString srvDetail = QStringLiteral("Детализация по услугам");
+    const QString allPos = QStringLiteral("Отображать все ТО");
+    const QString bonuses = QStringLiteral("Показывать бонусы");
+    const QString address = QStringLiteral("адрес ТО");
+    const QStringList byCard{QStringLiteral("по гр. номеру карты"), QStringLiteral("по типу услуги")};
+
+    TGroupBox *p = Page(0);
+    EdAgentPercent0 = AgentEdit(this, p, "EdAgentPercent0");
+    chkUseIBSTrn = Make<TCheckBox>(this, p, "chkUseIBSTrn", ibs);
+
+    p = Page(1);
+    RG_CRD1 = Make<TRadioGroup>(this, p, "RG_CRD1", QStringLiteral("Карты"));
+    chkSumAmount1 = Make<TCheckBox>(this, p, "chkSumAmount1", sumAmount);
+    chkSrvTotal1 = Make<TCheckBox>(this, p, "chkSrvTotal1", srvTotal);
+    chkAllowNullPOS1 = Make<TCheckBox>(this, p, "chkAllowNullPOS1", QStringLiteral("все ТО"));
+    chbShowPercDiscount = Make<TCheckBox>(this, p, "chbShowPercDiscount", QStringLiteral("скидку по договору"));
+    chbTurnOverByServicingShowPOSAddress = Make<TCheckBox>(this, p, "chbTurnOverByServicingShowPOSAddress", address);
+    Make<TLabel>(this, p, "lblPercent1", QStringLiteral("Диапазон типа скидки"));
+    nedPercentFrom = PercentEdit(this, p, "nedPercentFrom", 0);
+    nedPercentTo = PercentEdit(this, p, "nedPercentTo", 100);
+    chkUseIBSTrn1 = Make<TCheckBox>(this, p, "chkUseIBSTrn1", ibs);
+
+    p = Page(2);
+    RG_CRD2 = Make<TRadioGroup>(this, p, "RG_CRD2", QStringLiteral("Карты"));
+    Make<TLabel>(this, p, "lblPercent2", QStringLiteral("Диапазон типа скидки"));
+    nedPercentFromTotal = PercentEdit(this, p, "nedPercentFromTotal", 0);
+    nedPercentToTotal = PercentEdit(this, p, "nedPercentToTotal", 100);
+    chkSumAmount2 = Make<TCheckBox>(this, p, "chkSumAmount2", sumAmount);
+    chkDetailOfPos2 = Make<TCheckBox>(this, p, "chkDetailOfPos2", QStringLiteral("Детализация по ТО"));
+    chkDetailOfPos2->SetChecked(true);
+    chkAllowNullPOS2 = Make<TCheckBox>(this, p, "chkAllowNullPOS2", allPos);
+
+    p = Page(3);
+    chkBnsDetail3 = Make<TCheckBox>(this, p, "chkBnsDetail3", bonuses);
+    chkUseIBSTrn3 = Make<TCheckBox>(this, p, "chkUseIBSTrn3", ibs);
+
+    p = Page(4);
+    EditPan_Client = Make<TEditPanel>(this, p, "EditPan_Client", QStringLiteral("Отдельно по клиентам"));
+    EditPan_Client->SetDeleteButton(true);
+    SBut_ClientAll = Make<TSpeedButton>(this, p, "SBut_ClientAll", ResStr(rstrAll));
+    chkTotalOfNotSelClient4 =
+        Make<TCheckBox>(this, p, "chkTotalOfNotSelClient4", QStringLiteral("Обобщенно по невыбранным клиентам эмитента"));
+    chkTotalOfNotSelClient4->SetEnabled(false);
+    chkSrvDetail4 = Make<TCheckBox>(this, p, "chkSrvDetail4", srvDetail);
+    chkAllowNullPOS4 = Make<TCheckBox>(this, p, "chkAllowNullPOS4", allPos);
+    chkClientInfo4 = Make<TCheckBox>(this, p, "chkClientInfo4", QStringLiteral("Доп.инф-ция по клиенту"));
+    chkCountOfTrn = Make<TCheckBox>(this, p, "chkCountOfTrn", QStringLiteral("Количество обслуживаний"));
+
+    p = Page(5);
+    rgrOrdBy5 = Make<TRadioGroup>(this, p, "rgrOrdBy5", QStringLiteral("Сортировка"));
+    rgrOrdBy5->SetItemsList(byCard);
+    rgrOrdBy5->SetItemIndex(0);
+    RG_CRD5 = Make<TRadioGroup>(this, p, "RG_CRD5", QStringLiteral("Карты"));
+    chkAllowNullPOS5 = Make<TCheckBox>(this, p, "chkAllowNullPOS5", allPos);
+    chkUseIBSTrn5 = Make<TCheckBox>(this, p, "chkUseIBSTrn5", ibs);
+
+    p = Page(6);
+    ComBoxTypeInterval6 = Make<TComboBox>(this, p, "ComBoxTypeInterval6");
+    ComBoxTypeInterval6->SetStyle(csDropDownList);
+    chkTrnCount6 = Make<TCheckBox>(this, p, "chkTrnCount6", QStringLiteral("Кол-во обслуживаний"));
+    sedtTrnCount6 = Spin(this, p, "sedtTrnCount6", 1, 999999999, 2);
+    chkAmount6 = Make<TCheckBox>(this, p, "chkAmount6", QStringLiteral("Кол-во услуги"));
+    numedtAmount6 = PercentEdit(this, p, "numedtAmount6", 50);
+    chkAfterSumprice6 = Make<TCheckBox>(this, p, "chkAfterSumprice6", QStringLiteral("Стоимость со скидкой"));
+    numedtAfterSumPrice6 = PercentEdit(this, p, "numedtAfterSumPrice6", 500);
+    rgrOrdBy6 = Make<TRadioGroup>(this, p, "rgrOrdBy6", QStringLiteral("Сортировка"));
+    rgrOrdBy6->SetItemsList({byCard.at(0), QStringLiteral("по дате")});
+    rgrOrdBy6->SetItemIndex(0);
+    chkBnsDetail6 = Make<TCheckBox>(this, p, "chkBnsDetail6", bonuses);
+    chkUseIBSTrn6 = Make<TCheckBox>(this, p, "chkUseIBSTrn6", ibs);
+
+    p = Page(7);
+    RG_CRD7 = Make<TRadioGroup>(this, p, "RG_CRD7", QStringLiteral("Карты"));
+    chkSrvTotal7 = Make<TCheckBox>(this, p, "chkSrvTotal7", srvTotal);
+    chkSumAmount7 = Make<TCheckBox>(this, p, "chkSumAmount7", sumAmount);
+    chkAllowNullPOS7 = Make<TCheckBox>(this, p, "chkAllowNullPOS7", allPos);
+    chbTurnOverByServiceShowPOSAddress = Make<TCheckBox>(this, p, "chbTurnOverByServiceShowPOSAddress", address);
+    chkUseIBSTrn7 = Make<TCheckBox>(this, p, "chkUseIBSTrn7", ibs);
+
+    p = Page(8);
+    chkSrvTotal8 = Make<TCheckBox>(this, p, "chkSrvTotal8", srvTotal);
+    chkUseIBSTrn8 = Make<TCheckBox>(this, p, "chkUseIBSTrn8", ibs);
+
+    p = Page(9);
+    chkSumAmount9 = Make<TCheckBox>(this, p, "chkSumAmount9", sumAmount);
+    chkSrvDetail9 = Make<TCheckBox>(this, p, "chkSrvDetail9", srvDetail);
+    chkWorkLineTotal9 = Make<TCheckBox>(this, p, "chkWorkLineTotal9", QStringLiteral("Показывать только итоги"));
+    chkWorkLineTotal9->SetChecked(true);
+
+    p = Page(10);
+    chkSumAmount10 = Make<TCheckBox>(this, p, "chkSumAmount10", sumAmount);
+    chkSrvDetail10 = Make<TCheckBox>(this, p, "chkSrvDetail10", srvDetail);
+    Make<TLabel>(this, p, "lblRound10", QStringLiteral("% скидки, знаков после запятой"));
+    sedtDscntRound10 = Spin(this, p, "sedtDscntRound10", 0, 5, 1);
+
+    p = Page(11);
+    chkCrdDetail11 = Make<TCheckBox>(this, p, "chkCrdDetail11", QStringLiteral("Детализация по картам"));
+    p = Page(12);
+    chkDiscount = Make<TCheckBox>(this, p, "chkDiscount", QStringLiteral("Выделить списание по отмене"));
+    p = Page(13);
+    Make<TLabel>(this, p, "lblRound13", QStringLiteral("% скидки, знаков после запятой"));
+    sedtDscntRound13 = Spin(this, p, "sedtDscntRound13", 0, 5, 1);
+
+    p = Page(14);
+    Make<TLabel>(this, p, "lblForming", QStringLiteral("Дата формирования:"));
+    dtForming = Make<TDateTimePicker>(this, p, "dtForming");
+    chkAgentUseBasePrice = Make<TCheckBox>(this, p, "chkAgentUseBasePrice",
+                                           QStringLiteral("Агентское вознаграждение рассчитывать по базовой цене"));
+    chkSingleGroup_1 = Make<TCheckBox>(this, p, "chkSingleGroup_1", QStringLiteral("Для каждой группы ТО отдельный отчет"));
+    rbtnAllClientsForReport = Make<TRadioButton>(this, p, "rbtnAllClientsForReport", QStringLiteral("Все"));
+    rbtnAllClientsForReport->SetChecked(true);
+    rbtnSelectClients = Make<TRadioButton>(this, p, "rbtnSelectClients", QStringLiteral("Выбрать"));
+    edpnlClients = Make<TEditPanel>(this, p, "edpnlClients", QString());
+    rbtnSelectCardGroups = Make<TRadioButton>(this, p, "rbtnSelectCardGroups", QStringLiteral("Группы карт"));
+    edpnlClientsGroups = Make<TEditPanel>(this, p, "edpnlClientsGroups", QString());
+    edpnlClients->SetEnabled(false);
+    edpnlClientsGroups->SetEnabled(false);
+    chkIncludeOtherClient = Make<TCheckBox>(this, p, "chkIncludeOtherClient", QStringLiteral("Включить чужих клиентов"));
+    chkIncludeOtherClient->SetChecked(true);
+    RadioButtonAll = Make<TRadioButton>(this, p, "RadioButtonAll", QStringLiteral("Все"));
+    RadioButtonAll->SetChecked(true);
+    RadioButtonConfrm = Make<TRadioButton>(this, p, "RadioButtonConfrm", QStringLiteral("Выбрать"));
+    EditPanelEmit = Make<TEditPanel>(this, p, "EditPanelEmit", QString());
+    EditPanelEmit->SetEnabled(false);
+    Make<TLabel>(this, p, "lblPercent14", QStringLiteral("Процент агентского вознаграждения"));
+    EditPercent = AgentEdit(this, p, "EditPercent");
+
+    p = Page(15);
+    Make<TLabel>(this, p, "lblPercent15", QStringLiteral("Диапазон типа скидки"));
+    nedPercentFromDsc = PercentEdit(this, p, "nedPercentFromDsc", 0);
+    nedPercentToDsc = PercentEdit(this, p, "nedPercentToDsc", 100);
+
+    p = Page(16);
+    rgGroupType = Make<TRadioGroup>(this, p, "rgGroupType", QStringLiteral("Группировать"));
+    rgGroupType->SetItemsList({QStringLiteral("по картам"), QStringLiteral("по ТО")});
+    rgGroupType->SetItemIndex(0);
+    Make<TLabel>(this, p, "lblCnt16", QStringLiteral("Кол-во обслуживаний"));
+    seCnt_Dif = Spin(this, p, "seCnt_Dif", 1, 999999999, 2);
+
+    GB_Service = Make<TGroupBox>(this, pnlRepParams, "GB_Service", QStringLiteral("Учитывать услуги"));
+    GB_Service->SetAlign(alBottom);
+    EditPan_SrvList = Make<TEditPanel>(this, GB_Service, "EditPan_SrvList", QString());
+    EditPan_SrvList->SetDeleteButton(true);
+
+    EditPan_Client->OnClick = TNotifyEvent(this, &TFrm_Pos::EditPan_ClientClick);
+    EditPan_Client->OnDeleteClick = TEvent<QObject *, bool &>(this, &TFrm_Pos::EditPan_ClientDeleteClick);
+    SBut_ClientAll->OnClick = TNotifyEvent(this, &TFrm_Pos::actClientAllExecute);
+    EditPan_SrvList->OnClick = TNotifyEvent(this, &TFrm_Pos::EditPan_SrvListClick);
+    EditPan_SrvList->OnDeleteClick = TEvent<QObject *, bool &>(this, &TFrm_Pos::EditPan_SrvListDeleteClick);
+    edpnlClients->OnClick = TNotifyEvent(this, &TFrm_Pos::edpnlClientsClick);
+    edpnlClientsGroups->OnClick = TNotifyEvent(this, &TFrm_Pos::edpnlClientsGroupsClick);
+    EditPanelEmit->OnClick = TNotifyEvent(this, &TFrm_Pos::EditPanelEmitClick);
+    for (TRadioButton *button : {rbtnAllClientsForReport, rbtnSelectClients, rbtnSelectCardGroups})
+        button->OnClick = TNotifyEvent(this, &TFrm_Pos::ClientChoiceClick);
+    for (TRadioButton *button : {RadioButtonAll, RadioButtonConfrm})
+        button->OnClick = TNotifyEvent(this, &TFrm_Pos::RadioButtonAllClick);
+    for (TSpinEdit *spin : {sedtTrnCount6, sedtDscntRound10, sedtDscntRound13, seCnt_Dif})
+        spin->OnExit = TNotifyEvent(this, &TFrm_Pos::sedtTrnCount6Exit);
+}
+
+// --- creation and showing -----------------------------------------------------------------------
+
+void TFrm_Pos::FormCreate(QObject *sender)
+{
+    TDecoratedMainBaseForm_QEL::FormCreate(sender);
+    SetExlReportItems(kCatalogue, kPosReportCount);
+    SetParamPageControl(PosParamPages);
+    FClientList = std::make_unique<TDBItemList>();
+    FServiceList = std::make_unique<TDBItemList>();
+    FEmitentID = -1;
+    Pan_FirmInfo->SetCaption(ResStr(rstrFirms));
+    Pan_FirmInfo->SetHint(ResStr(rstr_FirmInformation));
+    RepParamsCreate(this);
+    NameField = QStringLiteral("FULLNAME");
+    try {
+        opParamPack->SetSession(GetSession());
+        FCurrencyMeasure = opParamPack->GetVariable(QStringLiteral("CURRENCY_MEASURE")).toString();
+    } catch (const std::exception &) {
+        FCurrencyMeasure.clear();
+    }
+    FActClientList = std::make_unique<TDBItemList>();
+    FActClientList->SetAllSelected(true);
+    FActCardGroupList = std::make_unique<TDBItemList>();
+    FActCardGroupList->SetAllSelected(true);
+    SetWidth(std::max(Width(), 1000));
+    SetHeight(std::max(Height(), 720));
+}
+
+void TFrm_Pos::AfterCreate()
+{
+    TDecoratedMainBaseForm_QEL::AfterCreate();
+}
+
+void TFrm_Pos::FormShow(QObject *sender)
+{
+    TDecoratedMainBaseForm_QEL::FormShow(sender);
+    MainPageControl->SetActivePageIndex(0);
+    SelectReportItem(1);
+    for (TOraQuery *query : {V_POSGROUP, V_POSGROUPITEM, OraQuery1})
+        if (!query->Active())
+            query->Open();
+    dtForming->SetDateTime(QDateTime::currentDateTime());
+    EditPan_SrvList->SetEmptyText(ResStr(rstrAll));
+    EditPan_Client->SetEmptyText(ResStr(rstrAll));
+    EditPan_Client->OnTextChange = TNotifyEvent(this, &TFrm_Pos::EditPan_ClientTextChange);
+    if (!m_bound) {
+        FillIntervals();
+        FillCardScopes();
+        BindParameters();
+        m_bound = true;
+    }
+    SetCurrentDataSet(OraQuery1);
+    UpdateReportAvailability();
+    FitTopCaption();
+}
+
+// The caption strip of the list takes the width of its text, which changes with
+// the mode and the language.
+void TFrm_Pos::FitTopCaption()
+{
+    if (QWidget *label = sttxtTopPanelL->Widget())
+        sttxtTopPanelL->SetWidth(std::max(sttxtTopPanelL->Width(), label->sizeHint().width()));
+    // The record count below the selection filter likewise takes its text's height.
+    if (QWidget *count = labRecCount->Widget())
+        labRecCount->SetHeight(std::max(labRecCount->Height(), count->sizeHint().height()));
+}
+
+void TFrm_Pos::FormDestroy(QObject *sender)
+{
+    // The page controls change their page while their sheets are freed.
+    PageControlItems->OnChange = {};
+    SetParamPageControl(nullptr);
+    TDecoratedMainBaseForm_QEL::FormDestroy(sender);
+    FClientList.reset();
+    FServiceList.reset();
+    FActClientList.reset();
+    FActCardGroupList.reset();
+}
+
+void TFrm_Pos::FillCardScopes()
+{
+    const QList<QPair<const TResString *, const char *>> scopes = {{&rstrAll, "ALL_EM"},
+                                                                   {&rstr_SelfEmitent, "INT_EM"},
+                                                                   {&rstr_SelfFilial, "INT_FIL"},
+                                                                   {&rstr_ForeignFilial, "EXT_FIL"},
+                                                                   {&rstr_ForeignEmitent, "EXT_EM"}};
+    for (TRadioGroup *group : {RG_CRD1, RG_CRD2, RG_CRD5, RG_CRD7}) {
+        group->Items()->Clear();
+        for (const auto &[text, scope] : scopes)
+            group->Items()->AddObject(ResStr(*text), TQel_DataModule::GetScopeCode(QLatin1String(scope)));
+        group->OnClick = TNotifyEvent(this, [this, group](QObject *) {
+            if (group->ItemIndex() >= 0)
+                ControlChanged(QStringLiteral("AllowCRDType"), group->Items()->Objects(group->ItemIndex()));
+        });
+    }
+}
+
+void TFrm_Pos::FillIntervals()
+{
+    const QList<QPair<const TResString *, const char *>> intervals = {
+        {&rstr_AllPeriod, ""},       {&rstrYar, "YAR"},     {&rstrMonth, "MONTH"},   {&rstr_Day, "DAY"},
+        {&rstr_Hour, "HOUR"},        {&rstr_TenMinutes, "TEN_MINUTE"}, {&rstr_Minute, "MINUTE"}, {&rstr_Shift, "SHIFT"}};
+    ComBoxTypeInterval6->Items()->Clear();
+    for (const auto &[text, code] : intervals)
+        ComBoxTypeInterval6->Items()->AddObject(ResStr(*text), QString::fromLatin1(code));
+    ComBoxTypeInterval6->SetItemIndex(3);
+}
+
+// --- parameters and their controls --------------------------------------------------------------
+
+namespace {
+
+struct TBinding {
+    const char *Param;
+    QList<QObject *> Controls;
+};
+
+} // namespace
+
+void TFrm_Pos::BindParameters()
+{
+    const QList<TBinding> checks = {
+        {"SUMAmount", {chkSumAmount1, chkSumAmount2, chkSumAmount7, chkSumAmount9, chkSumAmount10}},
+        {"SRVTotal", {chkSrvTotal1, chkSrvTotal7, chkSrvTotal8}},
+        {"SRVDetail", {chkSrvDetail4, chkSrvDetail9, chkSrvDetail10}},
+        {"AllowNullPOS", {chkAllowNullPOS1, chkAllowNullPOS2, chkAllowNullPOS4, chkAllowNullPOS5, chkAllowNullPOS7}},
+        {"BNSDetail", {chkBnsDetail3, chkBnsDetail6}},
+        {"ShowPercentDiscount", {chbShowPercDiscount}}};
+    for (const TBinding &binding : checks) {
+        const QString name = QLatin1String(binding.Param);
+        for (QObject *control : binding.Controls) {
+            auto *box = static_cast<TCheckBox *>(control);
+            box->OnClick = TNotifyEvent(this, [this, name, box](QObject *) { ControlChanged(name, box->Checked()); });
+        }
+    }
+    for (TNumberEdit *edit : {EdAgentPercent0, EditPercent})
+        edit->OnChange = TNotifyEvent(this, [this, edit](QObject *) { ControlChanged(QStringLiteral("AgentPercent"), edit->Value()); });
+    for (TSpinEdit *edit : {sedtDscntRound10, sedtDscntRound13})
+        edit->OnChange = TNotifyEvent(this, [this, edit](QObject *) { ControlChanged(QStringLiteral("DSCNTRound"), edit->Value()); });
+    TMyParams *params = Params();
+    for (int i = 0; i < params->Count(); ++i) {
+        TMyParam *param = params->Items(i);
+        param->OnAfterSetParam = TNotifyEvent(this, [this, param](QObject *) { MirrorParam(param); });
+    }
+    SetIS_Group(false);
+    for (const char *name : {"SRVTotal", "SRVDetail", "SUMAmount", "AllowNullPOS", "BNSDetail", "ShowPercentDiscount"})
+        params->ParamByName(QLatin1String(name))->SetAsBoolean(false);
+    params->ParamByName(QStringLiteral("AllowCRDType"))->SetAsString(TQel_DataModule::GetScopeCode(QStringLiteral("ALL_EM")));
+    params->ParamByName(QStringLiteral("AgentPercent"))->SetAsFloat(0.4);
+    params->ParamByName(QStringLiteral("DSCNTRound"))->SetAsInteger(1);
+}
+
+// A control writes its parameter only when the value differs, so that the
+// mirror update of the other controls does not come back.
+void TFrm_Pos::ControlChanged(const QString &paramName, const QVariant &value)
+{
+    if (m_mirroring)
+        return;
+    TMyParam *param = Params()->ParamByName(paramName);
+    if (!param->IsNull() && param->GetValue() == value)
+        return;
+    param->SetValue(value);
+}
+
+void TFrm_Pos::MirrorParam(TMyParam *param)
+{
+    m_mirroring = true;
+    const QString name = param->Name();
+    const QVariant value = param->GetValue();
+    const auto setChecks = [&value](std::initializer_list<TCheckBox *> boxes) {
+        for (TCheckBox *box : boxes)
+            if (box->Checked() != value.toBool())
+                box->SetChecked(value.toBool());
+    };
+    if (name == QLatin1String("SUMAmount"))
+        setChecks({chkSumAmount1, chkSumAmount2, chkSumAmount7, chkSumAmount9, chkSumAmount10});
+    else if (name == QLatin1String("SRVTotal"))
+        setChecks({chkSrvTotal1, chkSrvTotal7, chkSrvTotal8});
+    else if (name == QLatin1String("SRVDetail"))
+        setChecks({chkSrvDetail4, chkSrvDetail9, chkSrvDetail10});
+    else if (name == QLatin1String("AllowNullPOS"))
+        setChecks({chkAllowNullPOS1, chkAllowNullPOS2, chkAllowNullPOS4, chkAllowNullPOS5, chkAllowNullPOS7});
+    else if (name == QLatin1String("BNSDetail"))
+        setChecks({chkBnsDetail3, chkBnsDetail6});
+    else if (name == QLatin1String("ShowPercentDiscount"))
+        setChecks({chbShowPercDiscount});
+    else if (name == QLatin1String("AllowCRDType")) {
+        for (TRadioGroup *group : {RG_CRD1, RG_CRD2, RG_CRD5, RG_CRD7}) {
+            int found = -1;
+            for (int i = 0; i < group->Items()->Count(); ++i)
+                if (group->Items()->Objects(i).toString() == value.toString())
+                    found = i;
+            group->SetItemIndex(found);
+        }
+    } else if (name == QLatin1String("AgentPercent")) {
+        for (TNumberEdit *edit : {EdAgentPercent0, EditPercent})
+            if (edit->Value() != value.toDouble())
+                edit->SetValue(value.toDouble());
+    } else if (name == QLatin1String("DSCNTRound")) {
+        for (TSpinEdit *edit : {sedtDscntRound10, sedtDscntRound13})
+            if (edit->Value() != value.toInt())
+                edit->SetValue(value.toInt());
+    }
+    m_mirroring = false;
+}
+
+// --- mode ---------------------------------------------------------------------------------------
+
+bool TFrm_Pos::GetIS_Group()
+{
+    const bool byTab = PageControlItems->ActivePage() == TS_GRPOS;
+    const bool byParam = Params()->ParamByName(QStringLiteral("ISGroup"))->GetAsBoolean();
+    QEL_ASSERT(byTab == byParam, QStringLiteral("TFrm_Pos.GetIS_Group: vIS_Group1<>vIS_Group2 не верный переход в(из) "
+                                                "группу ТО(проверьте исходники)!!!"));
+    return byTab;
+}
+
+void TFrm_Pos::SetIS_Group(bool group)
+{
+    TTabSheet *wanted = group ? TS_GRPOS : TS_POS;
+    if (PageControlItems->ActivePage() != wanted) {
+        PageControlItems->SetActivePage(wanted);
+        PageControlItemsChange(PageControlItems);
+        return;
+    }
+    Params()->ParamByName(QStringLiteral("ISGroup"))->SetAsBoolean(group);
+    chkDetailOfPos2->SetEnabled(group);
+}
+
+void TFrm_Pos::PageControlItemsChange(QObject *)
+{
+    const bool group = PageControlItems->ActivePage() == TS_GRPOS;
+    Params()->ParamByName(QStringLiteral("ISGroup"))->SetAsBoolean(group);
+    chkDetailOfPos2->SetEnabled(group);
+    if (group) {
+        for (TOraQuery *query : {V_POSGROUP, V_POSGROUPITEM})
+            if (!query->Active())
+                query->Open();
+        SetMainQuery(V_POSGROUP);
+        SetCurrentDataSet(V_POSGROUP);
+    } else {
+        SetMainQuery(OraQuery1);
+        SetCurrentDataSet(OraQuery1);
+    }
+    UpdateReportAvailability();
+    chbShowPercDiscount->SetEnabled(!group);
+    if (group)
+        chbShowPercDiscount->SetChecked(false);
+    ApplyBelonging(rgPOSBelonging->ItemIndex());
+    UpdateTopPanel();
+    FitTopCaption();
+    chbTurnOverByServiceShowPOSAddress->SetEnabled(!group);
+    chbTurnOverByServicingShowPOSAddress->SetEnabled(!group);
+}
+
+int TFrm_Pos::EntryIndex(int catalogueIndex) const
+{
+    const QString id = QString::fromUtf8(kCatalogue[catalogueIndex].Name);
+    for (int i = 0; i < RepItemBox->Count(); ++i)
+        if (const TReportObject *object = ReportObject(i); object && object->Name == id)
+            return i;
+    return -1;
+}
+
+void TFrm_Pos::UpdateReportAvailability()
+{
+    const bool group = PageControlItems->ActivePage() == TS_GRPOS;
+    const auto set = [this](int catalogueIndex, bool enabled) {
+        const int entry = EntryIndex(catalogueIndex);
+        if (entry < 0)
+            return;
+        RepItemBox->SetItemEnabled(entry, enabled);
+        if (!enabled)
+            RepItemBox->SetChecked(entry, false);
+    };
+    set(0, group);
+    set(14, group);
+    set(16, !group);
+}
+
+void TFrm_Pos::SelectAllReports()
+{
+    SelBtnClick(SelBtn);
+    UpdateReportAvailability();
+}
+
+void TFrm_Pos::InvertReports()
+{
+    InvertBtnClick(InvertBtn);
+    UpdateReportAvailability();
+}
+
+void TFrm_Pos::ReportListClicked()
+{
+    const int entry = RepItemBox->ItemIndex();
+    const TReportObject *object = entry >= 0 ? ReportObject(entry) : nullptr;
+    GB_Service->SetVisible(object && UsesServices(object->PageIndex));
+}
+
+// --- belonging filter ---------------------------------------------------------------------------
+
+void TFrm_Pos::rgPOSBelongingClick(QObject *)
+{
+    ApplyBelonging(rgPOSBelonging->ItemIndex());
+}
+
+// The belonging condition is kept apart from the selection filter: the list's
+// filter is rebuilt from both, and "all" drops only the belonging condition.
+void TFrm_Pos::ApplyBelonging(int choice)
+{
+    FBelongingFilter = choice == 0 ? QStringLiteral("MYEMITENT = 1")
+                       : choice == 1 ? QStringLiteral("MYEMITENT = 0")
+                                     : QString();
+    if (PageControlItems->ActivePage() == TS_GRPOS) {
+        V_POSGROUPITEM->SetFiltered(false);
+        V_POSGROUPITEM->SetFilter(FBelongingFilter);
+        V_POSGROUPITEM->SetFiltered(!FBelongingFilter.isEmpty());
+        return;
+    }
+    ApplyFilter();
+    if (OraQuery1->Filter().isEmpty())
+        OraQuery1->SetFiltered(false);
+}
+
+void TFrm_Pos::GetTrailingFilter(QString &term)
+{
+    term = MainQuery() == OraQuery1 ? FBelongingFilter : QString();
+}
+
+// --- calculated fields --------------------------------------------------------------------------
+
+QString TFrm_Pos::DiscountTypeStr(double percent, int type, const QString &currency)
+{
+    if (percent == 0)
+        return QString();
+    const QString value = FloatToStr(percent);
+    switch (type) {
+    case 0: return value + QStringLiteral("% ") + TranslateAppText(QStringLiteral("С цены")).toLower();
+    case 1: return value + QStringLiteral("% ") + TranslateAppText(QStringLiteral("С суммы")).toLower();
+    case 2: return value + u' ' + currency + u' ' + TranslateAppText(QStringLiteral("С цены")).toLower();
+    case 3: return value + u' ' + currency + u' ' + TranslateAppText(QStringLiteral("С суммы")).toLower();
+    default: return QString();
+    }
+}
+
+void TFrm_Pos::OraQuery1CalcFields(TDataSet *dataSet)
+{
+    dataSet->FieldByName(QStringLiteral("caption"))->SetValue(dataSet->FieldByName(QStringLiteral("FULLNAME"))->AsString());
+    const int type = dataSet->FieldByName(QStringLiteral("DISCOUNT_TYPE"))->AsInteger();
+    if (type < 0 || type > 3)
+        return;
+    dataSet->FieldByName(QStringLiteral("DiscountTypeStr"))
+        ->SetValue(DiscountTypeStr(dataSet->FieldByName(QStringLiteral("DISCOUNT_PERSENT"))->AsFloat(), type, FCurrencyMeasure));
+}
+
+void TFrm_Pos::V_POSGROUPITEMCalcFields(TDataSet *dataSet)
+{
+    TField *field = dataSet->FindField(QStringLiteral("DiscountTypeStr"));
+    const int type = dataSet->FieldByName(QStringLiteral("DISCOUNT_TYPE"))->AsInteger();
+    if (!field || type < 0 || type > 3)
+        return;
+    field->SetValue(DiscountTypeStr(dataSet->FieldByName(QStringLiteral("DISCOUNT_PERSENT"))->AsFloat(), type, FCurrencyMeasure));
+}
+
+void TFrm_Pos::V_POSGROUPCalcFields(TDataSet *dataSet)
+{
+    TField *agent = dataSet->FindField(QStringLiteral("AGENT"));
+    if (agent && !dataSet->FieldByName(QStringLiteral("ID_FIRM"))->IsNull())
+        agent->SetValue(dataSet->FieldByName(QStringLiteral("AGENT_PERCENT"))->AsString());
+}
+
+// --- panels -------------------------------------------------------------------------------------
+
+void TFrm_Pos::EditPan_ClientClick(QObject *)
+{
+    if (!ComDBForm::Call<ComDBForm::TListPicker>("GetClients")(GetSession(), GetShema(), FClientList.get()))
+        return;
+    if (FClientList->AllSelected())
+        FClientList->Clear();
+    EditPan_Client->SetText(FClientList->Count() ? FClientList->GetsParamList(0) : QString());
+}
+
+void TFrm_Pos::EditPan_ClientDeleteClick(QObject *, bool &allow)
+{
+    allow = false;
+    FClientList->Clear();
+    EditPan_Client->SetText(ResStr(rstrNo));
+    chkTotalOfNotSelClient4->SetChecked(true);
+}
+
+void TFrm_Pos::actClientAllExecute(QObject *)
+{
+    FClientList->Clear();
+    EditPan_Client->SetText(QString());
+}
+
+void TFrm_Pos::EditPan_ClientTextChange(QObject *)
+{
+    const QString text = EditPan_Client->DisplayText();
+    const QString all = ResStr(rstrAll);
+    chkTotalOfNotSelClient4->SetEnabled(text != all);
+    SBut_ClientAll->SetVisible(text != all);
+    EditPan_Client->SetDeleteButton(text != ResStr(rstrNo));
+    if (text == all) {
+        FClientList->Clear();
+        chkTotalOfNotSelClient4->SetChecked(false);
+    } else if (text == ResStr(rstrNo)) {
+        FClientList->Clear();
+    }
+}
+
+void TFrm_Pos::EditPan_SrvListClick(QObject *)
+{
+    if (!ComDBForm::Call<ComDBForm::TListPicker>("GetSRVList")(GetSession(), GetShema(), FServiceList.get()))
+        return;
+    if (FServiceList->AllSelected())
+        FServiceList->Clear();
+    EditPan_SrvList->SetText(FServiceList->Count() ? FServiceList->GetIDList() : QString());
+}
+
+void TFrm_Pos::EditPan_SrvListDeleteClick(QObject *, bool &allow)
+{
+    allow = true;
+    FServiceList->Clear();
+}
+
+void TFrm_Pos::edpnlClientsClick(QObject *)
+{
+    rbtnSelectClients->SetChecked(true);
+    if (!ComDBForm::Call<ComDBForm::TListPicker>("GetClients")(GetSession(), GetShema(), FActClientList.get()))
+        return;
+    edpnlClients->SetText(FActClientList->AllSelected() ? ResStr(rstrAll) : FActClientList->GetIDList());
+}
+
+void TFrm_Pos::edpnlClientsGroupsClick(QObject *)
+{
+    rbtnSelectCardGroups->SetChecked(true);
+    if (!ComDBForm::Call<ComDBForm::TCardGroupPicker>("GetCardGroup")(GetSession(), GetShema(), FActCardGroupList.get(),
+                                                                      true, false))
+        return;
+    edpnlClientsGroups->SetText(FActCardGroupList->AllSelected() ? ResStr(rstrAll) : FActCardGroupList->GetIDList());
+}
+
+void TFrm_Pos::EditPanelEmitClick(QObject *)
+{
+    RadioButtonConfrm->SetChecked(true);
+    TDBItemList list;
+    if (!ComDBForm::Call<ComDBForm::TListPicker>("GetEmitent")(GetSession(), GetShema(), &list) || list.Count() == 0)
+        return;
+    TDBItem *item = list.GetItem(0);
+    const QVariant id = item->ID().typeId() == QMetaType::QVariantList ? item->ID().toList().value(0) : item->ID();
+    EditPanelEmit->SetText(QStringLiteral("[") + id.toString() + QStringLiteral("]") + item->GetCaption());
+    FEmitentID = id.toDouble();
+}
+
+void TFrm_Pos::ClientChoiceClick(QObject *)
+{
+    edpnlClients->SetEnabled(rbtnSelectClients->Checked());
+    edpnlClientsGroups->SetEnabled(rbtnSelectCardGroups->Checked());
+}
+
+void TFrm_Pos::RadioButtonAllClick(QObject *)
+{
+    if (RadioButtonAll->Checked()) {
+        EditPanelEmit->SetText(QString());
+        EditPanelEmit->SetEnabled(false);
+        FEmitentID = -1;
+    } else {
+        EditPanelEmit->SetEnabled(true);
+    }
+}
+
+// A text that is no integer keeps the edit within its range (its lowest value),
+// rather than 0, which lies below the range of the counts.
+void TFrm_Pos::sedtTrnCount6Exit(QObject *sender)
+{
+    auto *edit = qobject_cast<TSpinEdit *>(sender);
+    if (!edit)
+        return;
+    bool ok = false;
+    edit->Text().trimmed().toInt(&ok);
+    if (!ok)
+        edit->SetValue(edit->MinValue());
+}
+
+void TFrm_Pos::actSelOfMetricsExecute(QObject *)
+{
+    QDateTime begin = RememberedBegin();
+    QDateTime end = RememberedEnd();
+    const bool group = GetIS_Group();
+    ComDBForm::Call<ComDBForm::TConditionDialog>(group ? "GetGroupPosCondition" : "GetPosCondition")(
+        GetSession(), GetShema(), group ? static_cast<TDataSet *>(V_POSGROUP) : OraQuery1,
+        QStringLiteral("FIELD_FOR_FIND"), begin, end);
+}
+
+void TFrm_Pos::actSelPOSinGroupExecute(QObject *)
+{
+    ComDBForm::Call<ComDBForm::TDataSetPicker>("GetPOSGroup")(GetSession(), GetShema(), OraQuery1);
+}
+
+void TFrm_Pos::GetNoObjectsText(QString &text)
+{
+    text = QStringLiteral("< ") + ResStr(rstrNoPOS) + QStringLiteral(" >");
+}

@@ -1,0 +1,256 @@
+// The report start of the point-of-service window: which objects an entry runs
+// for, the lists it sends, its module and the options copied into it.
+
+#include "uFrm_Pos.h"
+
+#include "uEXLQel_TrnDetails.h"
+#include "uItemID.h"
+#include "uParams.h"
+#include "uQel_ComDataModule.h"
+
+#include "OvxComponents/Edits.h"
+#include "OvxComponents/ReportSettings.h"
+#include "Pelmora/Pelmora.h"
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
+#include "ora/OraDataSet.h"
+#include "ora/OraPackage.h"
+#include "rtl/Exception.h"
+#include "rtl/Format.h"
+#include "vcl/CheckLst.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kEntryAgent = 0;
+constexpr int kEntryTrnDetails = 1;
+constexpr int kEntryAct = 14;
+constexpr int kEntryDiscountSpan = 15;
+constexpr int kEntryCards2 = 16;
+
+} // namespace
+
+int TFrm_Pos::CatalogueIndex(const TRepCaptionItem *item)
+{
+    for (int i = 0; i < kPosReportCount; ++i)
+        if (item->Name.compare(QString::fromUtf8(PosReportCatalogue()[i].Name), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void TFrm_Pos::SetActiveParamPage(int index)
+{
+    TDecoratedMainBaseForm_QEL::SetActiveParamPage(index);
+    ReportListClicked();
+}
+
+void TFrm_Pos::actRunReportsExecute(QObject *)
+{
+    const int entry = EntryIndex(kEntryCards2);
+    if (entry >= 0 && RepItemBox->Checked(entry)) {
+        const double days = double(GetBeginDate().secsTo(GetEndDate())) / 86400.0;
+        if (days >= 31) {
+            ShowMsgCaption(Format(ResStr(rstrRepPeriodError), {RepItemBox->Items()->Strings(entry), 31}),
+                           ResStr(rstrCheckParams), 2);
+            MainPageControl->SetActivePageIndex(1);
+            RepItemBox->SetFocus();
+            return;
+        }
+    }
+    RunReports();
+}
+
+bool TFrm_Pos::ActSelectionOk()
+{
+    bool ok = true;
+    const auto refuse = [this, &ok](const TResString &text) {
+        ShowMsgCaption(ResStr(text), ResStr(rstr_ExecutionReport), 0);
+        ok = false;
+    };
+    if (rbtnSelectClients->Checked() && edpnlClients->Text().isEmpty())
+        refuse(rstr_NotSelectClients);
+    if (rbtnSelectCardGroups->Checked() && edpnlClientsGroups->Text().isEmpty())
+        refuse(rstr_NotSelectGrpClient);
+    if (RadioButtonConfrm->Checked() && EditPanelEmit->Text().isEmpty())
+        refuse(rstr_NotSelectGrpEmitent);
+    return ok;
+}
+
+void TFrm_Pos::OneRowCopy(TDataSet *source)
+{
+    DS_TempReport->Close();
+    DS_TempReport->FieldDefs().Clear();
+    for (TField *field : source->Fields())
+        DS_TempReport->FieldDefs().Add(field->FieldName(), field->DataType(), field->Size());
+    DS_TempReport->CreateDataSet();
+    QVariantList values;
+    for (TField *field : source->Fields())
+        values << field->Value();
+    DS_TempReport->AppendRecord(values);
+}
+
+bool TFrm_Pos::RunPerMarkedRow(TRepCaptionItem *item, int index, int count)
+{
+    TDataSet *list = CurrentDataSet();
+    const QString caption = item->Caption;
+    bool result = false;
+    bool any = false;
+    for (list->First(); !list->Eof(); list->Next()) {
+        if (list->FieldByName(QStringLiteral("RCHECK"))->AsString() != QLatin1String("+"))
+            continue;
+        any = true;
+        const TBookmark mark = list->GetBookmark();
+        OneRowCopy(list);
+        FRepDataSet = DS_TempReport;
+        item->Caption = caption + QStringLiteral(": ") + DS_TempReport->FieldByName(QStringLiteral("fullname"))->AsString()
+                        + u' ';
+        result = TDecoratedMainBaseForm_QEL::RunReportForObjects(item, index, count);
+        list->GotoBookmark(mark);
+    }
+    if (!any)
+        ShowMsgCaption(ResStr(rstr_msg_NotSelectedRecords), ResStr(rstr_AnomalousData), 0);
+    return result;
+}
+
+bool TFrm_Pos::RunReportForObjects(TRepCaptionItem *item, int index, int count)
+{
+    const int entry = CatalogueIndex(item);
+    if (entry == kEntryAct && !ActSelectionOk())
+        return false;
+    TDataSet *list = CurrentDataSet();
+    if (entry == kEntryAgent && list)
+        item->Caption += QStringLiteral(": ") + list->FieldByName(QStringLiteral("FULLNAME"))->AsString() + u' ';
+    if (ReportSettings1->UseCurrentRecord()) {
+        OneRowCopy(list);
+        FRepDataSet = DS_TempReport;
+        return TDecoratedMainBaseForm_QEL::RunReportForObjects(item, index, count);
+    }
+    if (entry == kEntryAgent || (entry == kEntryAct && chkSingleGroup_1->Checked()))
+        return RunPerMarkedRow(item, index, count);
+    FRepDataSet = list;
+    return TDecoratedMainBaseForm_QEL::RunReportForObjects(item, index, count);
+}
+
+void TFrm_Pos::FormReport_QRP(TRepCaptionItem *, IExlReportModulePtr &report)
+{
+    report = nullptr;
+}
+
+// The act's choice of clients or card groups, stored on the server.
+void TFrm_Pos::SendActSelection()
+{
+    TOraPackage *select = OraPackage1;
+    const QString clients = select->GetVariable(QStringLiteral("cstPOS_QEL_CLIENTS")).toString();
+    select->CallProcedure(QStringLiteral("CLEAR_SELECT_OBJECT"), {clients});
+    if (rbtnSelectClients->Checked() && !FActClientList->AllSelected()) {
+        for (int i = 0; i < FActClientList->Count(); ++i)
+            select->CallProcedure(QStringLiteral("TEMP_SELECT_OBJECT"),
+                                  {FActClientList->GetItem(i)->ID().toList().value(0), 0, clients});
+        return;
+    }
+    if (!rbtnSelectCardGroups->Checked())
+        return;
+    const QString cards = select->GetVariable(QStringLiteral("cstPOS_QEL_CARDS")).toString();
+    select->CallProcedure(QStringLiteral("CLEAR_SELECT_OBJECT"), {cards});
+    if (FActCardGroupList->AllSelected())
+        return;
+    for (int i = 0; i < FActCardGroupList->Count(); ++i) {
+        oqCards->Close();
+        oqCards->ParamByName(QStringLiteral("p_id_group")).SetValue(FActCardGroupList->GetItem(i)->ID().toList().value(0));
+        oqCards->Open();
+        // Card numbers pass as 64-bit values: they do not fit a 32-bit integer.
+        for (oqCards->First(); !oqCards->Eof(); oqCards->Next())
+            select->CallProcedure(QStringLiteral("TEMP_SELECT_OBJECT"),
+                                  {QVariant(qint64(oqCards->FieldByName(QStringLiteral("GR_NUMBER"))->AsFloat())), 0, cards});
+    }
+}
+
+void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report)
+{
+    report = nullptr;
+    const int entry = CatalogueIndex(item);
+    const bool group = GetIS_Group();
+    TDataModulePtr<TEXLBaseQelRep_POS> module;
+    const auto sendServices = [this] { DataModule->ToSendBaseServiceList(FServiceList.get(), true); };
+    const auto sendObjects = [this, group] {
+        if (group)
+            DataModule->ToSendBaseGroupPOSList(V_POSGROUP, true, QStringLiteral("ID"));
+        else
+            DataModule->ToSendBasePOSList(OraQuery1, true, QStringLiteral("ID"));
+    };
+    try {
+        switch (entry) {
+        case kEntryTrnDetails: {
+            sendServices();
+            auto *details = Create<TEXLQelRep_TrnDetails>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(details);
+            details->FPercentFrom = std::min(nedPercentFrom->Value(), nedPercentTo->Value());
+            details->FPercentTo = std::max(nedPercentFrom->Value(), nedPercentTo->Value());
+            details->FShowPOSAddress = chbTurnOverByServicingShowPOSAddress->Checked() && !group;
+            details->FUseIBSTrn = chkUseIBSTrn1->Checked();
+            break;
+        }
+        case kEntryAct:
+            if (!group) {
+                DataModule->ClearSentLists();
+                return;
+            }
+            sendServices();
+            SendActSelection();
+            break;
+        case kEntryDiscountSpan:
+            if (!(nedPercentToDsc->Value() > nedPercentFromDsc->Value())) {
+                ShowMsg(Format(ResStr(rrstr_fmt_IncorrectSpan), {item->GetFullCaption()}), 0);
+                DataModule->ClearSentLists();
+                return;
+            }
+            break;
+        case 6:
+            sendServices();
+            sendObjects();
+            if (ComBoxTypeInterval6->ItemIndex() == 7)
+                DataModule->ToSendBaseWorkLineTrmList(group, GetEndDate(), GetBeginDate());
+            break;
+        case 9:
+            sendServices();
+            sendObjects();
+            DataModule->ToSendBaseWorkLineTrmList(group, GetEndDate(), GetBeginDate());
+            break;
+        case 4:
+            if (EditPan_Client->Text() == ResStr(rstrNo))
+                DataModule->ClearClientList();
+            else
+                DataModule->ToSendBaseClientList(FClientList.get(), true);
+            break;
+        case 0: case 2: case 3: case 7: case 10: case 13:
+            if (entry != kEntryAgent || group)
+                sendServices();
+            break;
+        default:
+            break;
+        }
+        if (module) {
+            module->ReportParams = Params();
+            QString title;
+            module->GetTitle(title);
+            if (title.isEmpty())
+                module->SetTitle(item->Caption + QStringLiteral(" (") + ResStr(group ? rstrPOSGroups : rstr_abr_POS)
+                                 + QStringLiteral(")"));
+            module->SetPeriod(GetBeginDate(), GetEndDate());
+            module->UseCurrentRecord = ReportSettings1->UseCurrentRecord();
+            module->Prepare();
+            report = IExlReportModulePtr(static_cast<IExlReportModule *>(module.release()));
+        } else {
+            ShowMsg(Format(ResStr(rstr_rep_not_reliaz), {item->GetFullCaption()}), 0);
+        }
+    } catch (...) {
+        module.reset();
+        DataModule->ClearSentLists();
+        throw;
+    }
+    DataModule->ClearSentLists();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Conditions that the report procedures of the server share: the card scope
+// relative to a line's point of service, the goods-line rule, and "an empty
+// temporary list stands for all".
+
+#include "ora/ProcRegistry.h"
+
+#include <QString>
+#include <QVariantList>
+
+namespace ServerPkg {
+
+// A piece of WHERE text with its `?` values in order.
+struct TSqlCondition {
+    QString Sql;
+    QVariantList Binds;
+
+    // Appends " AND (other)" with its values.
+    void And(const TSqlCondition &other);
+};
+
+// The card scope of PTYPECRD (the code of QEL_PARAM_PACK's scope variables),
+// relative to the point of service of each line: ALL_EM every card; INT_EM/EXT_EM
+// the cards of the point of service's own / another emitent; INT_FIL/EXT_FIL the
+// own emitent's cards of the point of service's own / another filial. ALL_EXT,
+// which no window offers, any other code and a null fail the call naming it.
+// `card` and `pos` are the aliases of a CARD row and a POS (or V_QEL_POS) row.
+TSqlCondition CardScopeCondition(TOraCall &call, const QString &param, const QString &card, const QString &pos);
+
+// P_SEPARATE_IBS_TRN: 1 keeps only the goods lines (services of type 'good', the
+// shop's transactions); 0 or null keeps every line. `service` is the alias of a
+// SERVICE row.
+TSqlCondition SeparateIbsCondition(TOraCall &call, const QString &param, const QString &service);
+
+// `column` is in the X$ARRAY list of the data type, or that list is empty (all).
+TSqlCondition InListOrAll(const QString &column, const QString &dataType);
+
+} // namespace ServerPkg
