@@ -3,7 +3,13 @@
 
 #include "uFrm_Pos.h"
 
+#include "uEXLQelRep_TurnOver_Cards_HighServices.h"
+#include "uEXLQelRep_TurnOver_Cards_LowServices.h"
+#include "uEXLQel_DiscountPercent.h"
 #include "uEXLQel_TrnDetails.h"
+#include "uEXLQel_TrnResult.h"
+#include "uEXLQel_TurnOver_Prices.h"
+#include "uEXLQel_TurnOver_Services.h"
 #include "uItemID.h"
 #include "uParams.h"
 #include "uQel_ComDataModule.h"
@@ -194,6 +200,42 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             details->FUseIBSTrn = chkUseIBSTrn1->Checked();
             break;
         }
+        case 2: {
+            sendServices();
+            auto *result = Create<TEXLQelRep_TrnResult>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(result);
+            result->FPercentFrom = std::min(nedPercentFromTotal->Value(), nedPercentToTotal->Value());
+            result->FPercentTo = std::max(nedPercentFromTotal->Value(), nedPercentToTotal->Value());
+            break;
+        }
+        case 5: {
+            TEXLQelRep_TurnOver_Cards *cards =
+                rgrOrdBy5->ItemIndex() == 1
+                    ? static_cast<TEXLQelRep_TurnOver_Cards *>(
+                          Create<TEXLQelRep_TurnOver_Cards_HighServices>(this, FRepDataSet, GetShema(), GetSession()))
+                    : Create<TEXLQelRep_TurnOver_Cards_LowServices>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(cards);
+            cards->FUseIBSTrn = chkUseIBSTrn5->Checked();
+            break;
+        }
+        case 7: {
+            sendServices();
+            auto *services = Create<TEXLQelRep_TurnOver_Services>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(services);
+            services->FShowPOSAddress = chbTurnOverByServiceShowPOSAddress->Checked() && !group;
+            services->FUseIBSTrn = chkUseIBSTrn7->Checked();
+            break;
+        }
+        case 8: {
+            auto *prices = Create<TEXLQelRep_TurnOver_Prices>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(prices);
+            prices->FUseIBSTrn = chkUseIBSTrn8->Checked();
+            break;
+        }
+        case 10:
+            sendServices();
+            module.reset(Create<TEXLQelRep_DiscountPercent>(this, FRepDataSet, GetShema(), GetSession()));
+            break;
         case kEntryAct:
             if (!group) {
                 DataModule->ClearSentLists();
@@ -226,7 +268,7 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             else
                 DataModule->ToSendBaseClientList(FClientList.get(), true);
             break;
-        case 0: case 2: case 3: case 7: case 10: case 13:
+        case 0: case 3: case 13:
             if (entry != kEntryAgent || group)
                 sendServices();
             break;

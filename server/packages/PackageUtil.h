@@ -40,6 +40,7 @@ void RegisterQelReportTempPack();
 void RegisterParamPacks();
 void RegisterSessionObjects();
 void RegisterPosReportPacks();
+void RegisterPosBalancePacks();
 void RegisterPickerPacks();
 
 } // namespace ServerPkg

@@ -24,6 +24,7 @@ void RegisterServerPackages()
         ServerPkg::RegisterQelReportTempPack();
         ServerPkg::RegisterParamPacks();
         ServerPkg::RegisterPosReportPacks();
+        ServerPkg::RegisterPosBalancePacks();
         ServerPkg::RegisterPickerPacks();
         return true;
     }();

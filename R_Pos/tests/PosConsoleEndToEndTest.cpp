@@ -1,0 +1,148 @@
+// End to end: the point-of-service reports run through the host console
+// program (qel-console --script) on a demo database, in the Russian texts and
+// once under a Russian locale; each saved workbook, read back with openpyxl,
+// carries in its summary row the totals of a direct computation over
+// SERVICING_LINE.
+
+#include "RegionalTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The values of every row whose first cell reads `label`, per workbook file of
+// the folder (any extension: the console saves under the report format's).
+QJsonObject SummaryRows(const QString &folder, const QString &label)
+{
+    const QString script = QStringLiteral(
+        "import glob, json, os, shutil, sys, tempfile, openpyxl\n"
+        "result = {}\n"
+        "tmp = tempfile.mkdtemp()\n"
+        "for f in sorted(glob.glob(os.path.join(sys.argv[1], '*.xls*'))):\n"
+        "    copy = os.path.join(tmp, 'book.xlsx')\n"
+        "    shutil.copy(f, copy)\n"
+        "    ws = openpyxl.load_workbook(copy).worksheets[0]\n"
+        "    rows = [[c.value for c in row] for row in ws.iter_rows() if row[0].value == sys.argv[2]]\n"
+        "    result[os.path.splitext(os.path.basename(f))[0]] = {'sheet': ws.title, 'rows': rows}\n"
+        "shutil.rmtree(tmp)\n"
+        "print(json.dumps(result, default=str))\n");
+    QProcess python;
+    python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, folder, label});
+    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
+        ADD_FAILURE() << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+class PosConsoleEndToEndTest : public RegionalServerTest {
+public:
+    // Runs the script through qel-console in `folder`; the console's output.
+    QString RunConsole(const QString &folder, const QString &steps, bool russianLocale)
+    {
+        const QString script = QDir(folder).filePath(QStringLiteral("run.qel"));
+        QFile file(script);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(steps.toUtf8());
+        file.close();
+        QProcess console;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QEL_HOST_DIR"), QStringLiteral(QEL_TEST_HOST_DIR));
+        env.insert(QStringLiteral("QEL_LANG"), QStringLiteral("ru"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (russianLocale) {
+            env.insert(QStringLiteral("LC_ALL"), QStringLiteral("ru_RU.UTF-8"));
+            env.insert(QStringLiteral("LANG"), QStringLiteral("ru_RU.UTF-8"));
+        }
+        console.setProcessEnvironment(env);
+        console.setWorkingDirectory(folder);
+        console.start(QStringLiteral(QEL_TEST_HOST_DIR) + QStringLiteral("/qel-console"),
+                      {QStringLiteral("--db"), DbPath(), QStringLiteral("--script"), script});
+        EXPECT_TRUE(console.waitForFinished(300000));
+        const QString out = QString::fromUtf8(console.readAllStandardOutput());
+        EXPECT_EQ(console.exitCode(), 0) << console.readAllStandardError().toStdString() << out.toStdString();
+        return out;
+    }
+
+    // Amount, sum before discount, discount and sum after discount of the demo
+    // period, and its servicings counted per point of service, card and service.
+    QVariantList Totals() const
+    {
+        return m_session
+            ->Select(QStringLiteral("SELECT SUM(AMOUNT), SUM(BEFORE_SUMPRICE), SUM(DISCOUNT), SUM(AFTER_SUMPRICE), "
+                                    "(SELECT SUM(N) FROM (SELECT COUNT(DISTINCT ID_SERVICING) AS N FROM SERVICING_LINE "
+                                    "  WHERE DATEOF BETWEEN '2026-11-01' AND '2026-11-03 23:59:59' "
+                                    "  GROUP BY ID_POS, CARD, ID_SERVICE)) "
+                                    "FROM SERVICING_LINE WHERE DATEOF BETWEEN '2026-11-01' AND '2026-11-03 23:59:59'"),
+                     {})
+            .Rows.first();
+    }
+};
+
+// Each entry, the columns of its summary row (A = 0) holding amount, sum
+// before, discount and sum after.
+struct TEntry {
+    const char *File;
+    const char *Sheet;
+    int Amount;
+    int Before;
+    int Discount;
+    int After;
+};
+
+TEST_F(PosConsoleEndToEndTest, EveryEntryGivesAWorkbookWhoseSummaryEqualsTheLines)
+{
+    const QString open = QStringLiteral("open Qel_Pos\nmark all\nperiod 2026-11-01 2026-11-03\n"
+                                        "set chkSumAmount2 1\nset chkSrvTotal7 1\nset chkSumAmount7 1\nset chkSrvTotal8 1\n"
+                                        "set chkSumAmount10 1\n");
+    const QString ticks = QStringLiteral("tick \"Оборот по обслуживанию (итоги)\" \"Оборот по картам\" \"Оборот по услугам\" "
+                                         "\"Оборот по ценам\" \"Отчет по скидкам\"\n");
+    struct TRun {
+        const char *Order; // the sort of turnover by cards
+        bool RussianLocale;
+        const char *CardsSheet;
+    };
+    const TRun runs[] = {{"по гр. номеру карты", false, "TurnOver_Cards_LowServices"},
+                         {"по типу услуги", true, "TurnOver_Cards_HighServices"}};
+    const QVariantList totals = Totals();
+    for (const TRun &run : runs) {
+        SCOPED_TRACE(run.CardsSheet);
+        QTemporaryDir out;
+        const QString console =
+            RunConsole(out.path(),
+                       open + ticks + QStringLiteral("set rgrOrdBy5 \"%1\"\nmode save\nfolder .\nrun\nclose\n").arg(QString::fromUtf8(run.Order)),
+                       run.RussianLocale);
+        const TEntry entries[] = {{"Оборот_по_обслуживанию_(итоги)", "TrnResult", 4, 5, 6, 7},
+                                  {"Оборот_по_картам", run.CardsSheet, 6, 7, 8, 9},
+                                  {"Оборот_по_услугам", "TurnOver_Services", 5, 6, 7, 8},
+                                  {"Оборот_по_ценам", "TurnOver_Prices", 4, 6, 7, 9},
+                                  {"Отчет_по_скидкам", "DiscountPercent", 6, 7, 8, 9}};
+        const QJsonObject books = SummaryRows(out.path(), QStringLiteral("Итого по отчёту"));
+        for (const TEntry &e : entries) {
+            SCOPED_TRACE(e.File);
+            const QJsonObject book = books.value(QString::fromUtf8(e.File)).toObject();
+            ASSERT_FALSE(book.isEmpty()) << console.toStdString();
+            EXPECT_EQ(book.value(QStringLiteral("sheet")).toString(), QLatin1String(e.Sheet));
+            const QJsonArray rows = book.value(QStringLiteral("rows")).toArray();
+            ASSERT_EQ(rows.size(), 1);
+            const QJsonArray row = rows.first().toArray();
+            EXPECT_NEAR(row.at(e.Amount).toDouble(), totals.value(0).toDouble(), 0.01);
+            EXPECT_NEAR(row.at(e.Before).toDouble(), totals.value(1).toDouble(), 0.01);
+            EXPECT_NEAR(row.at(e.Discount).toDouble(), totals.value(2).toDouble(), 0.01);
+            EXPECT_NEAR(row.at(e.After).toDouble(), totals.value(3).toDouble(), 0.01);
+        }
+        // Turnover by cards also counts the servicings of each card and service.
+        const QJsonArray cards = books.value(QStringLiteral("Оборот_по_картам")).toObject().value(QStringLiteral("rows")).toArray();
+        EXPECT_EQ(cards.first().toArray().at(5).toInt(), totals.value(4).toInt());
+    }
+}
+
+} // namespace

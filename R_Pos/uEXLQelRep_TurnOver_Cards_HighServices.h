@@ -1,0 +1,14 @@
+#pragma once
+// Turnover by cards grouped by service, the cards inside.
+
+#include "uEXLQelRep_TurnOver_Cards.h"
+
+class TEXLQelRep_TurnOver_Cards_HighServices : public TEXLQelRep_TurnOver_Cards {
+    Q_OBJECT
+public:
+    using TEXLQelRep_TurnOver_Cards::TEXLQelRep_TurnOver_Cards;
+
+protected:
+    QString GroupBy() const override;
+    QString SheetName() const override;
+};

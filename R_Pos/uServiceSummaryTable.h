@@ -1,0 +1,50 @@
+#pragma once
+// The table of totals per service that the turnover reports put into their
+// summary band: one row per service of the report's data set, ordered by name
+// and then by ID (two services of one name keep their own rows), the services
+// past the last normal row appended as lines of text to an overflow row.
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+class TDataSet;
+
+class TServiceSummaryTable {
+public:
+    // What a column of the table shows of a service's rows.
+    enum TKind { skName, skSum, skAvg, skEmpty };
+    struct TColumn {
+        TKind Kind = skEmpty;
+        QString Field;
+    };
+
+    // Template rows firstRow..lastServiceRow hold one service each, overflowRow
+    // the rest; the columns start at firstCol, one per entry of `columns`.
+    TServiceSummaryTable(int firstRow, int lastServiceRow, int overflowRow, int firstCol, QList<TColumn> columns);
+
+    // Fills the table from the data set's rows (fields ID_SERVICE and SERVICE; a
+    // row without a service is no service); the current row is kept.
+    void Build(TDataSet *ds);
+
+    bool InTable(int templateRow, int col) const;
+    // The value of a table cell: a number or the name on the normal rows, lines
+    // of text on the overflow row; null outside the table or for an empty cell.
+    const QVariant &Cell(int templateRow, int col) const;
+    int OverflowCount() const { return m_overflowCount; }
+    int FirstCol() const { return m_firstCol; }
+    int OverflowRow() const { return m_overflowRow; }
+    int FirstRow() const { return m_firstRow; }
+    int LastServiceRow() const { return m_lastServiceRow; }
+
+private:
+    int m_firstRow;
+    int m_lastServiceRow;
+    int m_overflowRow;
+    int m_firstCol;
+    QList<TColumn> m_columns;
+    std::vector<std::vector<QVariant>> m_cells;
+    int m_overflowCount = 0;
+};

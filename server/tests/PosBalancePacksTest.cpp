@@ -1,0 +1,251 @@
+// The point-of-service totals procedures on a demo database against direct sums
+// over SERVICING_LINE: per object and member, per service, per price, per card and
+// per discount percent, with their orders, options and refusals.
+
+#include "server/ServerDatabase.h"
+#include "server/ServerPackages.h"
+
+#include "ora/OraSession.h"
+#include "ora/ProcRegistry.h"
+
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+class PosBalancePacksTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterServerPackages();
+        s_dir = new QTemporaryDir;
+        InitServerDatabase(DbPath(), true, ParseDemoScale(QStringLiteral("cards=120,pos=14,days=20")));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    static QString DbPath() { return s_dir->filePath(QStringLiteral("demo.db")); }
+
+    void SetUp() override
+    {
+        m_session = std::make_unique<TOraSession>();
+        m_session->SetServer(DbPath());
+        m_session->SetUsername(QStringLiteral("QEL"));
+        m_session->Connect();
+    }
+    void TearDown() override { m_session->Rollback(); }
+
+    // Runs QEL_REPORT_PACK.<name> over the whole demo period for point of service 1,
+    // all cards, with the overrides; gives its cursor (DATASET or the result).
+    TOraRowSetPtr Run(const QString &name, const QVariantMap &overrides = {})
+    {
+        QVariantMap args{{QStringLiteral("IS_GROUP"), 0},
+                         {QStringLiteral("PID_POS"), 1},
+                         {QStringLiteral("PTYPECRD"), QStringLiteral("1")},
+                         {QStringLiteral("PDATEOFSTART"), QDateTime(QDate(2026, 11, 1), QTime(0, 0))},
+                         {QStringLiteral("PDATEOFEND"), QDateTime(QDate(2026, 11, 20), QTime(0, 0))},
+                         {QStringLiteral("P_SEPARATE_IBS_TRN"), 0},
+                         {QStringLiteral("GROUPBY"), QStringLiteral("GRAPH_NUM")},
+                         {QStringLiteral("PROUND"), 1},
+                         {QStringLiteral("IS_DETAILSERVICE"), 0}};
+        for (auto it = overrides.begin(); it != overrides.end(); ++it)
+            args.insert(it.key(), it.value());
+        const TProcDecl *decl = TOraProcRegistry::Instance().Find(QStringLiteral("QEL_REPORT_PACK"), name);
+        if (!decl)
+            throw EOraError(QStringLiteral("no procedure %1").arg(name));
+        TOraCall call(*m_session, decl->FullName());
+        for (const TProcParamDecl &p : decl->Params)
+            if (p.Direction != TParamDirection::Out)
+                call.SetArg(p.Name, args.value(p.Name));
+        m_session->RunProcedure(*decl, call, decl->FullName());
+        return decl->IsFunction ? call.ResultCursor() : call.OutCursor(QStringLiteral("DATASET"));
+    }
+
+    TOraRowSet Select(const QString &sql) { return m_session->Select(sql, {}); }
+
+    // Direct figures over the lines of the demo period matching `condition`:
+    // row count, amount, sum before, discount, sum after.
+    QVariantList Direct(const QString &condition)
+    {
+        return Select(QStringLiteral("SELECT COUNT(*), ROUND(SUM(L.AMOUNT), 3), ROUND(SUM(L.BEFORE_SUMPRICE), 2), "
+                                     "       ROUND(SUM(L.DISCOUNT), 2), ROUND(SUM(L.AFTER_SUMPRICE), 2) "
+                                     "  FROM SERVICING_LINE L JOIN SERVICE S ON S.ID = L.ID_SERVICE "
+                                     "  JOIN POS P ON P.ID = L.ID_POS JOIN CARD K ON K.NAME = L.CARD "
+                                     " WHERE L.DATEOF BETWEEN '2026-11-01' AND '2026-11-20 23:59:59' AND %1")
+                          .arg(condition))
+            .Rows.first();
+    }
+
+    static double Sum(const TOraRowSet &rows, const char *column)
+    {
+        const int c = rows.ColumnIndex(QLatin1String(column));
+        EXPECT_GE(c, 0) << column;
+        double total = 0;
+        for (const QVariantList &row : rows.Rows)
+            total += row.value(c).toDouble();
+        return total;
+    }
+
+    // The four sums of a cursor equal the direct figures.
+    static void ExpectSums(const TOraRowSet &rows, const QVariantList &direct, const QString &what)
+    {
+        const char *columns[] = {"AMOUNT", "BEFORE_SUMPRICE", "DISCOUNT", "AFTER_SUMPRICE"};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(Sum(rows, columns[i]), direct.value(i + 1).toDouble(), 0.02) << qPrintable(what) << ' ' << columns[i];
+    }
+
+    static QTemporaryDir *s_dir;
+    std::unique_ptr<TOraSession> m_session;
+};
+QTemporaryDir *PosBalancePacksTest::s_dir = nullptr;
+
+const QString kGroup1 = QStringLiteral("L.ID_POS IN (SELECT ID_POS FROM POS_GROUP_ITEM WHERE ID_GROUP = 1)");
+
+TEST_F(PosBalancePacksTest, EveryProcedureTotalsTheLinesOfItsObject)
+{
+    struct Case {
+        const char *Proc;
+        QVariantMap Args;
+        QString Condition;
+        int KeyColumns; // distinct keys of the direct grouping; -1: one row
+        const char *Key;
+    };
+    const Case cases[] = {
+        {"GET_POS_BALANSE", {}, QStringLiteral("L.ID_POS = 1"), -1, ""},
+        {"GET_POS_BALANSE", {{QStringLiteral("IS_GROUP"), 1}}, kGroup1, 1, "L.ID_POS"},
+        {"GET_POS_SERVICE_BALANSE", {}, QStringLiteral("L.ID_POS = 1"), 1, "L.ID_SERVICE"},
+        {"GET_POS_SERVICE_BALANSE", {{QStringLiteral("IS_GROUP"), 1}}, kGroup1, 1, "L.ID_SERVICE"},
+        {"GET_POS_BASEPRICE_BALANSE", {}, QStringLiteral("L.ID_POS = 1"), 1, "L.ID_SERVICE, L.BASE_PRICE, L.AFTER_PRICE"},
+        {"GET_POS_CARD_BALANSE", {}, QStringLiteral("L.ID_POS = 1"), 1, "L.CARD, L.ID_SERVICE"},
+        {"GET_POS_CARD_BALANSE", {{QStringLiteral("GROUPBY"), QStringLiteral("ID_SERVICE")}, {QStringLiteral("IS_GROUP"), 1}},
+         kGroup1, 1, "L.CARD, L.ID_SERVICE"},
+        {"GET_POS_DISCOUNT_BALANSE", {}, QStringLiteral("L.ID_POS = 1"), 1, "ROUND(L.DISCOUNT_PERCENT, 1)"},
+        {"GET_POS_DISCOUNT_BALANSE", {{QStringLiteral("IS_DETAILSERVICE"), 1}, {QStringLiteral("PROUND"), 0}},
+         QStringLiteral("L.ID_POS = 1"), 1, "L.ID_SERVICE, ROUND(L.DISCOUNT_PERCENT, 0)"},
+    };
+    for (const Case &c : cases) {
+        const QString what = QLatin1String(c.Proc) + QLatin1Char(' ') + c.Condition;
+        const TOraRowSetPtr rows = Run(QLatin1String(c.Proc), c.Args);
+        ASSERT_TRUE(rows) << qPrintable(what);
+        const QVariantList direct = Direct(c.Condition);
+        ASSERT_GT(direct.value(0).toInt(), 0) << qPrintable(what);
+        ExpectSums(*rows, direct, what);
+        const int expectedRows =
+            c.KeyColumns < 0 ? 1
+                             : Select(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM SERVICING_LINE L WHERE "
+                                                     "L.DATEOF BETWEEN '2026-11-01' AND '2026-11-20 23:59:59' AND %1 "
+                                                     "GROUP BY %2)")
+                                          .arg(c.Condition, QLatin1String(c.Key)))
+                                   .Rows.first()
+                                   .value(0)
+                                   .toInt();
+        EXPECT_EQ(rows->Rows.size(), expectedRows) << qPrintable(what);
+    }
+}
+
+TEST_F(PosBalancePacksTest, TotalsOfAnObjectWithoutLinesAreNullAndAGroupListsItsMembers)
+{
+    // A period without servicings: one row, null sums.
+    const TOraRowSetPtr empty = Run(QStringLiteral("GET_POS_BALANSE"),
+                                    {{QStringLiteral("PDATEOFSTART"), QDateTime(QDate(2020, 1, 1), QTime(0, 0))},
+                                     {QStringLiteral("PDATEOFEND"), QDateTime(QDate(2020, 1, 2), QTime(0, 0))}});
+    ASSERT_EQ(empty->Rows.size(), 1);
+    EXPECT_TRUE(empty->Rows.first().value(empty->ColumnIndex(QStringLiteral("BEFORE_SUMPRICE"))).isNull());
+    EXPECT_LT(empty->ColumnIndex(QStringLiteral("SUBPOS_FULLNAME")), 0);
+
+    const TOraRowSetPtr group = Run(QStringLiteral("GET_POS_BALANSE"), {{QStringLiteral("IS_GROUP"), 1}});
+    const int find = group->ColumnIndex(QStringLiteral("SUBPOS_FIELD_FOR_FIND"));
+    const int name = group->ColumnIndex(QStringLiteral("SUBPOS_FULLNAME"));
+    ASSERT_GE(find, 0);
+    ASSERT_GE(name, 0);
+    for (const QVariantList &row : group->Rows) {
+        const QString key = row.value(find).toString();
+        const TOraRowSet member =
+            Select(QStringLiteral("SELECT FULLNAME, ID FROM V_QEL_POS WHERE FIELD_FOR_FIND = '%1'").arg(key));
+        ASSERT_EQ(member.Rows.size(), 1) << qPrintable(key);
+        EXPECT_EQ(row.value(name).toString(), member.Rows.first().value(0).toString());
+        const QVariantList direct = Direct(QStringLiteral("L.ID_POS = %1").arg(member.Rows.first().value(1).toInt()));
+        EXPECT_NEAR(row.value(group->ColumnIndex(QStringLiteral("AFTER_SUMPRICE"))).toDouble(), direct.value(4).toDouble(), 0.005);
+    }
+
+    // The discount range of the totals.
+    const TOraRowSetPtr range =
+        Run(QStringLiteral("GET_POS_BALANSE"), {{QStringLiteral("P_PERCENT_FROM"), 1}, {QStringLiteral("P_PERCENT_TO"), 3}});
+    ExpectSums(*range, Direct(QStringLiteral("L.ID_POS = 1 AND L.DISCOUNT_PERCENT BETWEEN 1 AND 3")), QStringLiteral("range"));
+}
+
+TEST_F(PosBalancePacksTest, CardScopeGoodsRuleAndServiceListApplyWhereDeclared)
+{
+    // Point of service 5 belongs to the other emitent: the own-emitent scope keeps only
+    // its cards.
+    ExpectSums(*Run(QStringLiteral("GET_POS_SERVICE_BALANSE"), {{QStringLiteral("PID_POS"), 5}, {QStringLiteral("PTYPECRD"), 3}}),
+               Direct(QStringLiteral("L.ID_POS = 5 AND K.EMITENT_ID = P.EMITENT_ID")), QStringLiteral("scope"));
+    ExpectSums(*Run(QStringLiteral("GET_POS_CARD_BALANSE"), {{QStringLiteral("P_SEPARATE_IBS_TRN"), 1}}),
+               Direct(QStringLiteral("L.ID_POS = 1 AND S.SERVICE_TYPE = 'good'")), QStringLiteral("goods"));
+    // The prices procedure declares no card scope: every card counts whatever is sent.
+    ExpectSums(*Run(QStringLiteral("GET_POS_BASEPRICE_BALANSE"), {{QStringLiteral("PID_POS"), 5}, {QStringLiteral("PTYPECRD"), 3}}),
+               Direct(QStringLiteral("L.ID_POS = 5")), QStringLiteral("prices"));
+
+    m_session->Execute(QStringLiteral("INSERT INTO QEL.X$ARRAY (DATA_TYPE, ID, FIELD_FOR_FIND) VALUES ('SERVICE', 5, '5')"), {});
+    ExpectSums(*Run(QStringLiteral("GET_POS_DISCOUNT_BALANSE")), Direct(QStringLiteral("L.ID_POS = 1 AND L.ID_SERVICE = 5")),
+               QStringLiteral("service list"));
+    m_session->Execute(QStringLiteral("DELETE FROM QEL.X$ARRAY"), {});
+}
+
+TEST_F(PosBalancePacksTest, OrdersAndRoundingFollowTheirParameters)
+{
+    // By card: card numbers never go down; by service: service names never go down.
+    const TOraRowSetPtr byCard = Run(QStringLiteral("GET_POS_CARD_BALANSE"));
+    const int card = byCard->ColumnIndex(QStringLiteral("GRAPH_NUM"));
+    for (int i = 1; i < byCard->Rows.size(); ++i)
+        EXPECT_LE(byCard->Rows[i - 1].value(card).toLongLong(), byCard->Rows[i].value(card).toLongLong());
+    const TOraRowSetPtr byService = Run(QStringLiteral("GET_POS_CARD_BALANSE"), {{QStringLiteral("GROUPBY"), QStringLiteral("id_service")}});
+    const int service = byService->ColumnIndex(QStringLiteral("SERVICE"));
+    for (int i = 1; i < byService->Rows.size(); ++i)
+        EXPECT_LE(byService->Rows[i - 1].value(service).toString(), byService->Rows[i].value(service).toString());
+    EXPECT_NEAR(Sum(*byCard, "TRN_COUNT"), Sum(*byService, "TRN_COUNT"), 0.5);
+    EXPECT_GT(Sum(*byCard, "TRN_COUNT"), 0);
+
+    // Percents are rounded to PROUND digits and are distinct.
+    for (int digits : {0, 1, 2}) {
+        const TOraRowSetPtr rows = Run(QStringLiteral("GET_POS_DISCOUNT_BALANSE"), {{QStringLiteral("PROUND"), digits}});
+        const int c = rows->ColumnIndex(QStringLiteral("DISCOUNT_PERCENT"));
+        QSet<QString> seen;
+        for (const QVariantList &row : rows->Rows) {
+            const double p = row.value(c).toDouble();
+            EXPECT_NEAR(p * std::pow(10, digits), std::round(p * std::pow(10, digits)), 1e-6) << digits;
+            EXPECT_FALSE(seen.contains(QString::number(p))) << p;
+            seen.insert(QString::number(p));
+        }
+    }
+    const TOraRowSetPtr detail = Run(QStringLiteral("GET_POS_DISCOUNT_BALANSE"), {{QStringLiteral("IS_DETAILSERVICE"), 1}});
+    EXPECT_GE(detail->ColumnIndex(QStringLiteral("SERVICE_ID")), 0);
+    EXPECT_GE(detail->ColumnIndex(QStringLiteral("SERVICE_NAME")), 0);
+
+    struct Bad {
+        const char *Proc;
+        const char *Param;
+        QVariant Value;
+    };
+    const Bad bads[] = {{"GET_POS_CARD_BALANSE", "GROUPBY", QStringLiteral("CARD; DROP TABLE CARD")},
+                        {"GET_POS_DISCOUNT_BALANSE", "PROUND", 6},
+                        {"GET_POS_DISCOUNT_BALANSE", "PROUND", QVariant()},
+                        {"GET_POS_SERVICE_BALANSE", "PID_POS", QVariant()}};
+    for (const Bad &b : bads) {
+        try {
+            Run(QLatin1String(b.Proc), {{QLatin1String(b.Param), b.Value}});
+            ADD_FAILURE() << b.Proc << ' ' << b.Param;
+        } catch (const std::exception &e) {
+            EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QLatin1String(b.Param)), -1) << e.what();
+        }
+    }
+}
+
+} // namespace
