@@ -5,6 +5,8 @@
 
 #include "uEXLQelRep_TurnOver_Cards_HighServices.h"
 #include "uEXLQelRep_TurnOver_Cards_LowServices.h"
+#include "uEXLQelRep_TurnOverResult_Clients.h"
+#include "uEXLQelRep_TurnOver_Clients_Services.h"
 #include "uEXLQel_DiscountPercent.h"
 #include "uEXLQel_TrnDetails.h"
 #include "uEXLQel_TrnResult.h"
@@ -262,12 +264,22 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             sendObjects();
             DataModule->ToSendBaseWorkLineTrmList(group, GetEndDate(), GetBeginDate());
             break;
-        case 4:
+        case 4: {
             if (EditPan_Client->Text() == ResStr(rstrNo))
                 DataModule->ClearClientList();
             else
                 DataModule->ToSendBaseClientList(FClientList.get(), true);
+            TEXLQelRep_ClientsBase *clients =
+                Params()->ParamByName(QStringLiteral("SRVDetail"))->GetAsBoolean()
+                    ? static_cast<TEXLQelRep_ClientsBase *>(
+                          Create<TEXLQelRep_TurnOver_Clients_Services>(this, FRepDataSet, GetShema(), GetSession()))
+                    : Create<TEXLQelRep_TurnOverResult_Clients>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(clients);
+            clients->FShowTrnCount = chkCountOfTrn->Checked();
+            clients->FTotalOfNotSelClient = chkTotalOfNotSelClient4->Checked();
+            clients->FClientInfo = chkClientInfo4->Checked();
             break;
+        }
         case 0: case 3: case 13:
             if (entry != kEntryAgent || group)
                 sendServices();

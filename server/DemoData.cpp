@@ -308,6 +308,14 @@ private:
             ins.Reset();
         }
         m_counts.Clients = clients;
+        // Phones and faxes follow from the client's number, without further draws,
+        // so the rows made after them keep their values; some are left without.
+        ExecScript(m_db, QStringLiteral(
+            "UPDATE CLIENT SET PHONE = CASE WHEN ID % 5 = 0 THEN NULL "
+            "  ELSE '+7 (8' || substr('0' || (10 + ID % 90), -2) || ') ' || (200 + ID % 700) || '-' || substr('0' || (ID % 100), -2) "
+            "  || '-' || substr('0' || (ID * 7 % 100), -2) END, "
+            "  FAX = CASE WHEN ID % 3 = 0 THEN '+7 (8' || substr('0' || (10 + ID % 90), -2) || ') ' || (300 + ID % 600) || '-00-' "
+            "  || substr('0' || (ID % 100), -2) ELSE NULL END;"));
         ExecScript(m_db, QStringLiteral(
             "INSERT INTO CLIENT_GROUP (ID, WHO, NAME) VALUES (1, 1, 'Транспортные компании'), (2, 1, 'Строительные фирмы'),"
             " (1, 0, 'Постоянные клиенты'), (2, 0, 'Сотрудники');"

@@ -87,8 +87,8 @@ public:
     }
 };
 
-// Each entry, the columns of its summary row (A = 0) holding amount, sum
-// before, discount and sum after.
+// Each entry, the columns of its summary row (A = 0) holding amount (-1:
+// none), sum before, discount and sum after.
 struct TEntry {
     const char *File;
     const char *Sheet;
@@ -102,29 +102,35 @@ TEST_F(PosConsoleEndToEndTest, EveryEntryGivesAWorkbookWhoseSummaryEqualsTheLine
 {
     const QString open = QStringLiteral("open Qel_Pos\nmark all\nperiod 2026-11-01 2026-11-03\n"
                                         "set chkSumAmount2 1\nset chkSrvTotal7 1\nset chkSumAmount7 1\nset chkSrvTotal8 1\n"
-                                        "set chkSumAmount10 1\n");
+                                        "set chkSumAmount10 1\nset chkCountOfTrn 1\nset chkClientInfo4 1\n");
     const QString ticks = QStringLiteral("tick \"Оборот по обслуживанию (итоги)\" \"Оборот по картам\" \"Оборот по услугам\" "
-                                         "\"Оборот по ценам\" \"Отчет по скидкам\"\n");
+                                         "\"Оборот по ценам\" \"Отчет по скидкам\" \"Оборот по клиентам\"\n");
     struct TRun {
         const char *Order; // the sort of turnover by cards
         bool RussianLocale;
         const char *CardsSheet;
+        bool ClientServices; // turnover by clients split by service
     };
-    const TRun runs[] = {{"по гр. номеру карты", false, "TurnOver_Cards_LowServices"},
-                         {"по типу услуги", true, "TurnOver_Cards_HighServices"}};
+    const TRun runs[] = {{"по гр. номеру карты", false, "TurnOver_Cards_LowServices", false},
+                         {"по типу услуги", true, "TurnOver_Cards_HighServices", true}};
     const QVariantList totals = Totals();
     for (const TRun &run : runs) {
         SCOPED_TRACE(run.CardsSheet);
         QTemporaryDir out;
         const QString console =
             RunConsole(out.path(),
-                       open + ticks + QStringLiteral("set rgrOrdBy5 \"%1\"\nmode save\nfolder .\nrun\nclose\n").arg(QString::fromUtf8(run.Order)),
+                       open + ticks
+                           + QStringLiteral("set rgrOrdBy5 \"%1\"\nset chkSrvDetail4 %2\nmode save\nfolder .\nrun\nclose\n")
+                                 .arg(QString::fromUtf8(run.Order))
+                                 .arg(run.ClientServices ? 1 : 0),
                        run.RussianLocale);
         const TEntry entries[] = {{"Оборот_по_обслуживанию_(итоги)", "TrnResult", 4, 5, 6, 7},
                                   {"Оборот_по_картам", run.CardsSheet, 6, 7, 8, 9},
                                   {"Оборот_по_услугам", "TurnOver_Services", 5, 6, 7, 8},
                                   {"Оборот_по_ценам", "TurnOver_Prices", 4, 6, 7, 9},
-                                  {"Отчет_по_скидкам", "DiscountPercent", 6, 7, 8, 9}};
+                                  {"Отчет_по_скидкам", "DiscountPercent", 6, 7, 8, 9},
+                                  run.ClientServices ? TEntry{"Оборот_по_клиентам", "TurnOver_Clients_Services", 5, 6, 7, 8}
+                                                     : TEntry{"Оборот_по_клиентам", "TurnOverResult_Clients", -1, 5, 6, 7}};
         const QJsonObject books = SummaryRows(out.path(), QStringLiteral("Итого по отчёту"));
         for (const TEntry &e : entries) {
             SCOPED_TRACE(e.File);
@@ -134,7 +140,9 @@ TEST_F(PosConsoleEndToEndTest, EveryEntryGivesAWorkbookWhoseSummaryEqualsTheLine
             const QJsonArray rows = book.value(QStringLiteral("rows")).toArray();
             ASSERT_EQ(rows.size(), 1);
             const QJsonArray row = rows.first().toArray();
-            EXPECT_NEAR(row.at(e.Amount).toDouble(), totals.value(0).toDouble(), 0.01);
+            if (e.Amount >= 0) {
+                EXPECT_NEAR(row.at(e.Amount).toDouble(), totals.value(0).toDouble(), 0.01);
+            }
             EXPECT_NEAR(row.at(e.Before).toDouble(), totals.value(1).toDouble(), 0.01);
             EXPECT_NEAR(row.at(e.Discount).toDouble(), totals.value(2).toDouble(), 0.01);
             EXPECT_NEAR(row.at(e.After).toDouble(), totals.value(3).toDouble(), 0.01);

@@ -41,6 +41,7 @@ void RegisterParamPacks();
 void RegisterSessionObjects();
 void RegisterPosReportPacks();
 void RegisterPosBalancePacks();
+void RegisterPosClientPacks();
 void RegisterPickerPacks();
 
 } // namespace ServerPkg

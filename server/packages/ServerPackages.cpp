@@ -25,6 +25,7 @@ void RegisterServerPackages()
         ServerPkg::RegisterParamPacks();
         ServerPkg::RegisterPosReportPacks();
         ServerPkg::RegisterPosBalancePacks();
+        ServerPkg::RegisterPosClientPacks();
         ServerPkg::RegisterPickerPacks();
         return true;
     }();

@@ -73,7 +73,9 @@ CREATE TABLE CLIENT (
     E_MAIL      TEXT,
     INN         TEXT,
     OKPO        TEXT,
-    DOGOVOR     TEXT
+    DOGOVOR     TEXT,
+    PHONE       TEXT,
+    FAX         TEXT
 );
 CREATE TABLE CLIENT_GROUP (
     ID          INTEGER NOT NULL,

@@ -1,0 +1,181 @@
+// The client turnover procedures on a demo database against direct sums over
+// SERVICING_LINE: the listed clients (or all), their services, and the emitent's
+// other clients in one line; the phones and faxes of the demo clients.
+
+#include "server/ServerDatabase.h"
+#include "server/ServerPackages.h"
+
+#include "ora/OraSession.h"
+#include "ora/ProcRegistry.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class PosClientPacksTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterServerPackages();
+        s_dir = new QTemporaryDir;
+        InitServerDatabase(DbPath(), true, ParseDemoScale(QStringLiteral("cards=120,pos=14,days=20")));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    static QString DbPath() { return s_dir->filePath(QStringLiteral("demo.db")); }
+
+    void SetUp() override
+    {
+        m_session = std::make_unique<TOraSession>();
+        m_session->SetServer(DbPath());
+        m_session->SetUsername(QStringLiteral("QEL"));
+        m_session->Connect();
+    }
+    void TearDown() override { m_session->Rollback(); }
+
+    // Runs QEL_REPORT_PACK.<name> over the whole demo period for point of service 1,
+    // all cards, with the overrides; gives its cursor (DATASET or the result).
+    TOraRowSetPtr Run(const QString &name, const QVariantMap &overrides = {})
+    {
+        QVariantMap args{{QStringLiteral("IS_GROUP"), 0},
+                         {QStringLiteral("PID_POS"), 1},
+                         {QStringLiteral("PTYPECRD"), QStringLiteral("1")},
+                         {QStringLiteral("PDATEOFSTART"), QDateTime(QDate(2026, 11, 1), QTime(0, 0))},
+                         {QStringLiteral("PDATEOFEND"), QDateTime(QDate(2026, 11, 20), QTime(0, 0))},
+                         {QStringLiteral("P_SEPARATE_IBS_TRN"), 0},
+                         {QStringLiteral("GROUPBY"), QStringLiteral("GRAPH_NUM")},
+                         {QStringLiteral("PROUND"), 1},
+                         {QStringLiteral("IS_DETAILSERVICE"), 0}};
+        for (auto it = overrides.begin(); it != overrides.end(); ++it)
+            args.insert(it.key(), it.value());
+        const TProcDecl *decl = TOraProcRegistry::Instance().Find(QStringLiteral("QEL_REPORT_PACK"), name);
+        if (!decl)
+            throw EOraError(QStringLiteral("no procedure %1").arg(name));
+        TOraCall call(*m_session, decl->FullName());
+        for (const TProcParamDecl &p : decl->Params)
+            if (p.Direction != TParamDirection::Out)
+                call.SetArg(p.Name, args.value(p.Name));
+        m_session->RunProcedure(*decl, call, decl->FullName());
+        return decl->IsFunction ? call.ResultCursor() : call.OutCursor(QStringLiteral("DATASET"));
+    }
+
+    TOraRowSet Select(const QString &sql) { return m_session->Select(sql, {}); }
+
+    // Direct figures over the lines of the demo period matching `condition`:
+    // row count, amount, sum before, discount, sum after.
+    QVariantList Direct(const QString &condition)
+    {
+        return Select(QStringLiteral("SELECT COUNT(*), ROUND(SUM(L.AMOUNT), 3), ROUND(SUM(L.BEFORE_SUMPRICE), 2), "
+                                     "       ROUND(SUM(L.DISCOUNT), 2), ROUND(SUM(L.AFTER_SUMPRICE), 2) "
+                                     "  FROM SERVICING_LINE L JOIN SERVICE S ON S.ID = L.ID_SERVICE "
+                                     "  JOIN POS P ON P.ID = L.ID_POS JOIN CARD K ON K.NAME = L.CARD "
+                                     " WHERE L.DATEOF BETWEEN '2026-11-01' AND '2026-11-20 23:59:59' AND %1")
+                          .arg(condition))
+            .Rows.first();
+    }
+
+    static double Sum(const TOraRowSet &rows, const char *column)
+    {
+        const int c = rows.ColumnIndex(QLatin1String(column));
+        EXPECT_GE(c, 0) << column;
+        double total = 0;
+        for (const QVariantList &row : rows.Rows)
+            total += row.value(c).toDouble();
+        return total;
+    }
+
+    // The four sums of a cursor equal the direct figures.
+    static void ExpectSums(const TOraRowSet &rows, const QVariantList &direct, const QString &what)
+    {
+        const char *columns[] = {"AMOUNT", "BEFORE_SUMPRICE", "DISCOUNT", "AFTER_SUMPRICE"};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(Sum(rows, columns[i]), direct.value(i + 1).toDouble(), 0.02) << qPrintable(what) << ' ' << columns[i];
+    }
+
+        static QTemporaryDir *s_dir;
+    std::unique_ptr<TOraSession> m_session;
+};
+QTemporaryDir *PosClientPacksTest::s_dir = nullptr;
+
+TEST_F(PosClientPacksTest, ListedClientsAndTheEmitentsOtherClientsSplitTheLines)
+{
+    const QString joins = QStringLiteral("L.ID_POS = %1 AND C.ID = K.CLIENT_ID");
+    struct Case {
+        int Pos;
+        bool List;
+    };
+    for (const Case c : {Case{1, false}, Case{1, true}, Case{5, true}}) {
+        SCOPED_TRACE(QStringLiteral("pos %1 list %2").arg(c.Pos).arg(c.List).toStdString());
+        m_session->Execute(QStringLiteral("DELETE FROM QEL.X$ARRAY"), {});
+        // The list: the clients of the first two cards served at the point of service.
+        const TOraRowSet listed = Select(QStringLiteral("SELECT DISTINCT C.ID, C.WHO FROM SERVICING_LINE L JOIN CARD K ON K.NAME = L.CARD "
+                                                        "JOIN CLIENT C ON C.ID = K.CLIENT_ID WHERE L.ID_POS = %1 "
+                                                        "ORDER BY C.ID LIMIT 2").arg(c.Pos));
+        QStringList keys;
+        if (c.List) {
+            for (const QVariantList &row : listed.Rows) {
+                m_session->Execute(QStringLiteral("INSERT INTO QEL.X$ARRAY (DATA_TYPE, ID, SUB_ID, FIELD_FOR_FIND) "
+                                                  "VALUES ('CLIENT', ?, ?, 'x')"),
+                                   {row.value(0), row.value(1)});
+                keys << row.value(0).toString();
+            }
+        }
+        const QString inList = c.List ? QStringLiteral("C.ID IN (%1)").arg(keys.join(u',')) : QStringLiteral("1 = 1");
+        const QString direct = QStringLiteral("EXISTS (SELECT 1 FROM CLIENT C WHERE C.ID = K.CLIENT_ID AND %1) AND L.ID_POS = %2")
+                                   .arg(inList).arg(c.Pos);
+        const QVariantList selected = Direct(direct);
+        const QVariantMap args{{QStringLiteral("PID_POS"), c.Pos}};
+        const TOraRowSetPtr clients = Run(QStringLiteral("GET_POS_CLIENT_BALANSE"), args);
+        const TOraRowSetPtr services = Run(QStringLiteral("GET_POS_CLIENT_SERVICE_BALANSE"), args);
+        for (const TOraRowSetPtr &rows : {clients, services}) {
+            EXPECT_NEAR(Sum(*rows, "BEFORE_SUMPRICE"), selected.value(2).toDouble(), 0.02);
+            EXPECT_NEAR(Sum(*rows, "DISCOUNT"), selected.value(3).toDouble(), 0.02);
+            EXPECT_NEAR(Sum(*rows, "AFTER_SUMPRICE"), selected.value(4).toDouble(), 0.02);
+            for (const char *column : {"CLIENT_ID", "CLIENT_TYPE", "ADDRESS", "PHONE", "FAX", "CLIENT_NAME", "TRN_COUNT"})
+                EXPECT_GE(rows->ColumnIndex(QLatin1String(column)), 0) << column;
+        }
+        EXPECT_NEAR(Sum(*services, "AMOUNT"), selected.value(1).toDouble(), 0.01);
+        EXPECT_EQ(clients->Rows.size(),
+                  Select(QStringLiteral("SELECT COUNT(DISTINCT K.CLIENT_ID) FROM SERVICING_LINE L JOIN CARD K ON K.NAME = L.CARD "
+                                        "WHERE L.DATEOF BETWEEN '2026-11-01' AND '2026-11-20 23:59:59' AND %1")
+                             .arg(direct))
+                      .Rows.first().value(0).toInt());
+
+        // With no list every client is selected: no other clients.
+        const QString otherLines =
+            c.List ? QStringLiteral("K.EMITENT_ID = P.EMITENT_ID AND K.CLIENT_ID NOT IN (%1) AND L.ID_POS = %2")
+                         .arg(keys.join(u','))
+                         .arg(c.Pos)
+                   : QStringLiteral("0 = 1");
+        const QVariantList others = Direct(otherLines);
+        const TOraRowSetPtr other = Run(QStringLiteral("GET_POS_NOTSELCLIENT_BALANSE"), args);
+        const TOraRowSetPtr otherServices = Run(QStringLiteral("GET_POS_NOTSELCLIENT_SRV_BLNS"), args);
+        EXPECT_EQ(other->Rows.size(), others.value(0).toInt() > 0 ? 1 : 0);
+        EXPECT_LT(other->ColumnIndex(QStringLiteral("CLIENT_ID")), 0);
+        for (const TOraRowSetPtr &rows : {other, otherServices})
+            EXPECT_NEAR(Sum(*rows, "AFTER_SUMPRICE"), others.value(4).toDouble(), 0.02);
+        if (c.List && c.Pos == 1) {
+            EXPECT_GT(others.value(0).toInt(), 0);
+        }
+    }
+    m_session->Execute(QStringLiteral("DELETE FROM QEL.X$ARRAY"), {});
+}
+
+TEST_F(PosClientPacksTest, SomeDemoClientsHavePhonesAndFaxesAndSomeNone)
+{
+    const TOraRowSet counts = Select(QStringLiteral("SELECT COUNT(*), COUNT(PHONE), COUNT(FAX) FROM V_QEL_CLIENT"));
+    const QVariantList row = counts.Rows.first();
+    EXPECT_GT(row.value(1).toInt(), 0);
+    EXPECT_LT(row.value(1).toInt(), row.value(0).toInt());
+    EXPECT_GT(row.value(2).toInt(), 0);
+    EXPECT_LT(row.value(2).toInt(), row.value(0).toInt());
+}
+
+} // namespace
