@@ -4,6 +4,7 @@
 // _GetIntParamDM (see uParamDMInt.h for the caller's side).
 
 #include "uParamDMInt.h"
+#include "uPickerExports.h"
 
 #define QEL_COMDBFORM_EXPORT __attribute__((visibility("default")))
 

@@ -189,25 +189,46 @@ void TEXLQelRep_TrnDetails::AppendPlaceholder(TDBItem *item, bool group)
                       group ? QString() : Item(item, 9).toString()});
 }
 
-void TEXLQelRep_TrnDetails::AppendRow(TDBItem *item, bool group)
+// Appends the cursor's rows for one item: the item's own values and the field
+// lookups are taken once, not per row.
+void TEXLQelRep_TrnDetails::AppendRows(TDBItem *item, bool group)
 {
     TOraStoredProc *c = SP_Pos_Trn;
-    const auto f = [c](const char *name) { return c->FieldByName(QLatin1String(name))->Value(); };
-    const QString contract = Item(item, 8).toString();
-    const QString type = QString::number(c->FieldByName(QStringLiteral("DISCOUNT_PERCENT"))->AsFloat(), 'f', 2)
-                         + c->FieldByName(QStringLiteral("TYPE_DISCOUNT"))->AsString();
-    QVariant percent;
-    QString onPos;
-    if (!group) {
-        percent = contract.isEmpty() ? QVariant(0.0) : f("full_discount");
-        onPos = contract.isEmpty() ? QString() : ResStr(rstr_DiscountOncontract) + QStringLiteral(": ") + contract;
+    const auto f = [c](const char *name) { return c->FieldByName(QLatin1String(name)); };
+    TField *const dateOf = f("DATEOF");
+    TField *const idService = f("ID_SERVICE");
+    TField *const service = f("SERVICE");
+    TField *const amount = f("AMOUNT");
+    TField *const basePrice = f("BASE_PRICE");
+    TField *const beforeSum = f("BEFORE_SUMPRICE");
+    TField *const afterPrice = f("AFTER_PRICE");
+    TField *const afterSum = f("AFTER_SUMPRICE");
+    TField *const discount = f("DISCOUNT");
+    TField *const graphNum = f("GRAPH_NUM");
+    TField *const percent = f("DISCOUNT_PERCENT");
+    TField *const typeDiscount = f("TYPE_DISCOUNT");
+    TField *const subPos = group ? f("SUBPOS_FULLNAME") : nullptr;
+    TField *const fullDiscount = group ? nullptr : f("full_discount");
+
+    const QVariantList ids = item->ID().toList();
+    const QVariant id = ids.value(0);
+    const QString caption = item->GetCaption();
+    const QString contract = group ? QString() : ids.value(8).toString();
+    const QString onPos = contract.isEmpty() ? QString() : ResStr(rstr_DiscountOncontract) + QStringLiteral(": ") + contract;
+    const int emitent = group ? 0 : ProcParamInt(QStringLiteral("PID_POS_EMT"));
+    const int filial = group ? 0 : ProcParamInt(QStringLiteral("PID_POS_FIL"));
+    const QString find = ids.value(group ? 9 : 4).toString();
+    const QString address = group ? QString() : ids.value(9).toString();
+    for (c->First(); !c->Eof(); c->Next()) {
+        QVariant share;
+        if (!group)
+            share = contract.isEmpty() ? QVariant(0.0) : fullDiscount->Value();
+        DS->AppendRecord({id, caption, group ? subPos->Value() : QVariant(QString()), dateOf->Value(), idService->AsString(),
+                          service->Value(), amount->Value(), basePrice->Value(), beforeSum->Value(), afterPrice->Value(),
+                          afterSum->Value(), discount->Value(), graphNum->Value(),
+                          QString::number(percent->AsFloat(), 'f', 2) + typeDiscount->AsString(), emitent, filial, find,
+                          share, onPos, address});
     }
-    DS->AppendRecord({Item(item, 0), item->GetCaption(), group ? f("SUBPOS_FULLNAME") : QVariant(QString()), f("DATEOF"),
-                      c->FieldByName(QStringLiteral("ID_SERVICE"))->AsString(), f("SERVICE"), f("AMOUNT"), f("BASE_PRICE"),
-                      f("BEFORE_SUMPRICE"), f("AFTER_PRICE"), f("AFTER_SUMPRICE"), f("DISCOUNT"), f("GRAPH_NUM"), type,
-                      group ? 0 : ProcParamInt(QStringLiteral("PID_POS_EMT")),
-                      group ? 0 : ProcParamInt(QStringLiteral("PID_POS_FIL")),
-                      Item(item, group ? 9 : 4).toString(), percent, onPos, group ? QString() : Item(item, 9).toString()});
 }
 
 void TEXLQelRep_TrnDetails::FillDS_Pos(TDBItem *item)
@@ -217,8 +238,7 @@ void TEXLQelRep_TrnDetails::FillDS_Pos(TDBItem *item)
             AppendPlaceholder(item, false);
         return;
     }
-    for (SP_Pos_Trn->First(); !SP_Pos_Trn->Eof(); SP_Pos_Trn->Next())
-        AppendRow(item, false);
+    AppendRows(item, false);
 }
 
 void TEXLQelRep_TrnDetails::FillDS_GrPos(TDBItem *item)
@@ -228,8 +248,7 @@ void TEXLQelRep_TrnDetails::FillDS_GrPos(TDBItem *item)
             AppendPlaceholder(item, true);
         return;
     }
-    for (SP_Pos_Trn->First(); !SP_Pos_Trn->Eof(); SP_Pos_Trn->Next())
-        AppendRow(item, true);
+    AppendRows(item, true);
 }
 
 const QVariant &TEXLQelRep_TrnDetails::SummaryCell(int templateRow, int col) const

@@ -68,7 +68,7 @@ private:
     void ExlRepFormatCell(TEXLReport *report, TEXLReportBand *band, const QVariant &value, const TCellRef &cell,
                           int col, int reportRow, int templateRow, TWorksheet *sheet);
     void BuildServiceSummary();
-    void AppendRow(TDBItem *item, bool group);
+    void AppendRows(TDBItem *item, bool group);
     void AppendPlaceholder(TDBItem *item, bool group);
     int ProcParamInt(const QString &name) const;
     void SetCellFormat(TWorksheet *sheet, int reportRow, int kind);

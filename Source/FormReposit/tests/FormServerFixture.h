@@ -13,6 +13,7 @@
 #include "server/ServerPackages.h"
 #include "vcl/Dialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -42,6 +43,9 @@ protected:
     {
         m_previousHost = qgetenv("QEL_HOST_DIR");
         qputenv("QEL_HOST_DIR", m_host_dir.path().toUtf8());
+        // Relative default folders (the settings' "Out") land in the test's own folder.
+        m_previousDir = QDir::currentPath();
+        QDir::setCurrent(m_host_dir.path());
         FinalizeComFunctions();
         FinalizeComFormGFG();
         FinalizeINIConfig();
@@ -61,11 +65,13 @@ protected:
         FinalizeINIConfig();
         TOraSession::SetDefaultSession(nullptr);
         qputenv("QEL_HOST_DIR", m_previousHost);
+        QDir::setCurrent(m_previousDir);
     }
 
     static inline QTemporaryDir *s_dir = nullptr;
     QTemporaryDir m_host_dir;
     QByteArray m_previousHost;
+    QString m_previousDir;
     TRecordingMessageSink m_sink;
     TMessageSinkScope m_sinkScope{&m_sink};
     std::unique_ptr<TOraSession> m_session;

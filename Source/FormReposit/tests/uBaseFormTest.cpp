@@ -8,6 +8,7 @@
 #include "data/Field.h"
 #include "vcl/ActnList.h"
 #include "vcl/DBGrids.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestSupport.h"
 
@@ -398,6 +399,60 @@ TEST_F(BaseFormTest, SetDataSetFiresOnlyOnAChange)
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(form->PosSource->DataSet(), form->OraQuery1);
     intf->SetOnDataSetChange(previous);
+    form->Free();
+}
+
+TEST_F(BaseFormTest, SetControlEnabledColoursEditsAndLabels)
+{
+    auto *form = Make();
+    auto *label = new TLabel(form, form);
+    SetControlEnabled(form->Edit1, false, false);
+    EXPECT_TRUE(form->Edit1->ReadOnly());
+    EXPECT_FALSE(form->Edit1->Enabled());
+    EXPECT_EQ(form->Edit1->Color(), clBtnFace);
+    SetControlEnabled(form->Edit1, true, false);
+    EXPECT_FALSE(form->Edit1->ReadOnly());
+    EXPECT_EQ(form->Edit1->Color(), clWindow);
+    SetControlEnabled(label, false, false);
+    EXPECT_TRUE(label->Enabled()) << "a label only changes its colour";
+    EXPECT_EQ(label->Font()->Color(), static_cast<TColor>(0xFF000003u));
+    form->Free();
+}
+
+TEST_F(BaseFormTest, TopControlPanelCollapsesAndExpandsItsPanel)
+{
+    auto *form = Make();
+    auto *panel = new TPanel(form, form);
+    panel->SetBounds(0, 0, 200, 100);
+    TTopControlPanel *strip = CreateTopControlPanel(panel, QStringLiteral("Filter"), QStringLiteral("Hint"));
+    EXPECT_TRUE(strip->Expanded());
+    EXPECT_EQ(panel->Height(), 118) << "the panel grows by the strip";
+    int toggles = 0;
+    strip->OnToggle = TNotifyEvent(form, [&](QObject *) { ++toggles; });
+    strip->Collapse();
+    EXPECT_FALSE(strip->Expanded());
+    EXPECT_EQ(toggles, 1);
+    EXPECT_LT(panel->Height(), 118);
+    strip->Collapse();
+    EXPECT_EQ(toggles, 1) << "collapsing a collapsed panel changes nothing";
+    strip->Toggle();
+    EXPECT_TRUE(strip->Expanded());
+    EXPECT_EQ(panel->Height(), 118);
+    EXPECT_EQ(strip->ControlButton->Hint(), ResStr(rstr_to_Minimize));
+    form->Free();
+}
+
+TEST_F(BaseFormTest, LockFormDisablesAndUnlockProcessesWaitingEvents)
+{
+    auto *form = Make();
+    form->Show();
+    bool ran = false;
+    form->LockForm(true);
+    EXPECT_FALSE(form->Enabled());
+    QMetaObject::invokeMethod(form, [&] { ran = true; }, Qt::QueuedConnection);
+    form->LockForm(false);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(form->Enabled());
     form->Free();
 }
 

@@ -328,6 +328,7 @@ TEST_F(ReportWindowTest, EMailModeQueuesPerAddressAndRefusesRowsWithoutOne)
     auto *w = Make();
     w->SetEMailModeAllowed(true);
     w->ReportSettings1->SetMode(rmdByEmail);
+    QDir().mkpath(m_host_dir.filePath(QStringLiteral("send")));
     w->ReportSettings1->SetSendFolder(m_host_dir.filePath(QStringLiteral("send")));
     w->ReportSettings1->SetUseCurrentAddress(true);
     w->OraQuery1->First();
@@ -417,6 +418,7 @@ TEST_F(ReportWindowTest, UnsentAddressesStayQueuedWhenTheServerIsDown)
     QFile(file).open(QIODevice::WriteOnly);
     FilesForEMail().Add(QStringLiteral("a@x"), file);
     SetRepTempFldr(m_host_dir.filePath(QStringLiteral("tmp")));
+    w->ReportSettings1->SetSendFolder(m_host_dir.path());
     w->SendPreparedReports(); // no SMTP host configured: nothing is sent
     EXPECT_EQ(FilesForEMail().Count(), 1);
     w->Free();
@@ -555,6 +557,9 @@ TEST_F(ReportWindowTest, SendingDropsOnlyTheAddressesThatWereSent)
     ASSERT_GT(server.Port(), 0) << "the loopback SMTP server did not start";
     auto *w = Create<TMailingWindow>(&m_log, server.Port());
     SetRepTempFldr(m_host_dir.filePath(QStringLiteral("tmp")));
+    // With no run since opening, the archive goes to the panel's send folder.
+    QDir().mkpath(m_host_dir.filePath(QStringLiteral("send")));
+    w->ReportSettings1->SetSendFolder(m_host_dir.filePath(QStringLiteral("send")));
     const QString file = m_host_dir.filePath(QStringLiteral("report.xls"));
     QFile(file).open(QIODevice::WriteOnly);
     FilesForEMail().Add(QStringLiteral("client@qel.example"), file);

@@ -1,0 +1,279 @@
+// The card, client, client-group, card-group and card-scheme pickers on the
+// demo database through their exports; SelectingClientOfCards marking the
+// caller's clients.
+
+#include "uFrmSelectCardGroup.h"
+#include "uFrmSelectCards.h"
+#include "uFrmSelectClient.h"
+#include "uPickerExports.h"
+#include "uSelectClientByGroup.h"
+#include "uSelectShemCard.h"
+
+#include "PickerTestSupport.h"
+
+#include "Pelmora/Pelmora.h"
+#include "data/ClientDataSet.h"
+#include "vcl/DBCtrls.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/TestSupport.h"
+#include "vcl/testing/WindowChecks.h"
+
+namespace {
+
+class CardClientPickersTest : public PickerTest {
+protected:
+    static void MarkRows(TSelectBaseFrm &picker, const QList<qint64> &keys, const QString &field = QStringLiteral("ID"))
+    {
+        for (qint64 key : keys) {
+            ASSERT_TRUE(picker.Query()->Locate(field, key)) << key;
+            picker.SetRCheck(picker.Query());
+        }
+    }
+    QList<qint64> Int64s(const QString &sql) const
+    {
+        QList<qint64> values;
+        for (const QVariantList &row : m_session->Select(sql, {}).Rows)
+            values << row.value(0).toLongLong();
+        return values;
+    }
+};
+
+TEST_F(CardClientPickersTest, CardsGiveTheirItemsAndTheCallersCardsArePreMarked)
+{
+    const QList<qint64> cards = Int64s(QStringLiteral("SELECT NAME FROM CARD ORDER BY CLIENT_ID, NAME"));
+    ASSERT_GE(cards.size(), 3);
+    TDBItemList list;
+    list.Add(std::make_unique<TDBItem>(QVariant(QVariantList{double(cards[2])}), QStringLiteral("kept")));
+    QList<int> premarked;
+    TModalHookScope hook([&](TCustomForm &form) {
+        auto &picker = static_cast<TFrmSelectCards &>(form);
+        for (TDataSet *t = picker.vtCards; t; t = nullptr)
+            for (t->First(); !t->Eof(); t->Next())
+                if (t->FieldByName(QStringLiteral("RCHECK"))->AsString() == QLatin1String("+"))
+                    premarked << t->RecNo();
+        MarkRows(picker, {cards[0]});
+        return mrOk;
+    });
+    EXPECT_TRUE(GetCardList(m_session.get(), kSchema, &list));
+    EXPECT_EQ(premarked.size(), 1);
+    EXPECT_EQ(list.PosSubParam(), 2);
+    ASSERT_EQ(list.Count(), 2);
+    const QVariantList ids = list.GetItem(0)->ID().toList();
+    ASSERT_EQ(ids.size(), 7);
+    EXPECT_EQ(ids[0].typeId(), QMetaType::Double);
+    EXPECT_EQ(static_cast<qint64>(ids[0].toDouble()), cards[0]);
+    const QVariantList row = m_session->Select(QStringLiteral("SELECT CLIENT_FIELD_FOR_FIND, CLIENT_ID, WHO, QEL_TYPE, CARRIER "
+                                                              "FROM V_QEL_CARDSCLIENT WHERE NAME = ?"),
+                                               {cards[0]}).Rows.value(0);
+    EXPECT_EQ(ids[1].toString(), row[0].toString());
+    EXPECT_EQ(ids[2].toInt(), row[1].toInt());
+    EXPECT_EQ(ids[3].toInt(), row[2].toInt());
+    EXPECT_EQ(ids[4].toInt(), row[3].toInt());
+    EXPECT_EQ(ids[6].toString(), row[4].toString());
+    EXPECT_EQ(list.GetItem(0)->Name(), QString::number(cards[0]));
+}
+
+TEST_F(CardClientPickersTest, PrevMonthSchemeShowsTheOldBonusOthersTheDiscount)
+{
+    auto *picker = Create<TFrmSelectCards>(nullptr, true, kSchema, m_session.get());
+    picker->LoadCards();
+    for (const auto &[type, label, field] : {std::tuple{1, ResStr(rstr_BonusPrevMonth), "OLD_BONUS"},
+                                             std::tuple{2, ResStr(rstr_DiscountPercent), "DISCONT_PERCENT"}}) {
+        ASSERT_TRUE(picker->vtCards->Locate(QStringLiteral("QEL_TYPE"), type)) << type;
+        picker->vtCards->AfterScroll(picker->vtCards);
+        EXPECT_EQ(picker->Label6->Caption(), label + QStringLiteral(" :"));
+        EXPECT_EQ(picker->DBEdit3->DataField(), QLatin1String(field));
+    }
+    picker->Free();
+}
+
+TEST_F(CardClientPickersTest, CardFiltersJoinInOrderAndWaitForSync)
+{
+    auto *picker = Create<TFrmSelectCards>(nullptr, true, kSchema, m_session.get());
+    picker->LoadCards();
+    const int all = picker->vtCards->RecordCount();
+    picker->SetFilterSync(false);
+    picker->SelectionBoxCardInWork->SetItemIndex(0);
+    EXPECT_EQ(picker->vtCards->RecordCount(), all) << "no sync, no change";
+    picker->SelectionBox->SetItemIndex(0);
+    picker->SelectionBoxClientWho->SetItemIndex(0);
+    picker->SetFilterSync(true);
+    EXPECT_EQ(picker->vtCards->Filter(), QStringLiteral("RCHECK = '+' AND ID_CARD_STATE = 1 AND WHO = 1"));
+    EXPECT_EQ(picker->vtCards->RecordCount(), 0);
+    picker->SelectionBox->SetItemIndex(2);
+    EXPECT_EQ(picker->vtCards->RecordCount(),
+              Scalar(QStringLiteral("SELECT COUNT(*) FROM V_QEL_CARDSCLIENT WHERE ID_CARD_STATE = 1 AND WHO = 1")).toInt());
+    picker->Free();
+}
+
+// The caller: every client once, keyed by its FIELD_FOR_FIND.
+class OwnersTest : public CardClientPickersTest {
+protected:
+    void FillCaller(const QStringList &marked)
+    {
+        m_caller.FieldDefs().Add(QStringLiteral("FIELD_FOR_FIND"), ftString, 20);
+        m_caller.FieldDefs().Add(QStringLiteral("RCHECK"), ftString, 1);
+        m_caller.CreateDataSet();
+        for (const QVariantList &row : m_session->Select(QStringLiteral("SELECT FIELD_FOR_FIND FROM V_QEL_CLIENT ORDER BY ID"), {}).Rows)
+            m_caller.AppendRecord({row[0], marked.contains(row[0].toString()) ? QStringLiteral("+") : QStringLiteral("-")});
+    }
+    QStringList Marked()
+    {
+        QStringList keys;
+        for (m_caller.First(); !m_caller.Eof(); m_caller.Next())
+            if (m_caller.FieldByName(QStringLiteral("RCHECK"))->AsString() == QLatin1String("+"))
+                keys << m_caller.FieldByName(QStringLiteral("FIELD_FOR_FIND"))->AsString();
+        keys.sort();
+        return keys;
+    }
+    TClientDataSet m_caller;
+};
+
+TEST_F(OwnersTest, AddKeepsEarlierMarksReplaceKeepsOnlyTheOwnersAndTwoCardsMarkOnce)
+{
+    // Two cards of one client, and a client without them marked before.
+    const QVariantList two = m_session->Select(QStringLiteral("SELECT CLIENT_ID, MIN(NAME), MAX(NAME) FROM CARD GROUP BY CLIENT_ID "
+                                                              "HAVING COUNT(*) > 1 ORDER BY CLIENT_ID LIMIT 1"), {}).Rows.value(0);
+    ASSERT_FALSE(two.isEmpty());
+    const QString owner = Scalar(QStringLiteral("SELECT FIELD_FOR_FIND FROM V_QEL_CLIENT WHERE ID = ?"), {two[0]}).toString();
+    const QString other = Scalar(QStringLiteral("SELECT FIELD_FOR_FIND FROM V_QEL_CLIENT WHERE ID <> ? ORDER BY ID LIMIT 1"), {two[0]}).toString();
+    for (const char *button : {"OkBtn", "BitBtn_Replace"}) {
+        m_caller.Close();
+        m_caller.FieldDefs().Clear();
+        FillCaller({other});
+        TModalHookScope hook([&](TCustomForm &form) {
+            MarkRows(static_cast<TFrmSelectCards &>(form), {two[1].toLongLong(), two[2].toLongLong()});
+            ClickButton(&form, QLatin1String(button));
+            return mrCancel;
+        });
+        EXPECT_TRUE(SelectingClientOfCards(m_session.get(), kSchema, &m_caller, QStringLiteral("FIELD_FOR_FIND")));
+        QStringList expected{owner};
+        if (QLatin1String(button) == QLatin1String("OkBtn"))
+            expected << other;
+        expected.sort();
+        EXPECT_EQ(Marked(), expected) << button;
+    }
+}
+
+TEST_F(CardClientPickersTest, ClientsOkWalksTheMarkedRowsAndRefusesWithoutAMark)
+{
+    const QList<qint64> clients = Int64s(QStringLiteral("SELECT ID FROM V_QEL_CLIENT ORDER BY ID"));
+    struct TCase {
+        QList<qint64> Marked;
+        bool AllSelected;
+    };
+    for (const TCase &c : {TCase{{clients[0], clients[1]}, false}, TCase{clients, true}}) {
+        TModalHookScope hook([&](TCustomForm &form) {
+            auto &picker = static_cast<TFrmSelectClient &>(form);
+            MarkRows(picker, c.Marked);
+            ClickButton(&form, QStringLiteral("OkBtn"));
+            return mrCancel;
+        });
+        TDBItemList list;
+        EXPECT_TRUE(GetClients(m_session.get(), kSchema, &list));
+        EXPECT_EQ(list.Count(), c.Marked.size());
+        EXPECT_EQ(list.AllSelected(), c.AllSelected);
+        EXPECT_EQ(list.PosSubParam(), 2);
+        EXPECT_EQ(list.GetItem(0)->ID().toList().size(), 3);
+    }
+    // No mark: the view stays on "all" and the not-selected box comes, not "no records".
+    int filterIndex = -1;
+    TModalHookScope hook([&](TCustomForm &form) {
+        auto &picker = static_cast<TFrmSelectClient &>(form);
+        ClickButton(&form, QStringLiteral("OkBtn"));
+        filterIndex = picker.SelectionBox->ItemIndex();
+        return mrCancel;
+    });
+    TDBItemList list;
+    m_sink.Clear();
+    EXPECT_FALSE(GetClients(m_session.get(), kSchema, &list));
+    EXPECT_EQ(filterIndex, 2);
+    EXPECT_EQ(m_sink.Texts(), QStringList{ResStr(rstr_msg_NotSelectedRecords)});
+}
+
+TEST_F(CardClientPickersTest, ClientGroupsGiveTheGroupOrItsClients)
+{
+    const int group = Scalar(QStringLiteral("SELECT MIN(ID) FROM CLIENT_GROUP WHERE WHO = 0")).toInt();
+    TModalHookScope hook([&](TCustomForm &form) {
+        auto &picker = static_cast<TSelectClientByGroup &>(form);
+        if (picker.MultiSelect())
+            MarkRows(picker, {group});
+        else
+            picker.Query()->Locate(QStringLiteral("ID"), group);
+        return mrOk;
+    });
+    TDBItemList list;
+    EXPECT_TRUE(GetClientGroup(m_session.get(), kSchema, &list));
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetItem(0)->GetID(), group);
+    EXPECT_EQ(list.PosSubParam(), -1);
+
+    auto *picker = Create<TSelectClientByGroup>(nullptr, true, kSchema, m_session.get());
+    picker->OraQuery1->ParamByName(QStringLiteral("pWHO")).SetValue(0);
+    TDBItemList clients;
+    EXPECT_TRUE(picker->GetList(&clients));
+    picker->Free();
+    EXPECT_EQ(clients.Count(),
+              Scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENT_GROUP_ITEM WHERE ID_GROUP = ? AND WHO = 0"), {group}).toInt());
+}
+
+TEST_F(CardClientPickersTest, CardGroupsAndSchemes)
+{
+    QStringList names;
+    TModalHookScope hook([&](TCustomForm &form) {
+        auto &picker = static_cast<TSelectBaseFrm &>(form);
+        names.clear();
+        for (picker.Query()->First(); !picker.Query()->Eof(); picker.Query()->Next())
+            names << picker.Query()->FieldByName(QStringLiteral("NAME"))->AsString();
+        if (picker.MultiSelect())
+            picker.SetAllRecordsChecked(picker.Query(), false);
+        return mrOk;
+    });
+    TDBItemList groups;
+    groups.SetPosSubParam(-1);
+    EXPECT_TRUE(GetCardGroup(m_session.get(), kSchema, &groups, true, false));
+    QStringList expected;
+    for (const QVariantList &row : m_session->Select(QStringLiteral("SELECT NAME FROM CARD_SUPERGROUP ORDER BY NAME"), {}).Rows)
+        expected << row[0].toString();
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(groups.Count(), expected.size());
+    EXPECT_EQ(groups.PosSubParam(), -1);
+    TDBItemList sub;
+    EXPECT_TRUE(GetCardGroup(m_session.get(), kSchema, &sub, false, true));
+    EXPECT_EQ(sub.Count(), 1);
+    TDBItemList schemes;
+    EXPECT_TRUE(GetShemList(m_session.get(), kSchema, &schemes));
+    EXPECT_EQ(schemes.Count(), Scalar(QStringLiteral("SELECT COUNT(*) FROM QEL_TYPE")).toInt());
+    EXPECT_EQ(schemes.PosSubParam(), 0);
+}
+
+TEST_F(CardClientPickersTest, NothingClippedInEitherLanguage)
+{
+    ForEachUserLanguage([&] {
+        auto *cards = Create<TFrmSelectCards>(nullptr, true, kSchema, m_session.get());
+        cards->LoadCards();
+        ExpectNothingClipped(cards);
+        cards->Free();
+        auto *clients = Create<TFrmSelectClient>(nullptr, true, kSchema, m_session.get());
+        clients->OraQuery1->Open();
+        ExpectNothingClipped(clients);
+        clients->Free();
+        auto *groups = Create<TSelectClientByGroup>(nullptr, true, kSchema, m_session.get());
+        groups->OraQuery1->ParamByName(QStringLiteral("pWHO")).SetValue(1);
+        groups->OraQuery1->Open();
+        ExpectNothingClipped(groups);
+        groups->Free();
+        auto *cardGroups = Create<TFrmSelectCardGroup>(nullptr, true, kSchema, m_session.get());
+        cardGroups->ShowSubGroups(true);
+        cardGroups->Query()->Open();
+        ExpectNothingClipped(cardGroups);
+        cardGroups->Free();
+        auto *schemes = Create<TSelectShemCard>(nullptr, true, kSchema, m_session.get());
+        schemes->OraQuery1->Open();
+        ExpectNothingClipped(schemes);
+        schemes->Free();
+    });
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+#pragma once
+// TFrmSelectCards: the picker of client cards (GetCard, GetCardList,
+// SelectingClientOfCards). The cards are read once into an in-memory table,
+// which the grid shows and the marks live in. Items: [card number as float,
+// CLIENT_FIELD_FOR_FIND, CLIENT_ID, WHO, QEL_TYPE, scheme name, CARRIER];
+// PosSubParam 2.
+
+#include "uSelectBaseFrm.h"
+
+class TBitBtn;
+class TClientDataSet;
+class TDBEdit;
+class TDBGrid;
+class TLabel;
+class TPanel;
+class TRadioGroup;
+
+class TFrmSelectCards : public TSelectBaseFrm {
+    Q_OBJECT
+public:
+    using TSelectBaseFrm::TSelectBaseFrm;
+
+    std::unique_ptr<TDBItem> GetDBItem() override;
+    // The local filter of the radio groups (while filter sync is on).
+    void ApplyFilter();
+    void SetFilterSync(bool on);
+    bool FilterSync() const { return m_filterSync; }
+    // Set when "Заменить" closed the dialog.
+    bool ReplaceMode() const { return m_replace; }
+    // Reads the cards into the table (run when the window shows).
+    void LoadCards();
+
+    TClientDataSet *vtCards = nullptr;
+    TDBGrid *DBGridCards = nullptr;
+    TPanel *PanelCrd_Detail1 = nullptr;
+    TLabel *Label6 = nullptr;
+    TDBEdit *DBEdit3 = nullptr;
+    TPanel *pnlFilter = nullptr;
+    TRadioGroup *SelectionBox = nullptr;
+    TRadioGroup *SelectionBoxCardInWork = nullptr;
+    TRadioGroup *SelectionBoxClientWho = nullptr;
+    TRadioGroup *SelectionBoxClientInWork = nullptr;
+    TToolButton *ToolButtonFilterOn = nullptr;
+    TAction *actGetCardsCondition = nullptr;
+    TBitBtn *BitBtn_Replace = nullptr;
+
+protected:
+    void CreateComponents() override;
+    void FormCreate(QObject *sender) override;
+    void FormShow(QObject *sender) override;
+
+private:
+    void CardsAfterScroll(TDataSet *dataSet);
+    void FilterClick(QObject *sender);
+    void DefineTable();
+
+    bool m_filterSync = true;
+    bool m_replace = false;
+    QString m_prmesName;
+    QString m_discountLabel;
+    QString m_bonusLabel;
+};
+
+// SelectingClientOfCards: the owners of the chosen cards marked in DataSet
+// by KeyField (their CLIENT_FIELD_FOR_FIND).
+bool MarkOwnersOfCards(TOraSession *session, const QString &shema, TDataSet *dataSet, const QString &keyField);

@@ -1,0 +1,49 @@
+#pragma once
+// Field set-up shared by the pickers: their queries make their data fields
+// from the rows each time they open, so labels and visibility are applied
+// after every opening; calculated captions are persistent fields.
+
+#include <QList>
+#include <QString>
+
+class TDataSet;
+class TDataSource;
+class TDBGrid;
+class TDBMemo;
+class TField;
+class TSelectBaseFrm;
+class TWinControl;
+
+struct TShownField {
+    QString Name;
+    QString Label;
+};
+
+// Hides every field of the set, then shows the named ones with their labels.
+void ShowOnlyFields(TDataSet *dataSet, const QList<TShownField> &shown);
+// A persistent calculated text field of that size (the set must be closed).
+TField *AddCalcTextField(TDataSet *dataSet, const QString &name, int size);
+// "[<id>] <name>" of two fields of the current row.
+QString BracketCaption(TDataSet *dataSet, const QString &idField, const QString &nameField);
+
+// The client-aligned grid of a picker on its DataSource1.
+TDBGrid *AddPickerGrid(TSelectBaseFrm *picker, const char *name, const QString &hint);
+// A read-only memo under the grid, on one column of the picker's query.
+TDBMemo *AddPickerMemo(TSelectBaseFrm *picker, const char *name, const QString &field, int height = 60);
+// Single mode: the tool bar half as high, less 6; the mark column only in
+// multi mode.
+void ShapeSingleMode(TSelectBaseFrm *picker);
+// ShapeSingleMode, and the first column after the mark widened to the grid.
+void ShapePickerGrid(TSelectBaseFrm *picker, TDBGrid *grid);
+// The text's first `count` characters.
+QString LeftChars(const QString &text, int count);
+
+// One radio group of a picker's local filter: its chosen item and the
+// conditions of its first and second items (the third, "all", adds none).
+struct TFilterChoice {
+    int ItemIndex;
+    QString First;
+    QString Second;
+};
+// The conditions of the choices, joined with " AND " in their order.
+QString JoinedFilter(const QList<TFilterChoice> &choices);
