@@ -43,5 +43,6 @@ void RegisterPosReportPacks();
 void RegisterPosBalancePacks();
 void RegisterPosClientPacks();
 void RegisterPickerPacks();
+void RegisterQelClientPacks();
 
 } // namespace ServerPkg

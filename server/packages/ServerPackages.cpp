@@ -27,6 +27,7 @@ void RegisterServerPackages()
         ServerPkg::RegisterPosBalancePacks();
         ServerPkg::RegisterPosClientPacks();
         ServerPkg::RegisterPickerPacks();
+        ServerPkg::RegisterQelClientPacks();
         return true;
     }();
     (void)registered;

@@ -1,0 +1,60 @@
+// The report start of the client window: the lists an entry sends, its module
+// and the options copied into it.
+
+#include "uFrm_Amount.h"
+
+#include "uEXLBaseQelRep_Amount.h"
+#include "uItemID.h"
+#include "uQel_ComDataModule.h"
+
+#include "OvxComponents/ReportSettings.h"
+#include "Pelmora/Pelmora.h"
+#include "ora/OraPackage.h"
+#include "rtl/Format.h"
+
+void TFrm_Amount::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report)
+{
+    report = nullptr;
+    const int index = CatalogueIndex(item);
+    TDataModulePtr<TEXLBaseQelRep_Amount> module;
+    try {
+        if (index == 2 && !DataModule->ToSendBaseServiceList(FServiceList.get(), true)) {
+            DataModule->ClearSentLists();
+            return;
+        }
+        if (index == 4 && !DataModule->ToSendBasePOSList(FPOSList.get(), true)) {
+            DataModule->ClearSentLists();
+            return;
+        }
+        if (index == 9)
+            SendQuestions(true);
+        module.reset(CreateReportModule(index));
+        if (module) {
+            module->ReportParams = Params();
+            module->SetTitle(item->Caption + QStringLiteral(" (") + ResStr(rstrClients) + QStringLiteral(")"));
+            module->SetPeriod(GetBeginDate(), GetEndDate());
+            module->UseCurrentRecord = ReportSettings1->UseCurrentRecord();
+            module->Prepare();
+            report = IExlReportModulePtr(static_cast<IExlReportModule *>(module.release()));
+        } else {
+            ShowMsg(Format(ResStr(rstr_rep_not_reliaz), {item->GetFullCaption()}), 0);
+        }
+    } catch (...) {
+        module.reset();
+        DataModule->ClearSentLists();
+        throw;
+    }
+    DataModule->ClearSentLists();
+}
+
+// The module of a report index with the options of its page; nullptr for an
+// index no module serves.
+TEXLBaseQelRep_Amount *TFrm_Amount::CreateReportModule(int index)
+{
+    TDataSet *objects = ObjectsDataSet();
+    switch (index) {
+    default:
+        (void)objects;
+        return nullptr;
+    }
+}
