@@ -4,6 +4,8 @@
 #include "uFrm_Amount.h"
 
 #include "uEXLBaseQelRep_Amount.h"
+#include "uEXLQelAmnt_TrnDetails.h"
+#include "uEXLQelAmnt_TrnResult.h"
 #include "uItemID.h"
 #include "uQel_ComDataModule.h"
 
@@ -11,6 +13,7 @@
 #include "Pelmora/Pelmora.h"
 #include "ora/OraPackage.h"
 #include "rtl/Format.h"
+#include "vcl/StdCtrls.h"
 
 void TFrm_Amount::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report)
 {
@@ -53,8 +56,15 @@ TEXLBaseQelRep_Amount *TFrm_Amount::CreateReportModule(int index)
 {
     TDataSet *objects = ObjectsDataSet();
     switch (index) {
+    case 0: {
+        if (ChBoxTurnOverTotal->Checked())
+            return Create<TEXLQelAmnt_TrnResult>(this, objects, GetShema(), GetSession());
+        auto *details = Create<TEXLQelAmnt_TrnDetails>(this, objects, GetShema(), GetSession());
+        details->FShowPOSAddress = chbTurnOverByServicingShowPOSAddress->Checked();
+        details->FUseIBSTrn = chkUseIBSTrn->Checked();
+        return details;
+    }
     default:
-        (void)objects;
         return nullptr;
     }
 }

@@ -1,8 +1,9 @@
 // QEL_CLIENT_PACK: the client window's own server calls (the e-mail addresses
-// of a client).
+// of a client); QEL_REPORT_PACK: the client reports' servicings and totals.
 
 #include "server/ServerPackages.h"
 #include "server/packages/PackageUtil.h"
+#include "server/packages/ReportScope.h"
 
 namespace ServerPkg {
 namespace {
@@ -30,6 +31,64 @@ void UpdEmail(TOraCall &call)
         call.Fail(QStringLiteral("%1: client %2 is not found").arg(call.ProcName(), id.toString()));
 }
 
+// The servicing lines of one client (PID_CLIENT of kind PWHO) in the period;
+// with P_SEPARATE_IBS_TRN 1 only the goods lines. `S` is the service, `SV` the
+// servicing, `L` the line.
+TSqlCondition ClientLines(TOraCall &call)
+{
+    const TPeriod period = CallPeriod(call);
+    const QVariant client = call.In(QStringLiteral("PID_CLIENT"));
+    if (client.isNull())
+        call.Fail(QStringLiteral("%1: PID_CLIENT is null").arg(call.ProcName()));
+    TSqlCondition where{QStringLiteral("SV.CLIENT_ID = ? AND C.WHO = ?"), {client, call.In(QStringLiteral("PWHO"))}};
+    where.And({QStringLiteral("L.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}});
+    if (call.HasArg(QStringLiteral("P_SEPARATE_IBS_TRN")))
+        where.And(SeparateIbsCondition(call, QStringLiteral("P_SEPARATE_IBS_TRN"), QStringLiteral("S")));
+    return where;
+}
+
+const QString kClientLinesFrom = QStringLiteral(
+    "  FROM SERVICING_LINE L "
+    "  JOIN SERVICING SV ON SV.ID = L.ID_SERVICING "
+    "  JOIN CLIENT C ON C.ID = SV.CLIENT_ID "
+    "  JOIN SERVICE S ON S.ID = L.ID_SERVICE "
+    "  JOIN V_QEL_POS P ON P.ID = L.ID_POS ");
+
+// GET_CLIENT_TRN: one row per servicing line of the client in the period, in
+// time order. TYPE_DISCOUNT is the unit of the line's discount ("%" for the
+// percent types 0 and 1, " " + the currency measure for the sum types).
+void GetClientTrn(TOraCall &call)
+{
+    const TSqlCondition where = ClientLines(call);
+    QVariantList binds{Setting(call, QStringLiteral("CURRENCY_MEASURE"))};
+    binds += where.Binds;
+    call.SetCursor(QStringLiteral("DATASET"),
+                   call.Query(QStringLiteral("SELECT L.DATEOF, L.CARD AS GRAPH_NUM, P.FULLNAME AS POS_FULLNAME, "
+                                             "       L.ID_SERVICE, S.NAME AS SERVICE, L.AMOUNT, L.BASE_PRICE, "
+                                             "       L.BEFORE_SUMPRICE, L.AFTER_PRICE, L.AFTER_SUMPRICE, L.DISCOUNT, "
+                                             "       L.DISCOUNT_PERCENT, "
+                                             "       CASE WHEN L.DISCOUNT_TYPE IN (0, 1) THEN '%' ELSE ' ' || NVL(?, '') END "
+                                             "       AS TYPE_DISCOUNT, SV.TERMINAL, P.ADDRESS AS POS_ADDRESS "
+                                             "%1 WHERE %2 ORDER BY L.DATEOF, L.ID")
+                                  .arg(kClientLinesFrom, where.Sql),
+                              binds));
+}
+
+// GET_CLIENT_BALANSE: one row of the client's totals in the period (null sums
+// without servicings); AMOUNT_TRN counts the servicings.
+void GetClientBalanse(TOraCall &call)
+{
+    const TSqlCondition where = ClientLines(call);
+    call.SetResultCursor(call.Query(QStringLiteral("SELECT ROUND(SUM(L.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, "
+                                                   "       ROUND(SUM(L.DISCOUNT), 2) AS DISCOUNT, "
+                                                   "       ROUND(SUM(L.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE, "
+                                                   "       SUM(L.AMOUNT) AS AMOUNT, "
+                                                   "       COUNT(DISTINCT L.ID_SERVICING) AS AMOUNT_TRN "
+                                                   "%1 WHERE %2")
+                                        .arg(kClientLinesFrom, where.Sql),
+                                    where.Binds));
+}
+
 } // namespace
 
 void RegisterQelClientPacks()
@@ -39,6 +98,23 @@ void RegisterQelClientPacks()
     r.Register({pack, QStringLiteral("UPD_EMAIL"),
                 {In(QStringLiteral("PID_CLIENT"), TOraDataType::Float), In(QStringLiteral("PEMAIL"), TOraDataType::String)},
                 UpdEmail});
+
+    const QString report = QStringLiteral("QEL_REPORT_PACK");
+    const QList<TProcParamDecl> client{In(QStringLiteral("PID_CLIENT"), TOraDataType::Float),
+                                       In(QStringLiteral("PWHO"), TOraDataType::Float),
+                                       In(QStringLiteral("PDATEOFSTART"), TOraDataType::Date),
+                                       In(QStringLiteral("PDATEOFEND"), TOraDataType::Date)};
+    QList<TProcParamDecl> trn{In(QStringLiteral("P_ITEM_ID"), TOraDataType::Float),
+                              In(QStringLiteral("P_CAPTION"), TOraDataType::String),
+                              In(QStringLiteral("P_FIELD_FOR_FIND"), TOraDataType::String),
+                              In(QStringLiteral("P_ADDRESS"), TOraDataType::String),
+                              In(QStringLiteral("P_PHONE"), TOraDataType::String),
+                              In(QStringLiteral("P_FAX"), TOraDataType::String)};
+    trn += client;
+    trn << In(QStringLiteral("P_SEPARATE_IBS_TRN"), TOraDataType::Float) << Out(QStringLiteral("DATASET"), TOraDataType::Cursor);
+    r.Register({report, QStringLiteral("GET_CLIENT_TRN"), trn, GetClientTrn});
+    r.Register(TProcDecl::Function(report, QStringLiteral("GET_CLIENT_BALANSE"), TOraDataType::Cursor, client,
+                                   GetClientBalanse));
 }
 
 } // namespace ServerPkg
