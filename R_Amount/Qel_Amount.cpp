@@ -4,6 +4,7 @@
 #include "uAmountAccess.h"
 #include "uFrm_Amount.h"
 
+#include "uCaptionGroups.h"
 #include "uServiceFrame.h"
 
 #include "HostContract/QelHostContract.h"
@@ -12,6 +13,9 @@ namespace {
 
 const TServiceAttrRecord ServiceAttrs[] = {{"Отчеты по клиентам (Qel)", "Отчеты по клиентам (Qel)", "ICON1"}};
 const TServiceTable ServiceTable{AmountServiceIds(), ServiceAttrs, "Qel_Amount"};
+
+// The client report modules carry the caption keys shared with Qel_Cards.
+const bool kKeySetChosen = (SetCaptionKeySet(TCaptionKeySet::CardsAmount), true);
 
 } // namespace
 

@@ -57,6 +57,9 @@ public:
     void FormReport_QRP(TRepCaptionItem *item, IExlReportModulePtr &report) override;
     void SetActiveParamPage(int index) override;
 
+    // The module of a report index over the objects, with the options of its
+    // page copied in; nullptr for an index no module serves.
+    TEXLBaseQelRep_Amount *CreateReportModule(int index, TDataSet *objects);
     // The catalogue index of a run-list item (-1 when it is none of the catalogue).
     static int CatalogueIndex(const TRepCaptionItem *item);
     // Entry index of a catalogue identifier in the report list (-1 when absent).
@@ -152,7 +155,6 @@ private:
     void Pan_ButtResize(QObject *sender);
     void AppendTempRow(TDataSet *source);
     void SendQuestions(bool withNames);
-    TEXLBaseQelRep_Amount *CreateReportModule(int index);
     QString QuestionsDataType();
 
     bool FEMailEditRight = false;

@@ -31,7 +31,7 @@ void TFrm_Amount::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &rep
         }
         if (index == 9)
             SendQuestions(true);
-        module.reset(CreateReportModule(index));
+        module.reset(CreateReportModule(index, ObjectsDataSet()));
         if (module) {
             module->ReportParams = Params();
             module->SetTitle(item->Caption + QStringLiteral(" (") + ResStr(rstrClients) + QStringLiteral(")"));
@@ -50,11 +50,8 @@ void TFrm_Amount::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &rep
     DataModule->ClearSentLists();
 }
 
-// The module of a report index with the options of its page; nullptr for an
-// index no module serves.
-TEXLBaseQelRep_Amount *TFrm_Amount::CreateReportModule(int index)
+TEXLBaseQelRep_Amount *TFrm_Amount::CreateReportModule(int index, TDataSet *objects)
 {
-    TDataSet *objects = ObjectsDataSet();
     switch (index) {
     case 0: {
         if (ChBoxTurnOverTotal->Checked())

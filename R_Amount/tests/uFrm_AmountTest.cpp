@@ -5,6 +5,9 @@
 #include "uAmountAccess.h"
 #include "uFrm_Amount.h"
 #include "uFrmEmailList.h"
+#include "uEXLQelAmnt_TrnDetails.h"
+#include "uItemID.h"
+#include "ServiceIntUnit.h"
 
 #include "FakeConsoleHost.h"
 #include "FormServerFixture.h"
@@ -328,6 +331,73 @@ TEST_F(AmountWindowTest, GridDoubleClickEditsOnlyTheAddressColumn)
     w->DBGridClients->SetSelectedField(w->OraQuery1->FieldByName(QStringLiteral("E_MAIL")));
     w->DBGridClientsDblClick(w->DBGridClients);
     EXPECT_EQ(m_sink.Count(), 1) << "the refusal box of the edit";
+    w->Free();
+}
+
+TEST_F(AmountWindowTest, ReportStartChoosesTheModuleAndCopiesTheOptions)
+{
+    auto *w = Make();
+    TDataSet *objects = w->GetObjectsDataSet(w->OraQuery1, 1);
+    ASSERT_EQ(objects->RecordCount(), w->OraQuery1->RecordCount());
+    objects->First();
+    EXPECT_EQ(objects->FieldByName(QStringLiteral("RCHECK"))->AsString(), QStringLiteral("+"));
+    EXPECT_TRUE(objects->FieldByName(QStringLiteral("Caption"))->AsString().startsWith(u'['));
+    EXPECT_EQ(w->GetObjectsDataSet(w->OraQuery1, 0)->RecordCount(), 1) << "the current record alone";
+
+    struct Case {
+        int Index;
+        bool Totals;
+        const char *Class;
+    };
+    const Case cases[] = {{0, true, "TEXLQelAmnt_TrnResult"}, {0, false, "TEXLQelAmnt_TrnDetails"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Class);
+        w->ChBoxTurnOverTotal->SetChecked(c.Totals);
+        w->chbTurnOverByServicingShowPOSAddress->SetChecked(true);
+        w->chkUseIBSTrn->SetChecked(!c.Totals);
+        TDataModulePtr<TEXLBaseQelRep_Amount> module(w->CreateReportModule(c.Index, objects));
+        ASSERT_TRUE(module);
+        EXPECT_STREQ(module->metaObject()->className(), c.Class);
+        if (!c.Totals) {
+            auto *details = static_cast<TEXLQelAmnt_TrnDetails *>(module.get());
+            EXPECT_TRUE(details->FShowPOSAddress);
+            EXPECT_TRUE(details->FUseIBSTrn);
+        }
+    }
+    w->Free();
+}
+
+TEST_F(AmountWindowTest, ReportNineRewritesTheQuestionListAndAnUnknownEntryIsRefused)
+{
+    auto *w = Make();
+    for (int i = 1; i <= 2; ++i)
+        w->FQuestionList->Add(std::make_unique<TDBItem>(
+            QVariant(QVariantList{i, 10 + i, QStringLiteral("Q%1").arg(i), QStringLiteral("Анкета: Q%1").arg(i)}),
+            QStringLiteral("Q%1").arg(i)));
+    m_sink.Clear();
+    m_sink.SetDefaultAnswer(mrOk);
+    TRepCaptionItem item;
+    item.Name = QString::fromUtf8(AmountReportCatalogue()[9].Name);
+    item.Caption = QString::fromUtf8(AmountReportCatalogue()[9].Caption);
+    IExlReportModulePtr report;
+    w->FormReport_EXL(&item, report);
+    const TOraRowSet rows = m_session->Select(
+        QStringLiteral("SELECT ID, SUB_ID, NAME, CAPTION FROM X$ARRAY WHERE DATA_TYPE = "
+                       "(SELECT DATA_TYPE FROM X$ARRAY WHERE ID = 1 AND SUB_ID = 11) ORDER BY rowid"),
+        {});
+    ASSERT_EQ(rows.Rows.size(), 2);
+    EXPECT_EQ(rows.Rows.at(1).value(0).toInt(), 2);
+    EXPECT_EQ(rows.Rows.at(1).value(1).toInt(), 12);
+    EXPECT_EQ(rows.Rows.at(1).value(2).toString(), QStringLiteral("Анкета: Q2"));
+    EXPECT_EQ(rows.Rows.at(1).value(3).toString(), QStringLiteral("Q2"));
+
+    item.Name = QStringLiteral("00000000-0000-0000-0000-000000000000");
+    item.Caption = QStringLiteral("Чужой");
+    m_sink.Clear();
+    w->FormReport_EXL(&item, report);
+    EXPECT_FALSE(report);
+    ASSERT_EQ(m_sink.Count(), 1);
+    EXPECT_NE(m_sink.Last().Text.indexOf(QStringLiteral("Чужой")), -1);
     w->Free();
 }
 
