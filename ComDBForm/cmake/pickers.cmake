@@ -35,8 +35,12 @@ set(COMDBFORM_TESTS_pickers
   uPickerExports.cpp
 )
 set(COMDBFORM_TESTLINK_pickers ComDBFormCore qel_server qel_vcl_testing ${CMAKE_DL_LIBS})
+# The static layers' symbols stay inside the library: a unique (STB_GNU_UNIQUE)
+# symbol of the standard library coming from them (std::make_shared's tag)
+# would otherwise keep the library from ever unloading.
 function(comdbform_picker_exports)
   target_sources(ComDBForm_QEL PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/uPickerExports.cpp)
+  target_link_options(ComDBForm_QEL PRIVATE -Wl,--exclude-libs,ALL)
 endfunction()
 cmake_language(DEFER CALL comdbform_picker_exports)
 # The metrics report over the compiled QEL_OthersRep template, with the real

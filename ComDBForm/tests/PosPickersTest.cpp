@@ -324,8 +324,12 @@ TEST_F(PosPickersTest, ExportsResolveInTheLibrary)
 {
     void *library = dlopen(QEL_TEST_HOST_DIR "/ComDBForm_QEL.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
-    for (const char *name : {"GetTO", "GetTOList", "GetTOListOfMyEmitent", "GetSRVTerminal", "GetSRVTerminalList",
-                             "GetPOSGroup"})
+    for (const char *name :
+         {"GetTO", "GetTOList", "GetTOListOfMyEmitent", "GetSRVTerminal", "GetSRVTerminalList", "GetPOSGroup",
+          "GetEmitent", "GetService", "GetSRVList", "GetDiscountScheme", "GetDiscountSchemesList",
+          "GetNotUsedParamsListDTarif", "GetParamsListDTarif", "GetParamsListDScheme", "GetDTarif", "GetDTarifList",
+          "GetLoyal", "GetLoyalList", "GetFirmFull", "GetFromDataSet", "GetCard", "GetCardList",
+          "SelectingClientOfCards", "GetClients", "GetClientGroup", "GetCardGroup", "GetShemList", "GetQuestionsList"})
         EXPECT_NE(dlsym(library, name), nullptr) << name;
     using TGetList = bool (*)(TOraSession *, const QString &, TDBItemList *);
     auto getTOList = reinterpret_cast<TGetList>(dlsym(library, "GetTOList"));
