@@ -9,6 +9,7 @@
 #include "ora/OraParam.h"
 #include "ora/OraStoredProc.h"
 #include "xls/BandReport.h"
+#include "xls/CellAddress.h"
 #include "xls/Worksheet.h"
 
 #include <QLocale>
@@ -275,24 +276,32 @@ void TEXLQelRep_TrnDetails::BuildServiceSummary()
         row.fill(QVariant());
     std::map<TServiceKey, TServiceTotals> services;
     const TBookmark mark = DS->GetBookmark();
+    const auto field = [this](const char *name) { return DS->FieldByName(QLatin1String(name)); };
+    TField *const idField = field("ID_SERVICE");
+    TField *const nameField = field("SERVICE");
+    TField *const amount = field("AMOUNT");
+    TField *const beforeSum = field("BEFORE_SUMPRICE");
+    TField *const discount = field("DISCOUNT");
+    TField *const afterSum = field("AFTER_SUMPRICE");
+    TField *const basePrice = field("BASE_PRICE");
+    TField *const afterPrice = field("AFTER_PRICE");
     for (DS->First(); !DS->Eof(); DS->Next()) {
-        const QString id = DS->FieldByName(QStringLiteral("ID_SERVICE"))->AsString();
+        const QString id = idField->AsString();
         if (id.isEmpty())
             continue;
-        TServiceTotals &t = services[{DS->FieldByName(QStringLiteral("SERVICE"))->AsString(), id}];
-        const auto value = [this](const char *name) { return DS->FieldByName(QLatin1String(name)); };
+        TServiceTotals &t = services[{nameField->AsString(), id}];
         ++t.Lines;
-        t.Amount += value("AMOUNT")->AsFloat();
-        t.BeforeSum += value("BEFORE_SUMPRICE")->AsFloat();
-        t.Discount += value("DISCOUNT")->AsFloat();
-        t.AfterSum += value("AFTER_SUMPRICE")->AsFloat();
-        if (!value("BASE_PRICE")->IsNull()) {
+        t.Amount += amount->AsFloat();
+        t.BeforeSum += beforeSum->AsFloat();
+        t.Discount += discount->AsFloat();
+        t.AfterSum += afterSum->AsFloat();
+        if (!basePrice->IsNull()) {
             ++t.BasePrices;
-            t.BasePrice += value("BASE_PRICE")->AsFloat();
+            t.BasePrice += basePrice->AsFloat();
         }
-        if (!value("AFTER_PRICE")->IsNull()) {
+        if (!afterPrice->IsNull()) {
             ++t.AfterPrices;
-            t.AfterPrice += value("AFTER_PRICE")->AsFloat();
+            t.AfterPrice += afterPrice->AsFloat();
         }
     }
     DS->GotoBookmark(mark);
@@ -330,6 +339,8 @@ void TEXLQelRep_TrnDetails::BuildServiceSummary()
 
 void TEXLQelRep_TrnDetails::ExlRepBeforeBuild(TEXLReport *)
 {
+    m_costFormat = NumberFormatOf(nfkCost);
+    m_amountFormat = NumberFormatOf(nfkAmount);
     FMainServiceName.clear();
     ospMainService->Close();
     ospMainService->Prepare();
@@ -366,7 +377,10 @@ void TEXLQelRep_TrnDetails::ExlRepSetCellValue(TEXLReport *, TEXLReportBand *ban
 
 void TEXLQelRep_TrnDetails::SetCellFormat(TWorksheet *sheet, int reportRow, int kind)
 {
-    sheet->SetNumberFormat(QStringLiteral("H%1").arg(reportRow), NumberFormatOf(kind));
+    TCellRange cell;
+    cell.row1 = cell.row2 = reportRow;
+    cell.col1 = cell.col2 = kColH;
+    sheet->SetNumberFormat(TRangeList{cell}, kind == nfkCost ? m_costFormat : m_amountFormat);
 }
 
 void TEXLQelRep_TrnDetails::ExlRepFormatCell(TEXLReport *, TEXLReportBand *, const QVariant &value, const TCellRef &,

@@ -75,4 +75,6 @@ private:
     static bool InTable(int templateRow, int col);
 
     TSummary FServiceSummary;
+    QString m_costFormat;
+    QString m_amountFormat;
 };

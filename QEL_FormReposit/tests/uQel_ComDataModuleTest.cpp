@@ -118,7 +118,10 @@ TEST_F(DataModuleTest, ListSendersByEmptinessAndAllRecords)
         {"clients", [](TQel_DataModule &m, TDBItemList *l, bool a) { return m.ToSendBaseClientList(l, a); },
          QStringLiteral("CLIENT"), &rstr_NotSelectClients, QStringLiteral("V_QEL_CLIENT"), true, 1},
         {"services", [](TQel_DataModule &m, TDBItemList *l, bool a) { return m.ToSendBaseServiceList(l, a); },
-         QStringLiteral("SERVICE"), &rstr_NotSelectServices, QStringLiteral("V_QEL_SERVICE WHERE ACTIVNOST = 1"), true,
+         // "All" services: the active ones and those sold although inactive.
+         QStringLiteral("SERVICE"), &rstr_NotSelectServices,
+         QStringLiteral("V_QEL_SERVICE S WHERE ACTIVNOST = 1 OR EXISTS (SELECT 1 FROM SERVICING_LINE L WHERE L.ID_SERVICE = S.ID)"),
+         true,
          -1},
         {"points of service", [](TQel_DataModule &m, TDBItemList *l, bool a) { return m.ToSendBasePOSList(l, a); },
          QStringLiteral("POS"), &rstr_NotSelectPOS, QStringLiteral("V_QEL_POS"), true, 1},

@@ -12,6 +12,7 @@
 #include "FormServerFixture.h"
 #include "QuillorInterface.h"
 #include "uFilesForEMail.h"
+#include "uItemID.h"
 #include "uParams.h"
 #include "uRcheckObjectsDM.h"
 
@@ -303,6 +304,53 @@ TEST_F(PosWindowTest, TheReportStartRefusesAndClearsItsLists)
     EXPECT_ANY_THROW(runEntry(1));
     TOraProcRegistry::Instance().Register(saved);
     EXPECT_EQ(m_session->Select(QStringLiteral("SELECT COUNT(*) FROM QEL.X$ARRAY"), {}).Rows.value(0).value(0).toInt(), 0);
+    w->Free();
+}
+
+TEST_F(PosWindowTest, TheActsSelectionIsStoredOnTheServer)
+{
+    auto *w = Make();
+    SwitchMode(w, true);
+    const auto runAct = [w] {
+        TRepCaptionItem item;
+        item.Name = QString::fromUtf8(PosReportCatalogue()[14].Name);
+        item.Caption = QString::fromUtf8(PosReportCatalogue()[14].Caption);
+        IExlReportModulePtr report;
+        w->FRepDataSet = w->V_POSGROUP;
+        w->FormReport_EXL(&item, report);
+    };
+    const auto stored = [this](const char *type) {
+        QList<qint64> ids;
+        for (const QVariantList &row :
+             m_session->Select(QStringLiteral("SELECT ID FROM QEL.X$ARRAY WHERE DATA_TYPE = ? ORDER BY ID"), {QLatin1String(type)}).Rows)
+            ids << row.value(0).toLongLong();
+        return ids;
+    };
+    // Chosen clients: one call per client.
+    w->rbtnSelectClients->SetChecked(true);
+    w->FActClientList->SetAllSelected(false);
+    for (const double id : {3.0, 5.0})
+        w->FActClientList->Add(std::make_unique<TDBItem>(QVariant(QVariantList{id}), QStringLiteral("c")));
+    w->edpnlClients->SetText(QStringLiteral("3,5"));
+    runAct();
+    EXPECT_EQ(stored("ACT_CLNT"), (QList<qint64>{3, 5}));
+    // Card groups: the cards of the chosen super-group, as whole card numbers.
+    w->rbtnSelectCardGroups->SetChecked(true);
+    w->FActCardGroupList->SetAllSelected(false);
+    const QVariant super = m_session->Select(QStringLiteral("SELECT MIN(ID_SUPERGROUP) FROM CARD_SUPERGROUP"), {}).Rows.value(0).value(0);
+    w->FActCardGroupList->Add(std::make_unique<TDBItem>(QVariant(QVariantList{super}), QStringLiteral("g")));
+    w->edpnlClientsGroups->SetText(super.toString());
+    runAct();
+    QList<qint64> cards;
+    for (const QVariantList &row :
+         m_session->Select(QStringLiteral("SELECT DISTINCT I.NAME FROM V_QEL_CARD_SUBGROUP_ITEMS I JOIN V_QEL_CARD_SUBGROUP S "
+                                          "ON S.ID_SUBGROUP = I.ID_SUBGROUP WHERE S.ID_SUPERGROUP = ? ORDER BY 1"),
+                           {super})
+             .Rows)
+        cards << row.value(0).toLongLong();
+    ASSERT_FALSE(cards.isEmpty());
+    EXPECT_EQ(stored("ACT_CARD"), cards);
+    EXPECT_TRUE(stored("ACT_CLNT").isEmpty()) << "the client choice is cleared first";
     w->Free();
 }
 
