@@ -6,6 +6,8 @@
 #include "uEXLBaseQelRep_Amount.h"
 #include "uEXLQelAmnt_TrnDetails.h"
 #include "uEXLQelAmnt_TrnResult.h"
+#include "uEXLQelAmnt_TurnOver.h"
+#include "uParams.h"
 #include "uItemID.h"
 #include "uQel_ComDataModule.h"
 
@@ -60,6 +62,31 @@ TEXLBaseQelRep_Amount *TFrm_Amount::CreateReportModule(int index, TDataSet *obje
         details->FShowPOSAddress = chbTurnOverByServicingShowPOSAddress->Checked();
         details->FUseIBSTrn = chkUseIBSTrn->Checked();
         return details;
+    }
+    case 1: {
+        auto *services = Create<TEXLQelAmnt_TurnOver_Services>(this, objects, GetShema(), GetSession());
+        services->FUseIBSTrn = chkUseIBSTrn1->Checked();
+        return services;
+    }
+    case 2: {
+        TEXLQelAmnt_CardsBase *cards = nullptr;
+        if (Params()->ParamByName(QStringLiteral("SRVDetail"))->GetAsBoolean()) {
+            cards = Create<TEXLQelAmnt_TurnOver_Cards_Services>(this, objects, GetShema(), GetSession());
+            cards->FUseIBSTrn = chkUseIBSTrn2->Checked();
+        } else {
+            cards = Create<TEXLQelAmnt_TurnOver_Cards>(this, objects, GetShema(), GetSession());
+        }
+        cards->FShowCostTO = ChBoxCostTO->Checked();
+        cards->FShowDiscount = ChBoxDiscount->Checked();
+        cards->FShowCostDiscount = ChBoxCostDiscount->Checked();
+        return cards;
+    }
+    case 4: {
+        if (!Params()->ParamByName(QStringLiteral("SRVDetail"))->GetAsBoolean())
+            return Create<TEXLQelAmnt_TurnOver_POS>(this, objects, GetShema(), GetSession());
+        auto *posServices = Create<TEXLQelAmnt_TurnOver_POS_Services>(this, objects, GetShema(), GetSession());
+        posServices->FUseIBSTrn = chkUseIBSTrn4->Checked();
+        return posServices;
     }
     default:
         return nullptr;

@@ -6,6 +6,7 @@
 #include "uFrm_Amount.h"
 #include "uFrmEmailList.h"
 #include "uEXLQelAmnt_TrnDetails.h"
+#include "uEXLQelAmnt_TurnOver.h"
 #include "uItemID.h"
 #include "ServiceIntUnit.h"
 
@@ -347,18 +348,31 @@ TEST_F(AmountWindowTest, ReportStartChoosesTheModuleAndCopiesTheOptions)
     struct Case {
         int Index;
         bool Totals;
+        bool SrvDetail;
         const char *Class;
     };
-    const Case cases[] = {{0, true, "TEXLQelAmnt_TrnResult"}, {0, false, "TEXLQelAmnt_TrnDetails"}};
+    const Case cases[] = {{0, true, false, "TEXLQelAmnt_TrnResult"},
+                          {0, false, false, "TEXLQelAmnt_TrnDetails"},
+                          {1, false, false, "TEXLQelAmnt_TurnOver_Services"},
+                          {2, false, false, "TEXLQelAmnt_TurnOver_Cards"},
+                          {2, false, true, "TEXLQelAmnt_TurnOver_Cards_Services"},
+                          {4, false, false, "TEXLQelAmnt_TurnOver_POS"},
+                          {4, false, true, "TEXLQelAmnt_TurnOver_POS_Services"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Class);
+        w->Params()->ParamByName(QStringLiteral("SRVDetail"))->SetAsBoolean(c.SrvDetail);
+        w->ChBoxDiscount->SetChecked(c.SrvDetail);
         w->ChBoxTurnOverTotal->SetChecked(c.Totals);
         w->chbTurnOverByServicingShowPOSAddress->SetChecked(true);
         w->chkUseIBSTrn->SetChecked(!c.Totals);
         TDataModulePtr<TEXLBaseQelRep_Amount> module(w->CreateReportModule(c.Index, objects));
         ASSERT_TRUE(module);
         EXPECT_STREQ(module->metaObject()->className(), c.Class);
-        if (!c.Totals) {
+        if (c.Index == 2) {
+            EXPECT_EQ(static_cast<TEXLQelAmnt_CardsBase *>(module.get())->FShowDiscount, c.SrvDetail);
+            EXPECT_TRUE(static_cast<TEXLQelAmnt_CardsBase *>(module.get())->FShowCostTO);
+        }
+        if (c.Index == 0 && !c.Totals) {
             auto *details = static_cast<TEXLQelAmnt_TrnDetails *>(module.get());
             EXPECT_TRUE(details->FShowPOSAddress);
             EXPECT_TRUE(details->FUseIBSTrn);

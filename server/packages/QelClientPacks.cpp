@@ -89,6 +89,68 @@ void GetClientBalanse(TOraCall &call)
                                     where.Binds));
 }
 
+const QString kSums = QStringLiteral("SUM(L.AMOUNT) AS AMOUNT, ROUND(SUM(L.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, "
+                                      "ROUND(SUM(L.DISCOUNT), 2) AS DISCOUNT, "
+                                      "ROUND(SUM(L.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE");
+
+// The client's lines summed per group: `columns` before the sums, `group` and
+// `order` as SQL over the aliases of kClientLinesFrom, `extra` a further
+// condition (a sent list).
+void ClientSums(TOraCall &call, const QString &columns, const QString &group, const QString &order,
+                const TSqlCondition &extra = {})
+{
+    TSqlCondition where = ClientLines(call);
+    if (!extra.Sql.isEmpty())
+        where.And(extra);
+    call.SetCursor(QStringLiteral("DATASET"),
+                   call.Query(QStringLiteral("SELECT %1, %2 %3 WHERE %4 GROUP BY %5 ORDER BY %6")
+                                  .arg(columns, kSums, kClientLinesFrom, where.Sql, group, order),
+                              where.Binds));
+}
+
+// GET_CLIENT_SERVICE_BALANSE: the client's totals per service.
+void GetClientServiceBalanse(TOraCall &call)
+{
+    ClientSums(call, QStringLiteral("L.ID_SERVICE, S.NAME AS SERVICE"), QStringLiteral("L.ID_SERVICE"),
+               QStringLiteral("S.NAME, L.ID_SERVICE"));
+}
+
+// GET_CLIENT_CARD_BALANSE: the client's totals per card over the sent services.
+void GetClientCardBalanse(TOraCall &call)
+{
+    ClientSums(call, QStringLiteral("L.CARD AS GRAPH_NUM"), QStringLiteral("L.CARD"), QStringLiteral("L.CARD"),
+               InListOrAll(QStringLiteral("L.ID_SERVICE"), ServerConst::dtSERVICE));
+}
+
+// GET_CLIENT_CARDSERVICE_BALANSE: the client's totals per card and service over
+// the sent services.
+void GetClientCardServiceBalanse(TOraCall &call)
+{
+    ClientSums(call, QStringLiteral("L.CARD AS GRAPH_NUM, L.ID_SERVICE, S.NAME AS SERVICE"),
+               QStringLiteral("L.CARD, L.ID_SERVICE"), QStringLiteral("L.CARD, S.NAME, L.ID_SERVICE"),
+               InListOrAll(QStringLiteral("L.ID_SERVICE"), ServerConst::dtSERVICE));
+}
+
+// GET_CLIENT_POS_BALANSE: the client's totals per point of service of the sent
+// list; TRN_COUNT counts the servicings.
+void GetClientPosBalanse(TOraCall &call)
+{
+    ClientSums(call, QStringLiteral("P.FULLNAME AS POS_FULLNAME, COUNT(DISTINCT L.ID_SERVICING) AS TRN_COUNT"),
+               QStringLiteral("L.ID_POS"), QStringLiteral("L.ID_POS"),
+               InListOrAll(QStringLiteral("L.ID_POS"), ServerConst::dtPOS));
+}
+
+// GET_CLIENT_POSSERVICE_BALANSE: the client's totals per point of service of
+// the sent list and service.
+void GetClientPosServiceBalanse(TOraCall &call)
+{
+    ClientSums(call,
+               QStringLiteral("P.FIELD_FOR_FIND AS POS_FIELD_FOR_FIND, P.FULLNAME AS POS_FULLNAME, L.ID_SERVICE, "
+                              "S.NAME AS SERVICE, COUNT(DISTINCT L.ID_SERVICING) AS TRN_COUNT"),
+               QStringLiteral("L.ID_POS, L.ID_SERVICE"), QStringLiteral("L.ID_POS, S.NAME, L.ID_SERVICE"),
+               InListOrAll(QStringLiteral("L.ID_POS"), ServerConst::dtPOS));
+}
+
 } // namespace
 
 void RegisterQelClientPacks()
@@ -113,6 +175,15 @@ void RegisterQelClientPacks()
     trn += client;
     trn << In(QStringLiteral("P_SEPARATE_IBS_TRN"), TOraDataType::Float) << Out(QStringLiteral("DATASET"), TOraDataType::Cursor);
     r.Register({report, QStringLiteral("GET_CLIENT_TRN"), trn, GetClientTrn});
+    QList<TProcParamDecl> plain = client;
+    plain << Out(QStringLiteral("DATASET"), TOraDataType::Cursor);
+    QList<TProcParamDecl> goods = client;
+    goods << In(QStringLiteral("P_SEPARATE_IBS_TRN"), TOraDataType::Float) << Out(QStringLiteral("DATASET"), TOraDataType::Cursor);
+    r.Register({report, QStringLiteral("GET_CLIENT_SERVICE_BALANSE"), goods, GetClientServiceBalanse});
+    r.Register({report, QStringLiteral("GET_CLIENT_CARDSERVICE_BALANSE"), goods, GetClientCardServiceBalanse});
+    r.Register({report, QStringLiteral("GET_CLIENT_CARD_BALANSE"), plain, GetClientCardBalanse});
+    r.Register({report, QStringLiteral("GET_CLIENT_POS_BALANSE"), plain, GetClientPosBalanse});
+    r.Register({report, QStringLiteral("GET_CLIENT_POSSERVICE_BALANSE"), goods, GetClientPosServiceBalanse});
     r.Register(TProcDecl::Function(report, QStringLiteral("GET_CLIENT_BALANSE"), TOraDataType::Cursor, client,
                                    GetClientBalanse));
 }
