@@ -122,7 +122,10 @@ TEST_F(AmountTrnTest, WithoutTheAddressTheClientHeaderIsOneRowAndWithoutQuantity
 
 TEST_F(AmountTrnTest, DiscountTextFollowsTheLocaleAndClientTextsFollowTheMask)
 {
-    EXPECT_EQ(TEXLQelAmnt_TrnDetails::TypeDiscountText(5, QStringLiteral("%")), QStringLiteral("5.00%"));
+    {
+        TFormatSettingsScope english(EnglishFormatSettings());
+        EXPECT_EQ(TEXLQelAmnt_TrnDetails::TypeDiscountText(5, QStringLiteral("%")), QStringLiteral("5.00%"));
+    }
     {
         TFormatSettingsScope russian(RussianFormatSettings());
         EXPECT_EQ(TEXLQelAmnt_TrnDetails::TypeDiscountText(5, QStringLiteral("%")), QStringLiteral("5,00%"));
