@@ -7,6 +7,8 @@
 #include "uEXLQelAmnt_TrnDetails.h"
 #include "uEXLQelAmnt_TrnResult.h"
 #include "uEXLQelAmnt_TurnOver.h"
+#include "uEXLQelAmnt_Cards.h"
+#include "vcl/ExtCtrls.h"
 #include "uParams.h"
 #include "uItemID.h"
 #include "uQel_ComDataModule.h"
@@ -88,6 +90,14 @@ TEXLBaseQelRep_Amount *TFrm_Amount::CreateReportModule(int index, TDataSet *obje
         posServices->FUseIBSTrn = chkUseIBSTrn4->Checked();
         return posServices;
     }
+    case 5:
+        if (RG_CRDOrderBy->ItemIndex() == 1)
+            return Create<TEXLQelAmnt_Cards_Schemes>(this, objects, GetShema(), GetSession());
+        return Create<TEXLQelAmnt_Cards_Number>(this, objects, GetShema(), GetSession());
+    case 6:
+        return Create<TEXLQelAmnt_UselessCards>(this, objects, GetShema(), GetSession());
+    case 7:
+        return Create<TdmEXLQelAmnt_Activity_Cards>(this, objects, GetShema(), GetSession());
     default:
         return nullptr;
     }

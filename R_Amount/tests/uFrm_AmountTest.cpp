@@ -357,11 +357,16 @@ TEST_F(AmountWindowTest, ReportStartChoosesTheModuleAndCopiesTheOptions)
                           {2, false, false, "TEXLQelAmnt_TurnOver_Cards"},
                           {2, false, true, "TEXLQelAmnt_TurnOver_Cards_Services"},
                           {4, false, false, "TEXLQelAmnt_TurnOver_POS"},
-                          {4, false, true, "TEXLQelAmnt_TurnOver_POS_Services"}};
+                          {4, false, true, "TEXLQelAmnt_TurnOver_POS_Services"},
+                          {5, false, false, "TEXLQelAmnt_Cards_Number"},
+                          {5, false, true, "TEXLQelAmnt_Cards_Schemes"},
+                          {6, false, false, "TEXLQelAmnt_UselessCards"},
+                          {7, false, false, "TdmEXLQelAmnt_Activity_Cards"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Class);
         w->Params()->ParamByName(QStringLiteral("SRVDetail"))->SetAsBoolean(c.SrvDetail);
         w->ChBoxDiscount->SetChecked(c.SrvDetail);
+        w->RG_CRDOrderBy->SetItemIndex(c.SrvDetail ? 1 : 0);
         w->ChBoxTurnOverTotal->SetChecked(c.Totals);
         w->chbTurnOverByServicingShowPOSAddress->SetChecked(true);
         w->chkUseIBSTrn->SetChecked(!c.Totals);

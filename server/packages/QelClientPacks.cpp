@@ -151,6 +151,70 @@ void GetClientPosServiceBalanse(TOraCall &call)
                InListOrAll(QStringLiteral("L.ID_POS"), ServerConst::dtPOS));
 }
 
+// The client's cards (PID_CLIENT of kind PWHO) in V_QEL_CARD as `V`.
+TSqlCondition ClientCards(TOraCall &call)
+{
+    const QVariant client = call.In(QStringLiteral("PID_CLIENT"));
+    if (client.isNull())
+        call.Fail(QStringLiteral("%1: PID_CLIENT is null").arg(call.ProcName()));
+    return {QStringLiteral("V.CLIENT_ID = ? AND V.WHO = ?"), {client, call.In(QStringLiteral("PWHO"))}};
+}
+
+// GET_CLIENT_CARDS: the client's cards ordered by ORDERBY ("GRAPH_NUM" or
+// "QEL_TYPE"; any other value fails); DELTA_BONUS is the bonus still open to
+// accrue, MAX_BONUS - CURRENT_BONUS and never below 0.
+void GetClientCards(TOraCall &call)
+{
+    const QString orderBy = call.In(QStringLiteral("ORDERBY")).toString();
+    QString order;
+    if (orderBy == QLatin1String("GRAPH_NUM"))
+        order = QStringLiteral("V.NAME");
+    else if (orderBy == QLatin1String("QEL_TYPE"))
+        order = QStringLiteral("V.QEL_TYPE, V.NAME");
+    else
+        call.Fail(QStringLiteral("%1: ORDERBY \"%2\" is neither GRAPH_NUM nor QEL_TYPE").arg(call.ProcName(), orderBy));
+    const TSqlCondition where = ClientCards(call);
+    call.SetResultCursor(call.Query(
+        QStringLiteral("SELECT V.NAME AS GRAPH_NUM, V.QEL_TYPE, V.QEL_TYPE_NAME, V.CARD_STATE, V.MAX_BONUS, "
+                       "       V.CURRENT_BONUS, MAX(0, V.MAX_BONUS - V.CURRENT_BONUS) AS DELTA_BONUS, V.DISCONT_PERCENT, "
+                       "       V.EXPIRY_DATE, V.CARRIER "
+                       "  FROM V_QEL_CARD V WHERE %1 ORDER BY %2")
+            .arg(where.Sql, order),
+        where.Binds));
+}
+
+// GET_CLIENT_NOTCARD: the client's cards without a servicing in the period.
+void GetClientNotCard(TOraCall &call)
+{
+    const TPeriod period = CallPeriod(call);
+    TSqlCondition where = ClientCards(call);
+    where.And({QStringLiteral("NOT EXISTS (SELECT 1 FROM SERVICING SV WHERE SV.CARD = V.NAME AND SV.DATEOF BETWEEN ? AND ?)"),
+               {period.Start, period.End}});
+    call.SetCursor(QStringLiteral("DATASET"),
+                   call.Query(QStringLiteral("SELECT V.NAME AS GRAPH_NUM, V.CARRIER AS OWNER, V.CARD_STATE, V.EXPIRY_DATE, "
+                                             "       V.CURRENT_BONUS, MAX(0, V.MAX_BONUS - V.CURRENT_BONUS) AS BONUS_REMAINED "
+                                             "  FROM V_QEL_CARD V WHERE %1 ORDER BY V.NAME")
+                                  .arg(where.Sql),
+                              where.Binds));
+}
+
+// ACTIVITY_CARDS: the client's cards issued by the period end (a delivery date
+// on or before it), the cards served in the period and its servicings.
+void ActivityCards(TOraCall &call)
+{
+    const TPeriod period = CallPeriod(call);
+    const TSqlCondition cards = ClientCards(call);
+    call.SetOut(QStringLiteral("P_RES_DIS_CRD"),
+                call.Scalar(QStringLiteral("SELECT COUNT(*) FROM V_QEL_CARD V WHERE %1 AND V.DATE_DELIVERY <= ?").arg(cards.Sql),
+                            cards.Binds + QVariantList{period.End}));
+    const QVariantList binds = cards.Binds + QVariantList{period.Start, period.End};
+    const QString served = QStringLiteral("FROM SERVICING SV JOIN V_QEL_CARD V ON V.NAME = SV.CARD "
+                                          "WHERE %1 AND SV.DATEOF BETWEEN ? AND ?")
+                               .arg(cards.Sql);
+    call.SetOut(QStringLiteral("P_RES_SRV_CRD"), call.Scalar(QStringLiteral("SELECT COUNT(DISTINCT SV.CARD) ") + served, binds));
+    call.SetOut(QStringLiteral("P_RES_SRV_TRN"), call.Scalar(QStringLiteral("SELECT COUNT(*) ") + served, binds));
+}
+
 } // namespace
 
 void RegisterQelClientPacks()
@@ -184,6 +248,17 @@ void RegisterQelClientPacks()
     r.Register({report, QStringLiteral("GET_CLIENT_CARD_BALANSE"), plain, GetClientCardBalanse});
     r.Register({report, QStringLiteral("GET_CLIENT_POS_BALANSE"), plain, GetClientPosBalanse});
     r.Register({report, QStringLiteral("GET_CLIENT_POSSERVICE_BALANSE"), goods, GetClientPosServiceBalanse});
+    r.Register(TProcDecl::Function(report, QStringLiteral("GET_CLIENT_CARDS"), TOraDataType::Cursor,
+                                   {In(QStringLiteral("ORDERBY"), TOraDataType::String),
+                                    In(QStringLiteral("PID_CLIENT"), TOraDataType::Float),
+                                    In(QStringLiteral("PWHO"), TOraDataType::Float)},
+                                   GetClientCards));
+    r.Register({report, QStringLiteral("GET_CLIENT_NOTCARD"), plain, GetClientNotCard});
+    QList<TProcParamDecl> activity = client;
+    activity << Out(QStringLiteral("P_RES_DIS_CRD"), TOraDataType::Float)
+             << Out(QStringLiteral("P_RES_SRV_CRD"), TOraDataType::Float)
+             << Out(QStringLiteral("P_RES_SRV_TRN"), TOraDataType::Float);
+    r.Register({report, QStringLiteral("ACTIVITY_CARDS"), activity, ActivityCards});
     r.Register(TProcDecl::Function(report, QStringLiteral("GET_CLIENT_BALANSE"), TOraDataType::Cursor, client,
                                    GetClientBalanse));
 }
