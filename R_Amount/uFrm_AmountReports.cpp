@@ -8,6 +8,8 @@
 #include "uEXLQelAmnt_TrnResult.h"
 #include "uEXLQelAmnt_TurnOver.h"
 #include "uEXLQelAmnt_Cards.h"
+#include "uEXLQelAmnt_TrnCount.h"
+#include "udmEXLQelAmnt_DiffClnt_QelTrn.h"
 #include "vcl/ExtCtrls.h"
 #include "uParams.h"
 #include "uItemID.h"
@@ -98,6 +100,13 @@ TEXLBaseQelRep_Amount *TFrm_Amount::CreateReportModule(int index, TDataSet *obje
         return Create<TEXLQelAmnt_UselessCards>(this, objects, GetShema(), GetSession());
     case 7:
         return Create<TdmEXLQelAmnt_Activity_Cards>(this, objects, GetShema(), GetSession());
+    case 8:
+        return Create<TEXLQelAmnt_TrnCount>(this, objects, GetShema(), GetSession());
+    case 10: {
+        auto *activity = Create<TdmEXLQelAmnt_DiffClnt_QelTrn>(this, objects, GetShema(), GetSession());
+        activity->FAllowCancelQelTrn = chAllowCancelQELTrn->Checked();
+        return activity;
+    }
     default:
         return nullptr;
     }

@@ -361,7 +361,9 @@ TEST_F(AmountWindowTest, ReportStartChoosesTheModuleAndCopiesTheOptions)
                           {5, false, false, "TEXLQelAmnt_Cards_Number"},
                           {5, false, true, "TEXLQelAmnt_Cards_Schemes"},
                           {6, false, false, "TEXLQelAmnt_UselessCards"},
-                          {7, false, false, "TdmEXLQelAmnt_Activity_Cards"}};
+                          {7, false, false, "TdmEXLQelAmnt_Activity_Cards"},
+                          {8, false, false, "TEXLQelAmnt_TrnCount"},
+                          {10, false, false, "TdmEXLQelAmnt_DiffClnt_QelTrn"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Class);
         w->Params()->ParamByName(QStringLiteral("SRVDetail"))->SetAsBoolean(c.SrvDetail);

@@ -215,6 +215,43 @@ void ActivityCards(TOraCall &call)
     call.SetOut(QStringLiteral("P_RES_SRV_TRN"), call.Scalar(QStringLiteral("SELECT COUNT(*) ") + served, binds));
 }
 
+// The client's servicings in the period; `cancelled` false leaves the returns out.
+TSqlCondition ClientServicings(TOraCall &call, bool cancelled)
+{
+    const TPeriod period = CallPeriod(call);
+    const QVariant client = call.In(QStringLiteral("PID_CLIENT"));
+    if (client.isNull())
+        call.Fail(QStringLiteral("%1: PID_CLIENT is null").arg(call.ProcName()));
+    TSqlCondition where{QStringLiteral("SV.CLIENT_ID = ? AND C.WHO = ? AND SV.DATEOF BETWEEN ? AND ?"),
+                        {client, call.In(QStringLiteral("PWHO")), period.Start, period.End}};
+    if (!cancelled)
+        where.And({QStringLiteral("SV.ID_OPERATION <> 2"), {}});
+    return where;
+}
+
+const QString kServicingsFrom = QStringLiteral("FROM SERVICING SV JOIN CLIENT C ON C.ID = SV.CLIENT_ID ");
+
+// GET_CLIENT_TRNCOUNT: one row, the number of the client's servicings in the
+// period, cancelled ones included.
+void GetClientTrnCount(TOraCall &call)
+{
+    const TSqlCondition where = ClientServicings(call, true);
+    call.SetCursor(QStringLiteral("DATASET"),
+                   call.Query(QStringLiteral("SELECT COUNT(*) AS TRN_COUNT %1 WHERE %2").arg(kServicingsFrom, where.Sql),
+                              where.Binds));
+}
+
+// EXIST_TRN_QEL: 1 and "Есть" when the client has a servicing in the period
+// (returns counted only with P_ALLOW_CNCL_TRN_QEL 1), else 0 and "Нет".
+void ExistTrnQel(TOraCall &call)
+{
+    const TSqlCondition where = ClientServicings(call, call.In(QStringLiteral("P_ALLOW_CNCL_TRN_QEL")).toInt() == 1);
+    const bool exists =
+        call.Scalar(QStringLiteral("SELECT EXISTS (SELECT 1 %1 WHERE %2)").arg(kServicingsFrom, where.Sql), where.Binds).toInt() == 1;
+    call.SetOut(QStringLiteral("PEXIST_TRN_QEL"), exists ? 1 : 0);
+    call.SetOut(QStringLiteral("PEXIST_TRN_QEL_STR"), exists ? QStringLiteral("Есть") : QStringLiteral("Нет"));
+}
+
 } // namespace
 
 void RegisterQelClientPacks()
@@ -224,6 +261,12 @@ void RegisterQelClientPacks()
     r.Register({pack, QStringLiteral("UPD_EMAIL"),
                 {In(QStringLiteral("PID_CLIENT"), TOraDataType::Float), In(QStringLiteral("PEMAIL"), TOraDataType::String)},
                 UpdEmail});
+    QList<TProcParamDecl> count{In(QStringLiteral("PID_CLIENT"), TOraDataType::Float),
+                                In(QStringLiteral("PWHO"), TOraDataType::Float),
+                                In(QStringLiteral("PDATEOFSTART"), TOraDataType::Date),
+                                In(QStringLiteral("PDATEOFEND"), TOraDataType::Date),
+                                Out(QStringLiteral("DATASET"), TOraDataType::Cursor)};
+    r.Register({pack, QStringLiteral("GET_CLIENT_TRNCOUNT"), count, GetClientTrnCount});
 
     const QString report = QStringLiteral("QEL_REPORT_PACK");
     const QList<TProcParamDecl> client{In(QStringLiteral("PID_CLIENT"), TOraDataType::Float),
@@ -259,6 +302,13 @@ void RegisterQelClientPacks()
              << Out(QStringLiteral("P_RES_SRV_CRD"), TOraDataType::Float)
              << Out(QStringLiteral("P_RES_SRV_TRN"), TOraDataType::Float);
     r.Register({report, QStringLiteral("ACTIVITY_CARDS"), activity, ActivityCards});
+    r.Register({report, QStringLiteral("EXIST_TRN_QEL"),
+                {In(QStringLiteral("PID_CLIENT"), TOraDataType::Float), In(QStringLiteral("PWHO"), TOraDataType::Integer),
+                 In(QStringLiteral("PDATEOFSTART"), TOraDataType::Date), In(QStringLiteral("PDATEOFEND"), TOraDataType::Date),
+                 In(QStringLiteral("P_ALLOW_CNCL_TRN_QEL"), TOraDataType::Float),
+                 Out(QStringLiteral("PEXIST_TRN_QEL"), TOraDataType::Float),
+                 Out(QStringLiteral("PEXIST_TRN_QEL_STR"), TOraDataType::String)},
+                ExistTrnQel});
     r.Register(TProcDecl::Function(report, QStringLiteral("GET_CLIENT_BALANSE"), TOraDataType::Cursor, client,
                                    GetClientBalanse));
 }
