@@ -183,6 +183,7 @@ void TFrm_Pos::CreateItemLists()
     V_POSGROUP->MacroByName(QStringLiteral("GUID_SERVICE"));
     V_POSGROUP->MacroByName(QStringLiteral("NAME_QUERY"));
     V_POSGROUP->OnCalcFields = TEvent<TDataSet *>(this, &TFrm_Pos::V_POSGROUPCalcFields);
+    V_POSGROUP->AfterScroll = TEvent<TDataSet *>(this, &TFrm_Pos::V_POSGROUPAfterScroll);
     const TDef groupFields[] = {
         {"RCHECK", ftFixedChar, 1, fkData},        {"ID", ftFloat, 0, fkData},
         {"NAME", ftString, 40, fkData},            {"FULLNAME", ftString, 83, fkData},
@@ -830,6 +831,14 @@ void TFrm_Pos::V_POSGROUPITEMCalcFields(TDataSet *dataSet)
     if (!field || type < 0 || type > 3)
         return;
     field->SetValue(DiscountTypeStr(dataSet->FieldByName(QStringLiteral("DISCOUNT_PERSENT"))->AsFloat(), type, FCurrencyMeasure));
+}
+
+// The firm strip over the group list names the current group's firm.
+void TFrm_Pos::V_POSGROUPAfterScroll(TDataSet *dataSet)
+{
+    const QString firm = dataSet->FieldByName(QStringLiteral("FULLFIRM_NAME"))->AsString();
+    Pan_FirmInfo->SetCaption(firm.isEmpty() ? ResStr(rstrNoFrm) : ResStr(rstrFirm) + QStringLiteral(": ") + firm);
+    UpdateTopPanel();
 }
 
 void TFrm_Pos::V_POSGROUPCalcFields(TDataSet *dataSet)

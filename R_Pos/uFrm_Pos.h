@@ -157,6 +157,8 @@ public:
     void acUpdPercentGrExecute(QObject *sender);
     void acAgentPercentExecute(QObject *sender);
     void acBankPropExecute(QObject *sender);
+    void actGoPOSExecute(QObject *sender);
+    TAction *actGoPOS = nullptr;
 
     TAction *acUpdPercent = nullptr;
     TAction *acUpdPercentGr = nullptr;
@@ -185,6 +187,7 @@ private:
     void OraQuery1CalcFields(TDataSet *dataSet);
     void V_POSGROUPITEMCalcFields(TDataSet *dataSet);
     void V_POSGROUPCalcFields(TDataSet *dataSet);
+    void V_POSGROUPAfterScroll(TDataSet *dataSet);
     void SendActSelection();
     bool RunPerMarkedRow(TRepCaptionItem *item, int index, int count);
 

@@ -43,6 +43,19 @@ void TFrm_Pos::CreateEditActions()
     action(acUpdPercentGr, "acUpdPercentGr", "Скидка по договору", &TFrm_Pos::acUpdPercentGrExecute);
     action(acBankProp, "acBankProp", "Редактировать атрибуты фирмы", &TFrm_Pos::acBankPropExecute);
     action(acAgentPercent, "acAgentPercent", "Редактировать агентское вознаграждение", &TFrm_Pos::acAgentPercentExecute);
+    action(actGoPOS, "actGoPOS", "Перейти на \"ТО\"", &TFrm_Pos::actGoPOSExecute);
+    actGoPOS->SetCaption(QStringLiteral("Перейти на \"ТО\""));
+}
+
+// From a member of a group to the same point of service in the list of points of service.
+void TFrm_Pos::actGoPOSExecute(QObject *)
+{
+    const QString find = V_POSGROUPITEM->FieldByName(QStringLiteral("FIELD_FOR_FIND"))->AsString();
+    if (!OraQuery1->Locate(QStringLiteral("FIELD_FOR_FIND"), find))
+        return;
+    PageControlItems->SetActivePage(TS_POS);
+    PageControlItemsChange(PageControlItems);
+    DBGridPos->Repaint();
 }
 
 void TFrm_Pos::ActionList1Update(TAction *action, bool &handled)
@@ -52,6 +65,8 @@ void TFrm_Pos::ActionList1Update(TAction *action, bool &handled)
                          && V_POSGROUPITEM->FieldByName(QStringLiteral("ID_POS"))->AsInteger() != 0;
     const bool firm = V_POSGROUP->Active() && !V_POSGROUP->IsEmpty()
                       && !V_POSGROUP->FieldByName(QStringLiteral("ID_FIRM"))->IsNull();
+    if (actGoPOS)
+        actGoPOS->SetEnabled(members && OraQuery1->Active() && !OraQuery1->IsEmpty());
     if (acUpdPercent)
         acUpdPercent->SetEnabled(OraQuery1->Active() && !OraQuery1->IsEmpty());
     if (acUpdPercentGr)

@@ -7,6 +7,8 @@
 #include "uEXLQelRep_TurnOver_Cards_LowServices.h"
 #include "uEXLQelRep_TurnOverResult_Clients.h"
 #include "uEXLQelRep_TurnOver_Clients_Services.h"
+#include "uEXLQelRep_TrnDiscont.h"
+#include "uEXLQelRep_TurnOver_Emitents.h"
 #include "uEXLQel_DiscountPercent.h"
 #include "uEXLQel_TrnDetails.h"
 #include "uEXLQel_TrnResult.h"
@@ -97,7 +99,9 @@ void TFrm_Pos::OneRowCopy(TDataSet *source)
     DS_TempReport->CreateDataSet();
     QVariantList values;
     for (TField *field : source->Fields())
-        values << field->Value();
+        values << (field->FieldName().compare(QStringLiteral("RCHECK"), Qt::CaseInsensitive) == 0
+                       ? QVariant(QStringLiteral("+")) // the copy is the object the entry runs for
+                       : field->Value());
     DS_TempReport->AppendRecord(values);
 }
 
@@ -184,11 +188,16 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
     const bool group = GetIS_Group();
     TDataModulePtr<TEXLBaseQelRep_POS> module;
     const auto sendServices = [this] { DataModule->ToSendBaseServiceList(FServiceList.get(), true); };
+    // With the current-record setting only the current object goes to the server
+    // (its one-row copy), as the module reports only that one.
     const auto sendObjects = [this, group] {
+        TDataSet *objects = ReportSettings1->UseCurrentRecord() ? static_cast<TDataSet *>(DS_TempReport)
+                            : group                             ? static_cast<TDataSet *>(V_POSGROUP)
+                                                                : static_cast<TDataSet *>(OraQuery1);
         if (group)
-            DataModule->ToSendBaseGroupPOSList(V_POSGROUP, true, QStringLiteral("ID"));
+            DataModule->ToSendBaseGroupPOSList(objects, true, QStringLiteral("ID"));
         else
-            DataModule->ToSendBasePOSList(OraQuery1, true, QStringLiteral("ID"));
+            DataModule->ToSendBasePOSList(objects, true, QStringLiteral("ID"));
     };
     try {
         switch (entry) {
@@ -234,6 +243,13 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             prices->FUseIBSTrn = chkUseIBSTrn8->Checked();
             break;
         }
+        case 3: {
+            sendServices();
+            auto *emitents = Create<TEXLQelRep_TurnOver_Emitents>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(emitents);
+            emitents->FUseIBSTrn = chkUseIBSTrn3->Checked();
+            break;
+        }
         case 10:
             sendServices();
             module.reset(Create<TEXLQelRep_DiscountPercent>(this, FRepDataSet, GetShema(), GetSession()));
@@ -251,6 +267,12 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
                 ShowMsg(Format(ResStr(rrstr_fmt_IncorrectSpan), {item->GetFullCaption()}), 0);
                 DataModule->ClearSentLists();
                 return;
+            }
+            {
+                auto *discont = Create<TEXLQelRep_TrnDiscont>(this, FRepDataSet, GetShema(), GetSession());
+                module.reset(discont);
+                discont->FPercentFrom = std::min(nedPercentFromDsc->Value(), nedPercentToDsc->Value());
+                discont->FPercentTo = std::max(nedPercentFromDsc->Value(), nedPercentToDsc->Value());
             }
             break;
         case 6:
@@ -280,7 +302,7 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             clients->FClientInfo = chkClientInfo4->Checked();
             break;
         }
-        case 0: case 3: case 13:
+        case 0: case 13:
             if (entry != kEntryAgent || group)
                 sendServices();
             break;

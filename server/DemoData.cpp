@@ -108,7 +108,9 @@ public:
         Questionnaires();
         Users();
         Servicings();
+        PrizeWriteOffs();
         CardBonuses();
+        IdleCards();
         return m_counts;
     }
 
@@ -526,6 +528,76 @@ private:
                     bonus.Reset();
                 }
             }
+        }
+    }
+
+    // Cards that no servicing touches, made after everything else without
+    // random draws, so that the rows before them keep their values: two
+    // handed-out cards that are their new private clients' only cards (one of
+    // them black-listed), a lost card and two cards not handed out of the
+    // first firm. The card register finds every card type and the unserved
+    // cards report finds rows in any period.
+    void IdleCards()
+    {
+        const qint64 firstCard = 70000001 + m_scale.Cards;
+        const qint64 firstClient = QueryValue(m_db, QStringLiteral("SELECT MAX(ID) FROM CLIENT")).toLongLong() + 1;
+        ExecSql(m_db, QStringLiteral(
+            "INSERT INTO CLIENT (ID, WHO, NAME, CLIENTTYPE, IN_WORK, ADDRESS) VALUES "
+            " (?, 0, 'Карпов Олег Ильич', 0, 1, 'Тверь, ул. Лесная, д. 4'),"
+            " (?, 0, 'Лунина Анна Сергеевна', 0, 1, NULL)"),
+            {firstClient, firstClient + 1});
+        const QString delivered = DateText(QDate(2025, 6, 1));
+        TSqlStatement ins(m_db, QStringLiteral(
+            "INSERT INTO CARD (NAME, CLIENT_ID, CARRIER, QEL_TYPE, ID_CARD_STATE, DATE_DELIVERY, EXPIRY_DATE, "
+            "MAX_BONUS, CURRENT_BONUS, OLD_BONUS, DISCONT_PERCENT) VALUES (?,?,?,?,?,?,?,5000,0,0,0)"));
+        const struct {
+            qint64 Client;
+            const char *Carrier;
+            int State;
+            bool Delivered;
+        } cards[] = {{firstClient, nullptr, 1, true}, {firstClient + 1, nullptr, 2, true}, {1, "Орлов В.", 3, true},
+                     {1, nullptr, 1, false},          {1, nullptr, 1, false}};
+        qint64 number = firstCard;
+        for (const auto &card : cards) {
+            ins.BindAll({number++, card.Client, card.Carrier ? QVariant(QString::fromUtf8(card.Carrier)) : QVariant(), 1,
+                         card.State, card.Delivered ? QVariant(delivered) : QVariant(), DateText(QDate(2028, 12, 31))});
+            ins.Exec();
+            ins.Reset();
+        }
+    }
+
+    // Prizes taken for bonuses: write-off moves without a servicing at the prize
+    // terminals (the second terminal of every fourth point of service), never more
+    // than the card's balance at that moment. A generator of their own keeps every
+    // other demo row as it was.
+    void PrizeWriteOffs()
+    {
+        const int prizePoints = m_scale.Pos / 4;
+        if (prizePoints == 0)
+            return;
+        static const std::array<const char *, 4> prizes = {"Кружка", "Автомобильная аптечка", "Набор щёток",
+                                                           "Термос"};
+        TDemoRandom rnd(m_scale.Seed ^ 0x5052495A45ULL);
+        TSqlStatement balance(m_db, QStringLiteral(
+            "SELECT COALESCE(SUM(CASE KIND WHEN 2 THEN -AMOUNT ELSE AMOUNT END), 0) FROM BONUS_MOVE "
+            " WHERE CARD = ? AND DATEOF <= ?"));
+        TSqlStatement move(m_db, QStringLiteral(
+            "INSERT INTO BONUS_MOVE (CARD, DATEOF, KIND, AMOUNT, ID_SERVICING, TERMINAL, PRIZE_NAME) "
+            "VALUES (?,?,2,?,NULL,?,?)"));
+        for (const TCardInfo &card : m_cards) {
+            if (!rnd.Chance(0.3))
+                continue;
+            const QString when = DateText(m_scale.FirstDay.addDays(rnd.Below(m_scale.Days)), 8 * 3600 + rnd.Below(12 * 3600));
+            balance.BindAll({card.Number, when});
+            const double available = balance.Step() ? balance.Column(0).toDouble() : 0.0;
+            balance.Reset();
+            const double price = Round2(rnd.Between(5.0, 40.0));
+            const int terminal = (1 + rnd.Below(prizePoints)) * 40 + 2;
+            if (available < price)
+                continue;
+            move.BindAll({card.Number, when, price, terminal, QString::fromUtf8(rnd.Pick(prizes))});
+            move.Exec();
+            move.Reset();
         }
     }
 

@@ -104,7 +104,8 @@ TEST_F(PosConsoleEndToEndTest, EveryEntryGivesAWorkbookWhoseSummaryEqualsTheLine
                                         "set chkSumAmount2 1\nset chkSrvTotal7 1\nset chkSumAmount7 1\nset chkSrvTotal8 1\n"
                                         "set chkSumAmount10 1\nset chkCountOfTrn 1\nset chkClientInfo4 1\n");
     const QString ticks = QStringLiteral("tick \"Оборот по обслуживанию (итоги)\" \"Оборот по картам\" \"Оборот по услугам\" "
-                                         "\"Оборот по ценам\" \"Отчет по скидкам\" \"Оборот по клиентам\"\n");
+                                         "\"Оборот по ценам\" \"Отчет по скидкам\" \"Оборот по клиентам\" "
+                                         "\"Оборот по обслуживанию у эмитентов\" \"Оборот по ценам в разрезе типов скидок\"\n");
     struct TRun {
         const char *Order; // the sort of turnover by cards
         bool RussianLocale;
@@ -129,6 +130,8 @@ TEST_F(PosConsoleEndToEndTest, EveryEntryGivesAWorkbookWhoseSummaryEqualsTheLine
                                   {"Оборот_по_услугам", "TurnOver_Services", 5, 6, 7, 8},
                                   {"Оборот_по_ценам", "TurnOver_Prices", 4, 6, 7, 9},
                                   {"Отчет_по_скидкам", "DiscountPercent", 6, 7, 8, 9},
+                                  {"Оборот_по_обслуживанию_у_эмитентов", "TrnOfEmitent", 7, 9, 11, 12},
+                                  {"Оборот_по_ценам_в_разрезе_типов_скидок", "TrnDiscont", 6, 8, 10, 11},
                                   run.ClientServices ? TEntry{"Оборот_по_клиентам", "TurnOver_Clients_Services", 5, 6, 7, 8}
                                                      : TEntry{"Оборот_по_клиентам", "TurnOverResult_Clients", -1, 5, 6, 7}};
         const QJsonObject books = SummaryRows(out.path(), QStringLiteral("Итого по отчёту"));

@@ -38,8 +38,6 @@ QString RunProgram(const QString &program, const QStringList &args, const QStrin
     return out;
 }
 
-// The run loop names the saved workbook ".xls" while its content is an .xlsx
-// package; openpyxl reads it from the open file, past its extension check.
 // Per-object totals (group footers, "Итого") and the overall total of column N.
 QJsonObject Totals(const QString &fileName)
 {

@@ -19,6 +19,7 @@
 #include "OvxComponents/Edits.h"
 #include "OvxComponents/ReportSettings.h"
 #include "Pelmora/Pelmora.h"
+#include "data/ClientDataSet.h"
 #include "data/Field.h"
 #include "ora/OraDataSet.h"
 #include "ora/ProcRegistry.h"
@@ -177,6 +178,21 @@ TEST_F(PosWindowTest, AgentAndActOnlyInGroupModeCardsTwoOnlyInPointOfServiceMode
     w->Free();
 }
 
+TEST_F(PosWindowTest, FirmStripAndGoingFromAMemberToItsPointOfService)
+{
+    auto *w = Make();
+    SwitchMode(w, true);
+    w->V_POSGROUP->First();
+    const QString firm = w->V_POSGROUP->FieldByName(QStringLiteral("FULLFIRM_NAME"))->AsString();
+    EXPECT_EQ(w->Pan_FirmInfo->Caption(), firm.isEmpty() ? ResStr(rstrNoFrm) : ResStr(rstrFirm) + QStringLiteral(": ") + firm);
+    w->V_POSGROUPITEM->Last();
+    const QString member = w->V_POSGROUPITEM->FieldByName(QStringLiteral("FIELD_FOR_FIND"))->AsString();
+    w->actGoPOSExecute(nullptr);
+    EXPECT_FALSE(w->GetIS_Group());
+    EXPECT_EQ(w->OraQuery1->FieldByName(QStringLiteral("FIELD_FOR_FIND"))->AsString(), member);
+    w->Free();
+}
+
 TEST_F(PosWindowTest, ServicesPanelShowsForTheEntriesThatSendServices)
 {
     auto *w = Make();
@@ -304,6 +320,36 @@ TEST_F(PosWindowTest, TheReportStartRefusesAndClearsItsLists)
     EXPECT_ANY_THROW(runEntry(1));
     TOraProcRegistry::Instance().Register(saved);
     EXPECT_EQ(m_session->Select(QStringLiteral("SELECT COUNT(*) FROM QEL.X$ARRAY"), {}).Rows.value(0).value(0).toInt(), 0);
+    w->Free();
+}
+
+TEST_F(PosWindowTest, WithTheCurrentRecordOnlyThatObjectGoesToTheWorkLines)
+{
+    TProcDecl spy = *TOraProcRegistry::Instance().Find(QStringLiteral("QEL_REPORT_TEMP_PACK"),
+                                                       QStringLiteral("INS_X$QEL_WRKLNTRM_OF_POS"));
+    const TProcDecl saved = spy;
+    QList<int> sent;
+    const TProcBody body = spy.Body;
+    spy.Body = [&sent, body](TOraCall &call) {
+        for (const QVariantList &row :
+             call.Query(QStringLiteral("SELECT ID FROM X$ARRAY WHERE DATA_TYPE = 'POS' ORDER BY ID")).Rows)
+            sent << row.value(0).toInt();
+        body(call);
+    };
+    TOraProcRegistry::Instance().Register(spy);
+    auto *w = Make();
+    w->CheckAllRecords(w->DBGridPos);
+    ASSERT_TRUE(w->OraQuery1->Locate(QStringLiteral("ID"), 2));
+    w->ReportSettings1->SetUseCurrentRecord(true);
+    TRepCaptionItem item;
+    item.Name = QString::fromUtf8(PosReportCatalogue()[9].Name);
+    item.Caption = QString::fromUtf8(PosReportCatalogue()[9].Caption);
+    w->OneRowCopy(w->OraQuery1);
+    w->FRepDataSet = w->DS_TempReport;
+    IExlReportModulePtr report;
+    w->FormReport_EXL(&item, report);
+    TOraProcRegistry::Instance().Register(saved);
+    EXPECT_EQ(sent, QList<int>{2});
     w->Free();
 }
 

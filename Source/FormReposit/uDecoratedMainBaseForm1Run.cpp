@@ -507,7 +507,7 @@ void TDecoratedMainBaseForm_1::GetReportFileName(int itemIndex, QString &name)
     name = SanitizeFileName(IncludeTrailingPathDelimiter(m_outputFolder) + text + QStringLiteral(".xls"));
     if (!UsesPlainFileFunctions())
         name = ExpandUNCFileNameEx(name);
-    name = ChangeFileExt(name, GetExportType() != 0 ? QStringLiteral(".xlsm") : QStringLiteral(".xls"));
+    name = ChangeFileExt(name, GetExportType() != 0 ? QStringLiteral(".xlsm") : QStringLiteral(".xlsx"));
 }
 
 void TDecoratedMainBaseForm_1::GetEMailAddress(QString &address)

@@ -42,7 +42,10 @@ void RegisterSessionObjects();
 void RegisterPosReportPacks();
 void RegisterPosBalancePacks();
 void RegisterPosClientPacks();
+void RegisterPosLinePacks();
 void RegisterPickerPacks();
 void RegisterQelClientPacks();
+void RegisterCardReportPacks();
+void RegisterQelExportDataPack();
 
 } // namespace ServerPkg

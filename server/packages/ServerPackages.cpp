@@ -26,8 +26,11 @@ void RegisterServerPackages()
         ServerPkg::RegisterPosReportPacks();
         ServerPkg::RegisterPosBalancePacks();
         ServerPkg::RegisterPosClientPacks();
+        ServerPkg::RegisterPosLinePacks();
         ServerPkg::RegisterPickerPacks();
         ServerPkg::RegisterQelClientPacks();
+        ServerPkg::RegisterCardReportPacks();
+        ServerPkg::RegisterQelExportDataPack();
         return true;
     }();
     (void)registered;

@@ -53,9 +53,18 @@ TEST(DemoDataTest, RowsAreConsistent)
     // A servicing's client owns its card; its terminal stands at its point of service.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM SERVICING S JOIN CARD K ON K.NAME = S.CARD WHERE K.CLIENT_ID <> S.CLIENT_ID").toInt(), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM SERVICING S JOIN TERMINAL T ON T.ID = S.TERMINAL WHERE T.ID_POS <> S.ID_POS").toInt(), 0);
-    // Current bonus = accruals less write-offs, per card.
+    // Current bonus = accruals less write-offs of the lines, less the prizes taken, per card.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM CARD K WHERE ABS(K.CURRENT_BONUS - COALESCE((SELECT SUM(BONUS_ACCRUED - "
-                     "BONUS_WRITTEN_OFF) FROM SERVICING_LINE L WHERE L.CARD = K.NAME), 0)) > 0.01").toInt(), 0);
+                     "BONUS_WRITTEN_OFF) FROM SERVICING_LINE L WHERE L.CARD = K.NAME), 0) + COALESCE((SELECT SUM(AMOUNT) "
+                     "FROM BONUS_MOVE B WHERE B.CARD = K.NAME AND B.ID_SERVICING IS NULL), 0)) > 0.01").toInt(), 0);
+    // Prizes are write-offs at prize terminals, none beyond the card's balance at that moment.
+    EXPECT_GT(scalar("SELECT COUNT(*) FROM BONUS_MOVE WHERE TERMINAL IS NOT NULL").toInt(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM BONUS_MOVE B LEFT JOIN TERMINAL T ON T.ID = B.TERMINAL "
+                     "WHERE B.ID_SERVICING IS NULL AND (B.KIND <> 2 OR T.IS_PRIZE IS NOT 1 OR B.PRIZE_NAME IS NULL)").toInt(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM BONUS_MOVE B WHERE B.TERMINAL IS NOT NULL AND (SELECT SUM(CASE M.KIND WHEN 2 "
+                     "THEN -M.AMOUNT ELSE M.AMOUNT END) FROM BONUS_MOVE M WHERE M.CARD = B.CARD AND M.DATEOF <= B.DATEOF) < -0.005")
+                  .toInt(),
+              0);
     EXPECT_GT(scalar("SELECT COUNT(*) FROM BONUS_MOVE WHERE KIND = 2").toInt(), 0);
     // Every view of the pickers gives rows, with Russian names.
     for (const char *view : {"V_QEL_POS", "V_QEL_POSGROUP", "V_QEL_POSGROUPITEM_1", "V_QEL_SRVTERMINAL", "V_QEL_CLIENT",
@@ -80,3 +89,22 @@ TEST(DemoDataTest, ScaleTextIsChecked)
 }
 
 } // namespace
+
+TEST(DemoDataTest, IdleCardsGiveEveryRegisterTypeAndUnservedCards)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("idle.db"));
+    InitServerDatabase(path, true, ParseDemoScale(QStringLiteral("cards=20,pos=3,days=3")));
+    TTestDb db = OpenTestDb(path);
+    auto count = [&](const char *where) {
+        return QueryValue(db.get(), QStringLiteral("SELECT COUNT(*) FROM CARD WHERE ") + QLatin1String(where)).toInt();
+    };
+    EXPECT_GE(count("DATE_DELIVERY IS NULL"), 2);
+    EXPECT_GE(count("ID_CARD_STATE = 2"), 1);
+    EXPECT_GE(count("ID_CARD_STATE = 3"), 1);
+    // Handed out, never served, some the only cards of their client.
+    EXPECT_GE(count("DATE_DELIVERY IS NOT NULL AND NAME NOT IN (SELECT CARD FROM SERVICING)"), 3);
+    EXPECT_GE(count("NAME NOT IN (SELECT CARD FROM SERVICING) AND CLIENT_ID NOT IN "
+                    "(SELECT CLIENT_ID FROM CARD WHERE NAME IN (SELECT CARD FROM SERVICING))"),
+              2);
+}

@@ -241,7 +241,8 @@ TEST_F(PackagesTest, RcheckAllMarksUnmarksAndInvertsTheRowsOfOneSelect)
         EXPECT_EQ(marked(), ownCount) << bad;
     }
     EXPECT_THROW(rcheck(own, QStringLiteral("EVERYTHING")), EOraError);
-    EXPECT_EQ(Value(*session, QStringLiteral("SELECT COUNT(*) FROM CARD")).toInt(), 60);
+    // The 60 cards of the scale and the 5 cards no servicing touches, all still there.
+    EXPECT_EQ(Value(*session, QStringLiteral("SELECT COUNT(*) FROM CARD")).toInt(), 65);
     session->Rollback();
 }
 

@@ -101,7 +101,8 @@ TEST_F(SchemaTest, CommandCreatesDemoDatabaseAndPrintsRows)
     sql.start(QStringLiteral(QEL_SERVER_EXE), {QStringLiteral("sql"), path(), QStringLiteral("SELECT COUNT(*) AS N FROM CARD")});
     ASSERT_TRUE(sql.waitForFinished(60000));
     EXPECT_EQ(sql.exitCode(), 0);
-    EXPECT_EQ(QString::fromUtf8(sql.readAllStandardOutput()), QStringLiteral("N\n30\n"));
+    // The 30 cards of the scale and the 5 cards no servicing touches.
+    EXPECT_EQ(QString::fromUtf8(sql.readAllStandardOutput()), QStringLiteral("N\n35\n"));
     QProcess again;
     again.start(QStringLiteral(QEL_SERVER_EXE), {QStringLiteral("init"), path()});
     ASSERT_TRUE(again.waitForFinished(60000));

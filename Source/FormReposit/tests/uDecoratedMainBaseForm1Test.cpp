@@ -306,6 +306,8 @@ TEST_F(ReportWindowTest, SaveModeListsSavedAndFailedSavesApart)
     ASSERT_EQ(saved.size(), 1) << m_log.Calls.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(QFileInfo(saved.first()).completeBaseName(),
               QFileInfo(SanitizeFileName(QStringLiteral("/") + w->RepItemBox->Items()->Strings(0))).completeBaseName());
+    // The workbook is an .xlsx package and is named so.
+    EXPECT_EQ(QFileInfo(saved.first()).suffix(), QStringLiteral("xlsx"));
     EXPECT_TRUE(m_summaryText.contains(ResStr(rstrSavedReps)));
     m_log.SaveOk = false;
     Run(w);

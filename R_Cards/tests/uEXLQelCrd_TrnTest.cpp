@@ -1,0 +1,261 @@
+// The transaction reports on the demo database: rows against the servicing
+// lines of the same cards, period and scope; client detail and its header;
+// write-offs among their card's servicings; the percent text under the
+// process's decimal separator; workbook totals per card and overall read back.
+
+#include "CardsServerTest.h"
+
+#include "uEXLQelCrdOth_TrnResult.h"
+#include "uEXLQelCrd_Trn.h"
+#include "uEXLQelCrd_TrnFlat.h"
+#include "uEXLQelCrd_TrnNotFlat.h"
+
+#include "Pelmora/Pelmora.h"
+#include "rtl/FormatSettings.h"
+#include "xls/BandReport.h"
+
+#include <QRegularExpression>
+
+#include <map>
+
+namespace {
+
+// The lines of the chosen cards in the period, by scope code (the own
+// emitent of the demo is 1; a card's emitent and filial follow its number).
+QString LinesSql(const QString &scope)
+{
+    QString sql = QStringLiteral("FROM SERVICING_LINE L JOIN POS P ON P.ID = L.ID_POS JOIN CARD K ON K.NAME = L.CARD "
+                                 "WHERE L.DATEOF BETWEEN '2026-11-01 00:00:00' AND '2026-11-03 23:59:59' "
+                                 "AND L.CARD IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = 'card_sel')");
+    if (scope == QLatin1String("3"))
+        sql += QStringLiteral(" AND K.EMITENT_ID = P.EMITENT_ID");
+    return sql;
+}
+
+} // namespace
+
+class CardTrnTest : public CardsServerTest {
+public:
+    std::map<qint64, double> SumsPerCard(const QString &scope, const char *column) const
+    {
+        std::map<qint64, double> sums;
+        for (const QVariantList &row :
+             m_session->Select(QStringLiteral("SELECT L.CARD, SUM(L.%1) %2 GROUP BY L.CARD").arg(QLatin1String(column), LinesSql(scope)), {})
+                 .Rows)
+            sums[row.at(0).toLongLong()] = row.at(1).toDouble();
+        return sums;
+    }
+};
+
+TEST_F(CardTrnTest, TurnoverByServicingPerCardAndOverallEqualsTheLinesInEveryScope)
+{
+    SendCards(AllCards());
+    for (const char *scope : {"1", "3"}) {
+        SCOPED_TRACE(scope);
+        m_window.Set("AllowPOSType", QLatin1String(scope));
+        m_window.Set("SUMAmount", true);
+        m_window.SetControl("ChBoxClientDetail1", false);
+        m_window.SetControl("chkRealizedTurnoverBonus", false);
+        const auto report = Prepared<TEXLQelCrd_TrnNotFlat>();
+        const int lines = Scalar(QStringLiteral("SELECT COUNT(*) ") + LinesSql(QLatin1String(scope))).toInt();
+        ASSERT_GT(lines, 0);
+        EXPECT_EQ(report->DS->RecordCount(), lines);
+        EXPECT_EQ(report->ExlRep->Bands().FindBand(QStringLiteral("GroupHeader2")), nullptr);
+        for (report->DS->First(); !report->DS->Eof(); report->DS->Next()) {
+            EXPECT_EQ(report->DS->FieldByName(QStringLiteral("CLIENT_ID"))->AsFloat(), 0.0);
+            EXPECT_TRUE(report->DS->FieldByName(QStringLiteral("CLIENT_NAME"))->AsString().isEmpty());
+        }
+        const auto perCard = SumsPerCard(QLatin1String(scope), "AFTER_SUMPRICE");
+        double total = 0;
+        for (const auto &[card, sum] : perCard)
+            total += sum;
+
+        QTemporaryDir out;
+        const QString fileName = out.filePath(QStringLiteral("trn.xlsx"));
+        ASSERT_TRUE(report->Save(fileName));
+        const QJsonObject book = ReadBack(fileName);
+        const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
+        ExpectAllResolved(cells);
+        const QString cardCaption = report->ExlRep->Dictionary().Find(QStringLiteral("resCardGNum"))->Text();
+        const QString footer = report->ExlRep->Dictionary().Find(QStringLiteral("resTotalCard"))->Text();
+        const QString overall = report->ExlRep->Dictionary().Find(QStringLiteral("resTotalReport"))->Text();
+        // Each card's header is followed by its lines and its footer.
+        std::map<qint64, double> reported;
+        qint64 current = -1;
+        double reportedTotal = -1;
+        for (int row = 1; row < 10000; ++row) {
+            const QString a = cells.value(QStringLiteral("A%1").arg(row)).toString();
+            if (a == cardCaption)
+                current = qint64(cells.value(QStringLiteral("B%1").arg(row)).toDouble());
+            else if (a == footer)
+                reported[current] = cells.value(QStringLiteral("Q%1").arg(row)).toDouble();
+            else if (a == overall) {
+                reportedTotal = cells.value(QStringLiteral("Q%1").arg(row)).toDouble();
+                break;
+            }
+        }
+        ASSERT_EQ(reported.size(), perCard.size());
+        for (const auto &[card, sum] : perCard)
+            EXPECT_NEAR(reported[card], sum, 0.01) << card;
+        EXPECT_NEAR(reportedTotal, total, 0.02);
+        // The point-of-service address column is hidden, the markers cleared.
+        EXPECT_EQ(book.value(QStringLiteral("widths")).toObject().value(QStringLiteral("H")).toDouble(), 0);
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            EXPECT_FALSE(it.key().startsWith(u'U')) << it.key().toStdString();
+    }
+}
+
+TEST_F(CardTrnTest, ClientDetailWriteOffsAndThePercentText)
+{
+    const qint64 card = AddWriteOffs();
+    SendCards(AllCards());
+    m_window.SetControl("ChBoxClientDetail1", true);
+    m_window.SetControl("chkRealizedTurnoverBonus", true);
+    const auto report = Prepared<TEXLQelCrd_TrnNotFlat>([](TEXLQelCrd_TrnNotFlat &r) { r.FShowHolders = true; });
+    EXPECT_NE(report->ExlRep->Bands().FindBand(QStringLiteral("GroupHeader2")), nullptr);
+    const int allWriteOffs = Scalar(QStringLiteral("SELECT COUNT(*) FROM BONUS_MOVE WHERE KIND = 2 AND DATEOF BETWEEN ? AND ?"),
+                                    {kCardsFromText, kCardsToText})
+                                 .toInt();
+    EXPECT_EQ(report->DS->RecordCount(), Scalar(QStringLiteral("SELECT COUNT(*) ") + LinesSql(QStringLiteral("1"))).toInt() + allWriteOffs);
+    const QChar point = FormatSettings().DecimalSeparator;
+    // Rows in card and date order; the write-offs (no service) among their card's.
+    double previousCard = -1;
+    QDateTime previousDate;
+    int writeOffs = 0;
+    int ownWriteOffs = 0;
+    for (report->DS->First(); !report->DS->Eof(); report->DS->Next()) {
+        const auto field = [&](const char *name) { return report->DS->FieldByName(QLatin1String(name)); };
+        const double number = field("GRAPH_NUM")->AsFloat();
+        const QDateTime date = field("DATEOF")->AsDateTime();
+        EXPECT_TRUE(number > previousCard || (number == previousCard && date >= previousDate));
+        EXPECT_GT(field("CLIENT_ID")->AsFloat(), 0);
+        if (field("ID_SERVICE")->IsNull()) {
+            ++writeOffs;
+            EXPECT_LT(field("bonus")->AsFloat(), 0);
+            EXPECT_TRUE(field("AFTER_SUMPRICE")->IsNull());
+            ownWriteOffs += number == double(card) && field("bonus")->AsFloat() == -120.0 ? 1 : 0;
+        } else {
+            const QString type = field("TYPE_DISCOUNT")->AsString();
+            EXPECT_TRUE(type.contains(point)) << type.toStdString();
+            EXPECT_EQ(type.indexOf(point), type.indexOf(QRegularExpression(QStringLiteral("[^0-9]"))));
+        }
+        previousCard = number;
+        previousDate = date;
+    }
+    EXPECT_EQ(writeOffs, allWriteOffs);
+    EXPECT_EQ(ownWriteOffs, 2);
+    EXPECT_TRUE(report->LegendFlags & lgBonusMinusPlus);
+}
+
+TEST_F(CardTrnTest, ServicingsListCarriesTheClientsAndTheGoodsSwitchKeepsOnlyGoodsLines)
+{
+    SendCards(AllCards());
+    m_window.SetControl("chkRealizedTurnoverBonus0", false);
+    for (const bool goods : {false, true}) {
+        SCOPED_TRACE(goods);
+        const auto report = Prepared<TEXLQelCrd_Trn>([goods](TEXLQelCrd_Trn &r) { r.FUseIBSTrn = goods; });
+        const QString sql = QStringLiteral("SELECT COUNT(*) ") + LinesSql(QStringLiteral("1"))
+                            + (goods ? QStringLiteral(" AND L.ID_SERVICE IN (SELECT ID FROM SERVICE WHERE SERVICE_TYPE = 'good')")
+                                     : QString());
+        EXPECT_EQ(report->DS->RecordCount(), Scalar(sql).toInt());
+        EXPECT_EQ(report->DS->FindField(QStringLiteral("card_holder")), nullptr);
+        for (report->DS->First(); !report->DS->Eof(); report->DS->Next())
+            EXPECT_GT(report->DS->FieldByName(QStringLiteral("CLIENT_ID"))->AsFloat(), 0);
+        QTemporaryDir out;
+        ASSERT_TRUE(report->Save(out.filePath(QStringLiteral("trn0.xlsx"))));
+        const QJsonObject cells = ReadBack(out.filePath(QStringLiteral("trn0.xlsx"))).value(QStringLiteral("cells")).toObject();
+        ExpectAllResolved(cells);
+        const double total = Scalar(QStringLiteral("SELECT SUM(L.AFTER_SUMPRICE) ") + sql.mid(sql.indexOf(QLatin1String("FROM")))).toDouble();
+        const int summary = report->ExlRep->RowInReport(14);
+        EXPECT_NEAR(cells.value(QStringLiteral("Q%1").arg(summary)).toDouble(), total, 0.02);
+    }
+}
+
+TEST_F(CardTrnTest, TotalsPerCardAndTheColumnsHiddenByOptions)
+{
+    const qint64 card = AddWriteOffs();
+    SendCards(AllCards());
+    const struct {
+        const char *Name;
+        bool Clients, Written, SumAmount, Holders;
+    } cases[] = {{"all on", true, true, true, true}, {"all off", false, false, false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_window.SetControl("ChBoxClientDetail1", c.Clients);
+        m_window.SetControl("chkRealizedTurnoverBonus", c.Written);
+        m_window.Set("SUMAmount", c.SumAmount);
+        const auto report = Prepared<TEXLQelCrdOth_TrnResult>([&c](TEXLQelCrdOth_TrnResult &r) { r.FShowHolders = c.Holders; });
+        const auto perCard = SumsPerCard(QStringLiteral("1"), "AFTER_SUMPRICE");
+        const int writtenCards = Scalar(QStringLiteral("SELECT COUNT(DISTINCT CARD) FROM BONUS_MOVE WHERE KIND = 2 AND DATEOF BETWEEN ? AND ?"),
+                                        {kCardsFromText, kCardsToText})
+                                     .toInt();
+        EXPECT_EQ(report->DS->RecordCount(), int(perCard.size()) + (c.Written ? writtenCards : 0));
+        for (report->DS->First(); !report->DS->Eof(); report->DS->Next()) {
+            const auto f = [&](const char *name) { return report->DS->FieldByName(QLatin1String(name)); };
+            const qint64 number = qint64(f("GRAPH_NUM")->AsFloat());
+            EXPECT_EQ(f("CLIENT_ID")->AsFloat() > 0, c.Clients);
+            if (f("AFTER_SUMPRICE")->IsNull()) {
+                const QVariantList bonus = m_session->Select(QStringLiteral("SELECT COUNT(*), SUM(AMOUNT) FROM BONUS_MOVE WHERE KIND = 2 "
+                                                                            "AND CARD = ? AND DATEOF BETWEEN ? AND ?"),
+                                                             {number, kCardsFromText, kCardsToText})
+                                               .Rows.at(0);
+                EXPECT_NEAR(f("BONUS")->AsFloat(), -bonus.at(1).toDouble(), 0.005);
+                EXPECT_EQ(f("TRN_COUNT")->AsInteger(), bonus.at(0).toInt());
+                EXPECT_TRUE(number != card || bonus.at(0).toInt() >= 2);
+            } else {
+                EXPECT_NEAR(f("AFTER_SUMPRICE")->AsFloat(), perCard.at(number), 0.01);
+            }
+        }
+        QTemporaryDir out;
+        ASSERT_TRUE(report->Save(out.filePath(QStringLiteral("res.xlsx"))));
+        const QJsonObject book = ReadBack(out.filePath(QStringLiteral("res.xlsx")));
+        ExpectAllResolved(book.value(QStringLiteral("cells")).toObject());
+        const QJsonObject widths = book.value(QStringLiteral("widths")).toObject();
+        for (const char *col : {"D", "F", "H", "L"})
+            EXPECT_EQ(widths.value(QLatin1String(col)).toDouble() == 0, !c.Clients && !c.Holders && !c.SumAmount && !c.Written) << col;
+    }
+}
+
+TEST_F(CardTrnTest, TurnoverTwoCountsEachCardOnceForItsScheme)
+{
+    SendCards(AllCards());
+    m_window.SetControl("numedtDscntRangeB12", 0.0);
+    m_window.SetControl("numedtDscntRangeE12", 100.0);
+    const auto report = Prepared<TEXLQelCrd_TrnFlat>();
+    EXPECT_EQ(report->DS->RecordCount(), Scalar(QStringLiteral("SELECT COUNT(*) ") + LinesSql(QStringLiteral("1"))).toInt());
+    for (report->DS->First(); !report->DS->Eof(); report->DS->Next())
+        EXPECT_TRUE(report->DS->FieldByName(QStringLiteral("TYPE_DISCOUNT"))->AsString().endsWith(QStringLiteral("  %")));
+    // Cards per scheme: every served card once.
+    const TOraRowSet schemes = m_session->Select(
+        QStringLiteral("SELECT K.QEL_TYPE, COUNT(DISTINCT L.CARD) ") + LinesSql(QStringLiteral("1")) + QStringLiteral(" GROUP BY K.QEL_TYPE"), {});
+    ASSERT_EQ(report->DS2->RecordCount(), schemes.Rows.size());
+    for (const QVariantList &row : schemes.Rows) {
+        ASSERT_TRUE(report->DS2->Locate(QStringLiteral("QEL_TYPE"), row.at(0).toDouble()));
+        EXPECT_EQ(report->DS2->FieldByName(QStringLiteral("COUNT"))->AsFloat(), row.at(1).toDouble());
+    }
+    // A card whose rows are not consecutive still counts once.
+    report->DS2->Close();
+    report->DS2->CreateDataSet();
+    report->CountCard(1, 7.0, QStringLiteral("A"));
+    report->CountCard(2, 7.0, QStringLiteral("A"));
+    report->CountCard(1, 7.0, QStringLiteral("A"));
+    EXPECT_EQ(report->DS2->RecordCount(), 1);
+    EXPECT_EQ(report->DS2->FieldByName(QStringLiteral("COUNT"))->AsFloat(), 2.0);
+}
+
+TEST_F(CardTrnTest, TheSchemeCountsStandUnderTheTotalsOfTheWorkbook)
+{
+    SendCards(AllCards());
+    m_window.SetControl("numedtDscntRangeB12", 0.0);
+    m_window.SetControl("numedtDscntRangeE12", 100.0);
+    const auto report = Prepared<TEXLQelCrd_TrnFlat>();
+    QTemporaryDir out;
+    ASSERT_TRUE(report->Save(out.filePath(QStringLiteral("flat.xlsx"))));
+    const QJsonObject cells = ReadBack(out.filePath(QStringLiteral("flat.xlsx"))).value(QStringLiteral("cells")).toObject();
+    ExpectAllResolved(cells);
+    const int totals = report->ExlRep->RowInReport(13);
+    double counted = 0;
+    for (int row = totals + 2; row < totals + 2 + report->DS2->RecordCount(); ++row)
+        counted += cells.value(QStringLiteral("D%1").arg(row)).toDouble();
+    EXPECT_EQ(counted, Scalar(QStringLiteral("SELECT COUNT(DISTINCT L.CARD) ") + LinesSql(QStringLiteral("1"))).toDouble());
+}

@@ -1,0 +1,232 @@
+// The export "Транзакции и бонусы" over a demo database of 100,000 cards and 7
+// days (about 500,000 servicing lines): the export module's Prepare (layout,
+// procedure cursor, dBase IV table) against the same SQL through the SQLite C
+// API and a raw write of the same DBF bytes with stdio, in one run.
+// Goals: the module within 1.3x of the direct path; its memory linear in the
+// rows (counter "heap_bytes_per_row" steady between the half and the full
+// period: the session holds the cursor's rows, the module none of its own).
+
+#include "uDBFExports_QEL.h"
+
+#include "uBaseDM.h"
+#include "uParamDMInt.h"
+#include "uParams.h"
+
+#include "ora/OraSession.h"
+#include "server/DemoData.h"
+#include "server/ServerDatabase.h"
+#include "server/ServerPackages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kGuidTrn = QStringLiteral("6063A77D-6710-49B2-8C32-47AAA330D0C4");
+const QDateTime kFrom(QDate(2026, 11, 1), QTime(0, 0));
+QDateTime PeriodEnd(int days) { return kFrom.addDays(days).addSecs(-1); }
+QString IsoText(const QDateTime &dt) { return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// The procedure's query for the seeded layout of the export and empty lists.
+const char *const kTrnSql =
+    "SELECT L.CARD AS CARD_NUM, L.DATEOF AS DATEOF, L.ID_POS AS POS, S.NAME AS SERVICE, L.AMOUNT AS AMOUNT,"
+    "       L.BASE_PRICE AS PRICE, L.AFTER_SUMPRICE AS SUMPRICE, L.DISCOUNT AS DISCOUNT,"
+    "       L.BONUS_ACCRUED AS BONUS_ACC, L.BONUS_WRITTEN_OFF AS BNS_WROFF"
+    "  FROM SERVICING_LINE L JOIN SERVICE S ON S.ID = L.ID_SERVICE JOIN CARD K ON K.NAME = L.CARD"
+    "  JOIN CLIENT C ON C.ID = K.CLIENT_ID"
+    " WHERE L.DATEOF BETWEEN ? AND ? ORDER BY L.DATEOF, L.ID";
+
+// A parameters module that only holds the parameters the report base reads.
+class TBenchParamDM : public TInterfacedObject, public IParamDM {
+public:
+    TOraSession *GetSession() override { return nullptr; }
+    QString GetShema() override { return QStringLiteral("QEL"); }
+    QObject *GetParamsDM() override { return nullptr; }
+    TMyParam *FindParam(const QString &name) override { return Params.FindParam(name); }
+    TMyParam *ParamByName(const QString &name) override { return Params.ParamByName(name); }
+    TMyParams *GetParams() override { return &Params; }
+    void SrvParamValues(const QString &name, QVariant &value) override { value = Params.GetValues(name); }
+    TMyParam *FindConst(const QString &name) override { return Consts.FindParam(name); }
+    TMyParam *ConstByName(const QString &name) override { return Consts.ParamByName(name); }
+    void RefreshParams() override {}
+
+    TMyParams Params;
+    TMyParams Consts;
+};
+
+struct TBenchWorld {
+    QTemporaryDir dir;
+    QString db;
+    std::unique_ptr<TOraSession> session;
+    IParamDMPtr paramDM;
+};
+
+TBenchWorld &World()
+{
+    static std::unique_ptr<TBenchWorld> world;
+    if (world)
+        return *world;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench_export";
+    static char *argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    world = std::make_unique<TBenchWorld>();
+    qputenv("QEL_HOST_DIR", world->dir.path().toUtf8());
+    RegisterServerPackages();
+    world->db = world->dir.filePath(QStringLiteral("bench.db"));
+    InitServerDatabase(world->db, true, ParseDemoScale(QStringLiteral("cards=100000,days=7")));
+    world->session = std::make_unique<TOraSession>();
+    world->session->SetServer(world->db);
+    world->session->SetUsername(QStringLiteral("QEL"));
+    world->session->Connect();
+    // The export writes every column of the layout.
+    world->session->Execute(QStringLiteral("UPDATE EXPORT_DATA_FIELD SET TO_EXPORT = 1 WHERE GUID_REPORT = ?"), {kGuidTrn});
+    world->session->Commit();
+    world->paramDM = IParamDMPtr(new TBenchParamDM);
+    SetGetIntParamDMHook([](IParamDMPtr &module, TOraSession *, const QString &) {
+        module = World().paramDM;
+        return true;
+    });
+    return *world;
+}
+
+void BM_ExportModule(benchmark::State &state)
+{
+    TBenchWorld &world = World();
+    const QString out = world.dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    for (auto _ : state) {
+        const size_t heapBefore = HeapInUse();
+        size_t heapPeak = 0;
+        qint64 openMs = 0;
+        QElapsedTimer clock;
+        clock.start();
+        TDataModulePtr<TDBFCardBonusTrn> module(Create<TDBFCardBonusTrn>(nullptr, QStringLiteral("QEL"), world.session.get()));
+        module->SetShowProgress(false);
+        module->FExportFolder = out + u'/';
+        module->FExportFileName = QStringLiteral("qel_exp_trn_bns.dbf");
+        module->FReportGuid = kGuidTrn;
+        module->SetTitle(QStringLiteral("Транзакции и бонусы"));
+        module->SetPeriod(kFrom, PeriodEnd(int(state.range(0))));
+        module->ExportProc->AfterOpen = TEvent<TDataSet *>(&heapPeak, [&](TDataSet *) {
+            heapPeak = HeapInUse();
+            openMs = clock.elapsed();
+        });
+        module->Prepare();
+        // The cursor's SQL and fetch, then the table written from it.
+        state.counters["open_ms"] = double(openMs);
+        state.counters["write_ms"] = double(clock.elapsed() - openMs);
+        const QString file = out + QStringLiteral("/qel_exp_trn_bns.dbf");
+        // Header 32 + 32 per column + 1, records of 203 bytes, the end marker.
+        const double rows = double((QFileInfo(file).size() - (32 + 32 * 10 + 1) - 1) / 203);
+        state.counters["rows"] = rows;
+        state.counters["heap_bytes_per_row"] = double(heapPeak - heapBefore) / rows;
+    }
+}
+
+// dBase IV bytes of the same table, written with stdio.
+void PutNumber(std::vector<char> &record, size_t &at, int width, int decimals, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%*.*f", width, decimals, decimals == 0 ? std::round(value) : value);
+    std::memcpy(record.data() + at, text, size_t(width));
+    at += size_t(width);
+}
+
+void BM_DirectSqliteRawDbf(benchmark::State &state)
+{
+    TBenchWorld &world = World();
+    const QByteArray from = IsoText(kFrom).toUtf8();
+    const QByteArray to = IsoText(PeriodEnd(int(state.range(0)))).toUtf8();
+    const QByteArray path = QFile::encodeName(world.dir.filePath(QStringLiteral("direct.dbf")));
+    struct TCol {
+        const char *Name;
+        char Type;
+        int Width;
+        int Decimals;
+    };
+    const TCol cols[] = {{"CARD_NUM", 'N', 18, 0}, {"DATEOF", 'D', 8, 0},     {"POS", 'N', 18, 0},
+                         {"SERVICE", 'C', 60, 0},  {"AMOUNT", 'N', 18, 9},    {"PRICE", 'N', 16, 2},
+                         {"SUMPRICE", 'N', 16, 2}, {"DISCOUNT", 'N', 16, 2},  {"BONUS_ACC", 'N', 16, 2},
+                         {"BNS_WROFF", 'N', 16, 2}};
+    for (auto _ : state) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(world.db).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, kTrnSql, -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, from.constData(), int(from.size()), SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 2, to.constData(), int(to.size()), SQLITE_STATIC);
+        FILE *file = std::fopen(path.constData(), "wb");
+        int recordLength = 1;
+        for (const TCol &c : cols)
+            recordLength += c.Width;
+        std::vector<char> header(32 + 32 * std::size(cols) + 1, 0);
+        header[0] = 3;
+        header[8] = char((header.size()) & 0xFF);
+        header[9] = char(header.size() >> 8);
+        header[10] = char(recordLength & 0xFF);
+        header[11] = char(recordLength >> 8);
+        header[29] = char(0xC9);
+        for (size_t i = 0; i < std::size(cols); ++i) {
+            char *d = header.data() + 32 + 32 * i;
+            std::strncpy(d, cols[i].Name, 10);
+            d[11] = cols[i].Type;
+            d[16] = char(cols[i].Width);
+            d[17] = char(cols[i].Decimals);
+        }
+        header.back() = 0x0D;
+        std::fwrite(header.data(), 1, header.size(), file);
+        QStringEncoder encoder("windows-1251");
+        std::vector<char> record(size_t(recordLength), ' ');
+        quint32 count = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            std::fill(record.begin(), record.end(), ' ');
+            size_t at = 1;
+            PutNumber(record, at, 18, 0, sqlite3_column_double(stmt, 0));
+            const char *day = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
+            const char ymd[8] = {day[0], day[1], day[2], day[3], day[5], day[6], day[8], day[9]};
+            std::memcpy(record.data() + at, ymd, 8);
+            at += 8;
+            PutNumber(record, at, 18, 0, sqlite3_column_double(stmt, 2));
+            const QByteArray service = encoder.encode(QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)), sqlite3_column_bytes(stmt, 3)));
+            std::memcpy(record.data() + at, service.constData(), size_t(std::min<qsizetype>(service.size(), 60)));
+            at += 60;
+            PutNumber(record, at, 18, 9, sqlite3_column_double(stmt, 4));
+            for (int c = 5; c <= 9; ++c)
+                PutNumber(record, at, 16, 2, sqlite3_column_double(stmt, c));
+            std::fwrite(record.data(), 1, record.size(), file);
+            ++count;
+        }
+        std::fputc(0x1A, file);
+        std::fseek(file, 4, SEEK_SET);
+        const unsigned char n[4] = {quint8(count), quint8(count >> 8), quint8(count >> 16), quint8(count >> 24)};
+        std::fwrite(n, 1, 4, file);
+        std::fclose(file);
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        state.counters["rows"] = count;
+    }
+}
+
+// The half and the full period, the module and the direct path taking turns.
+BENCHMARK(BM_ExportModule)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DirectSqliteRawDbf)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
