@@ -9,6 +9,8 @@
 #include "uEXLQelAmnt_TurnOver.h"
 #include "uEXLQelAmnt_Cards.h"
 #include "uEXLQelAmnt_TrnCount.h"
+#include "uEXLQelAmnt_CurrentBonus.h"
+#include "vcl/ComCtrls.h"
 #include "udmEXLQelAmnt_DiffClnt_QelTrn.h"
 #include "vcl/ExtCtrls.h"
 #include "uParams.h"
@@ -106,6 +108,14 @@ TEXLBaseQelRep_Amount *TFrm_Amount::CreateReportModule(int index, TDataSet *obje
         auto *activity = Create<TdmEXLQelAmnt_DiffClnt_QelTrn>(this, objects, GetShema(), GetSession());
         activity->FAllowCancelQelTrn = chAllowCancelQELTrn->Checked();
         return activity;
+    }
+    case 11: {
+        auto *bonus = Create<TEXLQelAmnt_CurrentBonus>(this, objects, GetShema(), GetSession());
+        bonus->FServiceDetails = chbServiceDetails->Checked();
+        bonus->FTrnPresentFrom = dtpTransactionPresentPeriodStart->DateTime();
+        bonus->FBeginDate = GetBeginDate();
+        bonus->FEndDate = GetEndDate();
+        return bonus;
     }
     default:
         return nullptr;

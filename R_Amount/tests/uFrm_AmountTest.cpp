@@ -7,6 +7,7 @@
 #include "uFrmEmailList.h"
 #include "uEXLQelAmnt_TrnDetails.h"
 #include "uEXLQelAmnt_TurnOver.h"
+#include "uEXLQelAmnt_CurrentBonus.h"
 #include "uItemID.h"
 #include "ServiceIntUnit.h"
 
@@ -363,18 +364,24 @@ TEST_F(AmountWindowTest, ReportStartChoosesTheModuleAndCopiesTheOptions)
                           {6, false, false, "TEXLQelAmnt_UselessCards"},
                           {7, false, false, "TdmEXLQelAmnt_Activity_Cards"},
                           {8, false, false, "TEXLQelAmnt_TrnCount"},
-                          {10, false, false, "TdmEXLQelAmnt_DiffClnt_QelTrn"}};
+                          {10, false, false, "TdmEXLQelAmnt_DiffClnt_QelTrn"},
+                          {11, false, true, "TEXLQelAmnt_CurrentBonus"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Class);
         w->Params()->ParamByName(QStringLiteral("SRVDetail"))->SetAsBoolean(c.SrvDetail);
         w->ChBoxDiscount->SetChecked(c.SrvDetail);
         w->RG_CRDOrderBy->SetItemIndex(c.SrvDetail ? 1 : 0);
+        w->chbServiceDetails->SetChecked(c.SrvDetail);
         w->ChBoxTurnOverTotal->SetChecked(c.Totals);
         w->chbTurnOverByServicingShowPOSAddress->SetChecked(true);
         w->chkUseIBSTrn->SetChecked(!c.Totals);
         TDataModulePtr<TEXLBaseQelRep_Amount> module(w->CreateReportModule(c.Index, objects));
         ASSERT_TRUE(module);
         EXPECT_STREQ(module->metaObject()->className(), c.Class);
+        if (c.Index == 11) {
+            EXPECT_EQ(static_cast<TEXLQelAmnt_CurrentBonus *>(module.get())->FServiceDetails, c.SrvDetail);
+            EXPECT_EQ(static_cast<TEXLQelAmnt_CurrentBonus *>(module.get())->FEndDate, w->GetEndDate());
+        }
         if (c.Index == 2) {
             EXPECT_EQ(static_cast<TEXLQelAmnt_CardsBase *>(module.get())->FShowDiscount, c.SrvDetail);
             EXPECT_TRUE(static_cast<TEXLQelAmnt_CardsBase *>(module.get())->FShowCostTO);

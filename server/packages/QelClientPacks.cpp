@@ -252,6 +252,56 @@ void ExistTrnQel(TOraCall &call)
     call.SetOut(QStringLiteral("PEXIST_TRN_QEL_STR"), exists ? QStringLiteral("Есть") : QStringLiteral("Нет"));
 }
 
+// GET_Current_Bonus: one row per card of the client: the client's name split
+// at its first two blanks into FAM, NAME and OTCHESTVO, INN, the card's
+// current bonus, TRN_EXISTS 1 when the card was served since PDATE, and the
+// client's contract.
+void GetCurrentBonus(TOraCall &call)
+{
+    const QVariant client = call.In(QStringLiteral("PID_CLIENT"));
+    if (client.isNull())
+        call.Fail(QStringLiteral("%1: PID_CLIENT is null").arg(call.ProcName()));
+    const QVariant since = call.In(QStringLiteral("PDATE"));
+    const QString from = since.isNull()                                 ? QString()
+                         : since.typeId() == QMetaType::QDateTime ? since.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                         : since.typeId() == QMetaType::QDate
+                             ? since.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"))
+                             : since.toString();
+    call.SetResultCursor(call.Query(
+        QStringLiteral(
+            "WITH N AS (SELECT C.ID, C.INN, C.DOGOVOR, TRIM(C.NAME) AS FULL, "
+            "                  INSTR(TRIM(C.NAME) || ' ', ' ') AS P1 FROM CLIENT C WHERE C.ID = ? AND C.WHO = ?), "
+            "     R AS (SELECT N.*, SUBSTR(FULL, 1, P1 - 1) AS FAM, LTRIM(SUBSTR(FULL, P1 + 1)) AS REST FROM N) "
+            "SELECT R.ID AS CLIENT_ID, R.FAM, "
+            "       SUBSTR(R.REST, 1, INSTR(R.REST || ' ', ' ') - 1) AS NAME, "
+            "       LTRIM(SUBSTR(R.REST, INSTR(R.REST || ' ', ' ') + 1)) AS OTCHESTVO, "
+            "       R.INN, K.NAME AS CARD_NUMBER, K.CURRENT_BONUS, "
+            "       CASE WHEN EXISTS (SELECT 1 FROM SERVICING SV WHERE SV.CARD = K.NAME AND SV.DATEOF >= ?) "
+            "            THEN 1 ELSE 0 END AS TRN_EXISTS, "
+            "       R.DOGOVOR AS CONTRACT "
+            "  FROM R JOIN CARD K ON K.CLIENT_ID = R.ID ORDER BY K.NAME"),
+        {client, call.In(QStringLiteral("PWHO")), from.isEmpty() ? QVariant() : QVariant(from)}));
+}
+
+// get_client_month_avg: per card, service and calendar month of the period, the
+// quantity (AMOUNT) and the number of servicings (AVG_CNT) of the client's
+// cards; PWHO 2 takes the client of any kind.
+void GetClientMonthAvg(TOraCall &call)
+{
+    const TPeriod period = CallPeriod(call);
+    const QVariant client = call.In(QStringLiteral("PID_CLIENT"));
+    const QVariant who = call.In(QStringLiteral("PWHO"));
+    call.SetResultCursor(call.Query(
+        QStringLiteral("SELECT L.CARD AS CARD_NUMBER, L.ID_SERVICE AS SERVICE_ID, S.NAME AS SERV_NAME, "
+                       "       SUM(L.AMOUNT) AS AMOUNT, COUNT(DISTINCT L.ID_SERVICING) AS AVG_CNT "
+                       "  FROM SERVICING_LINE L JOIN CARD K ON K.NAME = L.CARD JOIN CLIENT C ON C.ID = K.CLIENT_ID "
+                       "  JOIN SERVICE S ON S.ID = L.ID_SERVICE "
+                       " WHERE C.ID = ? AND (? = 2 OR C.WHO = ?) AND L.DATEOF BETWEEN ? AND ? "
+                       " GROUP BY L.CARD, L.ID_SERVICE, SUBSTR(L.DATEOF, 1, 7) "
+                       " ORDER BY L.CARD, S.NAME, SUBSTR(L.DATEOF, 1, 7)"),
+        {client, who.toInt(), who, period.Start, period.End}));
+}
+
 } // namespace
 
 void RegisterQelClientPacks()
@@ -309,6 +359,15 @@ void RegisterQelClientPacks()
                  Out(QStringLiteral("PEXIST_TRN_QEL"), TOraDataType::Float),
                  Out(QStringLiteral("PEXIST_TRN_QEL_STR"), TOraDataType::String)},
                 ExistTrnQel});
+    r.Register(TProcDecl::Function(report, QStringLiteral("GET_Current_Bonus"), TOraDataType::Cursor,
+                                   {In(QStringLiteral("PID_CLIENT"), TOraDataType::Float),
+                                    In(QStringLiteral("PWHO"), TOraDataType::Float),
+                                    In(QStringLiteral("PDATE"), TOraDataType::Date),
+                                    In(QStringLiteral("PDATEOFSTART"), TOraDataType::Date),
+                                    In(QStringLiteral("PDATEOFEND"), TOraDataType::Date)},
+                                   GetCurrentBonus));
+    r.Register(TProcDecl::Function(report, QStringLiteral("get_client_month_avg"), TOraDataType::Cursor, client,
+                                   GetClientMonthAvg));
     r.Register(TProcDecl::Function(report, QStringLiteral("GET_CLIENT_BALANSE"), TOraDataType::Cursor, client,
                                    GetClientBalanse));
 }
