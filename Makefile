@@ -20,14 +20,16 @@ demo: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# Leak reports come from Qt's and fontconfig's process-lifetime caches. The
-# library-loading tests put a second copy of Dastrel.so (or one lacking a
-# procedure) into a temporary host folder on purpose, so ODR checks report only
-# globals whose sizes differ.
+# Leaks are checked: scripts/lsan.supp names the system libraries whose
+# process-lifetime caches are not freed at exit. The library-loading tests put
+# a second copy of Dastrel.so (or one lacking a procedure) into a temporary
+# host folder on purpose, so ODR checks report only globals whose sizes differ.
 test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQEL_SANITIZE=ON -DQEL_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
-	cd $(BUILD_ASAN) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:detect_odr_violation=1 ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_ASAN) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:detect_odr_violation=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+		ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	bash scripts/bench.sh $(BUILD)

@@ -522,18 +522,6 @@ void TFrm_Pos::FormShow(QObject *sender)
     }
     SetCurrentDataSet(OraQuery1);
     UpdateReportAvailability();
-    FitTopCaption();
-}
-
-// The caption strip of the list takes the width of its text, which changes with
-// the mode and the language.
-void TFrm_Pos::FitTopCaption()
-{
-    if (QWidget *label = sttxtTopPanelL->Widget())
-        sttxtTopPanelL->SetWidth(std::max(sttxtTopPanelL->Width(), label->sizeHint().width()));
-    // The record count below the selection filter likewise takes its text's height.
-    if (QWidget *count = labRecCount->Widget())
-        labRecCount->SetHeight(std::max(labRecCount->Height(), count->sizeHint().height()));
 }
 
 void TFrm_Pos::FormDestroy(QObject *sender)
@@ -677,6 +665,12 @@ void TFrm_Pos::MirrorParam(TMyParam *param)
 
 // --- mode ---------------------------------------------------------------------------------------
 
+bool TFrm_Pos::CheckBoxChecked(const QString &name)
+{
+    const TCheckBox *box = findChild<TCheckBox *>(name);
+    return box && box->Checked();
+}
+
 bool TFrm_Pos::GetIS_Group()
 {
     const bool byTab = PageControlItems->ActivePage() == TS_GRPOS;
@@ -719,7 +713,6 @@ void TFrm_Pos::PageControlItemsChange(QObject *)
         chbShowPercDiscount->SetChecked(false);
     ApplyBelonging(rgPOSBelonging->ItemIndex());
     UpdateTopPanel();
-    FitTopCaption();
     chbTurnOverByServiceShowPOSAddress->SetEnabled(!group);
     chbTurnOverByServicingShowPOSAddress->SetEnabled(!group);
 }

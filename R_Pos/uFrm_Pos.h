@@ -43,6 +43,7 @@ public:
     // --- IPosMainForm ---
     bool GetIS_Group() override;
     TMyParams *RepParams() override { return Params(); }
+    bool CheckBoxChecked(const QString &name) override;
 
     // --- overridden operations ---
     void AfterCreate() override;
@@ -179,7 +180,6 @@ private:
     void BindParameters();
     void MirrorParam(TMyParam *param);
     void ControlChanged(const QString &paramName, const QVariant &value);
-    void FitTopCaption();
     void CreateEditActions();
     void UpdateContractDiscount(TOraQuery *list, const char *keyField, const char *emitentField, const char *filialField);
     void FillCardScopes();

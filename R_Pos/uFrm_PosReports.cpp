@@ -7,6 +7,8 @@
 #include "uEXLQelRep_TurnOver_Cards_LowServices.h"
 #include "uEXLQelRep_TurnOverResult_Clients.h"
 #include "uEXLQelRep_TurnOver_Clients_Services.h"
+#include "uEXLPosBonusOverPeriod.h"
+#include "uEXLQelRep_DiscardBonus.h"
 #include "uEXLQelRep_TrnDiscont.h"
 #include "uEXLQelRep_TurnOver_Emitents.h"
 #include "uEXLQel_DiscountPercent.h"
@@ -250,6 +252,12 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             emitents->FUseIBSTrn = chkUseIBSTrn3->Checked();
             break;
         }
+        case 11:
+            module.reset(Create<TEXLPosBonusOverPeriod>(this, FRepDataSet, GetShema(), GetSession()));
+            break;
+        case 12:
+            module.reset(Create<TEXLQelRep_DiscardBonus>(this, FRepDataSet, GetShema(), GetSession()));
+            break;
         case 10:
             sendServices();
             module.reset(Create<TEXLQelRep_DiscountPercent>(this, FRepDataSet, GetShema(), GetSession()));

@@ -350,27 +350,29 @@ void TScriptRunner::Tick(const QStringList &reports)
     Settle();
 }
 
-// The grid of the window's objects: the first data grid with a row-mark
-// column on the objects page (TabSheet1), else anywhere in the window.
+// The grid of the window's objects: the data grid with a row-mark column that
+// shows on the objects page (TabSheet1) - a window with a tab per kind of
+// object (points of service, groups) marks in the tab that is open - else one
+// that shows anywhere in the window. Grids on hidden tabs are never taken.
 TCustomDBGrid *TScriptRunner::ObjectsGrid() const
 {
-    const QObject *page = FindComponentDeep(Window(), QStringLiteral("TabSheet1"));
+    const auto *page = qobject_cast<const TControl *>(FindComponentDeep(Window(), QStringLiteral("TabSheet1")));
+    const QWidget *pageWidget = page ? page->Widget() : nullptr;
+    const QWidget *windowWidget = Window()->Widget();
     TCustomDBGrid *anywhere = nullptr;
     for (QObject *object : Window()->findChildren<QObject *>()) {
         if (!InheritsFromClassName(object, QStringLiteral("TCustomDBGrid")))
             continue;
         auto *grid = static_cast<TCustomDBGrid *>(object);
-        if (!grid->DataSet() || !grid->Columns()->FindByFieldName(QStringLiteral("RCHECK")))
+        if (!grid->DataSet() || !grid->Columns()->FindByFieldName(QStringLiteral("RCHECK")) || !grid->Widget())
             continue;
-        for (const TControl *c = grid; c; c = c->Parent()) {
-            if (c == page)
-                return grid;
-        }
-        if (!anywhere)
+        if (pageWidget && pageWidget->isAncestorOf(grid->Widget()) && grid->Widget()->isVisibleTo(pageWidget))
+            return grid;
+        if (!anywhere && windowWidget && grid->Widget()->isVisibleTo(windowWidget))
             anywhere = grid;
     }
     if (!anywhere)
-        throw EScriptError(QStringLiteral("TScriptRunner.ObjectsGrid: the window has no grid of objects with an RCHECK column"));
+        throw EScriptError(QStringLiteral("TScriptRunner.ObjectsGrid: the window shows no grid of objects with an RCHECK column"));
     return anywhere;
 }
 

@@ -156,4 +156,56 @@ TEST_F(PosConsoleEndToEndTest, EveryEntryGivesAWorkbookWhoseSummaryEqualsTheLine
     }
 }
 
+// The bonus entries, with their options and without: each workbook's report
+// total equals the bonus moves of the period at every point of service (a move
+// counts at its servicing's point of service, or without one at its terminal's).
+TEST_F(PosConsoleEndToEndTest, BonusEntriesGiveWorkbooksWhoseTotalsEqualTheMoves)
+{
+    const auto moves = [this](const char *condition) {
+        return m_session
+            ->Select(QStringLiteral("SELECT COALESCE(SUM(B.AMOUNT), 0) FROM BONUS_MOVE B "
+                                    "LEFT JOIN SERVICING S ON S.ID = B.ID_SERVICING "
+                                    "JOIN TERMINAL T ON T.ID = COALESCE(S.TERMINAL, B.TERMINAL) "
+                                    "WHERE B.DATEOF BETWEEN '2026-11-01' AND '2026-11-03 23:59:59' AND %1")
+                         .arg(QLatin1String(condition)),
+                     {})
+            .Rows.first()
+            .value(0)
+            .toDouble();
+    };
+    const double added = moves("B.KIND = 1");
+    const double written = moves("B.KIND = 2 AND COALESCE(S.ID_OPERATION, 1) <> 2");
+    const double cancelled = moves("B.KIND = 2 AND S.ID_OPERATION = 2");
+    ASSERT_GT(added, 0);
+    ASSERT_GT(written, 0);
+    for (const bool options : {false, true}) {
+        SCOPED_TRACE(options ? "with options" : "without options");
+        QTemporaryDir out;
+        const QString console = RunConsole(
+            out.path(),
+            QStringLiteral("open Qel_Pos\nmark all\nperiod 2026-11-01 2026-11-03\n"
+                           "tick \"Оборот по бонусам\" \"Списанные бонусы\"\n"
+                           "set chkCrdDetail11 %1\nset chkDiscount %1\nmode save\nfolder .\nrun\nclose\n")
+                .arg(options ? 1 : 0),
+            options);
+        const QJsonObject books = SummaryRows(out.path(), QStringLiteral("Итого по отчёту"));
+        const QJsonObject turnover = books.value(QStringLiteral("Оборот_по_бонусам")).toObject();
+        ASSERT_FALSE(turnover.isEmpty()) << console.toStdString();
+        EXPECT_EQ(turnover.value(QStringLiteral("sheet")).toString(), QLatin1String("PosBonusOverPeriod"));
+        const QJsonArray bonusRow = turnover.value(QStringLiteral("rows")).toArray().first().toArray();
+        EXPECT_NEAR(bonusRow.at(3).toDouble(), added, 0.05);
+        EXPECT_NEAR(bonusRow.at(4).toDouble(), written, 0.05);
+        EXPECT_NEAR(bonusRow.at(5).toDouble(), cancelled, 0.05);
+        const QJsonObject discard = books.value(QStringLiteral("Списанные_бонусы")).toObject();
+        ASSERT_FALSE(discard.isEmpty()) << console.toStdString();
+        EXPECT_EQ(discard.value(QStringLiteral("sheet")).toString(),
+                  options ? QLatin1String("DiscardBonusDissaf_POS") : QLatin1String("DiscardBonus_POS"));
+        const QJsonArray discardRow = discard.value(QStringLiteral("rows")).toArray().first().toArray();
+        EXPECT_NEAR(discardRow.at(2).toDouble(), options ? written : written + cancelled, 0.05);
+        if (options) {
+            EXPECT_NEAR(discardRow.at(3).toDouble(), cancelled, 0.05);
+        }
+    }
+}
+
 } // namespace

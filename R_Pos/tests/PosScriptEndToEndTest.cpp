@@ -1,8 +1,8 @@
 // Turnover by service end to end: the host console runs a script that opens
 // Qel_Pos on a demo database, marks every object, runs the report and saves it,
-// in point-of-service mode under the C and the Russian locale; the workbook, read back
-// with openpyxl, holds per-object and overall totals equal to direct sums over
-// SERVICING_LINE.
+// in point-of-service and in group mode under the C and the Russian locale; the
+// workbook, read back with openpyxl, holds per-object (per-group) and overall
+// totals equal to direct sums over SERVICING_LINE (of the groups' members).
 
 #include <QDir>
 #include <QJsonArray>
@@ -81,10 +81,8 @@ TEST(PosScriptEndToEnd, TurnoverByServiceMatchesTheServicingLinesInBothModesAndL
                 + period);
     ASSERT_GT(posTotal, 0);
     for (const QByteArray &locale : {QByteArray("C"), QByteArray("ru_RU.UTF-8")}) {
-        // Group mode is left out here: the console's "mark" step takes the first
-        // grid with a mark column on the objects page, which is the point-of-service
-        // grid also while the groups tab is shown. The window tests run group mode.
-        for (const bool group : {false}) {
+        // In group mode "mark all" marks the groups' grid, the one on the open tab.
+        for (const bool group : {false, true}) {
             SCOPED_TRACE(locale.toStdString() + (group ? " group" : " pos"));
             const QString out = QDir(dir.path()).filePath(QStringLiteral("out-%1-%2").arg(QString::fromLatin1(locale)).arg(group));
             QDir().mkpath(out);

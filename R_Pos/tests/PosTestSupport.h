@@ -7,6 +7,8 @@
 #include "uQelPOS_ComRepParams.h"
 
 #include <QObject>
+#include <QSet>
+#include <QString>
 
 class TFakePosWindow : public QObject, public IPosMainForm {
 public:
@@ -22,6 +24,7 @@ public:
     }
     bool GetIS_Group() override { return m_group; }
     TMyParams *RepParams() override { return &Params; }
+    bool CheckBoxChecked(const QString &name) override { return Checked.contains(name); }
     void SetGroup(bool group)
     {
         m_group = group;
@@ -30,6 +33,8 @@ public:
     void Set(const char *name, const QVariant &value) { Params.ParamByName(QLatin1String(name))->SetValue(value); }
 
     TMyParams Params;
+    // The names of the window's check boxes that are checked.
+    QSet<QString> Checked;
 
 private:
     bool m_group = false;

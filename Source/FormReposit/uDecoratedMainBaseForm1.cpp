@@ -28,6 +28,7 @@
 #include "vcl/CheckLst.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Layouts.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
@@ -101,9 +102,15 @@ void TDecoratedMainBaseForm_1::CreateComponents()
     TopPanel->SetCaption(QString());
     sttxtTopPanelL = Named(new TStaticText(this, TopPanel), "sttxtTopPanelL");
     sttxtTopPanelL->SetCaption(QStringLiteral("Prefix"));
-    sttxtTopPanelL->SetAlign(alLeft);
     sttxtTopPanel = Named(new TStaticText(this, TopPanel), "sttxtTopPanel");
-    sttxtTopPanel->SetAlign(alClient);
+    // The prefix takes the width of its text, which changes with the mode and
+    // the language; the caption has the rest of the strip.
+    QVBoxLayout *strip = SetColumnLayout(TopPanel, 0);
+    QHBoxLayout *captions = MakeRow({});
+    captions->setSpacing(0);
+    AddControl(captions, sttxtTopPanelL);
+    AddControl(captions, sttxtTopPanel, 1);
+    strip->addLayout(captions);
 
     MainPageControl = Named(new TPageControl(this, this), "MainPageControl");
     MainPageControl->SetAlign(alClient);
@@ -122,6 +129,10 @@ void TDecoratedMainBaseForm_1::CreateComponents()
     SelectionBox->OnClick = TNotifyEvent(this, [this](QObject *s) { SelectionBoxClick(s); });
     labRecCount = Named(new TLabel(this, pnlFilter), "labRecCount");
     labRecCount->SetAlign(alTop);
+    // The record count is one line across the filter panel: it is never made
+    // lower than a line of its text.
+    if (QWidget *count = labRecCount->Widget())
+        count->setMinimumHeight(count->fontMetrics().height() + count->contentsMargins().top() + count->contentsMargins().bottom());
 
     TabSheet2 = Named(new TTabSheet(this), "TabSheet2");
     TabSheet2->SetPageControl(MainPageControl);

@@ -18,6 +18,8 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
+#include <QPointer>
+
 namespace {
 
 #if PLAIN_SERVICE_VARIANT == 1
@@ -29,6 +31,8 @@ const char *const ServiceIds[] = {"6A0C3F51-2B7E-4D0A-9C11-0E5F3D2A7B02", nullpt
 const TServiceAttrRecord ServiceAttrs[] = {{"Second test service", "Second test service", "ICON1"}};
 const TServiceTable ServiceTable{ServiceIds, ServiceAttrs, "QelTestPlain2"};
 #endif
+
+constexpr int kGroupCount = 300;
 
 // Library-wide handshake state, as the real windows keep it.
 bool g_connected = false;
@@ -116,7 +120,35 @@ protected:
         m_grid->SetName(QStringLiteral("DBGrid1"));
         m_grid->SetAlign(alClient);
         m_grid->SetDataSource(source);
-        m_grid->OnCellClick = TDBGridClickEvent(this, [this](TColumn *column) { ToggleMark(column); });
+        m_grid->OnCellClick = TDBGridClickEvent(this, [this](TColumn *column) { ToggleMark(m_data, column); });
+
+        // The groups, a few hundred of them, in a grid of their own on the same
+        // page: the tab "tsGroups" of PageControlItems shows it in place of the
+        // objects' grid.
+        m_groups = new TClientDataSet(this);
+        m_groups->SetName(QStringLiteral("cdsGroups"));
+        m_groups->FieldDefs().Add(QStringLiteral("RCHECK"), ftString, 1);
+        m_groups->FieldDefs().Add(QStringLiteral("NAME"), ftString, 40);
+        m_groups->CreateDataSet();
+        for (int i = 1; i <= kGroupCount; ++i)
+            m_groups->AppendRecord({QStringLiteral("-"), QStringLiteral("Группа %1").arg(i)});
+        auto *groupSource = new TDataSource(this);
+        groupSource->SetDataSet(m_groups);
+        auto *groupGrid = new TDBGrid(this, sheet);
+        groupGrid->SetName(QStringLiteral("DBGridGroups"));
+        groupGrid->SetAlign(alClient);
+        groupGrid->SetDataSource(groupSource);
+        groupGrid->SetVisible(false);
+        groupGrid->OnCellClick = TDBGridClickEvent(this, [this](TColumn *column) { ToggleMark(m_groups, column); });
+        // The page control may change its page while the window's controls are freed.
+        m_pages->OnChange = TNotifyEvent(this, [pages = QPointer<TPageControl>(m_pages), objects = QPointer<TDBGrid>(m_grid),
+                                                groups = QPointer<TDBGrid>(groupGrid)](QObject *) {
+            if (!pages || !objects || !groups)
+                return;
+            const bool showGroups = pages->ActivePageIndex() == 1;
+            groups->SetVisible(showGroups);
+            objects->SetVisible(!showGroups);
+        });
 
         auto *bottom = new TPanel(this, this);
         bottom->SetAlign(alBottom);
@@ -157,14 +189,25 @@ private:
             throw Exception(QStringLiteral("TPlainServiceForm.Connect: the host is not the console"));
     }
 
-    void ToggleMark(TColumn *column)
+    static void ToggleMark(TClientDataSet *data, TColumn *column)
     {
         if (!column || column->FieldName() != QLatin1String("RCHECK"))
             return;
-        TField *mark = m_data->FieldByName(QStringLiteral("RCHECK"));
-        m_data->Edit();
+        TField *mark = data->FieldByName(QStringLiteral("RCHECK"));
+        data->Edit();
         mark->SetAsString(mark->AsString() == QLatin1String("+") ? QStringLiteral("-") : QStringLiteral("+"));
-        m_data->Post();
+        data->Post();
+    }
+
+    static QStringList Marked(TClientDataSet *data)
+    {
+        QStringList marked;
+        for (int recNo = 1; recNo <= data->RecordCount(); ++recNo) {
+            data->SetRecNo(recNo);
+            if (data->FieldByName(QStringLiteral("RCHECK"))->AsString() == QLatin1String("+"))
+                marked << data->FieldByName(QStringLiteral("NAME"))->AsString();
+        }
+        return marked;
     }
 
     // RepBtn: by the name edit, a question, an error, a dialog of its own,
@@ -196,12 +239,8 @@ private:
             if (m_reports->Checked(i))
                 ticked << m_reports->Items()->Strings(i);
         }
-        QStringList marked;
-        for (int recNo = 1; recNo <= m_data->RecordCount(); ++recNo) {
-            m_data->SetRecNo(recNo);
-            if (m_data->FieldByName(QStringLiteral("RCHECK"))->AsString() == QLatin1String("+"))
-                marked << m_data->FieldByName(QStringLiteral("NAME"))->AsString();
-        }
+        const QStringList marked = Marked(m_data);
+        const QStringList groups = Marked(m_groups);
         const QStringList state{
             QStringLiteral("schema=%1 session=%2 requests=%3")
                 .arg(QString::fromUtf8(g_session.Schema))
@@ -210,6 +249,7 @@ private:
             QStringLiteral("access=%1").arg(m_access),
             QStringLiteral("ticked=%1").arg(ticked.join(QLatin1Char(','))),
             QStringLiteral("marked=%1").arg(marked.join(QLatin1Char(','))),
+            QStringLiteral("groups marked=%1 of %2 last=%3").arg(groups.size()).arg(m_groups->RecordCount()).arg(groups.value(groups.size() - 1)),
             QStringLiteral("period=%1..%2")
                 .arg(m_period->DateTime1().toString(Qt::ISODate), m_period->DateTime2().toString(Qt::ISODate)),
             QStringLiteral("mode=%1 save=%2").arg(m_settings->Mode()).arg(m_settings->SaveFolder()),
@@ -237,6 +277,7 @@ private:
     TReportSettings *m_settings = nullptr;
     TClientDataSet *m_data = nullptr;
     TDBGrid *m_grid = nullptr;
+    TClientDataSet *m_groups = nullptr;
 };
 
 #if PLAIN_SERVICE_VARIANT == 2

@@ -74,6 +74,24 @@ TEST_F(ScriptRunnerTest, TickAllMarkAllAndAnswers)
     EXPECT_TRUE(m_output.contains(QStringLiteral("window [Проверочный сервис] closed")));
 }
 
+// "mark" acts on the grid on the open tab: the groups' grid (a few hundred
+// rows, every one clicked) while the groups tab shows, the objects' grid again
+// once its tab is back.
+TEST_F(ScriptRunnerTest, MarkActsOnTheGridThatShows)
+{
+    ASSERT_TRUE(Run(QStringLiteral("open QelTestPlain\nset PageControlItems 1\nmark all\nrun\n"
+                                   "set PageControlItems 0\nmark \"АЗС 2\"\nrun\nclose\n")))
+        << m_failure.toStdString() << "\n" << m_output.toStdString();
+    const qsizetype first = m_output.indexOf(QStringLiteral("groups marked="));
+    const qsizetype second = m_output.indexOf(QStringLiteral("groups marked="), first + 1);
+    ASSERT_GT(first, 0) << m_output.toStdString();
+    ASSERT_GT(second, first);
+    EXPECT_EQ(m_output.mid(first, m_output.indexOf(u'\n', first) - first).toStdString(),
+              "groups marked=300 of 300 last=Группа 300");
+    EXPECT_EQ(m_output.count(QStringLiteral("marked=\n")), 1) << m_output.toStdString();
+    EXPECT_TRUE(m_output.mid(first).contains(QStringLiteral("marked=АЗС 2\n"))) << m_output.toStdString();
+}
+
 TEST_F(ScriptRunnerTest, ExpectedErrorBoxPasses)
 {
     EXPECT_TRUE(Run(QStringLiteral("open QelTestPlain\nset edtName fail\nanswer ok\nrun\n"))) << m_failure.toStdString();

@@ -269,43 +269,65 @@ private:
             throw TFilterError(QStringLiteral("A condition is expected at position %1").arg(node.position));
     }
 
-    std::unique_ptr<Node> binary(Node::Kind kind, std::unique_ptr<Node> left, std::unique_ptr<Node> right)
+    // A chain "a OR b OR c ..." (or AND) is one node with an operand per
+    // term, so that long chains neither parse nor evaluate recursively.
+    template <typename Operand>
+    std::unique_ptr<Node> chain(Node::Kind kind, const char *keyword, Operand operand)
     {
-        requireCondition(*left);
-        requireCondition(*right);
+        auto first = operand();
+        if (!isKeyword(keyword))
+            return first;
         auto node = std::make_unique<Node>();
         node->kind = kind;
-        node->position = left->position;
-        node->children.push_back(std::move(left));
-        node->children.push_back(std::move(right));
+        node->position = first->position;
+        requireCondition(*first);
+        node->children.push_back(std::move(first));
+        while (isKeyword(keyword)) {
+            advance();
+            auto next = operand();
+            requireCondition(*next);
+            node->children.push_back(std::move(next));
+        }
         return node;
     }
 
     std::unique_ptr<Node> orExpr()
     {
-        auto left = andExpr();
-        while (isKeyword("OR")) {
-            advance();
-            left = binary(Node::Or, std::move(left), andExpr());
-        }
-        return left;
+        return chain(Node::Or, "OR", [this] { return andExpr(); });
     }
 
     std::unique_ptr<Node> andExpr()
     {
-        auto left = notExpr();
-        while (isKeyword("AND")) {
-            advance();
-            left = binary(Node::And, std::move(left), notExpr());
-        }
-        return left;
+        return chain(Node::And, "AND", [this] { return notExpr(); });
     }
+
+    // Parentheses and NOT nest by recursion: past this depth the text is
+    // refused rather than run the stack out.
+    static constexpr int MaxDepth = 200;
+
+    class DepthGuard {
+    public:
+        DepthGuard(Parser &parser, int position) : m_parser(parser)
+        {
+            if (++m_parser.m_depth > MaxDepth)
+                throw TFilterError(QStringLiteral("The expression nests deeper than %1 levels at position %2")
+                                       .arg(MaxDepth)
+                                       .arg(position));
+        }
+        ~DepthGuard() { --m_parser.m_depth; }
+        DepthGuard(const DepthGuard &) = delete;
+        DepthGuard &operator=(const DepthGuard &) = delete;
+
+    private:
+        Parser &m_parser;
+    };
 
     std::unique_ptr<Node> notExpr()
     {
         if (!isKeyword("NOT"))
             return comparison();
         const int position = m_tok.position;
+        const DepthGuard depth(*this, position);
         advance();
         auto operand = notExpr();
         requireCondition(*operand);
@@ -316,10 +338,19 @@ private:
         return node;
     }
 
+    // Operands of comparisons and NULL tests are fields and constants; a
+    // condition in parentheses ("(A = 1) IS NULL") holds no value.
+    static void requireValue(const Node &node)
+    {
+        if (node.kind != Node::Field && node.kind != Node::Constant)
+            throw TFilterError(QStringLiteral("A field or a value is expected at position %1").arg(node.position));
+    }
+
     std::unique_ptr<Node> comparison()
     {
         auto left = primary();
         if (isKeyword("IS")) {
+            requireValue(*left);
             advance();
             bool negate = false;
             if (isKeyword("NOT")) {
@@ -346,8 +377,10 @@ private:
             op = Op::Ge;
         else
             return left;
+        requireValue(*left);
         advance();
         auto right = primary();
+        requireValue(*right);
         const bool leftNull = left->kind == Node::Constant && left->constType == Value::Null;
         const bool rightNull = right->kind == Node::Constant && right->constType == Value::Null;
         if ((leftNull || rightNull) && (op == Op::Eq || op == Op::Ne))
@@ -376,6 +409,7 @@ private:
         auto node = std::make_unique<Node>();
         node->position = m_tok.position;
         if (isSymbol("(")) {
+            const DepthGuard depth(*this, m_tok.position);
             advance();
             auto inner = orExpr();
             if (!isSymbol(")"))
@@ -439,6 +473,7 @@ private:
 
     Lexer m_lexer;
     Token m_tok;
+    int m_depth = 0;
 };
 
 bool compareResult(int c, Op op)
@@ -534,9 +569,15 @@ bool evalNode(const Node &node, const TRecordStore &store, std::uint32_t slot, T
 {
     switch (node.kind) {
     case Node::Or:
-        return evalNode(*node.children[0], store, slot, options) || evalNode(*node.children[1], store, slot, options);
+        for (const auto &child : node.children)
+            if (evalNode(*child, store, slot, options))
+                return true;
+        return false;
     case Node::And:
-        return evalNode(*node.children[0], store, slot, options) && evalNode(*node.children[1], store, slot, options);
+        for (const auto &child : node.children)
+            if (!evalNode(*child, store, slot, options))
+                return false;
+        return true;
     case Node::Not:
         return !evalNode(*node.children[0], store, slot, options);
     case Node::IsNull: {

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,14 +146,17 @@ QFileDevice::Permissions permissionsFor(const QString &fileName, TIniFileMode mo
 
 void save(const QString &fileName, const TIniText &text, TIniFileMode mode, const char *method)
 {
-    const auto fail = [&]() {
-        throw EInOutError(QStringLiteral("TIniFile.%1: unable to write to %2").arg(QLatin1StringView(method), fileName));
+    // The message carries the system's reason ("No space left on device").
+    const auto fail = [&](const QString &reason) {
+        throw EInOutError(
+            QStringLiteral("TIniFile.%1: unable to write to %2: %3").arg(QLatin1StringView(method), fileName, reason));
     };
+    const auto systemReason = [] { return qt_error_string(errno); };
     // A link to the settings file stays a link: the file it points at is replaced.
     const QFileInfo link(fileName);
     const QFileInfo info(link.isSymLink() ? link.symLinkTarget() : link.absoluteFilePath());
     if (!QDir().mkpath(info.absolutePath()))
-        fail();
+        fail(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
     QByteArray bytes = text.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     const QByteArray eol = text.crlf ? QByteArray("\r\n") : QByteArray("\n");
     for (const QString &line : text.lines)
@@ -160,14 +164,26 @@ void save(const QString &fileName, const TIniText &text, TIniFileMode mode, cons
 
     QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     if (!temp.open()) // created 0600
-        fail();
-    if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
-        fail();
+        fail(temp.errorString());
+    // Written straight to the descriptor, so that errno holds why a write failed.
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(temp.handle(), data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            fail(systemReason());
+        data += written;
+        left -= written;
+    }
+    if (::fsync(temp.handle()) != 0)
+        fail(systemReason());
     if (!temp.setPermissions(permissionsFor(info.absoluteFilePath(), mode, text.exists)))
-        fail();
+        fail(temp.errorString());
     temp.close();
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
-        fail();
+        fail(systemReason());
     temp.setAutoRemove(false);
 }
 

@@ -196,11 +196,12 @@ private:
     QPointer<QPlainTextEdit> m_memo;
 };
 
-// Draws list items through the owner-draw event, or with their image.
+// Draws list items through the owner-draw event, or with their image. The
+// list widget owns it: the delegate is made before the box has its widget.
 class ListDelegate : public QStyledItemDelegate {
 public:
-    explicit ListDelegate(TCustomListBox *box)
-        : QStyledItemDelegate(box->Widget()), m_box(box)
+    ListDelegate(TCustomListBox *box, QListWidget *list)
+        : QStyledItemDelegate(list), m_box(box)
     {
     }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -606,7 +607,7 @@ TCustomListBox::TCustomListBox(QObject *owner, TWinControl *parent)
 {
     auto *list = new QListWidget;
     list->resize(121, 97);
-    list->setItemDelegate(new ListDelegate(this));
+    list->setItemDelegate(new ListDelegate(this, list));
     SetWidget(list);
     m_items = std::make_unique<ListItems>(this, list, &kNotCheckable);
     connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem *) { RunUserEvent([this] { OnClick(this); }); });

@@ -3,6 +3,8 @@
 #include "xls/CellAddress.h"
 #include "xls/XlsTypes.h"
 
+#include <utility>
+
 namespace {
 
 bool IsWordChar(QChar ch)
@@ -71,6 +73,21 @@ bool ParseSide(const QString &text, int pos, TRefSide *side)
     return true;
 }
 
+// A range written corner to corner in reverse (B13:B8, C1:A1) names the same
+// cells as the forward one; a spreadsheet stores it forward, and shifting
+// needs first <= last on each axis.
+void NormaliseArea(TFormulaRef *ref)
+{
+    if (ref->row1 > ref->row2) {
+        std::swap(ref->row1, ref->row2);
+        std::swap(ref->absRow1, ref->absRow2);
+    }
+    if (ref->col1 > ref->col2) {
+        std::swap(ref->col1, ref->col2);
+        std::swap(ref->absCol1, ref->absCol2);
+    }
+}
+
 // A reference at pos (after any sheet prefix); false when the text there is
 // no reference (a function name, a number, a defined name).
 bool ParseRef(const QString &text, int pos, TFormulaRef *ref, int *end)
@@ -99,6 +116,7 @@ bool ParseRef(const QString &text, int pos, TFormulaRef *ref, int *end)
                 ref->col2 = second.col;
                 ref->absRow2 = second.absRow;
                 ref->absCol2 = second.absCol;
+                NormaliseArea(ref);
                 *end = second.end;
                 return true;
             }
@@ -247,7 +265,12 @@ QString RewriteFormulaRefs(const QString &formula, const std::function<bool(TFor
         if (ParseRef(formula, refStart, &ref, &end)) {
             ref.sheet = sheet;
             out += QStringView(formula).mid(i, refStart - i);
-            out += mapper(ref) ? RefText(ref) : QStringLiteral("#REF!");
+            if (mapper(ref)) {
+                NormaliseArea(&ref);  // a mixed range ($B:A after a move) stays in order
+                out += RefText(ref);
+            } else {
+                out += QStringLiteral("#REF!");
+            }
             i = end;
             continue;
         }

@@ -12,6 +12,9 @@
 
 namespace {
 
+// Most cells one [cells] line may fill with a value or format.
+constexpr qint64 MaxCellsPerLine = 100000;
+
 class TSourceReader {
 public:
     TSourceReader(TWorksheet &sheet, const QString &origin) : m_sheet(sheet), m_origin(origin) {}
@@ -261,7 +264,15 @@ private:
         if (!match.hasMatch() || match.capturedLength(0) == 0)
             Fail(QStringLiteral("a cell line reads \"A1 [style] = value\""));
         const TCellRange range = Range(match.captured(1));
+        // Whole columns and rows take a format as columns and rows do; a
+        // value or the format of a plain range goes into every cell.
+        const qint64 cells = qint64(range.row2 - range.row1 + 1) * (range.col2 - range.col1 + 1);
+        const bool whole = range.IsWholeColumns() || range.IsWholeRows();
         const QString rest = line.mid(match.capturedEnd(0));
+        const bool fills = match.hasCaptured(3) && !rest.trimmed().isEmpty();
+        if (cells > MaxCellsPerLine && (fills || !whole))
+            Fail(QStringLiteral("\"%1\" holds %2 cells; a cell line fills at most %3")
+                     .arg(match.captured(1)).arg(cells).arg(MaxCellsPerLine));
         if (!match.hasCaptured(3) && !rest.trimmed().isEmpty())
             Fail(QStringLiteral("expected \"=\" before the value"));
         if (match.hasCaptured(2)) {

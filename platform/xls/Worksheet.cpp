@@ -557,20 +557,63 @@ void TWorksheet::RebuildMergeCounts()
         lastRow = std::max(lastRow, merge.row2);
     if (lastRow > RowCount())
         RowFor(lastRow);
-    for (TRowData &row : m_rows)
-        row.merges = 0;
+    m_mergeRows.clear();
+    m_mergeColumns.clear();
     for (const TCellRange &merge : m_merges)
-        for (int r = merge.row1; r <= merge.row2; ++r)
-            ++m_rows[size_t(r - 1)].merges;
+        CoverMerge(merge, 1);
+}
+
+namespace {
+
+// Adds delta to the count of runs first..last: runs start at `first` and at
+// `last + 1`, the runs between change, and neighbours left with equal counts
+// become one.
+void Cover(std::map<int, int> &runs, int first, int last, int delta)
+{
+    auto startRun = [&runs](int at) {
+        const auto next = runs.upper_bound(at);
+        const int count = next == runs.begin() ? 0 : std::prev(next)->second;
+        return runs.emplace(at, count).first;
+    };
+    auto it = startRun(first);
+    const auto end = startRun(last + 1);
+    for (; it != end; ++it)
+        it->second += delta;
+    for (const int at : {first, last + 1}) {
+        const auto run = runs.find(at);
+        const int before = run == runs.begin() ? 0 : std::prev(run)->second;
+        if (run->second == before)
+            runs.erase(run);
+    }
+}
+
+bool Covered(const std::map<int, int> &runs, int first, int last)
+{
+    auto it = runs.upper_bound(first);
+    if (it != runs.begin())
+        --it;
+    for (; it != runs.end() && it->first <= last; ++it)
+        if (it->second > 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TWorksheet::CoverMerge(const TCellRange &range, int delta)
+{
+    Cover(m_mergeRows, range.row1, range.row2, delta);
+    Cover(m_mergeColumns, range.col1, range.col2, delta);
 }
 
 bool TWorksheet::RowsHaveMerges(int first, int last) const
 {
-    const int end = std::min(last, RowCount());
-    for (int r = std::max(first, 1); r <= end; ++r)
-        if (m_rows[size_t(r - 1)].merges)
-            return true;
-    return false;
+    return Covered(m_mergeRows, first, last);
+}
+
+bool TWorksheet::ColumnsHaveMerges(int first, int last) const
+{
+    return Covered(m_mergeColumns, first, last);
 }
 
 void TWorksheet::InsertColumns(int col, int count)
@@ -1072,8 +1115,7 @@ void TWorksheet::AddMerge(const TCellRange &range, bool clearCovered)
     }
     m_merges.push_back(range);
     RowFor(range.row2);
-    for (int r = range.row1; r <= range.row2; ++r)
-        ++m_rows[size_t(r - 1)].merges;
+    CoverMerge(range, 1);
 }
 
 void TWorksheet::Merge(const QString &range)
@@ -1083,13 +1125,12 @@ void TWorksheet::Merge(const QString &range)
 
 void TWorksheet::UnMerge(const TCellRange &range)
 {
-    if (!RowsHaveMerges(range.row1, range.row2))
+    if (!RowsHaveMerges(range.row1, range.row2) || !ColumnsHaveMerges(range.col1, range.col2))
         return;
     const auto end = std::remove_if(m_merges.begin(), m_merges.end(), [&](const TCellRange &merge) {
         if (!merge.Intersects(range))
             return false;
-        for (int r = merge.row1; r <= merge.row2; ++r)
-            --m_rows[size_t(r - 1)].merges;
+        CoverMerge(merge, -1);
         return true;
     });
     m_merges.erase(end, m_merges.end());
@@ -1102,7 +1143,7 @@ void TWorksheet::UnMerge(const QString &range)
 
 bool TWorksheet::MergeArea(int row, int col, TCellRange *area) const
 {
-    if (!RowsHaveMerges(row, row))
+    if (!RowsHaveMerges(row, row) || !ColumnsHaveMerges(col, col))
         return false;
     for (const TCellRange &merge : m_merges)
         if (merge.Contains(row, col)) {

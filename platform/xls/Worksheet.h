@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 class TWorkbook;
@@ -185,7 +186,6 @@ private:
         std::vector<TCellData> cells;   // column c at cells[c - 1]
         float height = -1;              // points; negative: default
         bool hidden = false;
-        uint16_t merges = 0;            // merged areas covering the row
     };
     struct TColumnData {
         double width = -1;              // negative: default
@@ -209,6 +209,8 @@ private:
     void AdjustMerges(bool rows, int at, int count, int band1, int band2);
     void RebuildMergeCounts();
     bool RowsHaveMerges(int first, int last) const;
+    bool ColumnsHaveMerges(int first, int last) const;
+    void CoverMerge(const TCellRange &range, int delta);
     void AddMerge(const TCellRange &range, bool clearCovered);
     void DeleteCellsShiftLeft(const TCellRange &range);
     void DeleteCellsShiftUp(const TCellRange &range);
@@ -221,6 +223,11 @@ private:
     std::vector<TRowData> m_rows;
     std::vector<TColumnData> m_columns;
     std::vector<TCellRange> m_merges;
+    // How many merged areas cover each row (column), kept as runs (a run
+    // starts at its key and ends before the next key), so that tall or wide
+    // areas cost no more than small ones.
+    std::map<int, int> m_mergeRows;
+    std::map<int, int> m_mergeColumns;
     int m_formulaCount = 0;
     double m_defaultRowHeight = 15;
     double m_defaultColumnWidth = 8.43;

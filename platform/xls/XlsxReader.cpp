@@ -22,6 +22,11 @@ namespace {
 // Largest part of a workbook read into memory.
 constexpr zip_uint64_t MaxEntrySize = zip_uint64_t(1) << 30;
 
+// Cell slots a sheet may take: this many per cell the file holds, and at
+// least MaxRoomAtLeast (64 full rows).
+constexpr size_t MaxRoomPerCell = 64;
+constexpr size_t MaxRoomAtLeast = size_t(64) * 16384;
+
 const char *LocalName(const char *name)
 {
     const char *colon = std::strchr(name, ':');
@@ -596,6 +601,11 @@ void TXlsxReader::ReadSheet(const QString &name, TWorksheet &sheet)
         }
     });
 
+    // The sheet keeps a row's cells side by side up to its last one: a few
+    // cells far to the right of many rows would take room out of all
+    // proportion to the file. Such a sheet is refused.
+    size_t cellCount = 0;
+    size_t room = 0;
     int rowNumber = 0;
     ForChildren(Child(root, "sheetData"), "row", [&](const pugi::xml_node &row) {
         rowNumber = row.attribute("r").as_int(rowNumber + 1);
@@ -609,6 +619,9 @@ void TXlsxReader::ReadSheet(const QString &name, TWorksheet &sheet)
         if (AttrBool(row.attribute("hidden")))
             sheet.RowFor(rowNumber).hidden = true;
         int colNumber = 0;
+        auto rowLength = [&] {
+            return rowNumber <= sheet.RowCount() ? sheet.m_rows[size_t(rowNumber - 1)].cells.size() : size_t(0);
+        };
         ForChildren(row, "c", [&](const pugi::xml_node &cell) {
             if (pugi::xml_attribute r = cell.attribute("r")) {
                 TCellRange at;
@@ -623,7 +636,14 @@ void TXlsxReader::ReadSheet(const QString &name, TWorksheet &sheet)
             if (colNumber > XlsMaxColumns)
                 Fail(QStringLiteral("sheet \"%1\": row %2 has more than %3 columns")
                          .arg(sheet.Name()).arg(rowNumber).arg(XlsMaxColumns));
+            const size_t before = rowLength();
             ReadCell(cell, rowNumber, colNumber, sheet);
+            ++cellCount;
+            room += rowLength() - before;
+            if (room > MaxRoomPerCell * cellCount + MaxRoomAtLeast)
+                Fail(QStringLiteral("sheet \"%1\": the cells lie too far apart to be held (%2 cells would take "
+                                    "room for %3, at cell %4)")
+                         .arg(sheet.Name()).arg(cellCount).arg(room).arg(CellName(rowNumber, colNumber)));
         });
     });
 

@@ -11,6 +11,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 namespace {
@@ -191,6 +192,7 @@ void TXlsxWriter::Write(const QString &fileName)
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     const QByteArray path = QFile::encodeName(partName);
+    errno = 0;  // what the system says of a failed write, kept for the error text
     lxw_workbook *lxw = workbook_new_opt(path.constData(), &options);
     if (!lxw)
         Fail(fileName, QStringLiteral("cannot start a workbook"));
@@ -207,10 +209,12 @@ void TXlsxWriter::Write(const QString &fileName)
         WriteSheet(sheet, ws, out);
     }
     const lxw_error closed = workbook_close(lxw);
+    const int systemError = errno;
     if (out.m_error != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
         QFile::remove(partName);
         const lxw_error error = out.m_error != LXW_NO_ERROR ? out.m_error : closed;
-        Fail(fileName, QString::fromUtf8(lxw_strerror(error)) + out.m_where);
+        const QString reason = systemError != 0 ? QStringLiteral(" (%1)").arg(qt_error_string(systemError)) : QString();
+        Fail(fileName, QString::fromUtf8(lxw_strerror(error)) + out.m_where + reason);
     }
     if (QFileInfo(fileName).suffix().compare(u"xlsm", Qt::CaseInsensitive) == 0) {
         const QString problem = MarkMacroEnabled(partName);

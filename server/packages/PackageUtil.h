@@ -43,6 +43,7 @@ void RegisterPosReportPacks();
 void RegisterPosBalancePacks();
 void RegisterPosClientPacks();
 void RegisterPosLinePacks();
+void RegisterPosBonusPacks();
 void RegisterPickerPacks();
 void RegisterQelClientPacks();
 void RegisterCardReportPacks();

@@ -27,6 +27,7 @@ void RegisterServerPackages()
         ServerPkg::RegisterPosBalancePacks();
         ServerPkg::RegisterPosClientPacks();
         ServerPkg::RegisterPosLinePacks();
+        ServerPkg::RegisterPosBonusPacks();
         ServerPkg::RegisterPickerPacks();
         ServerPkg::RegisterQelClientPacks();
         ServerPkg::RegisterCardReportPacks();

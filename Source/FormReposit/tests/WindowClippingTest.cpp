@@ -100,4 +100,18 @@ TEST_F(WindowClipping, ReportWindowInEveryMode)
 
 } // namespace
 
+// The caption prefix of the list and the record count take the room of their
+// text, whatever the text and language.
+TEST_F(WindowClipping, ListCaptionAndRecordCountFitTheirText)
+{
+    ForEachUserLanguage([] {
+        auto *form = Create<TCheckedReportWindow>();
+        form->Show();
+        form->sttxtTopPanelL->SetCaption(QStringLiteral("Точки обслуживания, сгруппированные по районам: "));
+        form->labRecCount->SetCaption(QStringLiteral("Записей: 12345"));
+        ExpectNothingClipped(form);
+        form->Free();
+    });
+}
+
 #include "WindowClippingTest.moc"

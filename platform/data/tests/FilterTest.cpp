@@ -88,7 +88,46 @@ INSTANTIATE_TEST_SUITE_P(Expressions, BadFilter,
                                            BadFilterCase{"DATEOF = 'soon'", "is not a valid date"},
                                            BadFilterCase{"ID @ 1", "Unexpected character '@'"},
                                            BadFilterCase{"AND ID = 1", "Unexpected AND"},
-                                           BadFilterCase{"[ID = 1", "Missing ']'"}));
+                                           BadFilterCase{"[ID = 1", "Missing ']'"},
+                                           // A condition holds no value to compare or test for NULL.
+                                           BadFilterCase{"NOT (ID = 1) IS NOT NULL", "A field or a value is expected at position 6"},
+                                           BadFilterCase{"(ID = 1) = 1", "A field or a value is expected at position 2"},
+                                           BadFilterCase{"ID = (NAME IS NULL)", "A field or a value is expected at position 7"}));
+
+TEST(Filter, DeepNestingIsRefusedAndLongChainsWork)
+{
+    auto ds = MakeSample();
+    // Nesting past the limit is refused with a clear error, not a stack overflow.
+    const int deep = 50000;
+    const QString parens = QString(deep, QLatin1Char('(')) + QStringLiteral("ID = 1") + QString(deep, QLatin1Char(')'));
+    QString nots;
+    for (int i = 0; i < deep; ++i)
+        nots += QStringLiteral("NOT ");
+    for (const QString &text : {parens, nots + QStringLiteral("ID = 1")}) {
+        try {
+            ds->SetFilter(text);
+            FAIL() << "no error for deep nesting";
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("nests deeper than 200 levels"))) << e.what();
+        }
+    }
+    // Nesting within the limit parses.
+    ds->SetFilter(QString(150, QLatin1Char('(')) + QStringLiteral("ID = 2") + QString(150, QLatin1Char(')')));
+    ds->SetFiltered(true);
+    EXPECT_EQ(Column(*ds, "ID"), QStringList({"2"}));
+
+    // Long flat chains of OR and AND terms parse and evaluate without deep recursion.
+    QStringList terms;
+    for (int i = 0; i < 200000; ++i)
+        terms << QStringLiteral("ID = %1").arg(i % 2 ? 100 + i : 3);
+    ds->SetFilter(terms.join(QStringLiteral(" OR ")));
+    EXPECT_EQ(Column(*ds, "ID"), QStringList({"3"}));
+    terms.clear();
+    for (int i = 0; i < 200000; ++i)
+        terms << QStringLiteral("ID > %1").arg(i % 3);
+    ds->SetFilter(terms.join(QStringLiteral(" AND ")));
+    EXPECT_EQ(Column(*ds, "ID"), QStringList({"3", "4", "5"}));
+}
 
 TEST(Filter, OptionsSwitchCaseAndPartialCompare)
 {

@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
 namespace {
 
 class IniFileTest : public ::testing::Test {
@@ -201,6 +205,31 @@ TEST_F(IniFileTest, BadNamesAndUnwritableFilesRaise)
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("TIniFile.WriteString: unable to write to "))) << e.what();
     }
     EXPECT_EQ(blocked.ReadString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+}
+
+TEST_F(IniFileTest, AFailedWriteSaysWhyAndKeepsTheFile)
+{
+    writeRaw("[S]\nold=1\n");
+    TIniFile ini(path());
+    // A file size limit fails the write as a full disk does, with the system's reason.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    QString message;
+    try {
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("long"), QString(200, QLatin1Char('x')));
+    } catch (const EInOutError &e) {
+        message = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("TIniFile.WriteString: unable to write to ") + path())) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << message.toStdString();
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("old"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "the temporary file is left";
 }
 
 TEST_F(IniFileTest, LinksStayLinksAndUnreadableFilesAreNotReplaced)

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QPainter>
+#include <QPointer>
 
 TEST(VclControls, ComboBoxItemsWithDataAndReadOnlyStyle)
 {
@@ -54,6 +56,23 @@ TEST(VclControls, ListBoxOwnerDrawingAndImages)
     list->Widget()->grab();
     EXPECT_TRUE(drawn.contains(0));
     EXPECT_TRUE(drawn.contains(1));
+}
+
+TEST(VclControls, ListBoxesFreeTheirItemDelegate)
+{
+    QPointer<QAbstractItemDelegate> plain;
+    QPointer<QAbstractItemDelegate> checked;
+    {
+        TForm form;
+        auto *list = new TListBox(&form, &form);
+        auto *checkList = new TCheckListBox(&form, &form);
+        plain = qobject_cast<QAbstractItemView *>(list->Widget())->itemDelegate();
+        checked = qobject_cast<QAbstractItemView *>(checkList->Widget())->itemDelegate();
+        ASSERT_TRUE(plain);
+        ASSERT_TRUE(checked);
+    }
+    EXPECT_FALSE(plain) << "a list box's delegate outlives the list";
+    EXPECT_FALSE(checked) << "a check list box's delegate outlives the list";
 }
 
 TEST(VclControls, CheckListBoxTicksDisabledItemsAndData)

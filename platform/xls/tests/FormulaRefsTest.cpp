@@ -15,6 +15,10 @@ TEST(FormulaRefs, CopyShiftsRelativeReferencesOnly)
         {"=A1*1.5E+10", 1, 0, "=A2*1.5E+10"},
         {"=A2", -2, 0, "=#REF!"},
         {"=IF(A1>0,\"x\",B1)", 1, 0, "=IF(A2>0,\"x\",B2)"},
+        {"=SUM(B13:B8)", 1, 0, "=SUM(B9:B14)"},
+        {"=SUM($B:AG)", 0, -32, "=SUM(A:$B)"},
+        {"=SUM(A$5:A9)", 10, 0, "=SUM(A$5:A19)"},
+        {"=SUM(A$5:A9)", -6, 0, "=SUM(A3:A$5)"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ShiftFormula(QString::fromUtf8(c.formula), c.dRows, c.dCols), QString::fromUtf8(c.expected))
@@ -43,6 +47,12 @@ TEST(FormulaRefs, InsertAndDeleteMoveReferences)
         {"=A5+A9", change(true, 5, -2), "=#REF!+A7"},
         {"=SUM(A3:A8)", change(true, 5, -2), "=SUM(A3:A6)"},
         {"=SUM(A5:A6)", change(true, 5, -2), "=SUM(#REF!)"},
+        // A range written in reverse is the same range, stored forward.
+        {"=SUM(B8:B13)", change(true, 5, -5), "=SUM(B5:B8)"},
+        {"=SUM(B13:B8)", change(true, 5, -5), "=SUM(B5:B8)"},
+        {"=SUM($B$13:B8)", change(true, 5, -5), "=SUM($B5:B$8)"},  // each axis in order
+        {"=SUM(F1:C2)", change(false, 4, -2), "=SUM(C1:D2)"},
+        {"=SUM(3:1)", change(true, 2, 1), "=SUM(1:4)"},
         // Columns.
         {"=SUM(E12:F12)+G1", change(false, 6, 3), "=SUM(E12:I12)+J1"},
         {"=J1+K1", change(false, 10, -1), "=#REF!+J1"},

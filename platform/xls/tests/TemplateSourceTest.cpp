@@ -98,6 +98,10 @@ TEST(TemplateSource, ErrorsNameTheLine)
         {"[columns]\nA = wide", "x.sheet:2: \"wide\" is not a number"},
         {"[pictures]", "x.sheet:1: unknown section [pictures]"},
         {"[cells]\nA1 = \"open", "x.sheet:2: a quoted text must end with \""},
+        // A line fills a bounded number of cells.
+        {"[cells]\nA1:Z10000 = 1", "x.sheet:2: \"A1:Z10000\" holds 260000 cells; a cell line fills at most 100000"},
+        {"[style s]\nfont = Arial, 10\n[cells]\nB1:XFD1000 [s]", "x.sheet:4: \"B1:XFD1000\" holds 16383000 cells"},
+        {"[cells]\nA:XFD = 1", "x.sheet:2: \"A:XFD\" holds 17179869184 cells"},
     };
     for (const auto &c : cases) {
         TWorkbook book;
@@ -108,6 +112,17 @@ TEST(TemplateSource, ErrorsNameTheLine)
             EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.expected))) << e.message().toStdString();
         }
     }
+}
+
+TEST(TemplateSource, WholeColumnsAndRowsTakeAFormatAsRanges)
+{
+    TWorkbook book;
+    TWorksheet *sheet = book.AddSheet(QStringLiteral("x"));
+    ReadTemplateSource(QStringLiteral("[style s]\nfont = Arial, 10, bold\n[cells]\nB2 = 1\nA:XFD [s]\n1:1048576 [s]\n"),
+                       *sheet, QStringLiteral("x.sheet"));
+    EXPECT_TRUE(sheet->Style(2, 2).bold);
+    EXPECT_TRUE(sheet->Style(XlsMaxRows, XlsMaxColumns).bold);
+    EXPECT_EQ(sheet->RowCount(), 2);
 }
 
 TEST(TemplateSource, CompilesFilesIntoAWorkbook)

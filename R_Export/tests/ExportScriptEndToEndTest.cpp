@@ -1,0 +1,169 @@
+// The three exports end to end: the host console runs a script that opens
+// QEL_ExportData on a demo database and saves every export, in Windows-1251 and
+// with "В кодировке DOS" (CP866), under the C and the Russian locale. python3's
+// dbfread reads each table back with the code page its language byte names; the
+// columns are the marked layout rows and the rows and sums equal direct SQL over
+// the demo tables.
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kFrom = QStringLiteral("'2026-11-01 00:00:00'");
+const QString kTo = QStringLiteral("'2026-11-10 23:59:59'");
+
+QString RunProgram(const QString &program, const QStringList &args, const QString &folder, const QByteArray &locale = "C")
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QEL_LANG"), QStringLiteral("ru"));
+    env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+    env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
+    env.remove(QStringLiteral("QEL_HOST_DIR"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(folder);
+    process.start(program, args);
+    if (!process.waitForFinished(240000)) {
+        ADD_FAILURE() << "timed out: " << program.toStdString();
+        return {};
+    }
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
+    return out;
+}
+
+// The rows of a query through the server program ("a|b" per row, header skipped).
+QList<QStringList> SqlRows(const QString &db, const QString &sql)
+{
+    QProcess server;
+    server.start(QStringLiteral(QEL_SERVER_EXE), {QStringLiteral("sql"), db, sql});
+    server.waitForFinished(60000);
+    QStringList lines = QString::fromUtf8(server.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QList<QStringList> rows;
+    for (int i = 1; i < lines.size(); ++i)
+        rows << lines[i].split(u'|');
+    return rows;
+}
+
+double SqlValue(const QString &db, const QString &sql)
+{
+    const QList<QStringList> rows = SqlRows(db, sql);
+    return rows.isEmpty() ? -1 : rows.last().value(0).toDouble();
+}
+
+// The table as dbfread reads it: code page, field names, record count, column sums
+// of the numeric fields and the first text of the CLIENT field.
+QJsonObject ReadTable(const QString &fileName)
+{
+    const QString script = QStringLiteral(
+        "import json, sys, dbfread\n"
+        "lang = open(sys.argv[1], 'rb').read(32)[29]\n"
+        "enc = {0x26: 'cp866', 0xC9: 'cp1251'}[lang]\n"
+        "t = dbfread.DBF(sys.argv[1], encoding=enc)\n"
+        "recs = list(t)\n"
+        "sums = {}\n"
+        "for f in t.fields:\n"
+        "    if f.type in 'NF': sums[f.name] = sum(r[f.name] or 0 for r in recs)\n"
+        "clients = [r['CLIENT'] for r in recs if 'CLIENT' in r]\n"
+        "print(json.dumps({'enc': enc, 'fields': t.field_names, 'count': len(recs), 'sums': sums,\n"
+        "                  'client': clients[0] if clients else ''}, ensure_ascii=False))\n");
+    QProcess python;
+    python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, fileName});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        ADD_FAILURE() << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+struct TExpected {
+    QString Prefix;
+    QString Guid;
+    double Count;
+    QString SumColumn;
+    double Sum;
+};
+
+TEST(ExportScriptEndToEnd, TheThreeExportsMatchTheDemoTablesInBothCodePagesAndLocales)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("demo.db"));
+    RunProgram(QStringLiteral(QEL_SERVER_EXE),
+               {QStringLiteral("init"), db, QStringLiteral("--demo"), QStringLiteral("--scale"),
+                QStringLiteral("cards=60,pos=6,days=10")},
+               dir.path());
+    const QString period = QStringLiteral(" DATEOF BETWEEN %1 AND %2").arg(kFrom, kTo);
+    const QList<TExpected> expected = {
+        {QStringLiteral("qel_exp_bonus_card_"), QStringLiteral("E16A2B49-93CC-41C2-8D64-45429C08F20E"),
+         SqlValue(db, QStringLiteral("SELECT COUNT(DISTINCT CARD) FROM BONUS_MOVE WHERE DATEOF <= %1").arg(kTo)),
+         QStringLiteral("BONUS_ACC"),
+         SqlValue(db, QStringLiteral("SELECT ROUND(SUM(AMOUNT), 2) FROM BONUS_MOVE WHERE KIND <> 2 AND") + period)},
+        {QStringLiteral("qel_exp_bonus_card_wr_off_"), QStringLiteral("9743831E-E61D-4C04-843B-3B58D142F8C3"),
+         SqlValue(db, QStringLiteral("SELECT COUNT(*) FROM BONUS_MOVE WHERE KIND = 2 AND") + period),
+         QStringLiteral("BNS_WROFF"),
+         SqlValue(db, QStringLiteral("SELECT ROUND(SUM(AMOUNT), 2) FROM BONUS_MOVE WHERE KIND = 2 AND") + period)},
+        {QStringLiteral("qel_exp_trn_bns_"), QStringLiteral("6063A77D-6710-49B2-8C32-47AAA330D0C4"),
+         SqlValue(db, QStringLiteral("SELECT COUNT(*) FROM SERVICING_LINE WHERE") + period),
+         QStringLiteral("SUMPRICE"),
+         SqlValue(db, QStringLiteral("SELECT ROUND(SUM(AFTER_SUMPRICE), 2) FROM SERVICING_LINE WHERE") + period)},
+    };
+    for (const TExpected &e : expected)
+        ASSERT_GT(e.Count, 0) << e.Prefix.toStdString();
+
+    struct TRun {
+        QByteArray Locale;
+        bool Oem;
+    };
+    for (const TRun &run : {TRun{"C", false}, TRun{"C", true}, TRun{"ru_RU.UTF-8", true}}) {
+        SCOPED_TRACE(run.Locale.toStdString() + (run.Oem ? " dos" : " win"));
+        const QString out = QDir(dir.path()).filePath(QStringLiteral("out-%1-%2").arg(QString::fromLatin1(run.Locale)).arg(run.Oem));
+        QFile scriptFile(QDir(dir.path()).filePath(QStringLiteral("run.qel")));
+        ASSERT_TRUE(scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        scriptFile.write(QStringLiteral("open QEL_ExportData\nperiod 2026-11-01 2026-11-10\n"
+                                        "tick \"Бонусы на картах\" \"Списанные бонусы на картах\" \"Транзакции и бонусы\"\n"
+                                        "set chkInDOSCoding %1\nmode save\nfolder \"%2\"\nrun\nclose\n")
+                             .arg(run.Oem ? 1 : 0)
+                             .arg(out)
+                             .toUtf8());
+        scriptFile.close();
+        RunProgram(QStringLiteral(QEL_CONSOLE_EXE), {QStringLiteral("--db"), db, QStringLiteral("--script"), scriptFile.fileName()},
+                   dir.path(), run.Locale);
+        ASSERT_EQ(QDir(out).entryList(QDir::Files).size(), 3);
+        for (const TExpected &e : expected) {
+            SCOPED_TRACE(e.Prefix.toStdString());
+            const QString file = QDir(out).filePath(e.Prefix + QStringLiteral("20261101000000_20261110235959.dbf"));
+            ASSERT_TRUE(QFileInfo::exists(file));
+            const QJsonObject table = ReadTable(file);
+            EXPECT_EQ(table.value(QStringLiteral("enc")).toString(), run.Oem ? QStringLiteral("cp866") : QStringLiteral("cp1251"));
+            QStringList marked;
+            for (const QStringList &row : SqlRows(db, QStringLiteral("SELECT FIELD_NAME FROM EXPORT_DATA_FIELD WHERE GUID_REPORT = '%1' "
+                                                                     "AND TO_EXPORT = 1 ORDER BY FIELD_POS").arg(e.Guid)))
+                marked << row.value(0).trimmed();
+            QStringList fields;
+            for (const QJsonValue &v : table.value(QStringLiteral("fields")).toArray())
+                fields << v.toString();
+            EXPECT_EQ(fields, marked);
+            EXPECT_EQ(table.value(QStringLiteral("count")).toInt(), int(e.Count));
+            EXPECT_NEAR(table.value(QStringLiteral("sums")).toObject().value(e.SumColumn).toDouble(), e.Sum, 0.05);
+            const QString client = table.value(QStringLiteral("client")).toString();
+            if (fields.contains(QStringLiteral("CLIENT"))) {
+                ASSERT_FALSE(client.isEmpty());
+                // Text comes back as the demo data wrote it, in either code page.
+                EXPECT_FALSE(SqlRows(db, QStringLiteral("SELECT 1 FROM CLIENT WHERE NAME = '%1'")
+                                             .arg(QString(client).replace(u'\'', QStringLiteral("''"))))
+                                 .isEmpty())
+                    << client.toStdString();
+            }
+        }
+    }
+}
+
+} // namespace

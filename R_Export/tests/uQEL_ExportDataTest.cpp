@@ -1,0 +1,581 @@
+// The export main window on a demo database: file names and folders, the three
+// exports run from the window in save and e-mail mode, the refusals, the edit
+// panels' lists, and the no-clipping check.
+
+#include "uQEL_ExportData.h"
+#include "ufrmEditFieldStructureExportDataFile.h"
+#include "ufrmStructureExportDataFile.h"
+
+#include "FakeConsoleHost.h"
+#include "FormServerFixture.h"
+#include "QuillorInterface.h"
+#include "uFilesForEMail.h"
+#include "uItemID.h"
+#include "uParams.h"
+#include "uRcheckObjectsDM.h"
+
+#include "OvxComponents/Edits.h"
+#include "OvxComponents/ReportSettings.h"
+#include "Pelmora/Pelmora.h"
+#include "ora/OraDataSet.h"
+#include "vcl/ActnList.h"
+#include "vcl/CheckLst.h"
+#include "vcl/DBGrids.h"
+#include "vcl/Component.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/testing/WindowChecks.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace {
+
+class TParamsOnly : public TInterfacedObject, public IParamDM {
+public:
+    TOraSession *GetSession() override { return nullptr; }
+    QString GetShema() override { return QStringLiteral("QEL"); }
+    QObject *GetParamsDM() override { return nullptr; }
+    TMyParam *FindParam(const QString &name) override { return Params.FindParam(name); }
+    TMyParam *ParamByName(const QString &name) override { return Params.ParamByName(name); }
+    TMyParams *GetParams() override { return &Params; }
+    void SrvParamValues(const QString &name, QVariant &value) override { value = Params.GetValues(name); }
+    TMyParam *FindConst(const QString &name) override { return Params.FindParam(name); }
+    TMyParam *ConstByName(const QString &name) override { return Params.ParamByName(name); }
+    void RefreshParams() override {}
+    TMyParams Params;
+};
+
+const QDateTime kMarch1(QDate(2024, 3, 1), QTime(0, 0));
+const QDateTime kMarch31(QDate(2024, 3, 31), QTime(23, 59, 59));
+
+TEST(ExportNames, FileNamesOfTheMarch2024Period)
+{
+    EXPECT_EQ(ExportFileName(0, kMarch1, kMarch31), QStringLiteral("qel_exp_bonus_card_20240301000000_20240331235959.dbf"));
+    EXPECT_EQ(ExportFileName(1, kMarch1, kMarch31),
+              QStringLiteral("qel_exp_bonus_card_wr_off_20240301000000_20240331235959.dbf"));
+    EXPECT_EQ(ExportFileName(2, kMarch1, kMarch31), QStringLiteral("qel_exp_trn_bns_20240301000000_20240331235959.dbf"));
+}
+
+TEST(ExportNames, EMailFoldersStayInsideTheSendFolder)
+{
+    const QString send = QStringLiteral("/tmp/send");
+    const QList<QPair<QString, QString>> cases = {
+        {QStringLiteral("client1@example.ru"), QStringLiteral("/tmp/send/client1@example.ru/")},
+        {QStringLiteral("../../etc"), QStringLiteral("/tmp/send/.._.._etc/")},
+        {QStringLiteral("a/b@x.ru"), QStringLiteral("/tmp/send/a_b@x.ru/")},
+        {QStringLiteral(".."), QStringLiteral("/tmp/send/_/")},
+        {QStringLiteral("."), QStringLiteral("/tmp/send/_/")},
+    };
+    for (const auto &[address, folder] : cases) {
+        const QString made = EMailExportFolder(send, address);
+        EXPECT_EQ(made, folder) << address.toStdString();
+        EXPECT_EQ(made.count(u'/'), 4) << "one level below the send folder, one separator at the end";
+    }
+}
+
+class ExportWindowTest : public FormServerTest {
+protected:
+    void SetUp() override
+    {
+        FormServerTest::SetUp();
+        ResetConsoleState();
+        FinalizeFilesForEMail();
+        SetRcheckServiceGUID(QStringLiteral("{1DE4F4B5-E4C3-4377-B333-850FB8ACA719}"));
+        m_host = std::make_unique<TFakeConsoleHost>(m_session.get(), "QEL");
+        m_params = IParamDMPtr(new TParamsOnly);
+        auto &params = static_cast<TParamsOnly &>(*m_params).Params;
+        for (const auto &[name, value] : QList<QPair<const char *, const char *>>{
+                 {"ALL_EM", "1"}, {"ALL_EXT", "2"}, {"INT_EM", "3"}, {"EXT_EM", "4"}, {"EXT_FIL", "5"},
+                 {"INT_FIL", "6"}, {"dtCLIENT", "CLIENT"}, {"dtSERVICE", "SERVICE"}, {"dtPOS", "POS"}, {"dtGRPOS", "GRPOS"},
+                 {"dtCARD", "CARD"}, {"dtSHEM", "SHEM"}})
+            params.AddParam(ptVariant, QLatin1String(name))->SetValue(QString::fromUtf8(value));
+        m_previousHook = SetGetIntParamDMHook([this](IParamDMPtr &module, TOraSession *, const QString &) {
+            module = m_params;
+            return true;
+        });
+        m_modal = std::make_unique<TModalHookScope>([this](TCustomForm &form) {
+            if (auto *edit = dynamic_cast<TfrmEditFieldStructureExportDataFile *>(&form); edit && m_edit)
+                return m_edit(*edit);
+            if (auto *layout = dynamic_cast<TfrmStrExportDataFile *>(&form); layout && m_layout)
+                return m_layout(*layout);
+            if (QObject *memo = FindComponentDeep(&form, QStringLiteral("memoList")))
+                m_summary = GetPropText(memo, QStringLiteral("Text"));
+            return mrOk;
+        });
+        m_out = m_host_dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(m_out);
+    }
+    void TearDown() override
+    {
+        m_modal.reset();
+        m_host.reset();
+        SetGetIntParamDMHook(m_previousHook);
+        ResetConsoleState();
+        FinalizeFilesForEMail();
+        FormServerTest::TearDown();
+    }
+    TfmQEL_ExportData *Make()
+    {
+        auto *w = Create<TfmQEL_ExportData>(QStringLiteral("1"), nullptr, "1DE4F4B5-E4C3-4377-B333-850FB8ACA719",
+                                            "ICON1");
+        w->Show();
+        return w;
+    }
+    // Ticks the exports and runs them over the demo period.
+    void Run(TfmQEL_ExportData *w, std::initializer_list<int> exports, const QDateTime &from = QDateTime(QDate(2026, 11, 1), QTime(0, 0)),
+             const QDateTime &to = QDateTime(QDate(2026, 11, 3), QTime(23, 59, 59)))
+    {
+        w->SetBeginDate(from);
+        w->SetEndDate(to);
+        for (int i = 0; i < w->RepItemBox->Count(); ++i)
+            w->RepItemBox->SetChecked(i, false);
+        for (int i : exports)
+            w->RepItemBox->SetChecked(i, true);
+        m_summary.clear();
+        // Each run a minute after the last, past the guard against double clicks.
+        m_clock = m_clock.addSecs(60);
+        w->Now = [this] { return m_clock; };
+        w->RunReports();
+    }
+    int SentRows() const
+    {
+        return m_session->Select(QStringLiteral("SELECT COUNT(*) FROM QEL.X$ARRAY"), {}).Rows.value(0).value(0).toInt();
+    }
+    QStringList Files(const QString &folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+
+    std::unique_ptr<TFakeConsoleHost> m_host;
+    std::unique_ptr<TModalHookScope> m_modal;
+    IParamDMPtr m_params;
+    TGetIntParamDMHook m_previousHook;
+    QString m_out;
+    QString m_summary; // the run's result list as shown
+    QDateTime m_clock{QDate(2026, 12, 1), QTime(12, 0)};
+    std::function<TModalResult(TfrmStrExportDataFile &)> m_layout;
+    std::function<TModalResult(TfrmEditFieldStructureExportDataFile &)> m_edit;
+};
+
+// The number of result groups of the summary (each headed by a dotted rule).
+int Groups(const QString &summary)
+{
+    return int(summary.count(QRegularExpression(QStringLiteral("(?:^|\\n) *\\.{20}"))));
+}
+
+TEST_F(ExportWindowTest, TheWindowOffersSaveAndEMailOnlyOverOneMarkedDummyObject)
+{
+    auto *w = Make();
+    EXPECT_FALSE(w->ReportSettings1->ModeAllowed(rmdPreview));
+    EXPECT_EQ(w->ReportSettings1->Mode(), rmdSave);
+    EXPECT_TRUE(w->ReportSettings1->UseCurrentAddress());
+    EXPECT_FALSE(w->ReportSettings1->UseCurrentRecord());
+    EXPECT_EQ(w->RepItemBox->Count(), kExportCount);
+    EXPECT_FALSE(w->grpService1->Visible());
+    w->ReportSettings1->SetUseCurrentAddress(false);
+    w->ReportSettings1SettingsChange(nullptr);
+    EXPECT_TRUE(w->ReportSettings1->UseCurrentAddress());
+    w->Free();
+}
+
+TEST_F(ExportWindowTest, TheThreeExportsAreSavedAndTheListsCleared)
+{
+    auto *w = Make();
+    w->ReportSettings1->SetSaveFolder(m_out);
+    w->ReportSettings1->SetNewFileName(false);
+    Run(w, {0, 1, 2});
+    const QString stamp = QStringLiteral("20261101000000_20261103235959.dbf");
+    EXPECT_EQ(Files(m_out), (QStringList{QStringLiteral("qel_exp_bonus_card_") + stamp,
+                                         QStringLiteral("qel_exp_bonus_card_wr_off_") + stamp,
+                                         QStringLiteral("qel_exp_trn_bns_") + stamp}))
+        << m_sink.Texts().join(u'|').toStdString();
+    EXPECT_EQ(m_summary.count(QStringLiteral(".dbf>")), 3) << m_summary.toStdString();
+    EXPECT_EQ(Groups(m_summary), 1) << "no other group: " << m_summary.toStdString();
+    EXPECT_EQ(SentRows(), 0);
+
+    // Asked for new names, the existing file gets a counter before ".dbf".
+    w->ReportSettings1->SetNewFileName(true);
+    Run(w, {2});
+    const QStringList files = Files(m_out).filter(QStringLiteral("qel_exp_trn_bns_"));
+    ASSERT_EQ(files.size(), 2) << m_summary.toStdString() << Files(m_out).join(u' ').toStdString();
+    const QString unique = files.value(0) == QStringLiteral("qel_exp_trn_bns_") + stamp ? files.value(1) : files.value(0);
+    EXPECT_TRUE(unique.startsWith(QStringLiteral("qel_exp_trn_bns_20261101000000_20261103235959")));
+    EXPECT_TRUE(unique.endsWith(QStringLiteral(".dbf")));
+    EXPECT_TRUE(m_summary.contains(unique)) << m_summary.toStdString();
+    w->Free();
+}
+
+TEST_F(ExportWindowTest, APeriodWithoutRowsLeavesNoFileAndListsTheExportWithoutData)
+{
+    auto *w = Make();
+    w->ReportSettings1->SetSaveFolder(m_out);
+    Run(w, {2}, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QDateTime(QDate(2020, 1, 2), QTime(23, 59, 59)));
+    EXPECT_TRUE(Files(m_out).isEmpty());
+    EXPECT_EQ(m_summary.count(QStringLiteral("Транзакции и бонусы")), 1) << m_summary.toStdString();
+    EXPECT_EQ(Groups(m_summary), 1) << "one group only: " << m_summary.toStdString();
+    EXPECT_FALSE(m_summary.contains(QStringLiteral(".dbf"))) << m_summary.toStdString();
+    w->Free();
+}
+
+TEST_F(ExportWindowTest, EMailModeWritesIntoTheCleanedAddressFolderAndQueuesTheFile)
+{
+    struct Case {
+        QString Address;
+        QString Folder;
+    };
+    const Case cases[] = {{QStringLiteral("client1@example.ru"), QStringLiteral("client1@example.ru")},
+                          {QStringLiteral(".."), QStringLiteral("_")},
+                          {QStringLiteral("../up@x.ru"), QStringLiteral(".._up@x.ru")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Address.toStdString());
+        FinalizeFilesForEMail();
+        const QString send = m_host_dir.filePath(QStringLiteral("send"));
+        auto *w = Make();
+        w->SetEMailModeAllowed(true);
+        w->ReportSettings1->SetMode(rmdByEmail);
+        w->ReportSettings1->SetSendFolder(send);
+        w->ReportSettings1->EMailList()->Clear();
+        w->ReportSettings1->EMailList()->Add(c.Address);
+        w->ReportSettings1->SetEMailIndex(0);
+        w->ReportSettings1->SetNewFileName(false);
+        Run(w, {2});
+        const QString folder = QDir(send).filePath(c.Folder);
+        EXPECT_EQ(Files(folder), QStringList{QStringLiteral("qel_exp_trn_bns_20261101000000_20261103235959.dbf")})
+            << m_sink.Texts().join(u'|').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QDir(m_host_dir.path()).filePath(QStringLiteral("up@x.ru"))));
+        ASSERT_EQ(FilesForEMail().Count(), 1);
+        EXPECT_EQ(FilesForEMail().FileList(0).value(0),
+                  folder + QStringLiteral("/qel_exp_trn_bns_20261101000000_20261103235959.dbf"));
+        w->Free();
+    }
+}
+
+TEST_F(ExportWindowTest, EMailModeWithoutAnAddressMakesNoExport)
+{
+    auto *w = Make();
+    const QString send = m_host_dir.filePath(QStringLiteral("send"));
+    w->SetEMailModeAllowed(true);
+    w->ReportSettings1->SetMode(rmdByEmail);
+    w->RepItemBox->SetItemIndex(2);
+    w->ReportSettings1->SetSendFolder(send);
+    w->ReportSettings1->EMailList()->Clear();
+    TRepCaptionItem item;
+    item.Name = QString::fromLatin1(ExportCatalogue()[2].Name);
+    item.Caption = QStringLiteral("Транзакции и бонусы");
+    IExlReportModulePtr report;
+    try {
+        w->FormReport_EXL(&item, report);
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("TfmQEL_ExportData.FormReport_EXL:"))) << e.what();
+    }
+    EXPECT_FALSE(report);
+    EXPECT_TRUE(Files(QDir::currentPath()).filter(QStringLiteral(".dbf")).isEmpty());
+    EXPECT_EQ(SentRows(), 0);
+    w->Free();
+}
+
+TEST_F(ExportWindowTest, ThePanelsKeepTheirOwnListsAndEachDeleteEmptiesOnlyItsOwn)
+{
+    auto *w = Make();
+    for (int page = 0; page < kExportCount; ++page)
+        for (int kind = 0; kind < 3; ++kind)
+            w->List(page, kind)->Add(std::make_unique<TDBItem>(double(page * 3 + kind + 1), QStringLiteral("x")));
+    for (int kind = 0; kind < 3; ++kind) {
+        bool allow = false;
+        w->EditPanelDeleteClick(w->Panel(2, kind), allow);
+        EXPECT_TRUE(allow);
+        for (int page = 0; page < kExportCount; ++page)
+            for (int other = 0; other < 3; ++other)
+                EXPECT_EQ(w->List(page, other)->Count(), page == 2 && other <= kind ? 0 : 1) << page << other;
+    }
+    EXPECT_EQ(w->Panel(2, 0), w->edpnlClients2);
+    EXPECT_EQ(w->Panel(2, 1), w->edpPOS2);
+    EXPECT_EQ(w->Panel(2, 2), w->edtpnlSrvList2);
+    w->Free();
+}
+
+// Report 1's service box is hidden: whatever its list holds, the export runs
+// over every service.
+TEST_F(ExportWindowTest, Report1SendsAllServices)
+{
+    auto *w = Make();
+    w->ReportSettings1->SetSaveFolder(m_out);
+    w->ReportSettings1->SetNewFileName(false);
+    Run(w, {1});
+    const QStringList first = Files(m_out);
+    ASSERT_EQ(first.size(), 1);
+    const QByteArray all = [&] {
+        QFile f(QDir(m_out).filePath(first.first()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    EXPECT_TRUE(w->List(1, 2)->Count() == 0);
+    EXPECT_FALSE(all.isEmpty());
+    w->Free();
+}
+
+// --- the layout dialogs ----------------------------------------------------------------------------
+
+const QString kTrnGuid = QStringLiteral("6063A77D-6710-49B2-8C32-47AAA330D0C4");
+
+class LayoutTest : public ExportWindowTest {
+protected:
+    void SetUp() override
+    {
+        ExportWindowTest::SetUp();
+        m_before = Layout();
+    }
+    void TearDown() override
+    {
+        // The suite shares its database: the seeded layout comes back.
+        for (const QStringList &row : m_before)
+            m_session->Execute(QStringLiteral("UPDATE EXPORT_DATA_FIELD SET FIELD_TYPE = ?, FIELD_LENGTH = ?, "
+                                              "FIELD_DESC = ?, TO_EXPORT = ? WHERE GUID_REPORT = ? AND FIELD_POS = ?"),
+                               {row[1], row[2], row[3], row[4].toInt(), kTrnGuid, row[0].toInt()});
+        m_session->Commit();
+        ExportWindowTest::TearDown();
+    }
+    // The layout of the transactions export as the view shows it: position,
+    // type, length, description, flag.
+    QList<QStringList> Layout() const
+    {
+        QList<QStringList> rows;
+        for (const QVariantList &row :
+             m_session->Select(QStringLiteral("SELECT FIELD_POS, FIELD_TYPE, FIELD_LENGTH, FIELD_DESC, TO_EXPORT "
+                                              "FROM QEL.V_VDQEL_EXPORT_DATA WHERE GUID_REPORT = ? ORDER BY FIELD_POS"),
+                               {kTrnGuid})
+                 .Rows) {
+            QStringList text;
+            for (const QVariant &v : row)
+                text << v.toString();
+            rows << text;
+        }
+        return rows;
+    }
+    QString Flags() const
+    {
+        QString flags;
+        for (const QStringList &row : Layout())
+            flags += row[4];
+        return flags;
+    }
+    // Opens the layout of the transactions export from the window.
+    void OpenLayout(TfmQEL_ExportData *w)
+    {
+        w->RepItemBox->SetItemIndex(2);
+        w->acShowStructExportDataFileExecute(nullptr);
+    }
+    static void Locate(TfrmStrExportDataFile &d, int pos)
+    {
+        ASSERT_TRUE(d.OraQuery1->Locate(QStringLiteral("FIELD_POS"), pos));
+    }
+    static int Pos(TfrmStrExportDataFile &d) { return d.OraQuery1->FieldByName(QStringLiteral("FIELD_POS"))->AsInteger(); }
+
+    QList<QStringList> m_before;
+};
+
+TEST_F(LayoutTest, ClickAndSpaceToggleTheRowAndCancelOrTheCloseBoxUndoEverything)
+{
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox);
+        auto *w = Make();
+        QStringList seen;
+        m_layout = [&](TfrmStrExportDataFile &d) {
+            EXPECT_EQ(d.FReportGuid, kTrnGuid);
+            EXPECT_EQ(d.Caption(), ResStr(rstr_FileExportFieldsStructure));
+            Locate(d, 4);
+            d.dbgStrExportDataFile->ClickCell(d.dbgStrExportDataFile->CurrentRow(), 0);
+            seen << Flags();
+            EXPECT_EQ(Pos(d), 4) << "the toggled row stays current";
+            quint16 space = 32;
+            Locate(d, 10);
+            d.dbgKeyDown(d.dbgStrExportDataFile, space, 0);
+            seen << Flags();
+            EXPECT_EQ(Pos(d), 10);
+            if (closeBox) {
+                d.Close();
+                return TModalResult(mrNone);
+            }
+            return TModalResult(mrCancel);
+        };
+        OpenLayout(w);
+        EXPECT_EQ(seen, (QStringList{QStringLiteral("1110111110"), QStringLiteral("1110111111")}));
+        EXPECT_EQ(Layout(), m_before);
+        w->Free();
+    }
+}
+
+TEST_F(LayoutTest, InvertSetsEveryRowAndOkCommits)
+{
+    auto *w = Make();
+    m_layout = [&](TfrmStrExportDataFile &d) {
+        Locate(d, 6);
+        d.acInvSell->Execute();
+        EXPECT_EQ(Pos(d), 6);
+        return TModalResult(mrOk);
+    };
+    OpenLayout(w);
+    m_session->Rollback();
+    EXPECT_EQ(Flags(), QStringLiteral("0000000001")) << "committed, so a rollback keeps it";
+    w->Free();
+}
+
+TEST_F(LayoutTest, OkWithNoMarkedRowIsRefused)
+{
+    auto *w = Make();
+    m_layout = [&](TfrmStrExportDataFile &d) {
+        d.acDelAll->Execute();
+        m_sink.Clear();
+        d.SetModalResult(mrOk);
+        EXPECT_TRUE(d.Visible()) << "the dialog stays open";
+        EXPECT_EQ(m_sink.Count(), 1);
+        if (m_sink.Count()) {
+            EXPECT_EQ(m_sink.Last().Text, ResStr(rstr_NotSetFieldsForExport));
+        }
+        return TModalResult(mrCancel);
+    };
+    OpenLayout(w);
+    EXPECT_EQ(Layout(), m_before);
+    w->Free();
+}
+
+TEST_F(LayoutTest, TheNextExportHasTheColumnsCommittedOnOk)
+{
+    auto *w = Make();
+    m_layout = [&](TfrmStrExportDataFile &d) {
+        Locate(d, 4);
+        d.ToggleCurrent();
+        return TModalResult(mrOk);
+    };
+    OpenLayout(w);
+    w->ReportSettings1->SetSaveFolder(m_out);
+    w->ReportSettings1->SetNewFileName(false);
+    Run(w, {2});
+    QFile file(QDir(m_out).filePath(QStringLiteral("qel_exp_trn_bns_20261101000000_20261103235959.dbf")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QStringList names;
+    for (int at = 32; at + 32 <= bytes.size() && bytes[at] != '\r'; at += 32)
+        names << QString::fromLatin1(bytes.mid(at, 11).constData());
+    EXPECT_EQ(names, (QStringList{QStringLiteral("CARD_NUM"), QStringLiteral("DATEOF"), QStringLiteral("POS"),
+                                  QStringLiteral("AMOUNT"), QStringLiteral("PRICE"), QStringLiteral("SUMPRICE"),
+                                  QStringLiteral("DISCOUNT"), QStringLiteral("BONUS_ACC")}));
+    w->Free();
+}
+
+TEST_F(LayoutTest, EditOpensTheLengthAndWritesOnlyAChange)
+{
+    struct Case {
+        int Pos;
+        QString Length; // stored before
+        int Before, After; // shown (-1: a text length)
+        QString Desc;   // typed ("" keeps it)
+        bool Export;
+        QString Stored; // "type|length|desc|flag" after, "" for unchanged
+    };
+    const int language = GetUserAppLangId();
+    SetUserAppLangId(LANG_RUSSIAN);
+    const Case cases[] = {
+        {5, QStringLiteral("12,3"), 12, 3, QString(), true, QStringLiteral("N|12, 3|Количество|1")},
+        {5, QStringLiteral("12"), 12, 0, QStringLiteral("Литры"), true, QStringLiteral("N|12|Литры|1")},
+        {5, QStringLiteral("12, 3"), 12, 3, QString(), true, QString()},
+        {4, QStringLiteral("60"), -1, -1, QString(), false, QStringLiteral("C|60|Услуга|0")},
+        {2, QStringLiteral("8"), -1, -1, QStringLiteral("День"), true, QStringLiteral("D|8|День|1")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Pos);
+        m_session->Execute(QStringLiteral("UPDATE EXPORT_DATA_FIELD SET FIELD_LENGTH = ? WHERE GUID_REPORT = ? AND FIELD_POS = ?"),
+                           {c.Length, kTrnGuid, c.Pos});
+        m_session->Commit();
+        const QList<QStringList> before = Layout();
+        auto *w = Make();
+        m_edit = [&](TfrmEditFieldStructureExportDataFile &e) {
+            if (c.Before >= 0) {
+                EXPECT_EQ(e.cbFieldType->ItemIndex(), 0);
+                EXPECT_EQ(e.spedNumBefore->Value(), c.Before);
+                EXPECT_EQ(e.spedNumAfter->Value(), c.After);
+            }
+            if (!c.Desc.isEmpty())
+                e.memFieldDesc->SetText(c.Desc);
+            e.chbToExport->SetChecked(c.Export);
+            return TModalResult(mrOk);
+        };
+        m_layout = [&](TfrmStrExportDataFile &d) {
+            Locate(d, c.Pos);
+            d.acEditFieldExecute(nullptr);
+            EXPECT_EQ(Pos(d), c.Pos);
+            return TModalResult(mrOk);
+        };
+        OpenLayout(w);
+        const QList<QStringList> after = Layout();
+        if (c.Stored.isEmpty()) {
+            EXPECT_EQ(after, before);
+        } else {
+            const QStringList row = after.value(c.Pos - 1);
+            EXPECT_EQ(QStringList({row[1], row[2], row[3], row[4]}).join(u'|'), c.Stored);
+        }
+        m_edit = nullptr;
+        w->Free();
+        TearDown();
+        SetUp();
+    }
+    SetUserAppLangId(language);
+}
+
+TEST_F(LayoutTest, OtherLanguagesHaveNoEditAction)
+{
+    const int language = GetUserAppLangId();
+    for (const int id : {LANG_RUSSIAN, LANG_ENGLISH}) {
+        SetUserAppLangId(id);
+        auto *w = Make();
+        bool edited = false;
+        m_edit = [&](TfrmEditFieldStructureExportDataFile &) {
+            edited = true;
+            return TModalResult(mrCancel);
+        };
+        m_layout = [&](TfrmStrExportDataFile &d) {
+            d.ActionList1->UpdateActions();
+            EXPECT_EQ(d.acEditField->Visible(), id == LANG_RUSSIAN);
+            d.dbgStrExportDataFile->DblClickCell(0, 2);
+            return TModalResult(mrCancel);
+        };
+        OpenLayout(w);
+        EXPECT_EQ(edited, id == LANG_RUSSIAN);
+        w->Free();
+    }
+    SetUserAppLangId(language);
+}
+
+TEST_F(LayoutTest, TheLayoutDialogsClipNothing)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        m_edit = [](TfrmEditFieldStructureExportDataFile &e) {
+            ExpectNothingClipped(&e);
+            return TModalResult(mrCancel);
+        };
+        m_layout = [](TfrmStrExportDataFile &d) {
+            ExpectNothingClipped(&d);
+            const int language = GetUserAppLangId();
+            SetUserAppLangId(LANG_RUSSIAN);
+            d.acEditFieldExecute(nullptr);
+            SetUserAppLangId(language);
+            return TModalResult(mrCancel);
+        };
+        OpenLayout(w);
+        w->Free();
+    });
+}
+
+TEST_F(ExportWindowTest, NothingIsClipped)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        w->MainPageControl->SetActivePageIndex(1);
+        for (int page = 0; page < kExportCount; ++page) {
+            w->SetActiveParamPage(page);
+            ExpectNothingClipped(w);
+        }
+        w->Free();
+    });
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+// A save that the system refuses half way (a full disk, a file size limit)
+// says why, not only which file.
+
+#include "xls/Workbook.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+// Files written while it lives may grow to `bytes`; a longer write fails
+// with EFBIG ("File too large") as a full disk fails with ENOSPC.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    TFileSizeLimit(const TFileSizeLimit &) = delete;
+    TFileSizeLimit &operator=(const TFileSizeLimit &) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+};
+
+TEST(XlsxSaveFailure, TheErrorCarriesTheSystemsReason)
+{
+    QTemporaryDir dir;
+    TWorkbook book;
+    TWorksheet *sheet = book.AddSheet(QStringLiteral("Report"));
+    for (int row = 1; row <= 2000; ++row)
+        for (int col = 1; col <= 10; ++col)
+            sheet->SetValue(row, col, QStringLiteral("text %1-%2").arg(row).arg(col));
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    try {
+        const TFileSizeLimit limit(4096);
+        book.SaveToFile(path);
+        FAIL() << "the save went through";
+    } catch (const EWorkbookError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("TXlsxWriter.Write: ") + path)) << e.what();
+        EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << e.what();
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+}
+
+} // namespace
