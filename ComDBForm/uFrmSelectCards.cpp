@@ -4,6 +4,7 @@
 #include "uComFuncOfServices.h"
 #include "uComFunctionsMarks.h"
 #include "uPickerFields.h"
+#include "uSelectXZ.h"
 
 #include "Pelmora/Pelmora.h"
 #include "data/ClientDataSet.h"
@@ -80,13 +81,18 @@ void TFrmSelectCards::CreateComponents()
     ToolButtonFilterOn->SetImageIndex(8);
     ToolButtonFilterOn->SetDown(true);
     ToolButtonFilterOn->OnClick = TNotifyEvent(this, [this](QObject *) { SetFilterSync(!m_filterSync); });
-    // The condition dialog is reached from here once it is part of the library.
     actGetCardsCondition = Named(new TAction(this), "actGetCardsCondition");
     actGetCardsCondition->SetCaption(QStringLiteral("Выбор"));
     actGetCardsCondition->SetHint(QStringLiteral("Выбор по условию"));
     actGetCardsCondition->SetImageIndex(12);
+    actGetCardsCondition->SetActionList(ActionList1);
     actGetCardsCondition->SetEnabled(false);
-    actGetCardsCondition->SetVisible(false);
+    actGetCardsCondition->OnExecute = TNotifyEvent(this, [this](QObject *) { GetCardsCondition(); });
+    actGetCardsCondition->OnUpdate = TNotifyEvent(this, [this](QObject *) {
+        actGetCardsCondition->SetEnabled(vtCards->Active() && !vtCards->IsEmpty());
+    });
+    ToolButtonCondition = Named(new TToolButton(this, ToolBar3), "ToolButtonCondition");
+    ToolButtonCondition->SetAction(actGetCardsCondition);
 
     PanelCrd_Detail1 = Named(new TPanel(this, this), "PanelCrd_Detail1");
     PanelCrd_Detail1->SetAlign(alBottom);
@@ -178,6 +184,12 @@ void TFrmSelectCards::LoadCards()
     vtCards->First();
 }
 
+void TFrmSelectCards::LoadGlyphs()
+{
+    TSelectBaseFrm::LoadGlyphs();
+    AddConditionImages(ImageList1);
+}
+
 void TFrmSelectCards::FormShow(QObject *sender)
 {
     TSelectBaseFrm::FormShow(sender);
@@ -188,7 +200,14 @@ void TFrmSelectCards::FormShow(QObject *sender)
     vtCards->First();
     CardsAfterScroll(vtCards);
     ShapeSingleMode(this);
+    GetDefaultPeriod(m_condBegin, m_condEnd);
     SetFilterSync(true);
+    actGetCardsCondition->SetEnabled(vtCards->Active() && !vtCards->IsEmpty());
+}
+
+void TFrmSelectCards::GetCardsCondition()
+{
+    SelectByCondition(ckCards, GetSession(), GetShema(), vtCards, QStringLiteral("NAME"), m_condBegin, m_condEnd);
 }
 
 void TFrmSelectCards::CardsAfterScroll(TDataSet *dataSet)

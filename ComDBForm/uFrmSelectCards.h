@@ -7,6 +7,8 @@
 
 #include "uSelectBaseFrm.h"
 
+#include <QDateTime>
+
 class TBitBtn;
 class TClientDataSet;
 class TDBEdit;
@@ -29,6 +31,11 @@ public:
     bool ReplaceMode() const { return m_replace; }
     // Reads the cards into the table (run when the window shows).
     void LoadCards();
+    // The condition dialog over the card table (key NAME); the period it
+    // ends with stays for the next call.
+    void GetCardsCondition();
+    QDateTime ConditionBegin() const { return m_condBegin; }
+    QDateTime ConditionEnd() const { return m_condEnd; }
 
     TClientDataSet *vtCards = nullptr;
     TDBGrid *DBGridCards = nullptr;
@@ -42,10 +49,12 @@ public:
     TRadioGroup *SelectionBoxClientInWork = nullptr;
     TToolButton *ToolButtonFilterOn = nullptr;
     TAction *actGetCardsCondition = nullptr;
+    TToolButton *ToolButtonCondition = nullptr;
     TBitBtn *BitBtn_Replace = nullptr;
 
 protected:
     void CreateComponents() override;
+    void LoadGlyphs() override;
     void FormCreate(QObject *sender) override;
     void FormShow(QObject *sender) override;
 
@@ -55,6 +64,8 @@ private:
     void DefineTable();
 
     bool m_filterSync = true;
+    QDateTime m_condBegin;
+    QDateTime m_condEnd;
     bool m_replace = false;
     QString m_prmesName;
     QString m_discountLabel;

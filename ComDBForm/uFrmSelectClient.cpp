@@ -2,6 +2,8 @@
 
 #include "uGIFFrm.h"
 #include "uPickerFields.h"
+#include "uSelectXZ.h"
+#include "uComFuncOfServices.h"
 
 #include "Pelmora/Pelmora.h"
 #include "data/Field.h"
@@ -74,16 +76,27 @@ void TFrmSelectClient::CreateComponents()
     ToolButtonFilterOn->SetImageIndex(8);
     ToolButtonFilterOn->SetDown(true);
     ToolButtonFilterOn->OnClick = TNotifyEvent(this, [this](QObject *) { SetFilterSync(!m_filterSync); });
-    // The condition dialog is reached from here once it is part of the library.
     actGetClientsCondition = Named(new TAction(this), "actGetClientsCondition");
     actGetClientsCondition->SetCaption(QStringLiteral("Выбрать"));
     actGetClientsCondition->SetHint(QStringLiteral("Выбрать по условию"));
     actGetClientsCondition->SetImageIndex(12);
+    actGetClientsCondition->SetActionList(ActionList1);
     actGetClientsCondition->SetEnabled(false);
-    actGetClientsCondition->SetVisible(false);
+    actGetClientsCondition->OnExecute = TNotifyEvent(this, [this](QObject *) { GetClientsCondition(); });
+    actGetClientsCondition->OnUpdate = TNotifyEvent(this, [this](QObject *) {
+        actGetClientsCondition->SetEnabled(Query()->Active() && !Query()->IsEmpty());
+    });
+    ToolButtonCondition = Named(new TToolButton(this, ToolBar3), "ToolButtonCondition");
+    ToolButtonCondition->SetAction(actGetClientsCondition);
 
     DBGrid1 = AddPickerGrid(this, "DBGrid1", QStringLiteral("Клиенты"));
     OkBtn->OnClick = TNotifyEvent(this, [this](QObject *s) { OkBtnClick(s); });
+}
+
+void TFrmSelectClient::LoadGlyphs()
+{
+    TSelectBaseFrm::LoadGlyphs();
+    AddConditionImages(ImageList1);
 }
 
 void TFrmSelectClient::FormShow(QObject *sender)
@@ -91,7 +104,15 @@ void TFrmSelectClient::FormShow(QObject *sender)
     std::unique_ptr<TGIFFrm> wait(ShowWaitWindow(ResStr(rstrPrepareClientList), -1, false));
     TSelectBaseFrm::FormShow(sender);
     ShapeSingleMode(this);
+    GetDefaultPeriod(m_condBegin, m_condEnd);
+    actGetClientsCondition->SetEnabled(Query()->Active() && !Query()->IsEmpty());
     QThread::msleep(static_cast<unsigned long>(m_waitKeep));
+}
+
+void TFrmSelectClient::GetClientsCondition()
+{
+    SelectByCondition(ckClients, GetSession(), GetShema(), Query(), QStringLiteral("FIELD_FOR_FIND"), m_condBegin,
+                      m_condEnd);
 }
 
 void TFrmSelectClient::FilterClick(QObject *sender)

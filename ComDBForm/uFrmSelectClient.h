@@ -5,6 +5,8 @@
 
 #include "uSelectBaseFrm.h"
 
+#include <QDateTime>
+
 class TDBGrid;
 class TGIFFrm;
 class TPanel;
@@ -35,9 +37,17 @@ public:
     TRadioGroup *SelectionBox = nullptr;
     TToolButton *ToolButtonFilterOn = nullptr;
     TAction *actGetClientsCondition = nullptr;
+    TToolButton *ToolButtonCondition = nullptr;
+
+    // The condition dialog over the client query (key FIELD_FOR_FIND); the
+    // period it ends with stays for the next call.
+    void GetClientsCondition();
+    QDateTime ConditionBegin() const { return m_condBegin; }
+    QDateTime ConditionEnd() const { return m_condEnd; }
 
 protected:
     void CreateComponents() override;
+    void LoadGlyphs() override;
     void FormShow(QObject *sender) override;
     void OkBtnClick(QObject *sender);
 
@@ -46,6 +56,8 @@ private:
     void FreeWaitWindow();
 
     bool m_filterSync = true;
+    QDateTime m_condBegin;
+    QDateTime m_condEnd;
     int m_waitKeep = 800;
     int m_counter = 0;
     TGIFFrm *m_wait = nullptr;

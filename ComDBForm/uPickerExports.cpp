@@ -13,6 +13,7 @@
 #include "uSelectEmitent.h"
 #include "uSelectGrpTO.h"
 #include "uSelectServ.h"
+#include "uSelectXZ.h"
 #include "ufmSelectFirmFull.h"
 #include "uSelectTO.h"
 #include "uSelectTRM.h"
@@ -204,6 +205,36 @@ bool GetShemList(TOraSession *Session, const QString &Shema, TDBItemList *List)
 bool GetQuestionsList(TOraSession *Session, const QString &Shema, TDBItemList *List)
 {
     return SelectQuestions(Session, Shema, List);
+}
+
+bool GetCardCondition(TOraSession *Session, const QString &Shema, TDataSet *DataSet, const QString &KeyField,
+                      QDateTime &DateBegin, QDateTime &DateEnd)
+{
+    return SelectByCondition(ckCards, Session, Shema, DataSet, KeyField, DateBegin, DateEnd);
+}
+
+bool GetCardGroupCondition(TOraSession *Session, const QString &Shema, TDataSet *DataSet, const QString &KeyField,
+                           QDateTime &DateBegin, QDateTime &DateEnd)
+{
+    return SelectByCondition(ckCardGroups, Session, Shema, DataSet, KeyField, DateBegin, DateEnd);
+}
+
+bool GetClientCondition(TOraSession *Session, const QString &Shema, TDataSet *DataSet, const QString &KeyField,
+                        QDateTime &DateBegin, QDateTime &DateEnd)
+{
+    return SelectByCondition(ckClients, Session, Shema, DataSet, KeyField, DateBegin, DateEnd);
+}
+
+bool GetPosCondition(TOraSession *Session, const QString &Shema, TDataSet *DataSet, const QString &KeyField,
+                     QDateTime &DateBegin, QDateTime &DateEnd)
+{
+    return SelectByCondition(ckPOS, Session, Shema, DataSet, KeyField, DateBegin, DateEnd);
+}
+
+bool GetGroupPosCondition(TOraSession *Session, const QString &Shema, TDataSet *DataSet, const QString &KeyField,
+                          QDateTime &DateBegin, QDateTime &DateEnd)
+{
+    return SelectByCondition(ckPOSGroups, Session, Shema, DataSet, KeyField, DateBegin, DateEnd);
 }
 
 } // extern "C"

@@ -6,6 +6,7 @@
 // written after the dialog, also when it was cancelled, where the export
 // gives one.
 
+#include <QDateTime>
 #include <QString>
 
 #define QEL_PICKER_EXPORT __attribute__((visibility("default")))
@@ -58,4 +59,19 @@ QEL_PICKER_EXPORT bool GetCardGroup(TOraSession *Session, const QString &Shema, 
 QEL_PICKER_EXPORT bool GetShemList(TOraSession *Session, const QString &Shema, TDBItemList *List);
 // The question set kept on the server (X$ARRAY under dtQUESTIONS), as items.
 QEL_PICKER_EXPORT bool GetQuestionsList(TOraSession *Session, const QString &Shema, TDBItemList *List);
+
+// The condition dialog for one object kind: marks the rows of DataSet whose
+// KeyField equals the key of a chosen object; DateBegin and DateEnd receive
+// the dialog's period, also on Cancel. Without a DataSet only the metrics
+// report is offered and the result is false.
+QEL_PICKER_EXPORT bool GetCardCondition(TOraSession *Session, const QString &Shema, TDataSet *DataSet,
+                                        const QString &KeyField, QDateTime &DateBegin, QDateTime &DateEnd);
+QEL_PICKER_EXPORT bool GetCardGroupCondition(TOraSession *Session, const QString &Shema, TDataSet *DataSet,
+                                             const QString &KeyField, QDateTime &DateBegin, QDateTime &DateEnd);
+QEL_PICKER_EXPORT bool GetClientCondition(TOraSession *Session, const QString &Shema, TDataSet *DataSet,
+                                          const QString &KeyField, QDateTime &DateBegin, QDateTime &DateEnd);
+QEL_PICKER_EXPORT bool GetPosCondition(TOraSession *Session, const QString &Shema, TDataSet *DataSet,
+                                       const QString &KeyField, QDateTime &DateBegin, QDateTime &DateEnd);
+QEL_PICKER_EXPORT bool GetGroupPosCondition(TOraSession *Session, const QString &Shema, TDataSet *DataSet,
+                                            const QString &KeyField, QDateTime &DateBegin, QDateTime &DateEnd);
 }

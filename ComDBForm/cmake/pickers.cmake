@@ -23,6 +23,8 @@ list(APPEND COMDBFORM_SOURCES
   uSelectShemCard.cpp
   uFrmSel_Question.cpp
   uEXLQel_Metrics_SelObject.cpp
+  uXZEdit.cpp
+  uSelectXZ.cpp
 )
 list(APPEND COMDBFORM_TEST_GROUPS pickers)
 set(COMDBFORM_TESTS_pickers
@@ -32,6 +34,7 @@ set(COMDBFORM_TESTS_pickers
   tests/OtherPickersTest.cpp
   tests/CardClientPickersTest.cpp
   tests/QuestionPickerTest.cpp
+  tests/ConditionDialogTest.cpp
   uPickerExports.cpp
 )
 set(COMDBFORM_TESTLINK_pickers ComDBFormCore qel_server qel_vcl_testing ${CMAKE_DL_LIBS})
@@ -49,6 +52,7 @@ list(APPEND COMDBFORM_TEST_GROUPS metrics)
 set(COMDBFORM_TESTS_metrics
   ${CMAKE_SOURCE_DIR}/platform/vcl/testing/QtTestEnvironment.cpp
   tests/MetricsReportTest.cpp
+  tests/ConditionReportTest.cpp
 )
 set(COMDBFORM_TESTLINK_metrics ComDBFormCore ComDBForm_QEL qel_server qel_vcl_testing)
 function(comdbform_picker_test_deps)

@@ -1,0 +1,124 @@
+// The card reports end to end: the host console runs the demo script of
+// Qel_Cards (every catalogue entry, then the detail, by-scheme and register
+// variants) on a small demo database under the C and the Russian locale. The
+// workbooks, read back with openpyxl, are all saved; the turnover totals per
+// card and overall equal direct sums over SERVICING_LINE, and the register of
+// cards not handed out lists exactly the cards without a delivery date.
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString RunProgram(const QString &program, const QStringList &args, const QString &folder, const QByteArray &locale = "C")
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QEL_LANG"), QStringLiteral("ru"));
+    env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+    env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
+    env.remove(QStringLiteral("QEL_HOST_DIR"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(folder);
+    process.start(program, args);
+    if (!process.waitForFinished(400000)) {
+        ADD_FAILURE() << "timed out: " << program.toStdString();
+        return {};
+    }
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
+    return out;
+}
+
+// Title, card rows (number -> amount after discount) and the overall total of
+// the turnover totals; the card numbers of the register.
+QJsonObject ReadBack(const QString &turnover, const QString &registerFile)
+{
+    const QString script = QStringLiteral(
+        "import json, sys, openpyxl\n"
+        "ws = openpyxl.load_workbook(open(sys.argv[1], 'rb')).worksheets[0]\n"
+        "cards = {}\n"
+        "overall = None\n"
+        "for row in ws.iter_rows(min_col=1, max_col=11, values_only=True):\n"
+        "    if isinstance(row[1], (int, float)): cards[str(int(row[1]))] = row[10]\n"
+        "    elif row[1] == 'Итого по отчёту': overall = row[10]\n"
+        "reg = openpyxl.load_workbook(open(sys.argv[2], 'rb')).worksheets[0]\n"
+        "numbers = [int(r[0]) for r in reg.iter_rows(min_col=1, max_col=1, values_only=True) if isinstance(r[0], (int, float))]\n"
+        "print(json.dumps({'cards': cards, 'overall': overall, 'title': reg['A1'].value, 'register': numbers}))\n");
+    QProcess python;
+    python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, turnover, registerFile});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        ADD_FAILURE() << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+// The rows of a query, as "first column" -> "second column" (the header skipped).
+QMap<QString, QString> SqlRows(const QString &db, const QString &sql)
+{
+    QProcess server;
+    server.start(QStringLiteral(QEL_SERVER_EXE), {QStringLiteral("sql"), db, sql});
+    server.waitForFinished(60000);
+    QStringList lines = QString::fromUtf8(server.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QMap<QString, QString> rows;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList cells = lines.at(i).split(u'|');
+        rows.insert(cells.value(0).trimmed(), cells.value(1).trimmed());
+    }
+    return rows;
+}
+
+TEST(CardsScriptEndToEnd, TheDemoScriptSavesEveryEntryWithTotalsEqualToTheServicingLines)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("demo.db"));
+    RunProgram(QStringLiteral(QEL_SERVER_EXE),
+               {QStringLiteral("init"), db, QStringLiteral("--demo"), QStringLiteral("--scale"),
+                QStringLiteral("cards=60,pos=6,days=10")},
+               dir.path());
+    const QMap<QString, QString> perCard = SqlRows(
+        db, QStringLiteral("SELECT CARD, ROUND(SUM(AFTER_SUMPRICE), 2) FROM SERVICING_LINE WHERE DATEOF BETWEEN "
+                           "'2026-11-01 00:00:00' AND '2026-12-31 23:59:59' GROUP BY CARD"));
+    ASSERT_FALSE(perCard.isEmpty());
+    double overall = 0;
+    for (const QString &sum : perCard)
+        overall += sum.toDouble();
+    const QMap<QString, QString> notHandedOut =
+        SqlRows(db, QStringLiteral("SELECT NAME, 1 FROM CARD WHERE DATE_DELIVERY IS NULL ORDER BY NAME"));
+    ASSERT_FALSE(notHandedOut.isEmpty());
+
+    for (const QByteArray &locale : {QByteArray("C"), QByteArray("ru_RU.UTF-8")}) {
+        SCOPED_TRACE(locale.toStdString());
+        const QString out = QDir(dir.path()).filePath(QStringLiteral("out-") + QString::fromLatin1(locale));
+        QDir().mkpath(out);
+        RunProgram(QStringLiteral(QEL_CONSOLE_EXE),
+                   {QStringLiteral("--db"), db, QStringLiteral("--script"), QStringLiteral(QEL_CARDS_DEMO_SCRIPT)}, out,
+                   locale);
+        EXPECT_EQ(QDir(out).entryList({QStringLiteral("*.xlsx")}, QDir::Files).size(), 14);
+        EXPECT_EQ(QDir(out + QStringLiteral("/detail")).entryList({QStringLiteral("*.xlsx")}, QDir::Files).size(), 5);
+        const QJsonObject back = ReadBack(QDir(out).filePath(QStringLiteral("Оборот_по_обслуживанию.xlsx")),
+                                          QDir(out).filePath(QStringLiteral("detail/Реестр_карт.xlsx")));
+        const QJsonObject cards = back.value(QStringLiteral("cards")).toObject();
+        for (auto it = perCard.cbegin(); it != perCard.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            EXPECT_NEAR(cards.value(it.key()).toDouble(), it.value().toDouble(), 0.005);
+        }
+        EXPECT_NEAR(back.value(QStringLiteral("overall")).toDouble(), overall, 0.02);
+        EXPECT_EQ(back.value(QStringLiteral("title")).toString(), QStringLiteral("Реестр карт (Не выданные)"));
+        QStringList numbers;
+        for (const QJsonValue &value : back.value(QStringLiteral("register")).toArray())
+            numbers << QString::number(value.toInteger());
+        EXPECT_EQ(numbers, notHandedOut.keys());
+    }
+}
+
+} // namespace

@@ -1,0 +1,309 @@
+// The card main window on a demo database: options kept in step with the
+// report parameters, the option values the modules read, the filters, the
+// objects of a run ("card_sel"), the report start's refusals and clean-up,
+// the client address past the client filter, and the no-clipping check.
+
+#include "uFrm_Cards.h"
+
+#include "FakeConsoleHost.h"
+#include "FormServerFixture.h"
+#include "QuillorInterface.h"
+#include "uFilesForEMail.h"
+#include "uItemID.h"
+#include "uParams.h"
+#include "uRcheckObjectsDM.h"
+
+#include "OvxComponents/Edits.h"
+#include "OvxComponents/ReportSettings.h"
+#include "Pelmora/Pelmora.h"
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
+#include "ora/OraDataSet.h"
+#include "ora/ProcRegistry.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/testing/WindowChecks.h"
+
+namespace {
+
+class TParamsOnly : public TInterfacedObject, public IParamDM {
+public:
+    TOraSession *GetSession() override { return nullptr; }
+    QString GetShema() override { return QStringLiteral("QEL"); }
+    QObject *GetParamsDM() override { return nullptr; }
+    TMyParam *FindParam(const QString &name) override { return Params.FindParam(name); }
+    TMyParam *ParamByName(const QString &name) override { return Params.ParamByName(name); }
+    TMyParams *GetParams() override { return &Params; }
+    void SrvParamValues(const QString &name, QVariant &value) override { value = Params.GetValues(name); }
+    TMyParam *FindConst(const QString &name) override { return Params.FindParam(name); }
+    TMyParam *ConstByName(const QString &name) override { return Params.ParamByName(name); }
+    void RefreshParams() override {}
+    TMyParams Params;
+};
+
+const char *const kServiceId = "0EF61559-3F5C-47D1-8B69-6641EC49CD58";
+
+class CardsWindowTest : public FormServerTest {
+protected:
+    void SetUp() override
+    {
+        FormServerTest::SetUp();
+        ResetConsoleState();
+        FinalizeFilesForEMail();
+        SetRcheckServiceGUID(QStringLiteral("{0EF61559-3F5C-47D1-8B69-6641EC49CD58}"));
+        m_host = std::make_unique<TFakeConsoleHost>(m_session.get(), "QEL");
+        m_params = IParamDMPtr(new TParamsOnly);
+        auto &params = static_cast<TParamsOnly &>(*m_params).Params;
+        const QList<QPair<const char *, const char *>> constants = {
+            {"ALL_EM", "1"}, {"ALL_EXT", "2"}, {"INT_EM", "3"}, {"EXT_EM", "4"}, {"EXT_FIL", "5"}, {"INT_FIL", "6"},
+            {"dtCLIENT", "CLIENT"}, {"dtSERVICE", "SERVICE"}, {"dtPOS", "POS"}, {"dtGRPOS", "GRPOS"},
+            {"dtCARD", "CARD"}, {"dtSHEM", "SHEM"}};
+        for (const auto &[name, value] : constants)
+            params.AddParam(ptVariant, QLatin1String(name))->SetValue(QString::fromUtf8(value));
+        params.AddParam(ptString, QStringLiteral("COM_SETTINGS&RepTmpltFldr"))
+            ->SetAsString(QStringLiteral(QEL_TEST_HOST_DIR) + QStringLiteral("/ReportTemplates"));
+        m_previousHook = SetGetIntParamDMHook([this](IParamDMPtr &module, TOraSession *, const QString &) {
+            module = m_params;
+            return true;
+        });
+        m_modal = std::make_unique<TModalHookScope>([](TCustomForm &) { return mrOk; });
+    }
+    void TearDown() override
+    {
+        m_modal.reset();
+        m_host.reset();
+        SetGetIntParamDMHook(m_previousHook);
+        ResetConsoleState();
+        FinalizeFilesForEMail();
+        FormServerTest::TearDown();
+    }
+    TFrm_Cards *Make()
+    {
+        auto *w = Create<TFrm_Cards>(QStringLiteral("1"), nullptr, kServiceId, "ICON1");
+        w->Show();
+        return w;
+    }
+    static QVariant Param(TFrm_Cards *w, const char *name)
+    {
+        return w->Params()->ParamByName(QLatin1String(name))->GetValue();
+    }
+    int Count(const QString &sql) { return m_session->Select(sql, {}).Rows.value(0).value(0).toInt(); }
+    IExlReportModulePtr RunEntry(TFrm_Cards *w, int catalogue)
+    {
+        TRepCaptionItem item;
+        item.Name = QString::fromUtf8(CardsReportCatalogue()[catalogue].Name);
+        item.Caption = QString::fromUtf8(CardsReportCatalogue()[catalogue].Caption);
+        IExlReportModulePtr report;
+        w->FormReport_EXL(&item, report);
+        return report;
+    }
+
+    std::unique_ptr<TFakeConsoleHost> m_host;
+    std::unique_ptr<TModalHookScope> m_modal;
+    IParamDMPtr m_params;
+    TGetIntParamDMHook m_previousHook;
+};
+
+TEST_F(CardsWindowTest, OptionsFollowTheirParametersAcrossPages)
+{
+    auto *w = Make();
+    EXPECT_FALSE(Param(w, "SUMAmount").toBool());
+    EXPECT_EQ(Param(w, "AllowPOSType").toString(), QStringLiteral("1"));
+    EXPECT_EQ(Param(w, "DSCNTRound").toInt(), 1);
+    // One of the six sum boxes sets all six.
+    w->ChBoxSumAmount2->SetChecked(true);
+    w->ChBoxSumAmount2->OnClick(w->ChBoxSumAmount2);
+    EXPECT_TRUE(Param(w, "SUMAmount").toBool());
+    for (TCheckBox *box : {w->ChBoxSumAmount0, w->ChBoxSumAmount1, w->ChBoxSumAmount3, w->ChBoxSumAmount4,
+                           w->ChBoxSumAmount5})
+        EXPECT_TRUE(box->Checked()) << box->objectName().toStdString();
+    // The second scope item on page 0 moves all four scope groups.
+    w->RG_POS0->SetItemIndex(1);
+    w->RG_POS0->OnClick(w->RG_POS0);
+    EXPECT_EQ(Param(w, "AllowPOSType").toString(), QStringLiteral("3"));
+    for (TRadioGroup *group : {w->RG_POS1, w->RG_POS2, w->RG_POS3})
+        EXPECT_EQ(group->ItemIndex(), 1);
+    // The rounding of page 6 reaches page 5 and the range edits' format.
+    w->spnedtDscntRound2->SetValue(3);
+    EXPECT_EQ(Param(w, "DSCNTRound").toInt(), 3);
+    EXPECT_EQ(w->spnedtDscntRound1->Value(), 3);
+    // Only totals: the address option is off limits.
+    EXPECT_FALSE(w->chbTurnOverByServicingShowPOSAddress->Enabled());
+    w->ChBoxTurnOverTotal->SetChecked(false);
+    w->ChBoxTurnOverTotal->OnClick(w->ChBoxTurnOverTotal);
+    EXPECT_TRUE(w->chbTurnOverByServicingShowPOSAddress->Enabled());
+    // A range edit left above 100 keeps 100.
+    w->numedtDscntRange2->SetValue(150);
+    w->numedtDscntRange2->OnExit(w->numedtDscntRange2);
+    EXPECT_DOUBLE_EQ(w->numedtDscntRange2->Value(), 100);
+    w->Free();
+}
+
+TEST_F(CardsWindowTest, TheModulesReadTheOptionControlsByName)
+{
+    auto *w = Make();
+    struct TCase {
+        const char *Control;
+        QVariant Expected;
+    };
+    w->CmBoxTypeCard->SetItemIndex(4);
+    w->RG_CrdOrderBy_Rep3->SetItemIndex(1);
+    const TCase cases[] = {{"CmBoxTypeCard", 4},           {"RG_CrdOrderBy_Rep3", 1},
+                           {"ChBoxClientDetail1", false},  {"chkRealizedTurnoverBonus", false},
+                           {"chkRealizedTurnoverBonus0", false}, {"chbDetailServices", false},
+                           {"numedtDscntRange1", 0.0},     {"numedtDscntRange2", 100.0},
+                           {"numedtDscntRangeB12", 0.0},   {"numedtDscntRangeE12", 100.0}};
+    for (const TCase &c : cases)
+        EXPECT_EQ(w->ControlValue(QLatin1String(c.Control)), c.Expected) << c.Control;
+    EXPECT_EQ(w->GetCardTypeCode(), QStringLiteral("FREE"));
+    try {
+        w->ControlValue(QStringLiteral("NoSuchBox"));
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("TFrm_Cards.ControlValue"))) << e.what();
+    }
+    w->Free();
+}
+
+TEST_F(CardsWindowTest, FiltersJoinTheTermsOfTheirGroups)
+{
+    auto *w = Make();
+    EXPECT_TRUE(w->OraQuery1->Filter().isEmpty());
+    w->SelectionBox_Clnt->SetItemIndex(0);
+    w->SelectionBoxClick(w->SelectionBox_Clnt);
+    EXPECT_EQ(w->OraQuery1->Filter(), QStringLiteral("WHO = 1"));
+    w->SelectionBox_Crd->SetItemIndex(1);
+    w->SelectionBoxClick(w->SelectionBox_Crd);
+    EXPECT_EQ(w->OraQuery1->Filter(), QStringLiteral("ID_CARD_STATE <> 1 AND WHO = 1"));
+    // On the client page the client kind filters the clients, not their cards.
+    w->PageControlCards->SelectPage(w->TS_CLNT);
+    EXPECT_EQ(w->OraQueryClient->Filter(), QStringLiteral("WHO = 1"));
+    EXPECT_EQ(w->OraQueryClientCards->Filter(), QStringLiteral("ID_CARD_STATE <> 1"));
+    EXPECT_EQ(w->CurrentDataSet(), w->OraQueryClientCards);
+    w->Free();
+}
+
+TEST_F(CardsWindowTest, TheObjectsOfARunAreSentAndClearedByTheNextOne)
+{
+    auto *w = Make();
+    const int cards = Count(QStringLiteral("SELECT COUNT(*) FROM CARD"));
+    TDataSet *objects = w->GetObjectsDataSet(w->OraQuery1, 1);
+    EXPECT_EQ(objects, w->vtTempDS);
+    EXPECT_EQ(w->vtTempDS->RecordCount(), cards);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QEL.X$ARRAY WHERE DATA_TYPE = 'card_sel'")), cards);
+    w->vtTempDS->First();
+    EXPECT_EQ(w->vtTempDS->FieldByName(QStringLiteral("RCHECK"))->AsString(), QStringLiteral("+"));
+    EXPECT_DOUBLE_EQ(w->vtTempDS->FieldByName(QStringLiteral("ID_GROUP"))->AsFloat(), -1);
+    EXPECT_TRUE(w->vtTempDS->FieldByName(QStringLiteral("Group_Name"))->AsString().isEmpty());
+    // The current row alone.
+    w->OraQuery1->First();
+    w->GetObjectsDataSet(w->OraQuery1, 0);
+    EXPECT_EQ(w->vtTempDS->RecordCount(), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QEL.X$ARRAY WHERE DATA_TYPE = 'card_sel'")), 1);
+    w->Free();
+}
+
+TEST_F(CardsWindowTest, TheReportStartRefusesReversedRangesAndClearsItsListsAfterAFailure)
+{
+    auto *w = Make();
+    w->GetObjectsDataSet(w->OraQuery1, 1);
+    w->numedtDscntRange1->SetValue(10);
+    w->numedtDscntRange2->SetValue(10);
+    EXPECT_FALSE(RunEntry(w, 5));
+    ASSERT_GE(m_sink.Count(), 1);
+    EXPECT_TRUE(m_sink.Last().Text.startsWith(ResStr(rrstr_fmt_IncorrectSpan).section(u'%', 0, 0)));
+    w->numedtDscntRangeB12->SetValue(50);
+    w->numedtDscntRangeE12->SetValue(20);
+    EXPECT_FALSE(RunEntry(w, 12));
+    // A failing main procedure: the error passes on and the sent lists are cleared.
+    TProcDecl failing = *TOraProcRegistry::Instance().Find(QStringLiteral("QEL_CARD_PACK"), QStringLiteral("GET_CARDS_LIST"));
+    const TProcDecl saved = failing;
+    failing.Body = [](TOraCall &call) { call.Fail(QStringLiteral("no cards today")); };
+    TOraProcRegistry::Instance().Register(failing);
+    w->CheckAllRecords(w->DBGridCards);
+    EXPECT_ANY_THROW(RunEntry(w, 7));
+    TOraProcRegistry::Instance().Register(saved);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QEL.X$ARRAY WHERE DATA_TYPE <> 'card_sel'")), 0);
+    w->Free();
+}
+
+TEST_F(CardsWindowTest, TheClientAddressIsReadPastTheClientFilterWithoutMovingTheClients)
+{
+    auto *w = Make();
+    const QVariant client = m_session->Select(QStringLiteral("SELECT MIN(CLIENT_ID) FROM CARD"), {}).Rows.value(0).value(0);
+    m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = 'resting@example.org', IN_WORK = 0 WHERE ID = ?"), {client});
+    w->OraQueryClient->Refresh();
+    // The client list shows clients in work only; the resting client's card still gets its address.
+    w->PageControlCards->SelectPage(w->TS_CLNT);
+    w->SelectionBox_ClntInWork->SetItemIndex(0);
+    w->SelectionBoxClick(w->SelectionBox_ClntInWork);
+    w->PageControlCards->SelectPage(w->TS_CRD);
+    const QVariant before = w->OraQueryClient->FieldByName(QStringLiteral("ID"))->AsVariant();
+    ASSERT_TRUE(w->OraQuery1->Locate(QStringLiteral("CLIENT_ID"), client));
+    QString address;
+    w->GetEMailFromFields(w->OraQuery1, address);
+    EXPECT_EQ(address, QStringLiteral("resting@example.org"));
+    EXPECT_EQ(w->OraQueryClient->FieldByName(QStringLiteral("ID"))->AsVariant(), before);
+    // The card's own address is not provided.
+    w->rdgrpEMail->SetItemIndex(0);
+    const int boxes = m_sink.Count();
+    w->GetEMailFromFields(w->OraQuery1, address);
+    EXPECT_TRUE(address.isEmpty());
+    EXPECT_EQ(m_sink.Count(), boxes + 1);
+    w->Free();
+    m_session->Rollback();
+}
+
+// A per-record run (each marked card in turn, as the per-record e-mail runs
+// do) sends the register only the card being run; a whole run sends every
+// marked card.
+TEST_F(CardsWindowTest, TheRegisterOfAPerRecordRunHoldsOnlyTheCardBeingRun)
+{
+    TProcDecl spy = *TOraProcRegistry::Instance().Find(QStringLiteral("QEL_CARD_PACK"), QStringLiteral("GET_CARDS_LIST"));
+    const TProcDecl saved = spy;
+    QList<qint64> sent;
+    const TProcBody body = spy.Body;
+    spy.Body = [&sent, body](TOraCall &call) {
+        sent.clear();
+        for (const QVariantList &row :
+             call.Query(QStringLiteral("SELECT ID FROM X$ARRAY WHERE DATA_TYPE = 'CARD' ORDER BY ID")).Rows)
+            sent << row.value(0).toLongLong();
+        body(call);
+    };
+    TOraProcRegistry::Instance().Register(spy);
+    auto *w = Make();
+    w->CheckAllRecords(w->DBGridCards);
+    const int cards = Count(QStringLiteral("SELECT COUNT(*) FROM CARD"));
+    w->OraQuery1->Last();
+    const qint64 last = qint64(w->OraQuery1->FieldByName(QStringLiteral("NAME"))->AsFloat());
+    w->GetObjectsDataSet(w->OraQuery1, 0);
+    EXPECT_TRUE(RunEntry(w, 7));
+    EXPECT_EQ(sent, QList<qint64>{last});
+    w->GetObjectsDataSet(w->OraQuery1, 1);
+    EXPECT_TRUE(RunEntry(w, 7));
+    EXPECT_EQ(sent.size(), cards);
+    TOraProcRegistry::Instance().Register(saved);
+    w->Free();
+}
+
+TEST_F(CardsWindowTest, NothingIsClipped)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        for (TTabSheet *page : {w->TS_CRD, w->TS_CLNT}) {
+            w->PageControlCards->SelectPage(page);
+            ExpectNothingClipped(w);
+        }
+        w->MainPageControl->SetActivePageIndex(1);
+        for (int page = 0; page < kCardsReportCount; ++page) {
+            w->SetActiveParamPage(page);
+            ExpectNothingClipped(w);
+        }
+        w->ReportSettings1->SetMode(rmdByEmail);
+        ExpectNothingClipped(w);
+        w->Free();
+    });
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+#pragma once
+// TFrm_Cards: the main window of the Qel_Cards plug-in. The user picks cards
+// (directly or through their clients), ticks card reports, sets their options
+// on the parameter pages and runs them; the report start is in
+// uFrm_CardsReports.cpp.
+
+#include "uCardsMainFormInt.h"
+#include "uDecoratedMainBaseForm_QEL.h"
+
+#include <memory>
+
+class TCheckBox;
+class TClientDataSet;
+class TComboBox;
+class TDataSource;
+class TDBGrid;
+class TDBItem;
+class TDBItemList;
+class TEditPanel;
+class TField;
+class TGroupBox;
+class TNumberEdit;
+class TOraPackage;
+class TOraQuery;
+class TOraSession;
+class TRadioGroup;
+class TSpinEdit;
+
+inline constexpr int kCardsReportCount = 14;
+const TReportDecl *CardsReportCatalogue();
+
+class TFrm_Cards : public TDecoratedMainBaseForm_QEL, public ICardsMainForm {
+    Q_OBJECT
+public:
+    TFrm_Cards(const QString &accessMode, THostCallback *hostCallback, const char *serviceId, const char *iconName);
+    ~TFrm_Cards() override;
+
+    // --- ICardsMainForm ---
+    bool GetIS_Group() override;
+    TMyParams *RepParams() override { return Params(); }
+    QVariant ControlValue(const QString &control) const override;
+
+    // --- overridden operations ---
+    TDataSet *GetObjectsDataSet(TDataSet *dataSet, int allRecords) override;
+    void PrepareReportObjects() override;
+    bool CanReportObject(TDataSet *query, QString &reason) override;
+    void GetNoObjectsText(QString &text) override;
+    void ApplyFilter() override {}
+    void GetEMailFromFields(TDataSet *fields, QString &address) override;
+    void FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report) override;
+    void FormReport_QRP(TRepCaptionItem *item, IExlReportModulePtr &report) override;
+    static int CatalogueIndex(const TRepCaptionItem *item);
+
+    void SetIS_Group(bool group);
+    QString GetCardTypeCode() const;
+    // The filter text of a query from the radio groups named for it.
+    void SelectionBoxClick(QObject *sender);
+    void PageControlCardsChange(QObject *sender);
+    // Builds one card item from the current record of a query.
+    std::unique_ptr<TDBItem> BuildCardItem(const QList<TField *> &fields) const;
+
+    // --- fields ---
+    bool FObjectsChanged = true;
+    std::unique_ptr<TDBItemList> FPosList3, FSrvList9, FSrvList5, FCardItems, FShemList, FGoodsList, FOilList, FPosList9;
+
+    // --- form resource ---
+    TRadioGroup *SelectionBox_Crd = nullptr, *SelectionBox_Clnt = nullptr, *SelectionBox_ClntInWork = nullptr;
+    TPageControl *PageControlCards = nullptr;
+    TTabSheet *TS_CRD = nullptr, *TS_CLNT = nullptr;
+    TDBGrid *DBGridCards = nullptr, *DBGridClient = nullptr, *DBGridCardClient = nullptr;
+    TOraQuery *OraQueryClient = nullptr, *OraQueryClientCards = nullptr, *OraQueryAddress = nullptr;
+    TDataSource *dsCards = nullptr, *dsClient = nullptr, *dsClientCards = nullptr;
+    TClientDataSet *vtTempDS = nullptr;
+    TOraPackage *opReportTemp = nullptr;
+    TPageControl *CardParamPages = nullptr;
+    TRadioGroup *rdgrpEMail = nullptr;
+
+    TCheckBox *ChBoxSumAmount0 = nullptr, *ChBoxSumAmount1 = nullptr, *ChBoxSumAmount2 = nullptr,
+              *ChBoxSumAmount3 = nullptr, *ChBoxSumAmount4 = nullptr, *ChBoxSumAmount5 = nullptr;
+    TCheckBox *chkRealizedTurnoverBonus0 = nullptr, *chkRealizedTurnoverBonus = nullptr, *chkUseIBSTrn = nullptr,
+              *chkUseIBSTrn2 = nullptr;
+    TCheckBox *ChBoxClientDetail1 = nullptr, *ChBoxTurnOverTotal = nullptr, *chbShowHolders = nullptr,
+              *chbTurnOverByServicingShowPOSAddress = nullptr;
+    TCheckBox *ChBoxBNSDetail1 = nullptr, *ChBoxBNSDetail2 = nullptr, *ChBoxSRVDetail1 = nullptr,
+              *ChBoxSRVDetail2 = nullptr, *chkShowTotalOfService = nullptr;
+    TCheckBox *chkShowINN = nullptr, *chbCardRegisterShowFAX = nullptr, *chbDetailServices = nullptr,
+              *chbNotServedCardsShowFax = nullptr;
+    TRadioGroup *RG_POS0 = nullptr, *RG_POS1 = nullptr, *RG_POS2 = nullptr, *RG_POS3 = nullptr,
+                *RG_CrdOrderBy_Rep3 = nullptr;
+    TNumberEdit *numedtDscntRange1 = nullptr, *numedtDscntRange2 = nullptr, *numedtDscntRangeB12 = nullptr,
+                *numedtDscntRangeE12 = nullptr;
+    TSpinEdit *spnedtDscntRound1 = nullptr, *spnedtDscntRound2 = nullptr;
+    TComboBox *CmBoxTypeCard = nullptr;
+    TEditPanel *EditPan_Pos = nullptr, *EditPan_SrvList = nullptr, *edpaSrvListCard = nullptr,
+               *edpnlPOSMonthTurnover = nullptr, *edShemCard = nullptr, *edpnServiceOil = nullptr,
+               *edpnServiceGoods = nullptr;
+
+protected:
+    void CreateComponents() override;
+    void FormCreate(QObject *sender) override;
+    void FormShow(QObject *sender) override;
+    void FormDestroy(QObject *sender) override;
+
+private:
+    void CreateQueries();
+    void CreatePages();
+    void CreateParamPages();
+    TGroupBox *Page(int index);
+    void FillScopes();
+    void BindParameters();
+    void ControlChanged(const QString &paramName, const QVariant &value);
+    void MirrorParam(TMyParam *param);
+    void ClientScrolled(TDataSet *dataSet);
+    void PickInto(TEditPanel *panel, TDBItemList *list, const char *exportName, bool positions);
+    // Range check of reports 5 and 12: false (with the span message) when the
+    // second value is not greater than the first.
+    bool RangeOk(TRepCaptionItem *item, TNumberEdit *from, TNumberEdit *to);
+
+    bool m_mirroring = false;
+    bool m_bound = false;
+    // The run reports one card at a time (current record or per-record e-mail).
+    bool m_perCardRun = false;
+};

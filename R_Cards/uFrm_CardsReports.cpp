@@ -1,0 +1,300 @@
+// The report start of the card window: the cards of the run ("card_sel" and
+// the card items), the selections each entry sends, its module and the
+// options copied into it.
+
+#include "uFrm_Cards.h"
+
+#include "EXLReestrCardRep.h"
+#include "uEXLQelCrdOth_TrnResult.h"
+#include "uEXLQelCrd_CardGroupHistory.h"
+#include "uEXLQelCrd_CurrentBonus.h"
+#include "uEXLQelCrd_DiscountPercent.h"
+#include "uEXLQelCrd_MonthTurnoverSRV.h"
+#include "uEXLQelCrd_Trn.h"
+#include "uEXLQelCrd_TrnFlat.h"
+#include "uEXLQelCrd_TrnNotFlat.h"
+#include "uEXLQelCrd_TrnOfLevelDiscount.h"
+#include "uEXLQelCrd_TurnOilGoods.h"
+#include "uEXLQelCrd_TurnOver_POS.h"
+#include "uEXLQelCrd_TurnOver_POS_Services.h"
+#include "uEXLQelCrd_TurnOver_Services.h"
+#include "uEXLWrittenOfBonus.h"
+#include "udmexlUnservedCards.h"
+#include "uItemID.h"
+#include "uParams.h"
+#include "uQel_ComDataModule.h"
+
+#include "OvxComponents/Edits.h"
+#include "OvxComponents/ReportSettings.h"
+#include "Pelmora/Pelmora.h"
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
+#include "ora/OraDataSet.h"
+#include "ora/OraPackage.h"
+#include "rtl/Exception.h"
+#include "rtl/Format.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/StdCtrls.h"
+
+namespace {
+
+constexpr int kEntryRegister = 7;
+const QString kCardSel = QStringLiteral("card_sel");
+
+// The source fields of a card item, in the order of its identifier.
+const char *const kItemFields[] = {"NAME",      "CLIENT_ID",     "CARRIER",     "QEL_TYPE",
+                                   "QEL_TYPE_NAME", "ID_GROUP",  "GROUP_NAME",  "MAX_BONUS",
+                                   "CURRENT_BONUS", "OLD_BONUS", "DISCONT_PERCENT"};
+
+} // namespace
+
+int TFrm_Cards::CatalogueIndex(const TRepCaptionItem *item)
+{
+    for (int i = 0; i < kCardsReportCount; ++i)
+        if (item->Name.compare(QString::fromUtf8(CardsReportCatalogue()[i].Name), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+std::unique_ptr<TDBItem> TFrm_Cards::BuildCardItem(const QList<TField *> &fields) const
+{
+    const auto field = [&fields](const char *name) -> TField * {
+        for (TField *f : fields)
+            if (f->FieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return f;
+        return nullptr;
+    };
+    const auto value = [&field](const char *name) {
+        TField *f = field(name);
+        if (!f)
+            throw Exception(QStringLiteral("TFrm_Cards.BuildCardItem: field not found ") + QLatin1String(name));
+        return f->AsVariant();
+    };
+    TField *group = field("ID_GROUP");
+    TField *groupName = field("GROUP_NAME");
+    const QVariantList ids{value("NAME").toDouble(),
+                           value("CLIENT_ID").toDouble(),
+                           value("CARRIER").toString(),
+                           value("QEL_TYPE").toString(),
+                           value("QEL_TYPE_NAME").toString(),
+                           group ? group->AsFloat() : -1.0,
+                           groupName ? groupName->AsString() : QString(),
+                           value("MAX_BONUS").toDouble(),
+                           value("CURRENT_BONUS").toDouble(),
+                           value("OLD_BONUS").toDouble(),
+                           value("DISCONT_PERCENT").toDouble()};
+    return std::make_unique<TDBItem>(QVariant(ids), QStringLiteral("карта: ") + QString::number(qint64(ids.at(0).toDouble())));
+}
+
+void TFrm_Cards::PrepareReportObjects()
+{
+    TDataSet *query = CurrentDataSet();
+    if (!query)
+        return;
+    const bool hasGroup = query->FindField(QStringLiteral("ID_GROUP")) != nullptr;
+    const auto setKeyNames = [this, hasGroup] {
+        FCardItems->KeyFieldNames()->Clear();
+        for (const char *name : kItemFields) {
+            const QString text = QLatin1String(name);
+            FCardItems->KeyFieldNames()->Add(!hasGroup && (text == QLatin1String("ID_GROUP") || text == QLatin1String("GROUP_NAME"))
+                                                 ? QString()
+                                                 : text);
+        }
+    };
+    const TDBItemCreation creation = [this](const QList<TField *> &fields) { return BuildCardItem(fields); };
+    if (ReportSettings1->UseCurrentRecord() || m_perCardRun) {
+        FCardItems->SetCurrentItem(query->Fields(), creation);
+        setKeyNames();
+        return;
+    }
+    if (!FObjectsChanged)
+        return;
+    FCardItems->Clear();
+    setKeyNames();
+    FCardItems->DBItemOfDataSet(query, creation);
+    if (MainPageControl->ActivePage() == TabSheet2)
+        FObjectsChanged = false;
+}
+
+TDataSet *TFrm_Cards::GetObjectsDataSet(TDataSet *dataSet, int allRecords)
+{
+    opReportTemp->SetSession(GetSession());
+    opReportTemp->CallProcedure(QStringLiteral("clear_of_datatype"), {kCardSel});
+    if (vtTempDS->Active())
+        vtTempDS->EmptyDataSet();
+    vtTempDS->Close();
+    vtTempDS->CreateDataSet();
+    // A per-record run (the current row only) reports that card alone; the
+    // register then sends that card, not every marked one.
+    m_perCardRun = allRecords == 0;
+    if (!dataSet || dataSet->IsEmpty())
+        return vtTempDS;
+    const double groupId = -1;
+    const QString groupName;
+    const auto writeRow = [this, dataSet, groupId, &groupName] {
+        QVariantList values;
+        for (TField *target : vtTempDS->Fields()) {
+            const QString name = target->FieldName();
+            if (name == QLatin1String("RCHECK"))
+                values << QStringLiteral("+");
+            else if (name == QLatin1String("ID_GROUP"))
+                values << groupId;
+            else if (name == QLatin1String("Group_Name"))
+                values << groupName;
+            else if (TField *source = dataSet->FindField(name))
+                values << (name == QLatin1String("EXPIRY_DATE") && !source->IsNull()
+                               ? QVariant(source->AsDateTime().toString(QStringLiteral("dd.MM.yyyy")))
+                               : source->AsVariant());
+            else
+                values << QVariant();
+        }
+        vtTempDS->AppendRecord(values);
+        opReportTemp->CallProcedure(QStringLiteral("ins_x$array"),
+                                    {dataSet->FieldByName(QStringLiteral("NAME"))->AsFloat(), groupId, groupName,
+                                     QString(), kCardSel});
+    };
+    if (allRecords) {
+        const TBookmark mark = dataSet->GetBookmark();
+        for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
+            writeRow();
+        if (dataSet->BookmarkValid(mark))
+            dataSet->GotoBookmark(mark);
+    } else {
+        writeRow();
+    }
+    return vtTempDS;
+}
+
+void TFrm_Cards::FormReport_QRP(TRepCaptionItem *, IExlReportModulePtr &report)
+{
+    report = nullptr;
+}
+
+bool TFrm_Cards::RangeOk(TRepCaptionItem *item, TNumberEdit *from, TNumberEdit *to)
+{
+    if (to->Value() > from->Value())
+        return true;
+    ShowMsg(Format(ResStr(rrstr_fmt_IncorrectSpan), {item->GetFullCaption()}), 0);
+    return false;
+}
+
+void TFrm_Cards::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report)
+{
+    PrepareReportObjects();
+    report = nullptr;
+    const int entry = CatalogueIndex(item);
+    TDataSet *objects = ObjectsDataSet();
+    TDataModulePtr<TEXLBaseQvComReport_Qel> module;
+    const auto make = [&]<typename T>(T *created) {
+        module.reset(created);
+        return created;
+    };
+    const auto abandon = [this] { DataModule->ClearSentLists(); };
+    try {
+        switch (entry) {
+        case 0:
+            make(Create<TEXLQelCrd_Trn>(this, objects, GetShema(), GetSession()))->FUseIBSTrn = chkUseIBSTrn->Checked();
+            break;
+        case 1:
+            if (ChBoxTurnOverTotal->Checked()) {
+                make(Create<TEXLQelCrdOth_TrnResult>(this, objects, GetShema(), GetSession()))->FShowHolders =
+                    chbShowHolders->Checked();
+            } else {
+                auto *detail = make(Create<TEXLQelCrd_TrnNotFlat>(this, objects, GetShema(), GetSession()));
+                detail->FShowHolders = chbShowHolders->Checked();
+                detail->FShowPOSAddress = chbTurnOverByServicingShowPOSAddress->Checked();
+            }
+            break;
+        case 2: {
+            auto *services = make(Create<TEXLQelCrd_TurnOver_Services>(this, objects, GetShema(), GetSession()));
+            services->FShowTotalOfService = chkShowTotalOfService->Checked();
+            services->FUseIBSTrn = chkUseIBSTrn2->Checked();
+            break;
+        }
+        case 3:
+            if (!DataModule->ToSendBasePOSList(FPosList3.get(), true))
+                return abandon();
+            if (Params()->ParamByName(QStringLiteral("SRVDetail"))->GetAsBoolean())
+                make(Create<TEXLQelCrd_TurnOver_POS_Services>(this, objects, GetShema(), GetSession()));
+            else
+                make(Create<TEXLQelCrd_TurnOver_POS>(this, objects, GetShema(), GetSession()));
+            break;
+        case 4:
+            make(Create<TEXLQelCrd_CurrentBonus>(this, objects, GetShema(), GetSession()));
+            break;
+        case 5:
+            if (!RangeOk(item, numedtDscntRange1, numedtDscntRange2)
+                || !DataModule->ToSendBaseServiceList(FSrvList5.get(), true))
+                return abandon();
+            make(Create<TEXLQelCrd_DiscountPercent>(this, objects, GetShema(), GetSession()));
+            break;
+        case 6:
+            make(Create<TEXLQelCrd_TrnOfLevelDiscount>(this, objects, GetShema(), GetSession()));
+            break;
+        case kEntryRegister: {
+            FCardItems->SetPosSubParam(1);
+            const bool sent = (ReportSettings1->UseCurrentRecord() || m_perCardRun) && FCardItems->CurrentItem()
+                                  ? DataModule->ToSendBaseCardList(FCardItems->CurrentItem(), false)
+                                  : DataModule->ToSendBaseCardList(FCardItems.get(), false);
+            if (!sent)
+                return abandon();
+            auto *cards = make(Create<TEXLReestrCard>(this, objects, GetShema(), GetSession()));
+            cards->SetTitle(item->Caption + QStringLiteral(" (") + CmBoxTypeCard->Text() + QStringLiteral(")"));
+            cards->FShowINN = chkShowINN->Checked();
+            cards->FShowFax = chbCardRegisterShowFAX->Checked();
+            break;
+        }
+        case 8:
+            make(Create<TEXLWrittenOfBonus>(this, objects, GetShema(), GetSession()));
+            break;
+        case 9:
+            if (!DataModule->ToSendBasePOSList(FPosList9.get(), true))
+                return abandon();
+            if (chbDetailServices->Checked() && !DataModule->ToSendBaseServiceList(FSrvList9.get(), true))
+                return abandon();
+            make(Create<TdmEXLQelCrd_MonthTurnoverSRV>(this, objects, GetShema(), GetSession()));
+            break;
+        case 10:
+            make(Create<TdmEXLQelCrd_CardGroupHistory>(this, objects, GetShema(), GetSession()));
+            break;
+        case 11:
+            make(Create<TdmexlUnservedCards>(this, objects, GetShema(), GetSession()))->FShowFax =
+                chbNotServedCardsShowFax->Checked();
+            break;
+        case 12:
+            if (!RangeOk(item, numedtDscntRangeB12, numedtDscntRangeE12)
+                || !DataModule->ToSendBaseShemList(FShemList.get(), true))
+                return abandon();
+            make(Create<TEXLQelCrd_TrnFlat>(this, objects, GetShema(), GetSession()));
+            break;
+        case 13:
+            DataModule->ClearOfDataType(QStringLiteral("good"));
+            DataModule->ClearOfDataType(QStringLiteral("oil"));
+            if (!DataModule->ToSendBaseServiceTypeList(FGoodsList.get(), true, QStringLiteral("good"))
+                || !DataModule->ToSendBaseServiceTypeList(FOilList.get(), true, QStringLiteral("oil")))
+                return abandon();
+            make(Create<TEXLQelCrd_TurnOilGoods>(this, objects, GetShema(), GetSession()));
+            break;
+        default:
+            break;
+        }
+        if (!module) {
+            ShowMsg(Format(ResStr(rstr_rep_not_reliaz), {item->GetFullCaption()}), 0);
+            return abandon();
+        }
+        module->ReportParams = Params();
+        QString title;
+        module->GetTitle(title);
+        if (title.isEmpty())
+            module->SetTitle(item->Caption + QStringLiteral(" (") + ResStr(rstr_ClientCards) + QStringLiteral(")"));
+        module->SetPeriod(GetBeginDate(), GetEndDate());
+        module->UseCurrentRecord = ReportSettings1->UseCurrentRecord();
+        module->Prepare();
+        report = IExlReportModulePtr(static_cast<IExlReportModule *>(module.release()));
+    } catch (...) {
+        module.reset();
+        DataModule->ClearSentLists();
+        throw;
+    }
+    DataModule->ClearSentLists();
+}
