@@ -1,5 +1,6 @@
 #include "uFrm_Pos.h"
 
+#include "uBaseFormSettings.h"
 #include "uComDBFormCalls.h"
 #include "uItemID.h"
 #include "uParams.h"
@@ -16,14 +17,17 @@
 #include "ora/OraPackage.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
+#include "rtl/FormatSettings.h"
 #include "vcl/ActnList.h"
 #include "vcl/Buttons.h"
 #include "vcl/CheckLst.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
 
+#include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
@@ -105,6 +109,16 @@ TSpinEdit *Spin(QObject *owner, TWinControl *parent, const char *name, int min, 
     edit->SetMaxValue(max);
     edit->SetValue(value);
     return edit;
+}
+
+// A group box of controls stacked at its top, as high as they need.
+void FitGroupBox(TGroupBox *box)
+{
+    int height = 24;
+    for (const QPointer<TControl> &child : box->ControlList())
+        if (child)
+            height += child->Height() + 2;
+    box->SetHeight(height);
 }
 
 } // namespace
@@ -262,6 +276,11 @@ void TFrm_Pos::CreateItemLists()
     rgPOSBelonging->SetItemIndex(2);
     rgPOSBelonging->OnClick = TNotifyEvent(this, &TFrm_Pos::rgPOSBelongingClick);
 
+    ToolBarPos = MarkToolBar(TS_POS, "ToolBarPos", {&ToolButton1, &ToolButton2, &ToolButton3}, {"ToolButton1", "ToolButton2", "ToolButton3"});
+    ToolButton1->OnClick = TNotifyEvent(this, &TFrm_Pos::ToolButton1Click);
+    ToolButton2->OnClick = TNotifyEvent(this, &TFrm_Pos::ToolButton2Click);
+    ToolButton3->OnClick = TNotifyEvent(this, &TFrm_Pos::ToolButton3Click);
+
     dsPos = new TDataSource(this);
     dsPos->SetDataSet(OraQuery1);
     DBGridPos = new TDBGrid(this, TS_POS);
@@ -271,6 +290,10 @@ void TFrm_Pos::CreateItemLists()
     DBGridPos->SetDataSource(dsPos);
 
     Pan_FirmInfo = Make<TPanel>(this, TS_GRPOS, "Pan_FirmInfo", QString());
+    ToolBarGrPos = MarkToolBar(TS_GRPOS, "ToolBarGrPos", {&ToolButton6, &ToolButton7, &ToolButton9}, {"ToolButton6", "ToolButton7", "ToolButton9"});
+    ToolButton6->OnClick = TNotifyEvent(this, &TFrm_Pos::ToolButton6Click);
+    ToolButton7->OnClick = TNotifyEvent(this, &TFrm_Pos::ToolButton7Click);
+    ToolButton9->OnClick = TNotifyEvent(this, &TFrm_Pos::ToolButton9Click);
     dsGroups = new TDataSource(this);
     dsGroups->SetDataSet(V_POSGROUP);
     DBGridGR_POS = new TDBGrid(this, TS_GRPOS);
@@ -287,6 +310,32 @@ void TFrm_Pos::CreateItemLists()
     DBGridGR_POS_Item->SetAlign(alBottom);
     DBGridGR_POS_Item->SetDataSource(dsGroupItems);
 }
+
+// A tool bar over a list with the buttons that mark all rows, unmark them and
+// invert the marks.
+TToolBar *TFrm_Pos::MarkToolBar(TWinControl *parent, const char *name, std::array<TToolButton **, 3> buttons,
+                                std::array<const char *, 3> names)
+{
+    auto *bar = new TToolBar(this, parent);
+    bar->setObjectName(QLatin1String(name));
+    bar->SetAlign(alTop);
+    const std::array<const TResString *, 3> hints = {&rstr_to_SelectAll, &rstr_to_Unselect, &rstr_to_InvertSelect};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        auto *button = new TToolButton(this, bar);
+        button->setObjectName(QLatin1String(names[i]));
+        button->SetHint(ResStr(*hints[i]));
+        button->SetImageIndex(9 + static_cast<int>(i));
+        *buttons[i] = button;
+    }
+    return bar;
+}
+
+void TFrm_Pos::ToolButton1Click(QObject *) { CheckAllRecords(DBGridPos); }
+void TFrm_Pos::ToolButton2Click(QObject *) { UnCheckAllRecords(DBGridPos); }
+void TFrm_Pos::ToolButton3Click(QObject *) { InvertCheckRecords(DBGridPos); }
+void TFrm_Pos::ToolButton6Click(QObject *) { CheckAllRecords(DBGridGR_POS); }
+void TFrm_Pos::ToolButton7Click(QObject *) { UnCheckAllRecords(DBGridGR_POS); }
+void TFrm_Pos::ToolButton9Click(QObject *) { InvertCheckRecords(DBGridGR_POS); }
 
 TGroupBox *TFrm_Pos::Page(int index)
 {
@@ -368,12 +417,18 @@ void TFrm_Pos::CreateParamPages()
     p = Page(6);
     ComBoxTypeInterval6 = Make<TComboBox>(this, p, "ComBoxTypeInterval6");
     ComBoxTypeInterval6->SetStyle(csDropDownList);
-    chkTrnCount6 = Make<TCheckBox>(this, p, "chkTrnCount6", QStringLiteral("Кол-во обслуживаний"));
-    sedtTrnCount6 = Spin(this, p, "sedtTrnCount6", 1, 999999999, 2);
-    chkAmount6 = Make<TCheckBox>(this, p, "chkAmount6", QStringLiteral("Кол-во услуги"));
-    numedtAmount6 = PercentEdit(this, p, "numedtAmount6", 50);
-    chkAfterSumprice6 = Make<TCheckBox>(this, p, "chkAfterSumprice6", QStringLiteral("Стоимость со скидкой"));
-    numedtAfterSumPrice6 = PercentEdit(this, p, "numedtAfterSumPrice6", 500);
+    TGroupBox *g = Make<TGroupBox>(this, p, "GroupBoxTrnCount6", QString());
+    chkTrnCount6 = Make<TCheckBox>(this, g, "chkTrnCount6", QStringLiteral("Кол-во обслуживаний"));
+    sedtTrnCount6 = Spin(this, g, "sedtTrnCount6", 1, 999999999, 2);
+    FitGroupBox(g);
+    g = Make<TGroupBox>(this, p, "GroupBoxAmount6", QString());
+    chkAmount6 = Make<TCheckBox>(this, g, "chkAmount6", QStringLiteral("Кол-во услуги"));
+    numedtAmount6 = PercentEdit(this, g, "numedtAmount6", 50);
+    FitGroupBox(g);
+    g = Make<TGroupBox>(this, p, "GroupBoxAfterSumPrice6", QString());
+    chkAfterSumprice6 = Make<TCheckBox>(this, g, "chkAfterSumprice6", QStringLiteral("Стоимость со скидкой"));
+    numedtAfterSumPrice6 = PercentEdit(this, g, "numedtAfterSumPrice6", 500);
+    FitGroupBox(g);
     rgrOrdBy6 = Make<TRadioGroup>(this, p, "rgrOrdBy6", QStringLiteral("Сортировка"));
     rgrOrdBy6->SetItemsList({byCard.at(0), QStringLiteral("по дате")});
     rgrOrdBy6->SetItemIndex(0);
@@ -467,6 +522,11 @@ void TFrm_Pos::CreateParamPages()
         button->OnClick = TNotifyEvent(this, &TFrm_Pos::RadioButtonAllClick);
     for (TSpinEdit *spin : {sedtTrnCount6, sedtDscntRound10, sedtDscntRound13, seCnt_Dif})
         spin->OnExit = TNotifyEvent(this, &TFrm_Pos::sedtTrnCount6Exit);
+    for (TCheckBox *box : {chkTrnCount6, chkAmount6, chkAfterSumprice6})
+        box->OnClick = TNotifyEvent(this, &TFrm_Pos::IntChkBx_SetEnableOfClick);
+    for (TNumberEdit *edit :
+         {nedPercentFrom, nedPercentTo, nedPercentFromTotal, nedPercentToTotal, nedPercentFromDsc, nedPercentToDsc})
+        edit->OnKeyPress = TKeyPressEvent(this, &TFrm_Pos::nedPercentFromTotalKeyPress);
 }
 
 // --- creation and showing -----------------------------------------------------------------------
@@ -515,6 +575,10 @@ void TFrm_Pos::FormShow(QObject *sender)
     EditPan_Client->SetEmptyText(ResStr(rstrAll));
     EditPan_Client->OnTextChange = TNotifyEvent(this, &TFrm_Pos::EditPan_ClientTextChange);
     if (!m_bound) {
+        for (TDBGrid *grid : {DBGridGR_POS, DBGridGR_POS_Item})
+            HookCellDrawing(grid);
+        for (TCheckBox *box : {chkTrnCount6, chkAmount6, chkAfterSumprice6})
+            IntChkBx_SetEnableOfClick(box);
         FillIntervals();
         FillCardScopes();
         BindParameters();
@@ -953,6 +1017,79 @@ void TFrm_Pos::sedtTrnCount6Exit(QObject *sender)
     edit->Text().trimmed().toInt(&ok);
     if (!ok)
         edit->SetValue(edit->MinValue());
+}
+
+// The group list reports with the members of each group under it.
+void TFrm_Pos::GridReport()
+{
+    if (GetActiveGrid() != DBGridGR_POS) {
+        TDecoratedMainBaseForm_QEL::GridReport();
+        return;
+    }
+    GridReportMasterDetail(DBGridGR_POS, DBGridGR_POS_Item);
+}
+
+// --- grid drawing -------------------------------------------------------------------------------
+
+TColor TFrm_Pos::CellBackground(const TCustomDBGrid *grid, TGridDrawState state)
+{
+    const TDataSet *dataSet = grid ? grid->DataSet() : nullptr;
+    if (!dataSet || !dataSet->Active() || dataSet->IsEmpty())
+        return clBtnFace;
+    return (state & gdSelected) ? clHighlight : clWindow;
+}
+
+// The group grids: the mark column stays with the base form's drawing, the
+// other cells get their background here before the standard text.
+void TFrm_Pos::HookCellDrawing(TDBGrid *grid)
+{
+    const TDrawColumnCellEvent previous = grid->OnDrawColumnCell;
+    grid->OnDrawColumnCell = TDrawColumnCellEvent(
+        grid, [this, grid, previous](QObject *sender, QPainter *painter, const QRect &rect, int dataCol, TColumn *column,
+                                     TGridDrawState state) {
+            TField *field = column ? column->Field() : nullptr;
+            if (field && field->FieldName().compare(RCheckFld(), Qt::CaseInsensitive) == 0 && previous) {
+                previous(sender, painter, rect, dataCol, column, state);
+                return;
+            }
+            DBGridDrawColumnCell(grid, painter, rect, column, state);
+        });
+}
+
+void TFrm_Pos::DBGridDrawColumnCell(TDBGrid *grid, QPainter *painter, const QRect &rect, TColumn *column,
+                                    TGridDrawState state)
+{
+    if (!painter)
+        return;
+    painter->fillRect(rect, ColorToQColor(CellBackground(grid, state)));
+    TField *field = column ? column->Field() : nullptr;
+    if (!field)
+        return;
+    painter->setPen(ColorToQColor((state & gdSelected) ? clHighlightText : clWindowText));
+    painter->drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                      field->FormatDisplayText(grid->DrawingValue(field)));
+}
+
+// The discount-type ranges take digits, backspace and the decimal separator only.
+void TFrm_Pos::nedPercentFromTotalKeyPress(QObject *, QChar &key)
+{
+    const bool accepted = (key >= u'0' && key <= u'9') || key == QChar(u'\b') || key == FormatSettings().DecimalSeparator;
+    if (!accepted)
+        key = QChar();
+}
+
+// The other controls of a check box's group box take part only while the box
+// is enabled and checked.
+void TFrm_Pos::IntChkBx_SetEnableOfClick(QObject *sender)
+{
+    auto *box = qobject_cast<TCheckBox *>(sender);
+    TWinControl *group = box ? box->Parent() : nullptr;
+    if (!group)
+        return;
+    const bool enabled = box->Enabled() && box->Checked();
+    for (const QPointer<TControl> &child : group->ControlList())
+        if (child && child != box)
+            SetControlEnabled(child, enabled, true);
 }
 
 void TFrm_Pos::actSelOfMetricsExecute(QObject *)

@@ -8,8 +8,12 @@
 #include "uDecoratedMainBaseForm_QEL.h"
 #include "uPosMainFormInt.h"
 
+#include "vcl/DBGrids.h"
+#include "vcl/Graphics.h"
+
 #include <QDateTime>
 
+#include <array>
 #include <memory>
 
 class TCheckBox;
@@ -17,7 +21,6 @@ class TClientDataSet;
 class TComboBox;
 class TDataSource;
 class TDateTimePicker;
-class TDBGrid;
 class TDBItemList;
 class TEditPanel;
 class TGroupBox;
@@ -29,6 +32,8 @@ class TRadioButton;
 class TRadioGroup;
 class TSpinEdit;
 class TSpeedButton;
+class TToolBar;
+class TToolButton;
 
 // Catalogue of the window.
 inline constexpr int kPosReportCount = 17;
@@ -46,6 +51,7 @@ public:
     bool CheckBoxChecked(const QString &name) override;
 
     // --- overridden operations ---
+    void GridReport() override;
     void AfterCreate() override;
     bool RunReportForObjects(TRepCaptionItem *item, int index, int count) override;
     void BeforeRunReports() override {}
@@ -106,6 +112,10 @@ public:
     TPageControl *PosParamPages = nullptr;
     TGroupBox *GB_Service = nullptr;
     TEditPanel *EditPan_SrvList = nullptr;
+    // mark tool bars of the point-of-service and the group lists
+    TToolBar *ToolBarPos = nullptr, *ToolBarGrPos = nullptr;
+    TToolButton *ToolButton1 = nullptr, *ToolButton2 = nullptr, *ToolButton3 = nullptr;
+    TToolButton *ToolButton6 = nullptr, *ToolButton7 = nullptr, *ToolButton9 = nullptr;
 
     // page controls by name (see the form resource)
     TNumberEdit *EdAgentPercent0 = nullptr, *EditPercent = nullptr;
@@ -152,6 +162,17 @@ public:
     void RadioButtonAllClick(QObject *sender);
     void ClientChoiceClick(QObject *sender);
     void sedtTrnCount6Exit(QObject *sender);
+    void IntChkBx_SetEnableOfClick(QObject *sender);
+    // Background of a data cell of the group grids: button face while the
+    // list is empty, highlight for the selected cell, window colour otherwise.
+    static TColor CellBackground(const TCustomDBGrid *grid, TGridDrawState state);
+    void ToolButton1Click(QObject *sender);
+    void ToolButton2Click(QObject *sender);
+    void ToolButton3Click(QObject *sender);
+    void ToolButton6Click(QObject *sender);
+    void ToolButton7Click(QObject *sender);
+    void ToolButton9Click(QObject *sender);
+    void nedPercentFromTotalKeyPress(QObject *sender, QChar &key);
     void actSelOfMetricsExecute(QObject *sender);
     void actSelPOSinGroupExecute(QObject *sender);
     void acUpdPercentExecute(QObject *sender);
@@ -177,6 +198,10 @@ private:
     void CreateItemLists();
     void CreateParamPages();
     TGroupBox *Page(int index);
+    void HookCellDrawing(TDBGrid *grid);
+    void DBGridDrawColumnCell(TDBGrid *grid, QPainter *painter, const QRect &rect, TColumn *column, TGridDrawState state);
+    TToolBar *MarkToolBar(TWinControl *parent, const char *name, std::array<TToolButton **, 3> buttons,
+                          std::array<const char *, 3> names);
     void BindParameters();
     void MirrorParam(TMyParam *param);
     void ControlChanged(const QString &paramName, const QVariant &value);

@@ -23,13 +23,20 @@
 #include "data/Field.h"
 #include "ora/OraDataSet.h"
 #include "ora/ProcRegistry.h"
+#include "xls/ExcelHooks.h"
+#include "xls/Workbook.h"
+#include "xls/Worksheet.h"
+#include "rtl/FormatSettings.h"
 #include "vcl/CheckLst.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 
 #include <optional>
 
@@ -265,6 +272,155 @@ TEST_F(PosWindowTest, SpinEditJunkStaysWithinTheRange)
         w->sedtTrnCount6Exit(edit);
         EXPECT_EQ(edit->Value(), edit->MinValue()) << edit->objectName().toStdString();
     }
+    w->Free();
+}
+
+TEST_F(PosWindowTest, CardTransactionLimitsTakePartOnlyWhileTheirBoxIsChecked)
+{
+    auto *w = Make();
+    const QList<QPair<TCheckBox *, TControl *>> groups = {{w->chkTrnCount6, w->sedtTrnCount6},
+                                                          {w->chkAmount6, w->numedtAmount6},
+                                                          {w->chkAfterSumprice6, w->numedtAfterSumPrice6}};
+    for (const auto &[box, edit] : groups) {
+        const std::string name = box->objectName().toStdString();
+        EXPECT_FALSE(edit->Enabled()) << name << ": unchecked at showing";
+        box->SetChecked(true);
+        EXPECT_TRUE(edit->Enabled()) << name;
+        box->SetEnabled(false);
+        w->IntChkBx_SetEnableOfClick(box);
+        EXPECT_FALSE(edit->Enabled()) << name << ": a disabled box disables its group";
+        box->SetEnabled(true);
+        box->SetChecked(false);
+        EXPECT_FALSE(edit->Enabled()) << name;
+    }
+    EXPECT_TRUE(w->rgrOrdBy6->Enabled()) << "controls outside the groups stay";
+    w->Free();
+}
+
+TEST_F(PosWindowTest, DiscountRangeEditsTakeDigitsBackspaceAndTheDecimalSeparatorOnly)
+{
+    auto *w = Make();
+    const QChar separator = FormatSettings().DecimalSeparator;
+    const QList<QPair<QChar, bool>> keys = {{u'0', true},  {u'9', true},  {u'\b', true}, {separator, true},
+                                            {u'-', false}, {u'a', false}, {u' ', false},  {u'%', false},
+                                            {u'e', false}, {u'+', false}, {QChar(u'\x0d'), false}};
+    for (TNumberEdit *edit : {w->nedPercentFrom, w->nedPercentTo, w->nedPercentFromTotal, w->nedPercentToTotal,
+                              w->nedPercentFromDsc, w->nedPercentToDsc}) {
+        for (const auto &[key, accepted] : keys) {
+            QChar ch = key;
+            edit->OnKeyPress(edit, ch);
+            EXPECT_EQ(ch == key, accepted) << edit->objectName().toStdString() << " key " << int(key.unicode());
+            EXPECT_TRUE(accepted || ch.isNull());
+        }
+    }
+    QChar letter = u'x';
+    w->EdAgentPercent0->OnKeyPress(w->EdAgentPercent0, letter);
+    EXPECT_EQ(letter, u'x') << "the agent percent is no discount range";
+    w->Free();
+}
+
+TEST_F(PosWindowTest, ListToolBarsMarkUnmarkAndInvertTheirOwnList)
+{
+    auto *w = Make();
+    const auto marked = [](TDataSet *list) {
+        int count = 0;
+        for (list->First(); !list->Eof(); list->Next())
+            count += list->FieldByName(QStringLiteral("RCHECK"))->AsString() == QStringLiteral("+");
+        list->First();
+        return count;
+    };
+    struct TCase {
+        bool Group;
+        TToolButton *All, *None, *Invert;
+        TDataSet *List, *Other;
+    };
+    const TCase cases[] = {{false, w->ToolButton1, w->ToolButton2, w->ToolButton3, w->OraQuery1, w->V_POSGROUP},
+                           {true, w->ToolButton6, w->ToolButton7, w->ToolButton9, w->V_POSGROUP, w->OraQuery1}};
+    for (const TCase &c : cases) {
+        SwitchMode(w, c.Group);
+        const int rows = c.List->RecordCount();
+        ASSERT_GE(rows, 2);
+        const int otherBefore = marked(c.Other);
+        c.All->Click();
+        EXPECT_EQ(marked(c.List), rows);
+        c.None->Click();
+        EXPECT_EQ(marked(c.List), 0);
+        c.All->Click();
+        c.None->Click();
+        c.Invert->Click();
+        EXPECT_EQ(marked(c.List), rows) << "inverting none marks all";
+        c.Invert->Click();
+        EXPECT_EQ(marked(c.List), 0);
+        EXPECT_EQ(marked(c.Other), otherBefore) << "the other list keeps its marks";
+    }
+    w->Free();
+}
+
+TEST_F(PosWindowTest, GroupGridCellsAreGreyWhenEmptyHighlightedWhenSelected)
+{
+    auto *w = Make();
+    SwitchMode(w, true);
+    for (TDBGrid *grid : {w->DBGridGR_POS, w->DBGridGR_POS_Item}) {
+        ASSERT_FALSE(grid->DataSet()->IsEmpty());
+        EXPECT_EQ(TFrm_Pos::CellBackground(grid, 0), clWindow);
+        EXPECT_EQ(TFrm_Pos::CellBackground(grid, gdSelected | gdFocused), clHighlight);
+        ASSERT_TRUE(static_cast<bool>(grid->OnDrawColumnCell));
+    }
+    w->V_POSGROUPITEM->SetFilter(QStringLiteral("ID_POS < 0"));
+    w->V_POSGROUPITEM->SetFiltered(true);
+    EXPECT_EQ(TFrm_Pos::CellBackground(w->DBGridGR_POS_Item, 0), clBtnFace);
+    EXPECT_EQ(TFrm_Pos::CellBackground(w->DBGridGR_POS_Item, gdSelected), clBtnFace);
+    EXPECT_EQ(TFrm_Pos::CellBackground(nullptr, 0), clBtnFace);
+    w->V_POSGROUPITEM->SetFiltered(false);
+
+    // A data cell drawn through the grid's event gets the window colour; the
+    // mark cell is still drawn by the base form's mark drawing.
+    QImage image(40, 16, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    TDBGrid *grid = w->DBGridGR_POS;
+    TColumn *data = nullptr;
+    for (int i = 0; i < grid->Columns()->Count(); ++i)
+        if (TColumn *column = grid->Columns()->Items(i); column->Field() && column->Field()->FieldName() == QStringLiteral("FULLNAME"))
+            data = column;
+    ASSERT_NE(data, nullptr);
+    grid->OnDrawColumnCell(grid, &painter, QRect(0, 0, 40, 16), 0, data, 0);
+    painter.end();
+    EXPECT_EQ(image.pixelColor(39, 15), ColorToQColor(clWindow));
+    w->Free();
+}
+
+TEST_F(PosWindowTest, GroupGridReportsItsMembersUnderEachGroup)
+{
+    auto *w = Make();
+    SwitchMode(w, true);
+    const auto report = [w](TDBGrid *grid) {
+        QStringList cells;
+        QString shown;
+        const TShowWorkbookHook previous = SetShowWorkbookHook([&shown](const QString &file) { shown = file; });
+        w->SetActiveControl(grid);
+        w->GridReport();
+        SetShowWorkbookHook(previous);
+        if (shown.isEmpty())
+            return cells;
+        std::unique_ptr<TWorkbook> book = TWorkbook::Load(shown);
+        TWorksheet *sheet = book->Sheet(0);
+        for (int row = 1; row <= 60; ++row)
+            for (int col = 1; col <= 8; ++col)
+                cells << sheet->Value(row, col).toString();
+        QFile::remove(shown);
+        return cells;
+    };
+    w->V_POSGROUP->First();
+    const QString member = w->V_POSGROUPITEM->FieldByName(QStringLiteral("FULLNAME"))->AsString();
+    const QString group = w->V_POSGROUP->FieldByName(QStringLiteral("FULLNAME"))->AsString();
+    ASSERT_FALSE(member.isEmpty());
+    const QStringList withMembers = report(w->DBGridGR_POS);
+    EXPECT_TRUE(withMembers.contains(group));
+    EXPECT_TRUE(withMembers.contains(member)) << "the members of the group are listed with it";
+    const QStringList membersOnly = report(w->DBGridGR_POS_Item);
+    EXPECT_TRUE(membersOnly.contains(member));
+    EXPECT_FALSE(membersOnly.contains(group)) << "the member grid reports itself only";
     w->Free();
 }
 
