@@ -258,10 +258,11 @@ void TDecoratedMainBaseForm_1::SetCaptions()
     pmenuEMailItemCancelSend->SetCaption(ResStr(rstr_to_DelJobs));
     ScrollDateTime->SetFormat(GetLocaleDateTimeFormat());
     // The report list holds report texts, translated once when the reports
-    // were listed: the window's pass must not take them for application
+    // were listed, and the selected report's label shows a title the code has
+    // translated already: the window's pass must not take them for application
     // texts and translate them again.
     for (QObject *component : ComponentsOf(this))
-        if (component != RepItemBox)
+        if (component != RepItemBox && component != stSelectedRep)
             AddTranslatedComponent(component);
 }
 
