@@ -186,6 +186,8 @@ public:
     TAction *acUpdPercentGr = nullptr;
     TAction *acBankProp = nullptr;
     TAction *acAgentPercent = nullptr;
+    TAction *actSelOfMetrics = nullptr;
+    TAction *actSelPOSinGroup = nullptr;
 
 protected:
     void CreateComponents() override;

@@ -16,6 +16,7 @@
 #include "vcl/ActnList.h"
 #include "vcl/DBGrids.h"
 #include "vcl/Dialogs.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
 #include <cmath>
@@ -44,7 +45,23 @@ void TFrm_Pos::CreateEditActions()
     action(acBankProp, "acBankProp", "Редактировать атрибуты фирмы", &TFrm_Pos::acBankPropExecute);
     action(acAgentPercent, "acAgentPercent", "Редактировать агентское вознаграждение", &TFrm_Pos::acAgentPercentExecute);
     action(actGoPOS, "actGoPOS", "Перейти на \"ТО\"", &TFrm_Pos::actGoPOSExecute);
-    actGoPOS->SetCaption(QStringLiteral("Перейти на \"ТО\""));
+    action(actSelOfMetrics, "actSelOfMetrics", "Выделить", &TFrm_Pos::actSelOfMetricsExecute);
+    action(actSelPOSinGroup, "actSelPOSinGroup", "Выделить ТО групп", &TFrm_Pos::actSelPOSinGroupExecute);
+    // The window's popup menu reaches every action of the lists, after the
+    // base window's grid commands.
+    auto *line = new TMenuItem(this);
+    line->SetName(QStringLiteral("NListActions"));
+    line->SetCaption(QStringLiteral("-"));
+    PopupMenu1->Items()->Add(line);
+    for (TAction *a : {actSelOfMetrics, actSelPOSinGroup, actGoPOS, acUpdPercent, acUpdPercentGr, acAgentPercent,
+                       acBankProp}) {
+        if (a->Caption().isEmpty())
+            a->SetCaption(a->Hint());
+        auto *item = new TMenuItem(this);
+        item->SetName(a->objectName() + QStringLiteral("1"));
+        item->SetAction(a);
+        PopupMenu1->Items()->Add(item);
+    }
 }
 
 // From a member of a group to the same point of service in the list of points of service.
@@ -75,6 +92,11 @@ void TFrm_Pos::ActionList1Update(TAction *action, bool &handled)
         acBankProp->SetEnabled(firm);
     if (acAgentPercent)
         acAgentPercent->SetEnabled(firm);
+    TDataSet *list = GetIS_Group() ? static_cast<TDataSet *>(V_POSGROUP) : OraQuery1;
+    if (actSelOfMetrics)
+        actSelOfMetrics->SetEnabled(list->Active() && !list->IsEmpty());
+    if (actSelPOSinGroup)
+        actSelPOSinGroup->SetEnabled(OraQuery1->Active() && !OraQuery1->IsEmpty());
 }
 
 // The contract discount of the current row of a list: nothing is saved when the

@@ -720,3 +720,24 @@ TEST_F(PosWindowTest, NothingIsClipped)
 }
 
 } // namespace
+
+// The actions of the lists (conditions, group members, contract discounts, the
+// group's firm) are reached from the window's popup menu, each item bound to its
+// action, and "Выделить" is available while the current list has rows.
+TEST_F(PosWindowTest, PopupMenuReachesTheListActions)
+{
+    auto *w = Make();
+    for (const char *name : {"actSelOfMetrics", "actSelPOSinGroup", "actGoPOS", "acUpdPercent", "acUpdPercentGr",
+                             "acAgentPercent", "acBankProp"}) {
+        TMenuItem *item = w->PopupMenu1->Items()->Find(QLatin1String(name) + QStringLiteral("1"));
+        ASSERT_NE(item, nullptr) << name;
+        ASSERT_NE(item->Action(), nullptr) << name;
+        EXPECT_EQ(item->Action()->objectName(), QLatin1String(name));
+        EXPECT_FALSE(item->Caption().isEmpty()) << name;
+    }
+    EXPECT_EQ(w->actSelOfMetrics->Caption(), QStringLiteral("Выделить"));
+    w->ActionList1->UpdateActions();
+    EXPECT_TRUE(w->actSelOfMetrics->Enabled());
+    EXPECT_TRUE(w->actSelPOSinGroup->Enabled());
+    w->Free();
+}

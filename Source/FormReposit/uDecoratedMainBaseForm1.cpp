@@ -264,9 +264,10 @@ void TDecoratedMainBaseForm_1::SetCaptions()
     pmenuEMailItemDelReports->SetCaption(ResStr(rstr_to_DelPreparedReports));
     pmenuEMailItemCancelSend->SetCaption(ResStr(rstr_to_DelJobs));
     ScrollDateTime->SetFormat(GetLocaleDateTimeFormat());
-    // The report list and the selected report's label hold report texts,
-    // translated once when they were set: the window's pass must not take
-    // them for application texts and translate them again.
+    // The report list holds report texts, translated once when the reports
+    // were listed, and the selected report's label shows a title the code has
+    // translated already: the window's pass must not take them for application
+    // texts and translate them again.
     for (QObject *component : ComponentsOf(this))
         if (component != RepItemBox && component != stSelectedRep)
             AddTranslatedComponent(component);

@@ -37,7 +37,14 @@ namespace {
 const QDateTime kFrom(QDate(2026, 11, 1), QTime(0, 0));
 QDateTime PeriodEnd(int days) { return kFrom.addDays(days).addSecs(-1); }
 QString IsoText(const QDateTime &dt) { return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
-size_t HeapInUse() { return mallinfo2().uordblks; }
+// Heap in use, the chunks malloc maps apart included: large blocks go to mmap
+// until the first one is freed and malloc raises its threshold, so counting the
+// arena alone made the figure depend on what ran before.
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 // GET_POS_TRN's statement for one point of service, every card, every service.
 const char *const kLinesSql =

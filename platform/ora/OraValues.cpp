@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -107,8 +108,62 @@ bool IsOraDateText(const QString &text)
     return text.size() >= 10 && text.size() <= 23 && re.match(text).hasMatch();
 }
 
+namespace {
+
+// The digits of text[from, from + count) as a number; -1 when one is no digit.
+int DigitsAt(const QString &text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The common shapes "yyyy-MM-dd", "yyyy-MM-dd HH:mm", "yyyy-MM-dd HH:mm:ss"
+// and "yyyy-MM-dd HH:mm:ss.zzz" (separator blank or "T") read without the
+// regular expression and format parsers: cursors bring dates in this form by
+// the hundred thousand. Nullopt for any other text, which the general path
+// then reads.
+std::optional<QVariant> FastOraDateTime(const QString &text)
+{
+    const qsizetype size = text.size();
+    if (size != 10 && size != 16 && size != 19 && size != 23)
+        return std::nullopt;
+    if (text[4] != u'-' || text[7] != u'-')
+        return std::nullopt;
+    const int year = DigitsAt(text, 0, 4), month = DigitsAt(text, 5, 2), day = DigitsAt(text, 8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    if (size == 10)
+        return date.isValid() ? QVariant(QDateTime(date, QTime(0, 0))) : QVariant();
+    if ((text[10] != u' ' && text[10] != u'T') || text[13] != u':')
+        return std::nullopt;
+    if (size >= 19 && text[16] != u':')
+        return std::nullopt;
+    if (size == 23 && text[19] != u'.')
+        return std::nullopt;
+    const int hour = DigitsAt(text, 11, 2), minute = DigitsAt(text, 14, 2);
+    const int second = size >= 19 ? DigitsAt(text, 17, 2) : 0;
+    const int ms = size == 23 ? DigitsAt(text, 20, 3) : 0;
+    if (hour < 0 || minute < 0 || second < 0 || ms < 0)
+        return std::nullopt;
+    const QTime time(hour, minute, second, ms);
+    if (!date.isValid() || !time.isValid())
+        return QVariant();
+    return QVariant(QDateTime(date, time));
+}
+
+} // namespace
+
 QVariant OraTextToDateTime(const QString &text)
 {
+    if (std::optional<QVariant> fast = FastOraDateTime(text))
+        return *fast;
     if (!IsOraDateText(text)) return {};
     const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid()) return {};

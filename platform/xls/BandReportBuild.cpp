@@ -314,10 +314,13 @@ void TEXLReportBuild::CopyBandCells(const TEXLReportBand &band, int dRows, bool 
             case TCellKind::Empty:
                 break;
             case TCellKind::Text: {
-                const QString text = m_tpl->Formula(tRow, col);
-                cell.recipe = RecipeFor(text);
+                // The recipe is looked up by the text's pool index: no text is
+                // read or hashed for the cells of every record.
+                const uint32_t textIndex = m_tpl->CellAt(tRow, col)->index;
+                cell.recipe = RecipeOfTemplateText(textIndex);
                 if (cell.recipe)
                     break;
+                const QString text = m_tpl->Workbook()->Strings().At(textIndex);
                 m_rep->SetText(row, col, text);
                 if (keepValues)
                     cell.value = text;

@@ -45,6 +45,7 @@ void RegisterPosClientPacks();
 void RegisterPosLinePacks();
 void RegisterPosBonusPacks();
 void RegisterPickerPacks();
+void RegisterQelClientPacks();
 void RegisterCardReportPacks();
 void RegisterQelExportDataPack();
 

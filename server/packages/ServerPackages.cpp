@@ -29,6 +29,7 @@ void RegisterServerPackages()
         ServerPkg::RegisterPosLinePacks();
         ServerPkg::RegisterPosBonusPacks();
         ServerPkg::RegisterPickerPacks();
+        ServerPkg::RegisterQelClientPacks();
         ServerPkg::RegisterCardReportPacks();
         ServerPkg::RegisterQelExportDataPack();
         return true;

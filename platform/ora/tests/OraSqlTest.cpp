@@ -1,5 +1,6 @@
 #include "ora/OraSql.h"
 #include "ora/OraTypes.h"
+#include "ora/OraValues.h"
 #include "ora/ProcRegistry.h"
 
 #include <gtest/gtest.h>
@@ -102,5 +103,32 @@ TEST(OraSql, ABlockCutOffInsideItsArgumentsIsAnError)
         } catch (const EOraError &e) {
             EXPECT_TRUE(e.message().startsWith("Test: PLS-00103")) << e.message().toStdString();
         }
+    }
+}
+
+// Date texts of the common shapes and the rest read alike: a valid moment, or
+// null for a text that is no date or no existing day or time.
+TEST(OraSql, DateTextsOfEveryShape)
+{
+    const struct {
+        const char *text;
+        QDateTime expected;
+    } cases[] = {
+        {"2026-11-05", QDateTime(QDate(2026, 11, 5), QTime(0, 0))},
+        {"2026-11-05 07:08", QDateTime(QDate(2026, 11, 5), QTime(7, 8))},
+        {"2026-11-05T07:08:09", QDateTime(QDate(2026, 11, 5), QTime(7, 8, 9))},
+        {"2026-11-05 07:08:09.123", QDateTime(QDate(2026, 11, 5), QTime(7, 8, 9, 123))},
+        {"2026-02-30 07:08:09", QDateTime()},
+        {"2026-11-05 24:00:00", QDateTime()},
+        {"2026-11-05 07:60", QDateTime()},
+        {"2026-1x-05", QDateTime()},
+        {"2026/11/05", QDateTime()},
+        {"2026-11-05 07:08:09.1234", QDateTime()},
+        {"", QDateTime()},
+    };
+    for (const auto &c : cases) {
+        const QVariant value = OraTextToDateTime(QString::fromLatin1(c.text));
+        EXPECT_EQ(value.toDateTime(), c.expected) << c.text;
+        EXPECT_EQ(value.isNull(), !c.expected.isValid()) << c.text;
     }
 }

@@ -1,0 +1,147 @@
+#pragma once
+// A fixture for the client report modules on the demo database: the objects
+// data set as the main window hands it over (every client given), a module
+// prepared through the stand-in main window, and a saved workbook read back
+// with openpyxl.
+
+#include "AmountTestSupport.h"
+#include "RegionalTestSupport.h"
+
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Records the input arguments of a server procedure on every call and runs the
+// real body.
+class TProcSpy {
+public:
+    TProcSpy(const QString &package, const QString &name)
+    {
+        const TProcDecl *real = TOraProcRegistry::Instance().Find(package, name);
+        TProcDecl decl = *real;
+        decl.Body = [this, body = real->Body, params = real->Params](TOraCall &call) {
+            QVariantMap args;
+            for (const TProcParamDecl &p : params)
+                if (p.Direction != TParamDirection::Out)
+                    args.insert(p.Name, call.In(p.Name));
+            Calls << args;
+            body(call);
+        };
+        m_double.emplace(decl);
+    }
+    QList<QVariantMap> Calls;
+
+private:
+    std::optional<TProcDouble> m_double;
+};
+
+inline const QDateTime kAmountRepFrom(QDate(2026, 11, 1), QTime(0, 0));
+inline const QDateTime kAmountRepTo(QDate(2026, 11, 3), QTime(0, 0));
+inline const QString kAmountRepPeriodSql =
+    QStringLiteral(" L.DATEOF BETWEEN '2026-11-01 00:00:00' AND '2026-11-03 23:59:59' ");
+
+class AmountReportTest : public RegionalServerTest {
+public:
+    void SetUp() override
+    {
+        RegionalServerTest::SetUp();
+        m_fake = IParamDMPtr(new TFakeParamDM);
+        Fake().AddServerConstants();
+        Fake().Params.AddParam(ptString, QStringLiteral("COM_SETTINGS&RepTmpltFldr"))
+            ->SetAsString(QStringLiteral(QEL_TEST_HOST_DIR) + QStringLiteral("/ReportTemplates"));
+    }
+    TFakeParamDM &Fake() { return static_cast<TFakeParamDM &>(*m_fake); }
+
+    // The objects data set of the given clients (all when empty), as the window
+    // builds it: every row marked.
+    std::unique_ptr<TClientDataSet> Clients(const QList<int> &ids = {})
+    {
+        auto ds = std::make_unique<TClientDataSet>();
+        const QList<QPair<const char *, TFieldType>> fields = {
+            {"ID", ftFloat},           {"RCHECK", ftString},      {"NAME", ftString},     {"Caption", ftString},
+            {"WHO", ftFloat},          {"IN_WORK", ftFloat},      {"EXT_INFO", ftString}, {"ADDRESS", ftString},
+            {"PHONE", ftString},       {"E_MAIL", ftString},      {"DESCRIPTION", ftString}, {"PASSPORT", ftString},
+            {"FIELD_FOR_FIND", ftString}, {"ROWID_QUERY", ftString}, {"FAX", ftString}};
+        for (const auto &[name, type] : fields)
+            ds->FieldDefs().Add(QLatin1String(name), type, type == ftString ? 200 : 0);
+        ds->CreateDataSet();
+        const TOraRowSet rows = m_session->Select(
+            QStringLiteral("SELECT ID, '+', NAME, '[' || ID || '] ' || NAME, WHO, IN_WORK, EXT_INFO, ADDRESS, PHONE, "
+                           "E_MAIL, DESCRIPTION, PASSPORT, FIELD_FOR_FIND, ROWID_QUERY, FAX FROM V_QEL_CLIENT ORDER BY ID"),
+            {});
+        for (const QVariantList &row : rows.Rows)
+            if (ids.isEmpty() || ids.contains(row.at(0).toInt()))
+                ds->AppendRecord(row);
+        return ds;
+    }
+
+    // A module of type T prepared over the objects, with the options set first.
+    template <class T>
+    std::unique_ptr<T, TDataModuleFree> Prepared(TDataSet *objects, const QString &title,
+                                                 const std::function<void(T &)> &options = {})
+    {
+        std::unique_ptr<T, TDataModuleFree> report(Create<T>(&m_window, objects, kSchema, m_session.get()));
+        report->ReportParams = &m_window.Params;
+        report->SetShowProgress(false);
+        report->SetPeriod(kAmountRepFrom, kAmountRepTo);
+        report->SetTitle(title);
+        if (options)
+            options(*report);
+        report->Prepare();
+        return report;
+    }
+
+    // The cells of the first sheet of a workbook (value by coordinate) and its
+    // column widths (0 for a hidden column).
+    static QJsonObject ReadBack(const QString &fileName)
+    {
+        const QString script = QStringLiteral(
+            "import json, sys, openpyxl\n"
+            "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+            "print(json.dumps({'cells': {c.coordinate: c.value for row in ws.iter_rows() for c in row if c.value is not None},"
+            " 'formats': {c.coordinate: c.number_format for row in ws.iter_rows() for c in row if c.value is not None},"
+            " 'widths': {k: 0 if v.hidden else v.width for k, v in ws.column_dimensions.items()}}, default=str))\n");
+        QProcess python;
+        python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, fileName});
+        if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+            ADD_FAILURE() << python.readAllStandardError().toStdString();
+            return {};
+        }
+        return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    }
+
+    // The numbers of column `col` on the rows whose column A shows `label`.
+    static QList<double> RowsLabelled(const QJsonObject &cells, const QString &label, const QString &col)
+    {
+        QList<double> values;
+        for (auto it = cells.begin(); it != cells.end(); ++it) {
+            if (!it.key().startsWith(u'A') || it.key().mid(1).toInt() == 0 || it.value().toString() != label)
+                continue;
+            values << cells.value(col + it.key().mid(1)).toDouble();
+        }
+        return values;
+    }
+
+    static double DsSum(TDataSet *ds, const char *field)
+    {
+        double total = 0;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            total += ds->FieldByName(QLatin1String(field))->AsFloat();
+        return total;
+    }
+
+    IParamDMPtr m_fake;
+    TParamDMHookScope m_hook{[this](IParamDMPtr &module, TOraSession *, const QString &) {
+        module = m_fake;
+        return true;
+    }};
+    TFakeAmountWindow m_window;
+};

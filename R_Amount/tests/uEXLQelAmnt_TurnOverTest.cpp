@@ -1,0 +1,134 @@
+// Client turnover by service, card, card and service, point of service, and
+// point of service and service on a demo database: the totals of each report's
+// lines and of its workbook against direct sums over the servicing lines, the
+// sent lists, the card report's view options and quantity totals.
+
+#include "AmountReportTestFixture.h"
+
+#include "uEXLQelAmnt_TurnOver.h"
+
+#include "xls/BandReport.h"
+
+#include <functional>
+#include <numeric>
+
+namespace {
+
+const QString kClientLines = QStringLiteral(
+    "FROM SERVICING_LINE L JOIN SERVICING SV ON SV.ID = L.ID_SERVICING WHERE %1").arg(kAmountRepPeriodSql);
+
+class AmountTurnOverTest : public AmountReportTest {
+public:
+    template <class T>
+    void ExpectTotals(const char *name, const QString &where, int rows, int footerColumnTotal,
+                      const std::function<void(T &)> &options = {})
+    {
+        SCOPED_TRACE(name);
+        const auto objects = Clients();
+        const auto report = Prepared<T>(objects.get(), QString::fromLatin1(name), options);
+        const double total = Scalar(QStringLiteral("SELECT SUM(L.AFTER_SUMPRICE) %1 %2").arg(kClientLines, where)).toDouble();
+        ASSERT_GT(total, 0);
+        EXPECT_NEAR(DsSum(report->DS, "AFTER_SUMPRICE"), total, 0.05);
+        EXPECT_EQ(report->DS->RecordCount(), rows);
+        QTemporaryDir out;
+        const QString fileName = out.filePath(QStringLiteral("r.xlsx"));
+        ASSERT_TRUE(report->Save(fileName));
+        const QJsonObject cells = ReadBack(fileName).value(QStringLiteral("cells")).toObject();
+        const QString overall = report->ExlRep->Dictionary().Find(QStringLiteral("resTotalReport"))->Text();
+        const QString column = QString(QChar(u'A' + footerColumnTotal - 1));
+        const QList<double> summary = RowsLabelled(cells, overall, column);
+        ASSERT_EQ(summary.size(), 1);
+        EXPECT_NEAR(summary.first(), total, 0.05);
+        const QString footer = report->ExlRep->Dictionary().Find(QStringLiteral("resTotal"))->Text();
+        const QList<double> footers = RowsLabelled(cells, footer, column);
+        const int clients = Scalar(QStringLiteral("SELECT COUNT(DISTINCT SV.CLIENT_ID) %1 %2").arg(kClientLines, where)).toInt();
+        EXPECT_GE(footers.size(), clients);
+        EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join(QStringLiteral(" | ")).toStdString();
+    }
+    int Groups(const QString &group, const QString &where = QString())
+    {
+        return Scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 %1 %2 GROUP BY SV.CLIENT_ID, %3)")
+                          .arg(kClientLines, where, group))
+            .toInt();
+    }
+};
+
+TEST_F(AmountTurnOverTest, EachReportTotalsTheClientsLines)
+{
+    m_window.Mask = 1;
+    ExpectTotals<TEXLQelAmnt_TurnOver_Services>("services", QString(), Groups(QStringLiteral("L.ID_SERVICE")), 8);
+    ExpectTotals<TEXLQelAmnt_TurnOver_Cards>("cards", QString(), Groups(QStringLiteral("L.CARD")), 9);
+    ExpectTotals<TEXLQelAmnt_TurnOver_Cards_Services>("cards and services", QString(),
+                                                      Groups(QStringLiteral("L.CARD, L.ID_SERVICE")), 9);
+    ExpectTotals<TEXLQelAmnt_TurnOver_POS>("points of service", QString(), Groups(QStringLiteral("L.ID_POS")), 8);
+    ExpectTotals<TEXLQelAmnt_TurnOver_POS_Services>("points of service and services", QString(),
+                                                    Groups(QStringLiteral("L.ID_POS, L.ID_SERVICE")), 10);
+}
+
+TEST_F(AmountTurnOverTest, SentListsRestrictTheCardAndPointOfServiceReports)
+{
+    m_session->Execute(QStringLiteral("INSERT INTO X$ARRAY (DATA_TYPE, ID, FIELD_FOR_FIND) VALUES ('SERVICE', 2, '2'), ('POS', 1, '1')"), {});
+    ExpectTotals<TEXLQelAmnt_TurnOver_Cards>("cards of service 2", QStringLiteral("AND L.ID_SERVICE = 2"),
+                                             Groups(QStringLiteral("L.CARD"), QStringLiteral("AND L.ID_SERVICE = 2")), 9);
+    ExpectTotals<TEXLQelAmnt_TurnOver_POS>("point of service 1", QStringLiteral("AND L.ID_POS = 1"),
+                                           Groups(QStringLiteral("L.ID_POS"), QStringLiteral("AND L.ID_POS = 1")), 8);
+    // The service report takes no list.
+    ExpectTotals<TEXLQelAmnt_TurnOver_Services>("services", QString(), Groups(QStringLiteral("L.ID_SERVICE")), 8);
+    m_session->Execute(QStringLiteral("DELETE FROM X$ARRAY"), {});
+}
+
+TEST_F(AmountTurnOverTest, CardViewOptionsHideTheirColumnsAndQuantityTotalsFollowTheOption)
+{
+    const auto objects = Clients();
+    struct Case {
+        bool CostTO, Discount, CostDiscount;
+    };
+    for (const Case &c : {Case{true, false, true}, Case{false, true, false}}) {
+        for (const bool details : {false, true}) {
+            SCOPED_TRACE(details);
+            const auto options = [&c](TEXLQelAmnt_CardsBase &r) {
+                r.FShowCostTO = c.CostTO;
+                r.FShowDiscount = c.Discount;
+                r.FShowCostDiscount = c.CostDiscount;
+            };
+            std::unique_ptr<TEXLQelAmnt_CardsBase, TDataModuleFree> report;
+            if (details)
+                report.reset(Prepared<TEXLQelAmnt_TurnOver_Cards_Services>(objects.get(), QStringLiteral("К"), options).release());
+            else
+                report.reset(Prepared<TEXLQelAmnt_TurnOver_Cards>(objects.get(), QStringLiteral("К"), options).release());
+            QTemporaryDir out;
+            const QString fileName = out.filePath(QStringLiteral("c.xlsx"));
+            ASSERT_TRUE(report->Save(fileName));
+            const QJsonObject book = ReadBack(fileName);
+            const QJsonObject widths = book.value(QStringLiteral("widths")).toObject();
+            EXPECT_EQ(widths.value(QStringLiteral("G")).toDouble() == 0, !c.CostTO);
+            EXPECT_EQ(widths.value(QStringLiteral("H")).toDouble() == 0, !c.Discount);
+            EXPECT_EQ(widths.value(QStringLiteral("I")).toDouble() == 0, !c.CostDiscount);
+            // SUMAmount is off: the card report hides the quantity column, the
+            // card-and-service report empties its quantity totals.
+            const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
+            const QString overall = report->ExlRep->Dictionary().Find(QStringLiteral("resTotalReport"))->Text();
+            if (details) {
+                EXPECT_EQ(RowsLabelled(cells, overall, QStringLiteral("F")).value(0), 0);
+            } else {
+                EXPECT_EQ(widths.value(QStringLiteral("F")).toDouble(), 0);
+            }
+        }
+    }
+}
+
+TEST_F(AmountTurnOverTest, PointOfServiceReportsCountServicingsAsWholeNumbers)
+{
+    const auto objects = Clients();
+    const auto report = Prepared<TEXLQelAmnt_TurnOver_POS>(objects.get(), QStringLiteral("ТО"));
+    const int servicings = Scalar(QStringLiteral("SELECT COUNT(DISTINCT L.ID_SERVICING) %1").arg(kClientLines)).toInt();
+    int counted = 0;
+    for (report->DS->First(); !report->DS->Eof(); report->DS->Next()) {
+        const QVariant count = report->DS->FieldByName(QStringLiteral("TRN_COUNT"))->Value();
+        EXPECT_EQ(count.toDouble(), std::round(count.toDouble()));
+        counted += count.toInt();
+    }
+    EXPECT_EQ(counted, servicings);
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+// The e-mail address dialogs, driven through the modal hook.
+
+#include "uFrmEditEMailItems.h"
+#include "uFrmEmailList.h"
+
+#include "vcl/ActnList.h"
+#include "vcl/Dialogs.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/testing/WindowChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class EMailDialogsTest : public ::testing::Test {
+protected:
+    // Runs EditEMailList; `onList` drives the list dialog, `onItem` the
+    // one-address dialog (each returns the button pressed).
+    bool Edit(QString &addresses, const std::function<TModalResult(TFrmEmailList &)> &onList)
+    {
+        TMessageSinkScope sinkScope(&m_sink);
+        TModalHookScope hook([&](TCustomForm &form) -> TModalResult {
+            if (form.inherits("TFrmEditEMailItems"))
+                return m_onItem ? m_onItem(static_cast<TFrmEditEMailItems &>(form)) : mrCancel;
+            return onList(static_cast<TFrmEmailList &>(form));
+        });
+        return EditEMailList(addresses, QStringLiteral("[7] Иванов"), 100);
+    }
+
+    TRecordingMessageSink m_sink;
+    std::function<TModalResult(TFrmEditEMailItems &)> m_onItem;
+};
+
+TEST_F(EMailDialogsTest, ResultsOfTheListDialog)
+{
+    struct Case {
+        const char *Name;
+        QString Stored;
+        std::function<void(TFrmEmailList &)> Act;
+        TModalResult Button;
+        bool Changed;
+        QString After;
+    };
+    const Case cases[] = {
+        {"OK unchanged", QStringLiteral(" a@x.ru, b@y.ru "), nullptr, mrOk, false, QStringLiteral(" a@x.ru, b@y.ru ")},
+        {"Cancel after a change", QStringLiteral("a@x.ru"), [](TFrmEmailList &d) { d.FList.Clear(); }, mrCancel, false,
+         QStringLiteral("a@x.ru")},
+        {"reordering alone", QStringLiteral("a@x.ru, b@y.ru"),
+         [](TFrmEmailList &d) {
+             d.FList.SetSelected(0);
+             d.lstbxEmailListEndDrag(1);
+         },
+         mrOk, true, QStringLiteral("b@y.ru,a@x.ru")},
+        {"delete the last one", QStringLiteral("a@x.ru"),
+         [](TFrmEmailList &d) {
+             d.FList.SetSelected(0);
+             d.actDelExecute(nullptr);
+         },
+         mrOk, true, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_sink.SetDefaultAnswer(mrYes);
+        QString addresses = c.Stored;
+        QString title;
+        const bool changed = Edit(addresses, [&](TFrmEmailList &dialog) {
+            title = dialog.StaticText1->Caption();
+            if (c.Act)
+                c.Act(dialog);
+            return c.Button;
+        });
+        EXPECT_EQ(changed, c.Changed);
+        EXPECT_EQ(addresses, c.After);
+        EXPECT_EQ(title, QStringLiteral("[7] Иванов"));
+    }
+}
+
+TEST_F(EMailDialogsTest, AddTakesTheRoomLeftAndFillsTheList)
+{
+    // 95 characters stored: the add box allows 4 more.
+    QString addresses = QString(40, u'a') + QStringLiteral("@x.ru, ") + QString(44, u'b') + QStringLiteral("@y.ru");
+    int maxLength = -1;
+    bool addEnabledAfter = true;
+    m_onItem = [&](TFrmEditEMailItems &item) {
+        maxLength = item.edtEMailItems->MaxLength();
+        item.edtEMailItems->SetText(QStringLiteral("c@zz"));
+        return mrOk;
+    };
+    ASSERT_TRUE(Edit(addresses, [&](TFrmEmailList &dialog) {
+        EXPECT_TRUE(dialog.actAddAddr->Enabled());
+        dialog.actAddAddrExecute(nullptr);
+        addEnabledAfter = dialog.actAddAddr->Enabled();
+        return mrOk;
+    }));
+    EXPECT_EQ(maxLength, 4);
+    EXPECT_FALSE(addEnabledAfter);
+    EXPECT_TRUE(addresses.endsWith(QStringLiteral(",c@zz")));
+    EXPECT_EQ(addresses.size(), 100);
+}
+
+TEST_F(EMailDialogsTest, AFullStoredTextOpensWithAddDisabled)
+{
+    QString addresses = QString(95, u'a') + QStringLiteral("@x.ru");
+    bool addEnabled = true;
+    EXPECT_FALSE(Edit(addresses, [&](TFrmEmailList &dialog) {
+        addEnabled = dialog.actAddAddr->Enabled();
+        return mrOk;
+    }));
+    EXPECT_FALSE(addEnabled);
+}
+
+TEST_F(EMailDialogsTest, TwoPastedAddressesAreRefusedAndTheDialogStays)
+{
+    QString addresses = QStringLiteral("a@x.ru");
+    bool stayed = false;
+    m_sink.SetDefaultAnswer(mrOk);
+    m_onItem = [&](TFrmEditEMailItems &item) {
+        item.edtEMailItems->SetText(QStringLiteral("b@y.ru, c@z.ru"));
+        item.SetModalResult(mrOk);
+        stayed = item.ModalResult() == mrNone;
+        item.edtEMailItems->SetText(QStringLiteral(" c@z .ru "));
+        return mrOk;
+    };
+    ASSERT_TRUE(Edit(addresses, [](TFrmEmailList &dialog) {
+        dialog.actAddAddrExecute(nullptr);
+        return mrOk;
+    }));
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(m_sink.Count(), 1);
+    EXPECT_EQ(addresses, QStringLiteral("a@x.ru,c@z.ru")) << "a blank inside one address still goes";
+}
+
+TEST_F(EMailDialogsTest, ChangingToAListedAddressSelectsItAndEmptyDeletes)
+{
+    QString addresses = QStringLiteral("a@x.ru,b@y.ru");
+    int selected = -1;
+    m_onItem = [](TFrmEditEMailItems &item) {
+        item.edtEMailItems->SetText(QStringLiteral("b@y.ru"));
+        return mrOk;
+    };
+    EXPECT_FALSE(Edit(addresses, [&](TFrmEmailList &dialog) {
+        dialog.FList.SetSelected(0);
+        dialog.actEditAddrExecute(nullptr);
+        selected = dialog.lstbxEmailList->ItemIndex();
+        return mrOk;
+    }));
+    EXPECT_EQ(selected, 1);
+    m_onItem = [](TFrmEditEMailItems &item) {
+        item.edtEMailItems->SetText(QString());
+        return mrOk;
+    };
+    EXPECT_TRUE(Edit(addresses, [&](TFrmEmailList &dialog) {
+        dialog.FList.SetSelected(0);
+        dialog.actEditAddrExecute(nullptr);
+        return mrOk;
+    }));
+    EXPECT_EQ(addresses, QStringLiteral("b@y.ru"));
+    EXPECT_EQ(m_sink.Count(), 0) << "changing to empty deletes without the question";
+}
+
+TEST_F(EMailDialogsTest, ClearAsksAndNoKeepsTheList)
+{
+    for (const auto &[answer, after] : QList<QPair<int, QString>>{{mrNo, QStringLiteral("a@x.ru")}, {mrYes, QString()}}) {
+        m_sink.Clear();
+        m_sink.SetDefaultAnswer(answer);
+        QString addresses = QStringLiteral("a@x.ru");
+        Edit(addresses, [](TFrmEmailList &dialog) {
+            dialog.actClearExecute(nullptr);
+            return mrOk;
+        });
+        EXPECT_EQ(addresses, after);
+        EXPECT_EQ(m_sink.Count(), 1);
+    }
+}
+
+TEST_F(EMailDialogsTest, ForbiddenKeysAreNotTyped)
+{
+    auto *item = CreateForm<TFrmEditEMailItems>(nullptr);
+    for (const QChar ch : QStringLiteral(" ,\"*/:<>?[\\]|")) {
+        QChar key = ch;
+        item->edtEMailItems->OnKeyPress(item->edtEMailItems, key);
+        EXPECT_EQ(key, QChar(27)) << int(ch.unicode());
+    }
+    QChar key = u'a';
+    item->edtEMailItems->OnKeyPress(item->edtEMailItems, key);
+    EXPECT_EQ(key, u'a');
+    item->Free();
+}
+
+TEST_F(EMailDialogsTest, NothingIsClipped)
+{
+    ForEachUserLanguage([] {
+        auto *list = CreateForm<TFrmEmailList>(nullptr);
+        list->StaticText1->SetCaption(QStringLiteral("[7] Иванов"));
+        list->FStartList = {QStringLiteral("a@x.ru"), QStringLiteral("b@y.ru")};
+        ExpectNothingClipped(list);
+        ExpectNothingClipped(list->FEditDialog);
+        list->Free();
+    });
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "uEXLQelAmnt_TrnDetails.h"
+
+#include "uEXLOperation.h"
+#include "uItemID.h"
+#include "uParams.h"
+
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
+#include "ora/OraParam.h"
+#include "ora/OraStoredProc.h"
+#include "rtl/Format.h"
+#include "xls/BandReport.h"
+#include "xls/Worksheet.h"
+
+namespace {
+
+constexpr int kColF = 6;
+constexpr int kColJ = 10;
+constexpr int kColR = 18;
+
+} // namespace
+
+QString TEXLQelAmnt_TrnDetails::TypeDiscountText(double percent, const QString &unit)
+{
+    return Format(QStringLiteral("%.2f"), {percent}) + unit;
+}
+
+void TEXLQelAmnt_TrnDetails::CreateComponents()
+{
+    TEXLBaseQelRep_Amount::CreateComponents();
+    struct TDef {
+        const char *Name;
+        TFieldType Type;
+        int Size;
+    };
+    const TDef defs[] = {{"ID_CLIENT_CLOB", ftInteger, 0}, {"CLIENT_FULLNAME", ftString, 100}, {"DATEOF", ftDateTime, 0},
+                         {"GRAPH_NUM", ftFloat, 0},        {"POS_FULLNAME", ftString, 100},   {"ID_SERVICE", ftString, 100},
+                         {"SERVICE", ftString, 400},       {"AMOUNT", ftFloat, 0},            {"BASE_PRICE", ftFloat, 0},
+                         {"BEFORE_SUMPRICE", ftFloat, 0},  {"AFTER_PRICE", ftFloat, 0},       {"AFTER_SUMPRICE", ftFloat, 0},
+                         {"DISCOUNT", ftFloat, 0},         {"TYPE_DISCOUNT", ftString, 30},   {"FIELD_FOR_FIND", ftString, 100},
+                         {"ADDRESS", ftString, 500},       {"PHONE", ftString, 100},          {"TERMINAL", ftFloat, 0},
+                         {"POS_ADDRESS", ftString, 255},   {"FAX", ftString, 25}};
+    for (const TDef &def : defs)
+        DS->FieldDefs().Add(QLatin1String(def.Name), def.Type, def.Size);
+
+    ExlRep = new TEXLReport(this);
+    ExlRep->SetName(QStringLiteral("ExlRep"));
+    ExlRep->SetTemplate(QStringLiteral("QEL_AmountRep.xlsx"));
+    ExlRep->SetTemplSheet(QStringLiteral("TrnDetails"));
+    TEXLReportBands &bands = ExlRep->Bands();
+    bands.Add(xlrbtTitle, QStringLiteral("Title"), QStringLiteral("A1:R6"));
+    TEXLReportBand *header = bands.Add(xlrbtGroupHeader, QStringLiteral("GroupHeader1"), QStringLiteral("A9:R10"));
+    header->SetGroupNumber(1);
+    header->SetGroupField(QStringLiteral("FIELD_FOR_FIND"));
+    header->SetFooterBand(QStringLiteral("GroupFooter1"));
+    bands.Add(xlrbtDetail, QStringLiteral("Detail"), QStringLiteral("A12:R12"));
+    bands.Add(xlrbtGroupFooter, QStringLiteral("GroupFooter1"), QStringLiteral("A14:R14"))->SetGroupNumber(1);
+    bands.Add(xlrbtSummary, QStringLiteral("Summary"), QStringLiteral("A16:R28"));
+
+    SP_CLIENT_TRN = new TOraStoredProc(this);
+    SP_CLIENT_TRN->SetName(QStringLiteral("SP_CLIENT_TRN"));
+    SP_CLIENT_TRN->SetSession(MainSession);
+    SP_CLIENT_TRN->SetStoredProcName(QStringLiteral("xxxx.QEL_REPORT_PACK.GET_CLIENT_TRN"));
+}
+
+void TEXLQelAmnt_TrnDetails::DataModuleCreate()
+{
+    TEXLBaseQelRep_Amount::DataModuleCreate();
+    ExlRep->OnBeforeBuild = TEvent<TEXLReport *>(this, &TEXLQelAmnt_TrnDetails::ExlRepBeforeBuild);
+    ExlRep->OnFormatCell = TEvent<TEXLReport *, TEXLReportBand *, const QVariant &, const TCellRef &, int, int, int, TWorksheet *>(
+        this, &TEXLQelAmnt_TrnDetails::ExlRepFormatCell);
+}
+
+void TEXLQelAmnt_TrnDetails::Init()
+{
+    ExlReport = ExlRep;
+    ExlRep->SetDataSet(DS);
+    TEXLBaseQelRep_Amount::Init();
+    ExlRep->SetTemplSheet(QStringLiteral("TrnDetails"));
+}
+
+void TEXLQelAmnt_TrnDetails::AddCaptionGroups()
+{
+    TEXLBaseQelRep_Amount::AddCaptionGroups();
+    SetCaptionGroups(CaptionMask() | 0xE0A);
+}
+
+void TEXLQelAmnt_TrnDetails::AddLegendFlags()
+{
+    TEXLBaseQelRep_Amount::AddLegendFlags();
+    LegendFlags |= lgPOS;
+}
+
+TCustomOraQuery *TEXLQelAmnt_TrnDetails::GetMainProc()
+{
+    return SP_CLIENT_TRN;
+}
+
+void TEXLQelAmnt_TrnDetails::ReadOptions()
+{
+    TEXLBaseQelRep_Amount::ReadOptions();
+    FSumAmount = RepParam(QStringLiteral("SUMAmount"))->GetAsBoolean();
+    if ((FClientInfoMask & 1) == 0)
+        if (TEXLReportBand *header = ExlRep->Bands().FindBand(QStringLiteral("GroupHeader1")))
+            header->SetRange(ShiftRangeLastRow(header->Range(), -1));
+}
+
+void TEXLQelAmnt_TrnDetails::SetItemParams(TDBItem *item)
+{
+    TEXLBaseQelRep_Amount::SetItemParams(item);
+    SetProcParam(QStringLiteral("P_SEPARATE_IBS_TRN"), FUseIBSTrn ? 1 : 0);
+}
+
+bool TEXLQelAmnt_TrnDetails::FillItemData(TDBItem *item)
+{
+    const bool result = TEXLBaseQelRep_Amount::FillItemData(item);
+    TOraStoredProc *c = SP_CLIENT_TRN;
+    const auto f = [c](const char *name) { return c->FieldByName(QLatin1String(name))->Value(); };
+    for (; !c->Eof(); c->Next()) {
+        DS->AppendRecord({qRound64(item->GetID()), item->GetCaption(), f("DATEOF"), f("GRAPH_NUM"), f("POS_FULLNAME"),
+                          c->FieldByName(QStringLiteral("ID_SERVICE"))->AsString(), f("SERVICE"), f("AMOUNT"),
+                          f("BASE_PRICE"), f("BEFORE_SUMPRICE"), f("AFTER_PRICE"), f("AFTER_SUMPRICE"), f("DISCOUNT"),
+                          TypeDiscountText(c->FieldByName(QStringLiteral("DISCOUNT_PERCENT"))->AsFloat(),
+                                           c->FieldByName(QStringLiteral("TYPE_DISCOUNT"))->AsString()),
+                          ClientItemValue(item, 3), ClientItemValue(item, 4),
+                          PhoneText(ClientItemValue(item, 5).toString()), f("TERMINAL"), f("POS_ADDRESS"),
+                          FaxText(ClientItemValue(item, 7).toString())});
+    }
+    return result;
+}
+
+void TEXLQelAmnt_TrnDetails::ExlRepBeforeBuild(TEXLReport *)
+{
+    for (TWorksheet *sheet : {ExlRep->TemplateSheet(), ExlRep->ReportSheet()}) {
+        if (!sheet)
+            continue;
+        if (!FShowPOSAddress)
+            sheet->SetColumnWidth(kColF, 0);
+        if (!FSumAmount)
+            for (int row = 14; row <= 16; ++row)
+                sheet->SetValue(row, kColJ, QVariant());
+    }
+}
+
+void TEXLQelAmnt_TrnDetails::ExlRepFormatCell(TEXLReport *, TEXLReportBand *band, const QVariant &value, const TCellRef &,
+                                              int col, int reportRow, int templateRow, TWorksheet *sheet)
+{
+    const int type = band ? band->BandType() : -1;
+    if (col == kColR && (type == xlrbtDetail || type == xlrbtGroupFooter || type == xlrbtSummary))
+        sheet->SetNumberFormat(QStringLiteral("J%1").arg(reportRow),
+                               NumberFormatOf(value.toString() == QLatin1String("1") ? nfkCost : nfkAmount));
+    const QString letters = ColumnLetters(col);
+    if ((letters == QLatin1String("K") || letters == QLatin1String("M")) && templateRow == 12)
+        sheet->SetNumberFormat(letters + QString::number(reportRow), NumberFormatOf(nfkCurrency));
+    if ((letters == QLatin1String("L") || letters == QLatin1String("O") || letters == QLatin1String("P"))
+        && (templateRow == 12 || templateRow == 14 || templateRow == 16))
+        sheet->SetNumberFormat(letters + QString::number(reportRow), NumberFormatOf(nfkCost));
+}
+
+void TEXLQelAmnt_TrnDetails::DoAfterBuild(TEXLReport *report, TWorksheet *sheet, int colCount, int rowCount)
+{
+    TEXLBaseQelRep_Amount::DoAfterBuild(report, sheet, colCount, rowCount);
+    sheet->ClearColumn(kColR);
+}

@@ -1,0 +1,65 @@
+#include "uFrmEditEMailItems.h"
+
+#include "uEMailAddressList.h"
+
+#include "Pelmora/Pelmora.h"
+#include "uComFunctions.h"
+#include "vcl/StdCtrls.h"
+
+TFrmEditEMailItems::TFrmEditEMailItems(QObject *owner) : TDesignForm(owner) {}
+
+void TFrmEditEMailItems::CreateComponents()
+{
+    TDesignForm::CreateComponents();
+    setObjectName(QStringLiteral("FrmEditEMailItems"));
+    SetCaption(QStringLiteral("Изменение эл. адреса"));
+    edtEMailItems = new TEdit(this, this);
+    edtEMailItems->setObjectName(QStringLiteral("edtEMailItems"));
+    edtEMailItems->SetAlign(alTop);
+    edtEMailItems->SetMaxLength(100);
+    edtEMailItems->OnKeyPress = TKeyPressEvent(this, &TFrmEditEMailItems::edtEMailItemsKeyPress);
+    OnActivate = TNotifyEvent(this, &TFrmEditEMailItems::FormActivate);
+    OnCloseQuery = TCloseQueryEvent(this, &TFrmEditEMailItems::FormCloseQuery);
+}
+
+void TFrmEditEMailItems::SetCaptions()
+{
+    TDesignForm::SetCaptions();
+    SetCaption(ResStr(rstr_act_ChangeOfEMail));
+}
+
+QString TFrmEditEMailItems::GetText() const { return edtEMailItems->Text().trimmed(); }
+
+void TFrmEditEMailItems::SetText(const QString &text) { edtEMailItems->SetText(text.trimmed()); }
+
+void TFrmEditEMailItems::SetMode(TEditMode mode)
+{
+    SetCaption(ResStr(mode == emAdd ? rstr_act_AddOfEMail : rstr_act_ChangeOfEMail));
+}
+
+void TFrmEditEMailItems::SetMaxLength(int maxLength) { edtEMailItems->SetMaxLength(maxLength); }
+
+void TFrmEditEMailItems::edtEMailItemsKeyPress(QObject *, QChar &key)
+{
+    // Escape is a key the edit box does not insert.
+    if (TEMailAddressList::IsForbidden(key))
+        key = QChar(27);
+}
+
+void TFrmEditEMailItems::FormActivate(QObject *)
+{
+    if (edtEMailItems->CanFocus())
+        edtEMailItems->SetFocus();
+}
+
+void TFrmEditEMailItems::FormCloseQuery(QObject *, bool &canClose)
+{
+    if (ModalResult() != mrOk || !TEMailAddressList::HoldsSeveralAddresses(edtEMailItems->Text()))
+        return;
+    ShowMessageBox(this,
+                   RusEng(QStringLiteral("Введите один адрес: \"%1\" содержит несколько."),
+                          QStringLiteral("Enter one address: \"%1\" holds several."))
+                       .arg(GetText()),
+                   Caption(), 0);
+    canClose = false;
+}

@@ -1,0 +1,375 @@
+// QEL_CLIENT_PACK: the client window's own server calls (the e-mail addresses
+// of a client); QEL_REPORT_PACK: the client reports' servicings and totals.
+
+#include "server/ServerPackages.h"
+#include "server/packages/PackageUtil.h"
+#include "server/packages/ReportScope.h"
+
+namespace ServerPkg {
+namespace {
+
+// The longest address text the E_MAIL column keeps.
+constexpr int kEMailLength = 100;
+
+// Replaces the client's address text; an unknown client or a text over the
+// column's length is an error (nothing changes).
+void UpdEmail(TOraCall &call)
+{
+    const QVariant id = call.In(QStringLiteral("PID_CLIENT"));
+    const QVariant email = call.In(QStringLiteral("PEMAIL"));
+    const QString text = email.toString();
+    if (text.size() > kEMailLength)
+        call.Fail(QStringLiteral("%1: the address text has %2 characters, at most %3 fit")
+                      .arg(call.ProcName())
+                      .arg(text.size())
+                      .arg(kEMailLength));
+    if (id.isNull())
+        call.Fail(QStringLiteral("%1: no client number").arg(call.ProcName()));
+    call.Exec(QStringLiteral("UPDATE CLIENT SET E_MAIL = ? WHERE ID = ?"),
+              {text.isEmpty() ? QVariant() : QVariant(text), id});
+    if (call.RowsAffected() == 0)
+        call.Fail(QStringLiteral("%1: client %2 is not found").arg(call.ProcName(), id.toString()));
+}
+
+// The servicing lines of one client (PID_CLIENT of kind PWHO) in the period;
+// with P_SEPARATE_IBS_TRN 1 only the goods lines. `S` is the service, `SV` the
+// servicing, `L` the line.
+TSqlCondition ClientLines(TOraCall &call)
+{
+    const TPeriod period = CallPeriod(call);
+    const QVariant client = call.In(QStringLiteral("PID_CLIENT"));
+    if (client.isNull())
+        call.Fail(QStringLiteral("%1: PID_CLIENT is null").arg(call.ProcName()));
+    TSqlCondition where{QStringLiteral("SV.CLIENT_ID = ? AND C.WHO = ?"), {client, call.In(QStringLiteral("PWHO"))}};
+    where.And({QStringLiteral("L.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}});
+    if (call.HasArg(QStringLiteral("P_SEPARATE_IBS_TRN")))
+        where.And(SeparateIbsCondition(call, QStringLiteral("P_SEPARATE_IBS_TRN"), QStringLiteral("S")));
+    return where;
+}
+
+const QString kClientLinesFrom = QStringLiteral(
+    "  FROM SERVICING_LINE L "
+    "  JOIN SERVICING SV ON SV.ID = L.ID_SERVICING "
+    "  JOIN CLIENT C ON C.ID = SV.CLIENT_ID "
+    "  JOIN SERVICE S ON S.ID = L.ID_SERVICE "
+    "  JOIN V_QEL_POS P ON P.ID = L.ID_POS ");
+
+// GET_CLIENT_TRN: one row per servicing line of the client in the period, in
+// time order. TYPE_DISCOUNT is the unit of the line's discount ("%" for the
+// percent types 0 and 1, " " + the currency measure for the sum types).
+void GetClientTrn(TOraCall &call)
+{
+    const TSqlCondition where = ClientLines(call);
+    QVariantList binds{Setting(call, QStringLiteral("CURRENCY_MEASURE"))};
+    binds += where.Binds;
+    call.SetCursor(QStringLiteral("DATASET"),
+                   call.Query(QStringLiteral("SELECT L.DATEOF, L.CARD AS GRAPH_NUM, P.FULLNAME AS POS_FULLNAME, "
+                                             "       L.ID_SERVICE, S.NAME AS SERVICE, L.AMOUNT, L.BASE_PRICE, "
+                                             "       L.BEFORE_SUMPRICE, L.AFTER_PRICE, L.AFTER_SUMPRICE, L.DISCOUNT, "
+                                             "       L.DISCOUNT_PERCENT, "
+                                             "       CASE WHEN L.DISCOUNT_TYPE IN (0, 1) THEN '%' ELSE ' ' || NVL(?, '') END "
+                                             "       AS TYPE_DISCOUNT, SV.TERMINAL, P.ADDRESS AS POS_ADDRESS "
+                                             "%1 WHERE %2 ORDER BY L.DATEOF, L.ID")
+                                  .arg(kClientLinesFrom, where.Sql),
+                              binds));
+}
+
+// GET_CLIENT_BALANSE: one row of the client's totals in the period (null sums
+// without servicings); AMOUNT_TRN counts the servicings.
+void GetClientBalanse(TOraCall &call)
+{
+    const TSqlCondition where = ClientLines(call);
+    call.SetResultCursor(call.Query(QStringLiteral("SELECT ROUND(SUM(L.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, "
+                                                   "       ROUND(SUM(L.DISCOUNT), 2) AS DISCOUNT, "
+                                                   "       ROUND(SUM(L.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE, "
+                                                   "       SUM(L.AMOUNT) AS AMOUNT, "
+                                                   "       COUNT(DISTINCT L.ID_SERVICING) AS AMOUNT_TRN "
+                                                   "%1 WHERE %2")
+                                        .arg(kClientLinesFrom, where.Sql),
+                                    where.Binds));
+}
+
+const QString kSums = QStringLiteral("SUM(L.AMOUNT) AS AMOUNT, ROUND(SUM(L.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, "
+                                      "ROUND(SUM(L.DISCOUNT), 2) AS DISCOUNT, "
+                                      "ROUND(SUM(L.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE");
+
+// The client's lines summed per group: `columns` before the sums, `group` and
+// `order` as SQL over the aliases of kClientLinesFrom, `extra` a further
+// condition (a sent list).
+void ClientSums(TOraCall &call, const QString &columns, const QString &group, const QString &order,
+                const TSqlCondition &extra = {})
+{
+    TSqlCondition where = ClientLines(call);
+    if (!extra.Sql.isEmpty())
+        where.And(extra);
+    call.SetCursor(QStringLiteral("DATASET"),
+                   call.Query(QStringLiteral("SELECT %1, %2 %3 WHERE %4 GROUP BY %5 ORDER BY %6")
+                                  .arg(columns, kSums, kClientLinesFrom, where.Sql, group, order),
+                              where.Binds));
+}
+
+// GET_CLIENT_SERVICE_BALANSE: the client's totals per service.
+void GetClientServiceBalanse(TOraCall &call)
+{
+    ClientSums(call, QStringLiteral("L.ID_SERVICE, S.NAME AS SERVICE"), QStringLiteral("L.ID_SERVICE"),
+               QStringLiteral("S.NAME, L.ID_SERVICE"));
+}
+
+// GET_CLIENT_CARD_BALANSE: the client's totals per card over the sent services.
+void GetClientCardBalanse(TOraCall &call)
+{
+    ClientSums(call, QStringLiteral("L.CARD AS GRAPH_NUM"), QStringLiteral("L.CARD"), QStringLiteral("L.CARD"),
+               InListOrAll(QStringLiteral("L.ID_SERVICE"), ServerConst::dtSERVICE));
+}
+
+// GET_CLIENT_CARDSERVICE_BALANSE: the client's totals per card and service over
+// the sent services.
+void GetClientCardServiceBalanse(TOraCall &call)
+{
+    ClientSums(call, QStringLiteral("L.CARD AS GRAPH_NUM, L.ID_SERVICE, S.NAME AS SERVICE"),
+               QStringLiteral("L.CARD, L.ID_SERVICE"), QStringLiteral("L.CARD, S.NAME, L.ID_SERVICE"),
+               InListOrAll(QStringLiteral("L.ID_SERVICE"), ServerConst::dtSERVICE));
+}
+
+// GET_CLIENT_POS_BALANSE: the client's totals per point of service of the sent
+// list; TRN_COUNT counts the servicings.
+void GetClientPosBalanse(TOraCall &call)
+{
+    ClientSums(call, QStringLiteral("P.FULLNAME AS POS_FULLNAME, COUNT(DISTINCT L.ID_SERVICING) AS TRN_COUNT"),
+               QStringLiteral("L.ID_POS"), QStringLiteral("L.ID_POS"),
+               InListOrAll(QStringLiteral("L.ID_POS"), ServerConst::dtPOS));
+}
+
+// GET_CLIENT_POSSERVICE_BALANSE: the client's totals per point of service of
+// the sent list and service.
+void GetClientPosServiceBalanse(TOraCall &call)
+{
+    ClientSums(call,
+               QStringLiteral("P.FIELD_FOR_FIND AS POS_FIELD_FOR_FIND, P.FULLNAME AS POS_FULLNAME, L.ID_SERVICE, "
+                              "S.NAME AS SERVICE, COUNT(DISTINCT L.ID_SERVICING) AS TRN_COUNT"),
+               QStringLiteral("L.ID_POS, L.ID_SERVICE"), QStringLiteral("L.ID_POS, S.NAME, L.ID_SERVICE"),
+               InListOrAll(QStringLiteral("L.ID_POS"), ServerConst::dtPOS));
+}
+
+// The client's cards (PID_CLIENT of kind PWHO) in V_QEL_CARD as `V`.
+TSqlCondition ClientCards(TOraCall &call)
+{
+    const QVariant client = call.In(QStringLiteral("PID_CLIENT"));
+    if (client.isNull())
+        call.Fail(QStringLiteral("%1: PID_CLIENT is null").arg(call.ProcName()));
+    return {QStringLiteral("V.CLIENT_ID = ? AND V.WHO = ?"), {client, call.In(QStringLiteral("PWHO"))}};
+}
+
+// GET_CLIENT_CARDS: the client's cards ordered by ORDERBY ("GRAPH_NUM" or
+// "QEL_TYPE"; any other value fails); DELTA_BONUS is the bonus still open to
+// accrue, MAX_BONUS - CURRENT_BONUS and never below 0.
+void GetClientCards(TOraCall &call)
+{
+    const QString orderBy = call.In(QStringLiteral("ORDERBY")).toString();
+    QString order;
+    if (orderBy == QLatin1String("GRAPH_NUM"))
+        order = QStringLiteral("V.NAME");
+    else if (orderBy == QLatin1String("QEL_TYPE"))
+        order = QStringLiteral("V.QEL_TYPE, V.NAME");
+    else
+        call.Fail(QStringLiteral("%1: ORDERBY \"%2\" is neither GRAPH_NUM nor QEL_TYPE").arg(call.ProcName(), orderBy));
+    const TSqlCondition where = ClientCards(call);
+    call.SetResultCursor(call.Query(
+        QStringLiteral("SELECT V.NAME AS GRAPH_NUM, V.QEL_TYPE, V.QEL_TYPE_NAME, V.CARD_STATE, V.MAX_BONUS, "
+                       "       V.CURRENT_BONUS, MAX(0, V.MAX_BONUS - V.CURRENT_BONUS) AS DELTA_BONUS, V.DISCONT_PERCENT, "
+                       "       V.EXPIRY_DATE, V.CARRIER "
+                       "  FROM V_QEL_CARD V WHERE %1 ORDER BY %2")
+            .arg(where.Sql, order),
+        where.Binds));
+}
+
+// GET_CLIENT_NOTCARD: the client's cards without a servicing in the period.
+void GetClientNotCard(TOraCall &call)
+{
+    const TPeriod period = CallPeriod(call);
+    TSqlCondition where = ClientCards(call);
+    where.And({QStringLiteral("NOT EXISTS (SELECT 1 FROM SERVICING SV WHERE SV.CARD = V.NAME AND SV.DATEOF BETWEEN ? AND ?)"),
+               {period.Start, period.End}});
+    call.SetCursor(QStringLiteral("DATASET"),
+                   call.Query(QStringLiteral("SELECT V.NAME AS GRAPH_NUM, V.CARRIER AS OWNER, V.CARD_STATE, V.EXPIRY_DATE, "
+                                             "       V.CURRENT_BONUS, MAX(0, V.MAX_BONUS - V.CURRENT_BONUS) AS BONUS_REMAINED "
+                                             "  FROM V_QEL_CARD V WHERE %1 ORDER BY V.NAME")
+                                  .arg(where.Sql),
+                              where.Binds));
+}
+
+// ACTIVITY_CARDS: the client's cards issued by the period end (a delivery date
+// on or before it), the cards served in the period and its servicings.
+void ActivityCards(TOraCall &call)
+{
+    const TPeriod period = CallPeriod(call);
+    const TSqlCondition cards = ClientCards(call);
+    call.SetOut(QStringLiteral("P_RES_DIS_CRD"),
+                call.Scalar(QStringLiteral("SELECT COUNT(*) FROM V_QEL_CARD V WHERE %1 AND V.DATE_DELIVERY <= ?").arg(cards.Sql),
+                            cards.Binds + QVariantList{period.End}));
+    const QVariantList binds = cards.Binds + QVariantList{period.Start, period.End};
+    const QString served = QStringLiteral("FROM SERVICING SV JOIN V_QEL_CARD V ON V.NAME = SV.CARD "
+                                          "WHERE %1 AND SV.DATEOF BETWEEN ? AND ?")
+                               .arg(cards.Sql);
+    call.SetOut(QStringLiteral("P_RES_SRV_CRD"), call.Scalar(QStringLiteral("SELECT COUNT(DISTINCT SV.CARD) ") + served, binds));
+    call.SetOut(QStringLiteral("P_RES_SRV_TRN"), call.Scalar(QStringLiteral("SELECT COUNT(*) ") + served, binds));
+}
+
+// The client's servicings in the period; `cancelled` false leaves the returns out.
+TSqlCondition ClientServicings(TOraCall &call, bool cancelled)
+{
+    const TPeriod period = CallPeriod(call);
+    const QVariant client = call.In(QStringLiteral("PID_CLIENT"));
+    if (client.isNull())
+        call.Fail(QStringLiteral("%1: PID_CLIENT is null").arg(call.ProcName()));
+    TSqlCondition where{QStringLiteral("SV.CLIENT_ID = ? AND C.WHO = ? AND SV.DATEOF BETWEEN ? AND ?"),
+                        {client, call.In(QStringLiteral("PWHO")), period.Start, period.End}};
+    if (!cancelled)
+        where.And({QStringLiteral("SV.ID_OPERATION <> 2"), {}});
+    return where;
+}
+
+const QString kServicingsFrom = QStringLiteral("FROM SERVICING SV JOIN CLIENT C ON C.ID = SV.CLIENT_ID ");
+
+// GET_CLIENT_TRNCOUNT: one row, the number of the client's servicings in the
+// period, cancelled ones included.
+void GetClientTrnCount(TOraCall &call)
+{
+    const TSqlCondition where = ClientServicings(call, true);
+    call.SetCursor(QStringLiteral("DATASET"),
+                   call.Query(QStringLiteral("SELECT COUNT(*) AS TRN_COUNT %1 WHERE %2").arg(kServicingsFrom, where.Sql),
+                              where.Binds));
+}
+
+// EXIST_TRN_QEL: 1 and "Есть" when the client has a servicing in the period
+// (returns counted only with P_ALLOW_CNCL_TRN_QEL 1), else 0 and "Нет".
+void ExistTrnQel(TOraCall &call)
+{
+    const TSqlCondition where = ClientServicings(call, call.In(QStringLiteral("P_ALLOW_CNCL_TRN_QEL")).toInt() == 1);
+    const bool exists =
+        call.Scalar(QStringLiteral("SELECT EXISTS (SELECT 1 %1 WHERE %2)").arg(kServicingsFrom, where.Sql), where.Binds).toInt() == 1;
+    call.SetOut(QStringLiteral("PEXIST_TRN_QEL"), exists ? 1 : 0);
+    call.SetOut(QStringLiteral("PEXIST_TRN_QEL_STR"), exists ? QStringLiteral("Есть") : QStringLiteral("Нет"));
+}
+
+// GET_Current_Bonus: one row per card of the client: the client's name split
+// at its first two blanks into FAM, NAME and OTCHESTVO, INN, the card's
+// current bonus, TRN_EXISTS 1 when the card was served since PDATE, and the
+// client's contract.
+void GetCurrentBonus(TOraCall &call)
+{
+    const QVariant client = call.In(QStringLiteral("PID_CLIENT"));
+    if (client.isNull())
+        call.Fail(QStringLiteral("%1: PID_CLIENT is null").arg(call.ProcName()));
+    const QVariant since = call.In(QStringLiteral("PDATE"));
+    const QString from = since.isNull()                                 ? QString()
+                         : since.typeId() == QMetaType::QDateTime ? since.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                         : since.typeId() == QMetaType::QDate
+                             ? since.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"))
+                             : since.toString();
+    call.SetResultCursor(call.Query(
+        QStringLiteral(
+            "WITH N AS (SELECT C.ID, C.INN, C.DOGOVOR, TRIM(C.NAME) AS FULL, "
+            "                  INSTR(TRIM(C.NAME) || ' ', ' ') AS P1 FROM CLIENT C WHERE C.ID = ? AND C.WHO = ?), "
+            "     R AS (SELECT N.*, SUBSTR(FULL, 1, P1 - 1) AS FAM, LTRIM(SUBSTR(FULL, P1 + 1)) AS REST FROM N) "
+            "SELECT R.ID AS CLIENT_ID, R.FAM, "
+            "       SUBSTR(R.REST, 1, INSTR(R.REST || ' ', ' ') - 1) AS NAME, "
+            "       LTRIM(SUBSTR(R.REST, INSTR(R.REST || ' ', ' ') + 1)) AS OTCHESTVO, "
+            "       R.INN, K.NAME AS CARD_NUMBER, K.CURRENT_BONUS, "
+            "       CASE WHEN EXISTS (SELECT 1 FROM SERVICING SV WHERE SV.CARD = K.NAME AND SV.DATEOF >= ?) "
+            "            THEN 1 ELSE 0 END AS TRN_EXISTS, "
+            "       R.DOGOVOR AS CONTRACT "
+            "  FROM R JOIN CARD K ON K.CLIENT_ID = R.ID ORDER BY K.NAME"),
+        {client, call.In(QStringLiteral("PWHO")), from.isEmpty() ? QVariant() : QVariant(from)}));
+}
+
+// get_client_month_avg: per card, service and calendar month of the period, the
+// quantity (AMOUNT) and the number of servicings (AVG_CNT) of the client's
+// cards; PWHO 2 takes the client of any kind.
+void GetClientMonthAvg(TOraCall &call)
+{
+    const TPeriod period = CallPeriod(call);
+    const QVariant client = call.In(QStringLiteral("PID_CLIENT"));
+    const QVariant who = call.In(QStringLiteral("PWHO"));
+    call.SetResultCursor(call.Query(
+        QStringLiteral("SELECT L.CARD AS CARD_NUMBER, L.ID_SERVICE AS SERVICE_ID, S.NAME AS SERV_NAME, "
+                       "       SUM(L.AMOUNT) AS AMOUNT, COUNT(DISTINCT L.ID_SERVICING) AS AVG_CNT "
+                       "  FROM SERVICING_LINE L JOIN CARD K ON K.NAME = L.CARD JOIN CLIENT C ON C.ID = K.CLIENT_ID "
+                       "  JOIN SERVICE S ON S.ID = L.ID_SERVICE "
+                       " WHERE C.ID = ? AND (? = 2 OR C.WHO = ?) AND L.DATEOF BETWEEN ? AND ? "
+                       " GROUP BY L.CARD, L.ID_SERVICE, SUBSTR(L.DATEOF, 1, 7) "
+                       " ORDER BY L.CARD, S.NAME, SUBSTR(L.DATEOF, 1, 7)"),
+        {client, who.toInt(), who, period.Start, period.End}));
+}
+
+} // namespace
+
+void RegisterQelClientPacks()
+{
+    auto &r = TOraProcRegistry::Instance();
+    const QString pack = QStringLiteral("QEL_CLIENT_PACK");
+    r.Register({pack, QStringLiteral("UPD_EMAIL"),
+                {In(QStringLiteral("PID_CLIENT"), TOraDataType::Float), In(QStringLiteral("PEMAIL"), TOraDataType::String)},
+                UpdEmail});
+    QList<TProcParamDecl> count{In(QStringLiteral("PID_CLIENT"), TOraDataType::Float),
+                                In(QStringLiteral("PWHO"), TOraDataType::Float),
+                                In(QStringLiteral("PDATEOFSTART"), TOraDataType::Date),
+                                In(QStringLiteral("PDATEOFEND"), TOraDataType::Date),
+                                Out(QStringLiteral("DATASET"), TOraDataType::Cursor)};
+    r.Register({pack, QStringLiteral("GET_CLIENT_TRNCOUNT"), count, GetClientTrnCount});
+
+    const QString report = QStringLiteral("QEL_REPORT_PACK");
+    const QList<TProcParamDecl> client{In(QStringLiteral("PID_CLIENT"), TOraDataType::Float),
+                                       In(QStringLiteral("PWHO"), TOraDataType::Float),
+                                       In(QStringLiteral("PDATEOFSTART"), TOraDataType::Date),
+                                       In(QStringLiteral("PDATEOFEND"), TOraDataType::Date)};
+    QList<TProcParamDecl> trn{In(QStringLiteral("P_ITEM_ID"), TOraDataType::Float),
+                              In(QStringLiteral("P_CAPTION"), TOraDataType::String),
+                              In(QStringLiteral("P_FIELD_FOR_FIND"), TOraDataType::String),
+                              In(QStringLiteral("P_ADDRESS"), TOraDataType::String),
+                              In(QStringLiteral("P_PHONE"), TOraDataType::String),
+                              In(QStringLiteral("P_FAX"), TOraDataType::String)};
+    trn += client;
+    trn << In(QStringLiteral("P_SEPARATE_IBS_TRN"), TOraDataType::Float) << Out(QStringLiteral("DATASET"), TOraDataType::Cursor);
+    r.Register({report, QStringLiteral("GET_CLIENT_TRN"), trn, GetClientTrn});
+    QList<TProcParamDecl> plain = client;
+    plain << Out(QStringLiteral("DATASET"), TOraDataType::Cursor);
+    QList<TProcParamDecl> goods = client;
+    goods << In(QStringLiteral("P_SEPARATE_IBS_TRN"), TOraDataType::Float) << Out(QStringLiteral("DATASET"), TOraDataType::Cursor);
+    r.Register({report, QStringLiteral("GET_CLIENT_SERVICE_BALANSE"), goods, GetClientServiceBalanse});
+    r.Register({report, QStringLiteral("GET_CLIENT_CARDSERVICE_BALANSE"), goods, GetClientCardServiceBalanse});
+    r.Register({report, QStringLiteral("GET_CLIENT_CARD_BALANSE"), plain, GetClientCardBalanse});
+    r.Register({report, QStringLiteral("GET_CLIENT_POS_BALANSE"), plain, GetClientPosBalanse});
+    r.Register({report, QStringLiteral("GET_CLIENT_POSSERVICE_BALANSE"), goods, GetClientPosServiceBalanse});
+    r.Register(TProcDecl::Function(report, QStringLiteral("GET_CLIENT_CARDS"), TOraDataType::Cursor,
+                                   {In(QStringLiteral("ORDERBY"), TOraDataType::String),
+                                    In(QStringLiteral("PID_CLIENT"), TOraDataType::Float),
+                                    In(QStringLiteral("PWHO"), TOraDataType::Float)},
+                                   GetClientCards));
+    r.Register({report, QStringLiteral("GET_CLIENT_NOTCARD"), plain, GetClientNotCard});
+    QList<TProcParamDecl> activity = client;
+    activity << Out(QStringLiteral("P_RES_DIS_CRD"), TOraDataType::Float)
+             << Out(QStringLiteral("P_RES_SRV_CRD"), TOraDataType::Float)
+             << Out(QStringLiteral("P_RES_SRV_TRN"), TOraDataType::Float);
+    r.Register({report, QStringLiteral("ACTIVITY_CARDS"), activity, ActivityCards});
+    r.Register({report, QStringLiteral("EXIST_TRN_QEL"),
+                {In(QStringLiteral("PID_CLIENT"), TOraDataType::Float), In(QStringLiteral("PWHO"), TOraDataType::Integer),
+                 In(QStringLiteral("PDATEOFSTART"), TOraDataType::Date), In(QStringLiteral("PDATEOFEND"), TOraDataType::Date),
+                 In(QStringLiteral("P_ALLOW_CNCL_TRN_QEL"), TOraDataType::Float),
+                 Out(QStringLiteral("PEXIST_TRN_QEL"), TOraDataType::Float),
+                 Out(QStringLiteral("PEXIST_TRN_QEL_STR"), TOraDataType::String)},
+                ExistTrnQel});
+    r.Register(TProcDecl::Function(report, QStringLiteral("GET_Current_Bonus"), TOraDataType::Cursor,
+                                   {In(QStringLiteral("PID_CLIENT"), TOraDataType::Float),
+                                    In(QStringLiteral("PWHO"), TOraDataType::Float),
+                                    In(QStringLiteral("PDATE"), TOraDataType::Date),
+                                    In(QStringLiteral("PDATEOFSTART"), TOraDataType::Date),
+                                    In(QStringLiteral("PDATEOFEND"), TOraDataType::Date)},
+                                   GetCurrentBonus));
+    r.Register(TProcDecl::Function(report, QStringLiteral("get_client_month_avg"), TOraDataType::Cursor, client,
+                                   GetClientMonthAvg));
+    r.Register(TProcDecl::Function(report, QStringLiteral("GET_CLIENT_BALANSE"), TOraDataType::Cursor, client,
+                                   GetClientBalanse));
+}
+
+} // namespace ServerPkg
