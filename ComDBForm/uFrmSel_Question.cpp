@@ -142,6 +142,15 @@ void TFrmSel_Question::CreateComponents()
     FKeyField = QStringLiteral("ID");
 }
 
+// The question list stops following the set before the components go: closing
+// the queries on the way out would otherwise reopen the set on a half-destroyed
+// window.
+void TFrmSel_Question::BeforeDestruction()
+{
+    dsQuestions->OnDataChange = {};
+    TSelectBaseFrm::BeforeDestruction();
+}
+
 QString TFrmSel_Question::DataType()
 {
     return opQELParamPack->VariableByName(QStringLiteral("dtQUESTIONS")).AsString();

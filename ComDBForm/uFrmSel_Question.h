@@ -41,6 +41,7 @@ public:
 
 protected:
     void CreateComponents() override;
+    void BeforeDestruction() override;
     void FormShow(QObject *sender) override;
     void ActionList1Update(TAction *action, bool &handled) override;
 

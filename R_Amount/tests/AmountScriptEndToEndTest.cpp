@@ -4,6 +4,8 @@
 // read back with openpyxl, hold per-client and overall totals equal to direct
 // sums over the servicing lines.
 
+#include "../../host/tests/ConsoleHostFolder.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,7 +25,8 @@ QString RunProgram(const QString &program, const QStringList &args, const QStrin
     env.insert(QStringLiteral("QEL_LANG"), QStringLiteral("ru"));
     env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
     env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
-    env.remove(QStringLiteral("QEL_HOST_DIR"));
+    const TConsoleHostFolder hostFolder;
+    env.insert(QStringLiteral("QEL_HOST_DIR"), hostFolder.Path());
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(folder);
     process.start(program, args);

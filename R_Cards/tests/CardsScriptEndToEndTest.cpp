@@ -5,6 +5,8 @@
 // card and overall equal direct sums over SERVICING_LINE, and the register of
 // cards not handed out lists exactly the cards without a delivery date.
 
+#include "../../host/tests/ConsoleHostFolder.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,7 +27,8 @@ QString RunProgram(const QString &program, const QStringList &args, const QStrin
     env.insert(QStringLiteral("QEL_LANG"), QStringLiteral("ru"));
     env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
     env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
-    env.remove(QStringLiteral("QEL_HOST_DIR"));
+    const TConsoleHostFolder hostFolder;
+    env.insert(QStringLiteral("QEL_HOST_DIR"), hostFolder.Path());
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(folder);
     process.start(program, args);

@@ -4,6 +4,7 @@
 // carries in its summary row the totals of a direct computation over
 // SERVICING_LINE.
 
+#include "../../host/tests/ConsoleHostFolder.h"
 #include "RegionalTestSupport.h"
 
 #include <QDir>
@@ -55,7 +56,8 @@ public:
         file.close();
         QProcess console;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QEL_HOST_DIR"), QStringLiteral(QEL_TEST_HOST_DIR));
+        const TConsoleHostFolder hostFolder;
+        env.insert(QStringLiteral("QEL_HOST_DIR"), hostFolder.Path());
         env.insert(QStringLiteral("QEL_LANG"), QStringLiteral("ru"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         if (russianLocale) {

@@ -57,7 +57,14 @@ TDecoratedMainBaseForm_1::TDecoratedMainBaseForm_1(const QString &accessMode, TH
 {
 }
 
-TDecoratedMainBaseForm_1::~TDecoratedMainBaseForm_1() = default;
+// The parameter pages get their own page-change handler back before the
+// components go: their destruction changes pages, which must not reach this
+// half-destroyed window.
+TDecoratedMainBaseForm_1::~TDecoratedMainBaseForm_1()
+{
+    if (m_paramPageControl)
+        m_paramPageControl->OnChange = m_savedPageChange;
+}
 
 // --- form resource --------------------------------------------------------------------------
 
