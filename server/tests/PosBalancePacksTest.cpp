@@ -2,109 +2,15 @@
 // over SERVICING_LINE: per object and member, per service, per price, per card and
 // per discount percent, with their orders, options and refusals.
 
-#include "server/ServerDatabase.h"
-#include "server/ServerPackages.h"
-
-#include "ora/OraSession.h"
-#include "ora/ProcRegistry.h"
+#include "PosPackFixture.h"
 
 #include <QSet>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
-class PosBalancePacksTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        RegisterServerPackages();
-        s_dir = new QTemporaryDir;
-        InitServerDatabase(DbPath(), true, ParseDemoScale(QStringLiteral("cards=120,pos=14,days=20")));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    static QString DbPath() { return s_dir->filePath(QStringLiteral("demo.db")); }
-
-    void SetUp() override
-    {
-        m_session = std::make_unique<TOraSession>();
-        m_session->SetServer(DbPath());
-        m_session->SetUsername(QStringLiteral("QEL"));
-        m_session->Connect();
-    }
-    void TearDown() override { m_session->Rollback(); }
-
-    // Runs QEL_REPORT_PACK.<name> over the whole demo period for point of service 1,
-    // all cards, with the overrides; gives its cursor (DATASET or the result).
-    TOraRowSetPtr Run(const QString &name, const QVariantMap &overrides = {})
-    {
-        QVariantMap args{{QStringLiteral("IS_GROUP"), 0},
-                         {QStringLiteral("PID_POS"), 1},
-                         {QStringLiteral("PTYPECRD"), QStringLiteral("1")},
-                         {QStringLiteral("PDATEOFSTART"), QDateTime(QDate(2026, 11, 1), QTime(0, 0))},
-                         {QStringLiteral("PDATEOFEND"), QDateTime(QDate(2026, 11, 20), QTime(0, 0))},
-                         {QStringLiteral("P_SEPARATE_IBS_TRN"), 0},
-                         {QStringLiteral("GROUPBY"), QStringLiteral("GRAPH_NUM")},
-                         {QStringLiteral("PROUND"), 1},
-                         {QStringLiteral("IS_DETAILSERVICE"), 0}};
-        for (auto it = overrides.begin(); it != overrides.end(); ++it)
-            args.insert(it.key(), it.value());
-        const TProcDecl *decl = TOraProcRegistry::Instance().Find(QStringLiteral("QEL_REPORT_PACK"), name);
-        if (!decl)
-            throw EOraError(QStringLiteral("no procedure %1").arg(name));
-        TOraCall call(*m_session, decl->FullName());
-        for (const TProcParamDecl &p : decl->Params)
-            if (p.Direction != TParamDirection::Out)
-                call.SetArg(p.Name, args.value(p.Name));
-        m_session->RunProcedure(*decl, call, decl->FullName());
-        return decl->IsFunction ? call.ResultCursor() : call.OutCursor(QStringLiteral("DATASET"));
-    }
-
-    TOraRowSet Select(const QString &sql) { return m_session->Select(sql, {}); }
-
-    // Direct figures over the lines of the demo period matching `condition`:
-    // row count, amount, sum before, discount, sum after.
-    QVariantList Direct(const QString &condition)
-    {
-        return Select(QStringLiteral("SELECT COUNT(*), ROUND(SUM(L.AMOUNT), 3), ROUND(SUM(L.BEFORE_SUMPRICE), 2), "
-                                     "       ROUND(SUM(L.DISCOUNT), 2), ROUND(SUM(L.AFTER_SUMPRICE), 2) "
-                                     "  FROM SERVICING_LINE L JOIN SERVICE S ON S.ID = L.ID_SERVICE "
-                                     "  JOIN POS P ON P.ID = L.ID_POS JOIN CARD K ON K.NAME = L.CARD "
-                                     " WHERE L.DATEOF BETWEEN '2026-11-01' AND '2026-11-20 23:59:59' AND %1")
-                          .arg(condition))
-            .Rows.first();
-    }
-
-    static double Sum(const TOraRowSet &rows, const char *column)
-    {
-        const int c = rows.ColumnIndex(QLatin1String(column));
-        EXPECT_GE(c, 0) << column;
-        double total = 0;
-        for (const QVariantList &row : rows.Rows)
-            total += row.value(c).toDouble();
-        return total;
-    }
-
-    // The four sums of a cursor equal the direct figures.
-    static void ExpectSums(const TOraRowSet &rows, const QVariantList &direct, const QString &what)
-    {
-        const char *columns[] = {"AMOUNT", "BEFORE_SUMPRICE", "DISCOUNT", "AFTER_SUMPRICE"};
-        for (int i = 0; i < 4; ++i)
-            EXPECT_NEAR(Sum(rows, columns[i]), direct.value(i + 1).toDouble(), 0.02) << qPrintable(what) << ' ' << columns[i];
-    }
-
-    static QTemporaryDir *s_dir;
-    std::unique_ptr<TOraSession> m_session;
-};
-QTemporaryDir *PosBalancePacksTest::s_dir = nullptr;
+class PosBalancePacksTest : public PosPackFixture {};
 
 const QString kGroup1 = QStringLiteral("L.ID_POS IN (SELECT ID_POS FROM POS_GROUP_ITEM WHERE ID_GROUP = 1)");
 
