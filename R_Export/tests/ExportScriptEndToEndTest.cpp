@@ -21,28 +21,6 @@ namespace {
 const QString kFrom = QStringLiteral("'2026-11-01 00:00:00'");
 const QString kTo = QStringLiteral("'2026-11-10 23:59:59'");
 
-QString RunProgram(const QString &program, const QStringList &args, const QString &folder, const QByteArray &locale = "C")
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QEL_LANG"), QStringLiteral("ru"));
-    env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
-    env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
-    const TConsoleHostFolder hostFolder;
-    env.insert(QStringLiteral("QEL_HOST_DIR"), hostFolder.Path());
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(folder);
-    process.start(program, args);
-    if (!process.waitForFinished(240000)) {
-        ADD_FAILURE() << "timed out: " << program.toStdString();
-        return {};
-    }
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
-    return out;
-}
-
 // The rows of a query through the server program ("a|b" per row, header skipped).
 QList<QStringList> SqlRows(const QString &db, const QString &sql)
 {

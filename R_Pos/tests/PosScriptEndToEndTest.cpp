@@ -19,28 +19,6 @@
 
 namespace {
 
-QString RunProgram(const QString &program, const QStringList &args, const QString &folder, const QByteArray &locale = "C")
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QEL_LANG"), QStringLiteral("ru"));
-    env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
-    env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
-    const TConsoleHostFolder hostFolder;
-    env.insert(QStringLiteral("QEL_HOST_DIR"), hostFolder.Path());
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(folder);
-    process.start(program, args);
-    if (!process.waitForFinished(240000)) {
-        ADD_FAILURE() << "timed out: " << program.toStdString();
-        return {};
-    }
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
-    return out;
-}
-
 // Per-object totals (group footers, "Итого") and the overall total of column N.
 QJsonObject Totals(const QString &fileName)
 {

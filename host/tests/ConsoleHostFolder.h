@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,3 +33,28 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Runs a program (the console, the server command) offscreen with Russian texts
+// under the given locale on a host folder of its own; fails the test on a
+// time-out or a non-zero exit and gives its standard output.
+inline QString RunProgram(const QString &program, const QStringList &args, const QString &folder, const QByteArray &locale = "C")
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QEL_LANG"), QStringLiteral("ru"));
+    env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+    env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
+    const TConsoleHostFolder hostFolder;
+    env.insert(QStringLiteral("QEL_HOST_DIR"), hostFolder.Path());
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(folder);
+    process.start(program, args);
+    if (!process.waitForFinished(400000)) {
+        ADD_FAILURE() << "timed out: " << program.toStdString();
+        return {};
+    }
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
+    return out;
+}
