@@ -44,6 +44,8 @@ void RegisterPosBalancePacks();
 void RegisterPosClientPacks();
 void RegisterPosLinePacks();
 void RegisterPosBonusPacks();
+void RegisterPosWorkLinePacks();
+void RegisterPosAgentPacks();
 void RegisterPickerPacks();
 void RegisterQelClientPacks();
 void RegisterCardReportPacks();

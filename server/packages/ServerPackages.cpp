@@ -28,6 +28,8 @@ void RegisterServerPackages()
         ServerPkg::RegisterPosClientPacks();
         ServerPkg::RegisterPosLinePacks();
         ServerPkg::RegisterPosBonusPacks();
+        ServerPkg::RegisterPosWorkLinePacks();
+        ServerPkg::RegisterPosAgentPacks();
         ServerPkg::RegisterPickerPacks();
         ServerPkg::RegisterQelClientPacks();
         ServerPkg::RegisterCardReportPacks();
