@@ -195,6 +195,8 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
     const bool group = GetIS_Group();
     TDataModulePtr<TEXLBaseQelRep_POS> module;
     const auto sendServices = [this] { DataModule->ToSendBaseServiceList(FServiceList.get(), true); };
+    // The shifts of the period go with the period's begin as their start and its
+    // end as their end (the other way round no shift lies within them).
     // With the current-record setting only the current object goes to the server
     // (its one-row copy), as the module reports only that one.
     const auto sendObjects = [this, group] {
@@ -292,7 +294,7 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             sendServices();
             sendObjects();
             if (ComBoxTypeInterval6->ItemIndex() == 7)
-                DataModule->ToSendBaseWorkLineTrmList(group, GetEndDate(), GetBeginDate());
+                DataModule->ToSendBaseWorkLineTrmList(group, GetBeginDate(), GetEndDate());
             auto *cards = Create<TEXLQelRep_GivenCountTrnCards>(this, FRepDataSet, GetShema(), GetSession());
             module.reset(cards);
             cards->FUseIBSTrn = chkUseIBSTrn6->Checked();
@@ -301,7 +303,7 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
         case 9:
             sendServices();
             sendObjects();
-            DataModule->ToSendBaseWorkLineTrmList(group, GetEndDate(), GetBeginDate());
+            DataModule->ToSendBaseWorkLineTrmList(group, GetBeginDate(), GetEndDate());
             if (chkWorkLineTotal9->Checked())
                 module.reset(Create<TEXLQelRep_WorkLine>(this, FRepDataSet, GetShema(), GetSession()));
             else
