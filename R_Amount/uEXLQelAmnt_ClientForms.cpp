@@ -235,13 +235,13 @@ void TEXLQelAmnt_ClientForms::ExlRepBeforeBuild(TEXLReport *)
             WidenSheet(sheet, questions);
     FLastColumn = ColumnLetters(kFirstQuestionCol + questions);
     TEXLReportBands &bands = ExlRep->Bands();
-    bands.FindBand(QStringLiteral("Title"))->SetRange(QStringLiteral("A1:%17").arg(FLastColumn));
-    bands.FindBand(QStringLiteral("Detail"))->SetRange(QStringLiteral("A9:%19").arg(FLastColumn));
-    bands.FindBand(QStringLiteral("Summary"))->SetRange(QStringLiteral("A11:%121").arg(FLastColumn));
+    bands.FindBand(QStringLiteral("Title"))->SetRange(QStringLiteral("A1:") + FLastColumn + u'7');
+    bands.FindBand(QStringLiteral("Detail"))->SetRange(QStringLiteral("A9:") + FLastColumn + u'9');
+    bands.FindBand(QStringLiteral("Summary"))->SetRange(QStringLiteral("A11:") + FLastColumn + QStringLiteral("21"));
     if (TWorksheet *sheet = ExlRep->TemplateSheet()) {
-        sheet->UnMerge(QStringLiteral("C4:%15").arg(FLastColumn));
-        sheet->Merge(QStringLiteral("C4:%14").arg(FLastColumn));
-        sheet->Merge(QStringLiteral("C5:%15").arg(FLastColumn));
+        sheet->UnMerge(QStringLiteral("C4:") + FLastColumn + u'5');
+        sheet->Merge(QStringLiteral("C4:") + FLastColumn + u'4');
+        sheet->Merge(QStringLiteral("C5:") + FLastColumn + u'5');
     }
 }
 
