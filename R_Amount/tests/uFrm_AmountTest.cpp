@@ -357,6 +357,7 @@ TEST_F(AmountWindowTest, ReportStartChoosesTheModuleAndCopiesTheOptions)
                           {1, false, false, "TEXLQelAmnt_TurnOver_Services"},
                           {2, false, false, "TEXLQelAmnt_TurnOver_Cards"},
                           {2, false, true, "TEXLQelAmnt_TurnOver_Cards_Services"},
+                          {3, false, false, "TEXLQelAmnt_Trn_PrizeTrn_Details"},
                           {4, false, false, "TEXLQelAmnt_TurnOver_POS"},
                           {4, false, true, "TEXLQelAmnt_TurnOver_POS_Services"},
                           {5, false, false, "TEXLQelAmnt_Cards_Number"},
@@ -364,6 +365,7 @@ TEST_F(AmountWindowTest, ReportStartChoosesTheModuleAndCopiesTheOptions)
                           {6, false, false, "TEXLQelAmnt_UselessCards"},
                           {7, false, false, "TdmEXLQelAmnt_Activity_Cards"},
                           {8, false, false, "TEXLQelAmnt_TrnCount"},
+                          {9, false, false, "TEXLQelAmnt_ClientForms"},
                           {10, false, false, "TdmEXLQelAmnt_DiffClnt_QelTrn"},
                           {11, false, true, "TEXLQelAmnt_CurrentBonus"}};
     for (const Case &c : cases) {
@@ -408,7 +410,9 @@ TEST_F(AmountWindowTest, ReportNineRewritesTheQuestionListAndAnUnknownEntryIsRef
     item.Name = QString::fromUtf8(AmountReportCatalogue()[9].Name);
     item.Caption = QString::fromUtf8(AmountReportCatalogue()[9].Caption);
     IExlReportModulePtr report;
-    w->FormReport_EXL(&item, report);
+    // Outside a run the window has no objects to report on: the module fails
+    // after the question list was sent, and that list stays.
+    EXPECT_ANY_THROW(w->FormReport_EXL(&item, report));
     const TOraRowSet rows = m_session->Select(
         QStringLiteral("SELECT ID, SUB_ID, NAME, CAPTION FROM X$ARRAY WHERE DATA_TYPE = "
                        "(SELECT DATA_TYPE FROM X$ARRAY WHERE ID = 1 AND SUB_ID = 11) ORDER BY rowid"),
