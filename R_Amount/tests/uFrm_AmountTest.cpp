@@ -31,6 +31,8 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/testing/WindowChecks.h"
 
+#include <QListWidget>
+
 #include <cstring>
 
 namespace {
@@ -431,6 +433,32 @@ TEST_F(AmountWindowTest, ReportNineRewritesTheQuestionListAndAnUnknownEntryIsRef
     ASSERT_EQ(m_sink.Count(), 1);
     EXPECT_NE(m_sink.Last().Text.indexOf(QStringLiteral("Чужой")), -1);
     w->Free();
+}
+
+// The three client-information entries stand in one row, each whole within
+// the list, in both languages.
+TEST_F(AmountWindowTest, ClientInfoEntriesStandInThreeColumns)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        w->MainPageControl->SetActivePageIndex(1);
+        auto *list = qobject_cast<QListWidget *>(w->ChListBox_ClientInfo->Widget());
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 3);
+        const QRect viewport = list->viewport()->rect();
+        QRect previous;
+        for (int i = 0; i < 3; ++i) {
+            const QRect rect = list->visualItemRect(list->item(i));
+            EXPECT_TRUE(viewport.contains(rect)) << CurrentCheckLanguage() << " entry " << i;
+            EXPECT_GE(rect.width(), list->fontMetrics().horizontalAdvance(list->item(i)->text())) << i;
+            if (i > 0) {
+                EXPECT_EQ(rect.top(), previous.top()) << "one row";
+                EXPECT_GE(rect.left(), previous.right()) << "side by side";
+            }
+            previous = rect;
+        }
+        w->Free();
+    });
 }
 
 TEST_F(AmountWindowTest, NothingIsClipped)
