@@ -196,6 +196,30 @@ TEST_F(AmountPrizeTrnTest, BothKindsPerClientWithTotalsAndCountsEqualToTheDemoTa
         EXPECT_FALSE(it.key().startsWith(u'T')) << "marker column cleared: " << it.key().toStdString();
         EXPECT_FALSE(it.value().toString().startsWith(u'#')) << it.key().toStdString();
     }
+    // Per client and kind: the kind footers (with M) add up to each kind's
+    // total, the client footers (P alone) to the bonus gained less spent, one
+    // per client with a row.
+    const QString footer = report->ExlRep->Dictionary().Find(QStringLiteral("resTotal"))->Text();
+    double kindAfter = 0;
+    double clientBonus = 0;
+    int clientFooters = 0;
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        if (!it.key().startsWith(u'A') || it.value().toString() != footer)
+            continue;
+        const int row = it.key().mid(1).toInt();
+        if (cells.contains(QStringLiteral("M%1").arg(row))) {
+            kindAfter += cell("O", row).toDouble();
+        } else {
+            clientBonus += cell("P", row).toDouble();
+            ++clientFooters;
+        }
+    }
+    EXPECT_NEAR(kindAfter, after + prized, 0.01);
+    EXPECT_NEAR(clientBonus, accrued - prized, 0.01);
+    QSet<int> clients;
+    for (report->DS->First(); !report->DS->Eof(); report->DS->Next())
+        clients << report->DS->FieldByName(QStringLiteral("ID_CLIENT_CLOB"))->AsInteger();
+    EXPECT_EQ(clientFooters, clients.size());
     // The service table's bonus column adds up to the accrued less the prizes.
     double tableBonus = 0;
     for (int row = prizeRow + 7; row < prizeRow + 22; ++row)
