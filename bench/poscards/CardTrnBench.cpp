@@ -7,7 +7,10 @@
 // C API and the same cells (headers, lines, footers) written straight through
 // libxlsxwriter, in one run.
 // Goals: the report within 1.5x of the direct path; its memory linear in the
-// rows (counter "heap_bytes_per_row" steady between half and whole period).
+// rows (counter "heap_bytes_per_row" steady between a week and half the period).
+// The whole period does not fit one sheet here: with a card and a day heading
+// and footer around almost every line it passes the 1,048,576 rows of a sheet,
+// and the build refuses it with an error naming the row.
 
 #include "uBaseDM.h"
 #include "uEXLQelRep_GivenCountTrnCards.h"
@@ -285,6 +288,6 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
 
 } // namespace
 
-// Arguments: days of the period (31: the whole demo period).
-BENCHMARK(BM_DirectSqliteXlsxwriter)->Arg(31)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CardTransactions)->Arg(15)->Arg(31)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Arguments: days of the period.
+BENCHMARK(BM_DirectSqliteXlsxwriter)->Arg(7)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CardTransactions)->Arg(7)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(1);
