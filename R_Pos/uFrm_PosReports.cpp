@@ -16,6 +16,8 @@
 #include "uEXLQel_TrnResult.h"
 #include "uEXLQel_TurnOver_Prices.h"
 #include "uEXLQel_TurnOver_Services.h"
+#include "udmexlByDiscount2.h"
+#include "uEXLQelRep_CountTrnCardsMore2.h"
 #include "uItemID.h"
 #include "uParams.h"
 #include "uQel_ComDataModule.h"
@@ -310,10 +312,24 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             clients->FClientInfo = chkClientInfo4->Checked();
             break;
         }
-        case 0: case 13:
-            if (entry != kEntryAgent || group)
+        case 13: {
+            sendServices();
+            auto *discount2 = Create<TdmexlByDiscount2>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(discount2);
+            discount2->FIsGroup = group;
+            break;
+        }
+        case 0:
+            if (group)
                 sendServices();
             break;
+        case kEntryCards2: {
+            auto *cards2 = Create<TEXLQelRep_CountTrnCardsMore2>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(cards2);
+            cards2->FGroupBy = quint8(std::max(rgGroupType->ItemIndex(), 0));
+            cards2->FCntDif = seCnt_Dif->Value();
+            break;
+        }
         default:
             break;
         }

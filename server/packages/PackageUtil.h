@@ -44,6 +44,7 @@ void RegisterPosBalancePacks();
 void RegisterPosClientPacks();
 void RegisterPosLinePacks();
 void RegisterPosBonusPacks();
+void RegisterPosActPacks();
 void RegisterPickerPacks();
 void RegisterQelClientPacks();
 void RegisterCardReportPacks();

@@ -28,6 +28,7 @@ void RegisterServerPackages()
         ServerPkg::RegisterPosClientPacks();
         ServerPkg::RegisterPosLinePacks();
         ServerPkg::RegisterPosBonusPacks();
+        ServerPkg::RegisterPosActPacks();
         ServerPkg::RegisterPickerPacks();
         ServerPkg::RegisterQelClientPacks();
         ServerPkg::RegisterCardReportPacks();
