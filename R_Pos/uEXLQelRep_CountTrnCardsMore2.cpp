@@ -202,6 +202,12 @@ void TEXLQelRep_CountTrnCardsMore2::Pivot()
     QString lastCard = QStringLiteral("0");
     int lastId = 0;
     for (dsTmp->First(); !dsTmp->Eof(); dsTmp->Next()) {
+        const QDate day = dsTmp->FieldByName(QStringLiteral("DATEOF"))->AsDateTime().date();
+        int k = int(std::nearbyint(DateToDouble(day)) - first) + 1;
+        if (k == 0)
+            k = 1;
+        if (k < 1 || k > m_days)
+            continue;
         const QString card = dsTmp->FieldByName(QStringLiteral("GRAPH_NUM"))->AsString();
         const int id = dsTmp->FieldByName(QStringLiteral("ID"))->AsInteger();
         if (rows.empty() || card != lastCard || id != lastId) {
@@ -213,12 +219,6 @@ void TEXLQelRep_CountTrnCardsMore2::Pivot()
             lastCard = card;
             lastId = id;
         }
-        const QDate day = dsTmp->FieldByName(QStringLiteral("DATEOF"))->AsDateTime().date();
-        int k = int(std::nearbyint(DateToDouble(day)) - first) + 1;
-        if (k == 0)
-            k = 1;
-        if (k < 1 || k > m_days)
-            continue;
         rows.back()[3 + 2 * (k - 1)] = day;
         rows.back()[4 + 2 * (k - 1)] = dsTmp->FieldByName(QStringLiteral("CNT"))->AsInteger();
     }
