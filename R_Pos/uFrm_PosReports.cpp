@@ -18,6 +18,7 @@
 #include "uEXLQel_TurnOver_Services.h"
 #include "udmexlByDiscount2.h"
 #include "uEXLQelRep_CountTrnCardsMore2.h"
+#include "uEXLQEL_ActOfService.h"
 #include "uItemID.h"
 #include "uParams.h"
 #include "uQel_ComDataModule.h"
@@ -271,6 +272,18 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             }
             sendServices();
             SendActSelection();
+            {
+                auto *act = Create<TfrmEXLQEL_ActOfService>(this, FRepDataSet, GetShema(), GetSession());
+                module.reset(act);
+                act->FPercentGiven = EditPercent->Value() > 0;
+                if (act->FPercentGiven)
+                    act->FAgentPercent = EditPercent->Value();
+                act->FIncludeOther = chkIncludeOtherClient->Checked();
+                act->FFormingDate = dtForming->Date();
+                act->FUseCardGroup = rbtnSelectCardGroups->Checked();
+                act->FUseBasePrice = chkAgentUseBasePrice->Checked();
+                act->FEmitentId = FEmitentID;
+            }
             break;
         case kEntryDiscountSpan:
             if (!(nedPercentToDsc->Value() > nedPercentFromDsc->Value())) {
