@@ -3,6 +3,8 @@
 
 #include "uFrm_Pos.h"
 
+#include "uEXLQelAgent_TurnOver_Services.h"
+#include "uEXLQelRep_GivenCountTrnCards.h"
 #include "uEXLQelRep_TurnOver_Cards_HighServices.h"
 #include "uEXLQelRep_TurnOver_Cards_LowServices.h"
 #include "uEXLQelRep_TurnOverResult_Clients.h"
@@ -11,6 +13,8 @@
 #include "uEXLQelRep_DiscardBonus.h"
 #include "uEXLQelRep_TrnDiscont.h"
 #include "uEXLQelRep_TurnOver_Emitents.h"
+#include "uEXLQelRep_WorkLine.h"
+#include "uEXLQelRep_WorkLineDetail.h"
 #include "uEXLQel_DiscountPercent.h"
 #include "uEXLQel_TrnDetails.h"
 #include "uEXLQel_TrnResult.h"
@@ -30,6 +34,7 @@
 #include "data/Field.h"
 #include "ora/OraDataSet.h"
 #include "ora/OraPackage.h"
+#include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "vcl/CheckLst.h"
@@ -193,6 +198,8 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
     const bool group = GetIS_Group();
     TDataModulePtr<TEXLBaseQelRep_POS> module;
     const auto sendServices = [this] { DataModule->ToSendBaseServiceList(FServiceList.get(), true); };
+    // The shifts of the period go with the period's begin as their start and its
+    // end as their end (the other way round no shift lies within them).
     // With the current-record setting only the current object goes to the server
     // (its one-row copy), as the module reports only that one.
     const auto sendObjects = [this, group] {
@@ -298,16 +305,24 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
                 discont->FPercentTo = std::max(nedPercentFromDsc->Value(), nedPercentToDsc->Value());
             }
             break;
-        case 6:
+        case 6: {
             sendServices();
             sendObjects();
             if (ComBoxTypeInterval6->ItemIndex() == 7)
-                DataModule->ToSendBaseWorkLineTrmList(group, GetEndDate(), GetBeginDate());
+                DataModule->ToSendBaseWorkLineTrmList(group, GetBeginDate(), GetEndDate());
+            auto *cards = Create<TEXLQelRep_GivenCountTrnCards>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(cards);
+            cards->FUseIBSTrn = chkUseIBSTrn6->Checked();
             break;
+        }
         case 9:
             sendServices();
             sendObjects();
-            DataModule->ToSendBaseWorkLineTrmList(group, GetEndDate(), GetBeginDate());
+            DataModule->ToSendBaseWorkLineTrmList(group, GetBeginDate(), GetEndDate());
+            if (chkWorkLineTotal9->Checked())
+                module.reset(Create<TEXLQelRep_WorkLine>(this, FRepDataSet, GetShema(), GetSession()));
+            else
+                module.reset(Create<TEXLQelRep_WorkLineDetail>(this, FRepDataSet, GetShema(), GetSession()));
             break;
         case 4: {
             if (EditPan_Client->Text() == ResStr(rstrNo))
@@ -325,6 +340,18 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             clients->FClientInfo = chkClientInfo4->Checked();
             break;
         }
+        case kEntryAgent: {
+            if (!group)
+                break;
+            sendServices();
+            auto *agent = Create<TEXLQelAgent_TurnOver_Services>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(agent);
+            const QString title = item->Caption + QStringLiteral(" №__ от ") + FormatDateTime(QStringLiteral("dd mmmm yyyy"), GetEndDate());
+            agent->SetTitle(title);
+            agent->FTitle2 = title;
+            agent->FUseIBSTrn = chkUseIBSTrn->Checked();
+            break;
+        }
         case 13: {
             sendServices();
             auto *discount2 = Create<TdmexlByDiscount2>(this, FRepDataSet, GetShema(), GetSession());
@@ -332,10 +359,6 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             discount2->FIsGroup = group;
             break;
         }
-        case 0:
-            if (group)
-                sendServices();
-            break;
         case kEntryCards2: {
             auto *cards2 = Create<TEXLQelRep_CountTrnCardsMore2>(this, FRepDataSet, GetShema(), GetSession());
             module.reset(cards2);

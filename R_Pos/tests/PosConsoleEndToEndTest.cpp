@@ -12,12 +12,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -315,3 +319,144 @@ TEST_F(PosConsoleEndToEndTest, DiscountTwoActAndCardDayCountsEqualTheLines)
         EXPECT_EQ(counted, above.value(1).toDouble());
     }
 }
+
+namespace {
+
+// Halves away from zero, as the server rounds.
+double RoundMoney(double value)
+{
+    const double scaled = std::fabs(value) * 100;
+    return std::copysign(std::floor(scaled + 0.5 + 1e-9 * std::max(1.0, scaled)) / 100, value);
+}
+
+class PosShiftsAndAgentEndToEndTest : public PosConsoleEndToEndTest {
+public:
+    // The sum after discount of the period's lines at every point of service
+    // (group mode: once per group membership); only those of the terminals'
+    // shifts with `shifts`.
+    double LinesTotal(bool group, bool shifts) const
+    {
+        return m_session
+            ->Select(QStringLiteral("SELECT COALESCE(SUM(L.AFTER_SUMPRICE), 0) FROM SERVICING_LINE L "
+                                    "JOIN SERVICING S ON S.ID = L.ID_SERVICING %1 %2 "
+                                    "WHERE L.DATEOF BETWEEN '2026-11-01' AND '2026-11-03 23:59:59'")
+                         .arg(group ? QStringLiteral("JOIN POS_GROUP_ITEM G ON G.ID_POS = L.ID_POS") : QString(),
+                              shifts ? QStringLiteral("JOIN WORKLINE_TERMINAL WT ON WT.ID_WORKLINE = S.ID_WORKLINE "
+                                                      "AND WT.TERMINAL = S.TERMINAL AND S.DATEOF >= WT.MOMENTOFSTART "
+                                                      "AND S.DATEOF <= COALESCE(WT.MOMENTOFEND, '9999')")
+                                     : QString()),
+                     {})
+            .Rows.first()
+            .value(0)
+            .toDouble();
+    }
+
+    struct TAgentTotals {
+        double Turnover = 0;
+        double Fee = 0;
+        double Tax = 0;
+    };
+    // Per group: the turnover and the fees and taxes of its points of service
+    // (0.4% of each point of service's turnover, the tax at the main service's rate).
+    QMap<int, TAgentTotals> AgentTotals() const
+    {
+        const double nds = m_session
+                               ->Select(QStringLiteral("SELECT NDS FROM SERVICE WHERE ID = "
+                                                       "(SELECT VALUE FROM SRV_PARAM WHERE NAME = 'MAIN_SERVICE_ID')"),
+                                        {})
+                               .Rows.first()
+                               .value(0)
+                               .toDouble();
+        QMap<int, TAgentTotals> result;
+        const TOraRowSet rows = m_session->Select(
+            QStringLiteral("SELECT ID_GROUP, ID_POS, SUM(S) FROM (SELECT G.ID_GROUP, L.ID_POS, L.ID_SERVICE, "
+                           "ROUND(SUM(L.AFTER_SUMPRICE), 2) AS S FROM SERVICING_LINE L "
+                           "JOIN POS_GROUP_ITEM G ON G.ID_POS = L.ID_POS "
+                           "WHERE L.DATEOF BETWEEN '2026-11-01' AND '2026-11-03 23:59:59' GROUP BY 1, 2, 3) GROUP BY 1, 2"),
+            {});
+        for (const QVariantList &row : rows.Rows) {
+            TAgentTotals &t = result[row.at(0).toInt()];
+            const double sum = row.at(2).toDouble();
+            const double fee = RoundMoney(sum * 0.4 / 100);
+            t.Turnover += sum;
+            t.Fee += fee;
+            t.Tax += RoundMoney(fee * nds / (nds + 100));
+        }
+        return result;
+    }
+};
+
+// Card transactions (by day and by shift), the work-line reports (totals and
+// lines) in both modes, and the agent report of every group: each workbook's
+// report total equals the lines of the period (of the shifts where the report
+// is by shift); each agent workbook's fee and tax equal those recomputed from
+// the lines.
+TEST_F(PosShiftsAndAgentEndToEndTest, EntriesOfShiftsAndTheAgentEqualTheLines)
+{
+    struct TRun {
+        bool Group;
+        bool Russian;
+        const char *Interval;
+        bool WorkLineTotals;
+    };
+    const TRun runs[] = {{false, false, "День", true}, {true, true, "Смена", false}, {false, true, "Смена", false},
+                         {true, false, "День", true}};
+    const QMap<int, TAgentTotals> agents = AgentTotals();
+    ASSERT_FALSE(agents.isEmpty());
+    for (const TRun &run : runs) {
+        SCOPED_TRACE(QStringLiteral("group %1 interval %2 totals %3").arg(run.Group).arg(QString::fromUtf8(run.Interval)).arg(run.WorkLineTotals).toStdString());
+        QTemporaryDir out;
+        const QString console = RunConsole(
+            out.path(),
+            QStringLiteral("open Qel_Pos\n%1mark all\nperiod 2026-11-01 2026-11-03\n"
+                           "tick %2\"Транзакции карт\" \"Оборот по сменам на терминалах\"\n"
+                           "set ComBoxTypeInterval6 \"%3\"\nset chkBnsDetail6 1\nset chkWorkLineTotal9 %4\n"
+                           "mode save\nfolder .\nrun\nclose\n")
+                .arg(run.Group ? QStringLiteral("set PageControlItems 1\n") : QString(),
+                     run.Group ? QStringLiteral("\"Отчет агента\" ") : QString(), QString::fromUtf8(run.Interval))
+                .arg(run.WorkLineTotals ? 1 : 0),
+            run.Russian);
+        const QJsonObject books = SummaryRows(out.path(), QStringLiteral("Итого по отчёту"));
+        QMap<QString, QJsonArray> bySheet;
+        int agentBooks = 0;
+        for (auto it = books.begin(); it != books.end(); ++it) {
+            const QJsonObject book = it.value().toObject();
+            const QString sheet = book.value(QStringLiteral("sheet")).toString();
+            const QJsonArray rows = book.value(QStringLiteral("rows")).toArray();
+            ASSERT_EQ(rows.size(), 1) << sheet.toStdString();
+            bySheet[sheet] = rows.first().toArray();
+            agentBooks += sheet == QLatin1String("AgentTurnOver_Services") ? 1 : 0;
+        }
+        const bool byShift = QString::fromUtf8(run.Interval) == QStringLiteral("Смена");
+        ASSERT_TRUE(bySheet.contains(QStringLiteral("GivenCountTrnCards"))) << console.toStdString();
+        EXPECT_NEAR(bySheet.value(QStringLiteral("GivenCountTrnCards")).at(13).toDouble(), LinesTotal(run.Group, byShift), 0.01);
+        const QString workLines = run.WorkLineTotals ? QStringLiteral("TurnOver_WorkLineResult") : QStringLiteral("TurnOver_WorkLineDetail");
+        ASSERT_TRUE(bySheet.contains(workLines)) << console.toStdString();
+        EXPECT_NEAR(bySheet.value(workLines).at(run.WorkLineTotals ? 9 : 14).toDouble(), LinesTotal(run.Group, true), 0.01);
+        EXPECT_EQ(agentBooks, run.Group ? int(agents.size()) : 0);
+        if (!run.Group)
+            continue;
+        // Each group's workbook: its turnover, and the last fee and tax rows of the sheet.
+        const QJsonObject fees = SummaryRows(out.path(), QStringLiteral("Вознаграждение агента"));
+        const QJsonObject taxes = SummaryRows(out.path(), QStringLiteral("в т. ч. НДС"));
+        int matched = 0;
+        for (auto it = books.begin(); it != books.end(); ++it) {
+            if (it.value().toObject().value(QStringLiteral("sheet")).toString() != QLatin1String("AgentTurnOver_Services"))
+                continue;
+            const double turnover = it.value().toObject().value(QStringLiteral("rows")).toArray().first().toArray().at(8).toDouble();
+            const QJsonArray feeRows = fees.value(it.key()).toObject().value(QStringLiteral("rows")).toArray();
+            const QJsonArray taxRows = taxes.value(it.key()).toObject().value(QStringLiteral("rows")).toArray();
+            ASSERT_GE(taxRows.size(), 2);
+            for (const TAgentTotals &t : agents) {
+                if (std::fabs(t.Turnover - turnover) > 0.005)
+                    continue;
+                ++matched;
+                EXPECT_NEAR(feeRows.last().toArray().at(4).toDouble(), t.Fee, 0.005);
+                EXPECT_NEAR(taxRows.at(taxRows.size() - 2).toArray().at(4).toDouble(), t.Tax, 0.005);
+            }
+        }
+        EXPECT_EQ(matched, int(agents.size()));
+    }
+}
+
+} // namespace

@@ -45,6 +45,8 @@ void RegisterPosClientPacks();
 void RegisterPosLinePacks();
 void RegisterPosBonusPacks();
 void RegisterPosActPacks();
+void RegisterPosWorkLinePacks();
+void RegisterPosAgentPacks();
 void RegisterPickerPacks();
 void RegisterQelClientPacks();
 void RegisterCardReportPacks();

@@ -29,6 +29,8 @@ void RegisterServerPackages()
         ServerPkg::RegisterPosLinePacks();
         ServerPkg::RegisterPosBonusPacks();
         ServerPkg::RegisterPosActPacks();
+        ServerPkg::RegisterPosWorkLinePacks();
+        ServerPkg::RegisterPosAgentPacks();
         ServerPkg::RegisterPickerPacks();
         ServerPkg::RegisterQelClientPacks();
         ServerPkg::RegisterCardReportPacks();
