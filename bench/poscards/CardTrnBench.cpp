@@ -199,15 +199,16 @@ void BM_CardTransactions(benchmark::State &state)
     }
 }
 
-// Group footer sums: amount, sum before, discount, sum after.
+// Group footer sums: amount, sum before, discount, sum after, lines.
 struct TSums {
-    double v[4] = {0, 0, 0, 0};
+    double v[5] = {0, 0, 0, 0, 0};
     void Add(sqlite3_stmt *stmt)
     {
         v[0] += sqlite3_column_double(stmt, 5);
         v[1] += sqlite3_column_double(stmt, 7);
         v[2] += sqlite3_column_double(stmt, 10);
         v[3] += sqlite3_column_double(stmt, 9);
+        v[4] += 1;
     }
 };
 
@@ -237,10 +238,19 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
         lxw_row_t row = 9;
         int rows = 0;
         TSums total;
+        lxw_format *cell = workbook_add_format(book);
+        format_set_border(cell, LXW_BORDER_THIN);
+        format_set_border(money, LXW_BORDER_THIN);
+        // The cells of the sheet's footer rows: the label, B to G framed, the sums
+        // under H, J, M, N, the bonus and the line count.
         const auto footer = [&](const char *label, const TSums &sums) {
-            worksheet_write_string(sheet, row, 0, label, nullptr);
-            for (int c = 0; c < 4; ++c)
-                worksheet_write_number(sheet, row, lxw_col_t(7 + c), sums.v[c], money);
+            worksheet_write_string(sheet, row, 0, label, cell);
+            for (lxw_col_t c = 1; c <= 6; ++c)
+                worksheet_write_blank(sheet, row, c, cell);
+            const lxw_col_t cols[] = {7, 9, 12, 13, 15};
+            for (int c = 0; c < 5; ++c)
+                worksheet_write_number(sheet, row, cols[c], sums.v[c], money);
+            worksheet_write_number(sheet, row, 14, 0, money);
             ++row;
         };
         for (const auto &[pos, name] : world.pos) {
@@ -279,15 +289,22 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
                 const QDateTime when = QDateTime::fromString(
                     QString::fromLatin1(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2))),
                     QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                // The cells of a line row: A to P framed, as the sheet's detail row.
                 worksheet_write_string(sheet, row, 0, when.toString(QStringLiteral("dd.MM.yy HH:mm:ss")).toLatin1().constData(),
-                                       nullptr);
-                worksheet_write_number(sheet, row, 1, sqlite3_column_double(stmt, 1), nullptr);
-                worksheet_write_string(sheet, row, 2, reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)), nullptr);
-                worksheet_write_string(sheet, row, 3, reinterpret_cast<const char *>(sqlite3_column_text(stmt, 4)), nullptr);
-                for (int c = 0; c < 6; ++c)
-                    worksheet_write_number(sheet, row, lxw_col_t(7 + c), sqlite3_column_double(stmt, 5 + c), money);
-                worksheet_write_string(sheet, row, 13, reinterpret_cast<const char *>(sqlite3_column_text(stmt, 13)), nullptr);
+                                       cell);
+                worksheet_write_number(sheet, row, 1, sqlite3_column_double(stmt, 1), cell);
+                worksheet_write_string(sheet, row, 2, reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)), cell);
+                worksheet_write_string(sheet, row, 3, reinterpret_cast<const char *>(sqlite3_column_text(stmt, 4)), cell);
+                for (lxw_col_t c = 4; c <= 6; ++c)
+                    worksheet_write_blank(sheet, row, c, cell);
+                const int sources[] = {5, 6, 7, 8};
+                for (int c = 0; c < 4; ++c)
+                    worksheet_write_number(sheet, row, lxw_col_t(7 + c), sqlite3_column_double(stmt, sources[c]), money);
+                worksheet_write_string(sheet, row, 11, reinterpret_cast<const char *>(sqlite3_column_text(stmt, 13)), cell);
+                worksheet_write_number(sheet, row, 12, sqlite3_column_double(stmt, 10), money);
+                worksheet_write_number(sheet, row, 13, sqlite3_column_double(stmt, 9), money);
                 worksheet_write_number(sheet, row, 14, 0, money);
+                worksheet_write_number(sheet, row, 15, 1, cell);
                 posSums.Add(stmt);
                 cardSums.Add(stmt);
                 daySums.Add(stmt);
