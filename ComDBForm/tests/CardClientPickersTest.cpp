@@ -8,12 +8,14 @@
 #include "uPickerExports.h"
 #include "uSelectClientByGroup.h"
 #include "uSelectShemCard.h"
+#include "uBaseFormSettings.h"
 
 #include "PickerTestSupport.h"
 
 #include "Pelmora/Pelmora.h"
 #include "data/ClientDataSet.h"
 #include "vcl/DBCtrls.h"
+#include "vcl/Buttons.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestSupport.h"
@@ -86,6 +88,34 @@ TEST_F(CardClientPickersTest, PrevMonthSchemeShowsTheOldBonusOthersTheDiscount)
         EXPECT_EQ(picker->DBEdit3->DataField(), QLatin1String(field));
     }
     picker->Free();
+}
+
+TEST_F(CardClientPickersTest, CardDetailPanelStartsCollapsedUnderItsCaptionStrip)
+{
+    ForEachUserLanguage([&] {
+        auto *picker = Create<TFrmSelectCards>(nullptr, true, kSchema, m_session.get());
+        picker->LoadCards();
+        TTopControlPanel *strip = picker->DetailStrip;
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->InspectedPanel(), picker->PanelCrd_Detail1);
+        EXPECT_EQ(strip->Caption(), ResStr(rstr_Information));
+        EXPECT_EQ(strip->Hint(), ResStr(rstr_DetailInfoToCard));
+        EXPECT_FALSE(strip->Expanded());
+        EXPECT_FALSE(picker->PanelCrd_DetailBody->Visible()) << "the figures are hidden while collapsed";
+        EXPECT_LE(picker->PanelCrd_Detail1->Height(), strip->Height() + 4) << "only the strip shows";
+        ExpectNothingClipped(picker);
+
+        strip->ControlButton->Click();
+        EXPECT_TRUE(strip->Expanded());
+        EXPECT_TRUE(picker->PanelCrd_DetailBody->Visible());
+        EXPECT_GT(picker->PanelCrd_Detail1->Height(), strip->Height() + picker->DBEdit1->Height());
+        ASSERT_TRUE(picker->vtCards->Locate(QStringLiteral("QEL_TYPE"), 2));
+        EXPECT_EQ(picker->DBEditQelTypeName->Text(), picker->vtCards->FieldByName(QStringLiteral("clcQEL_TYPE_NAME"))->AsString());
+        EXPECT_EQ(picker->DBEdit1->Text(), picker->vtCards->FieldByName(QStringLiteral("CURRENT_BONUS"))->DisplayText());
+        EXPECT_EQ(picker->DBEdit2->Text(), picker->vtCards->FieldByName(QStringLiteral("MAX_BONUS"))->DisplayText());
+        ExpectNothingClipped(picker);
+        picker->Free();
+    });
 }
 
 TEST_F(CardClientPickersTest, CardFiltersJoinInOrderAndWaitForSync)
