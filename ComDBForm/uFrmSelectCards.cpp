@@ -107,6 +107,7 @@ void TFrmSelectCards::CreateComponents()
     CreateDetailPanel();
     DBGridCards = AddPickerGrid(this, "DBGridCards", QStringLiteral("Карты клиентов"));
     DBGridCards->SetParent(PanelCards);
+    SetPickerCellColours(this, DBGridCards, [this](TGridDrawState state) { return DBGridCardsCellBrush(state); });
 
     BitBtn_Replace = Named(new TBitBtn(this, Panel1), "BitBtn_Replace");
     BitBtn_Replace->SetCaption(QStringLiteral("Заменить"));
@@ -281,6 +282,15 @@ void TFrmSelectCards::CardsAfterScroll(TDataSet *dataSet)
     const bool prmes = dataSet->FieldByName(QStringLiteral("clcQEL_TYPE_NAME"))->AsString() == m_prmesName;
     Label6->SetCaption(prmes ? m_bonusLabel : m_discountLabel);
     DBEdit3->SetDataField(prmes ? QStringLiteral("OLD_BONUS") : QStringLiteral("DISCONT_PERCENT"));
+}
+
+TColor TFrmSelectCards::DBGridCardsCellBrush(TGridDrawState state) const
+{
+    if (state & gdSelected)
+        return clHighlight;
+    if (!GridHasRows(DBGridCards))
+        return clBtnFace;
+    return CardStateColour(DrawnRowValue(DBGridCards, QStringLiteral("ID_CARD_STATE")));
 }
 
 void TFrmSelectCards::FilterClick(QObject *sender)

@@ -38,6 +38,9 @@ public:
     void GetCardsCondition();
     QDateTime ConditionBegin() const { return m_condBegin; }
     QDateTime ConditionEnd() const { return m_condEnd; }
+    // The background of a card cell: a selected cell keeps the highlight,
+    // an empty table the button face, otherwise the colour of the card's state.
+    TColor DBGridCardsCellBrush(TGridDrawState state) const;
 
     TClientDataSet *vtCards = nullptr;
     TDBGrid *DBGridCards = nullptr;
