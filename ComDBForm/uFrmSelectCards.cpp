@@ -178,14 +178,10 @@ void TFrmSelectCards::CreateDetailPanel()
     PanelCrd_Detail1->SetHeight(PanelCrd_DetailBody->Widget()->minimumSizeHint().height() + 4);
 }
 
-// The detail panel gets its caption strip and starts collapsed; its content
-// is hidden while collapsed.
+// The detail panel gets its caption strip and starts collapsed.
 void TFrmSelectCards::MakeDetailPanelCollapsible()
 {
     DetailStrip = CreateTopControlPanel(PanelCrd_Detail1, ResStr(rstr_Information), ResStr(rstr_DetailInfoToCard));
-    DetailStrip->OnToggle = TNotifyEvent(this, [this](QObject *) {
-        PanelCrd_DetailBody->SetVisible(DetailStrip->Expanded());
-    });
     DetailStrip->Collapse();
 }
 

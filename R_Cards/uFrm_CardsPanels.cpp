@@ -197,10 +197,7 @@ void TFrm_Cards::MakeDetailPanelsCollapsible()
 {
     for (TCardDetailPanel *detail : {&m_detail1, &m_detail2}) {
         detail->Strip = CreateTopControlPanel(detail->Panel, ResStr(rstr_Information), ResStr(rstr_DetailInfoToCard));
-        TPanel *body = detail->Body;
-        TTopControlPanel *strip = detail->Strip;
-        strip->OnToggle = TNotifyEvent(this, [body, strip](QObject *) { body->SetVisible(strip->Expanded()); });
-        strip->Collapse();
+        detail->Strip->Collapse();
     }
 }
 
