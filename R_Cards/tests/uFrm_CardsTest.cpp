@@ -409,6 +409,19 @@ TEST_F(CardsWindowTest, ListGridsDrawTheirRowsOnTheirColours)
     w->OraQueryClientCards->SetFilter(QStringLiteral("NAME < 0"));
     w->OraQueryClientCards->SetFiltered(true);
     EXPECT_EQ(DrawCell(w->DBGridCardClient, QStringLiteral("NAME"), 0).Brush, ColorToQColor(clBtnFace));
+
+    // The group page: groups and sub-groups plain, their cards as the cards.
+    w->PageControlCards->SelectPage(w->TS_GRCRD);
+    for (TDBGrid *grid : {w->DBGrid_CrdGroup, w->DBGrid_SubGroup}) {
+        ASSERT_FALSE(grid->DataSet()->IsEmpty()) << grid->Name().toStdString();
+        TColumn *shown = grid->Columns()->Count() > 1 ? grid->Columns()->Items(1) : nullptr;
+        ASSERT_TRUE(shown && shown->Field());
+        EXPECT_EQ(DrawCell(grid, shown->Field()->FieldName(), 0).Brush, ColorToQColor(clWindow)) << grid->Name().toStdString();
+        EXPECT_EQ(DrawCell(grid, shown->Field()->FieldName(), gdSelected).Brush, ColorToQColor(clHighlight));
+    }
+    ASSERT_FALSE(w->Q_SubGroupItems->IsEmpty());
+    EXPECT_EQ(DrawCell(w->DBGrid_SubGroupItems, QStringLiteral("NAME"), 0).Brush,
+              ColorToQColor(TFrm_Cards::CardCellBrush(w->DBGrid_SubGroupItems, 0)));
     w->Free();
 }
 
