@@ -160,6 +160,7 @@ void TFrm_Cards::CreateComponents()
     CreateQueries();
     CreatePages();
     CreateParamPages();
+    CreateDetailPanels();
 }
 
 void TFrm_Cards::CreateQueries()
@@ -475,6 +476,9 @@ void TFrm_Cards::FormCreate(QObject *sender)
     for (auto *list : {&FPosList3, &FSrvList9, &FSrvList5, &FCardItems, &FShemList, &FGoodsList, &FOilList, &FPosList9})
         *list = std::make_unique<TDBItemList>();
     RepParamsCreate(this);
+    SetGridColours();
+    PlaceDetailPanels();
+    MakeDetailPanelsCollapsible();
     SetWidth(std::max(Width(), 1000));
     SetHeight(std::max(Height(), 720));
 }

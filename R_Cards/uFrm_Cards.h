@@ -29,6 +29,27 @@ class TSpinEdit;
 class TToolBar;
 class TToolButton;
 
+class TCustomDBGrid;
+class TDBEdit;
+class TLabel;
+class TPanel;
+class TTopControlPanel;
+class TWinControl;
+
+// A detail panel of the current card and the controls its content changes.
+struct TCardDetailPanel {
+    TPanel *Panel = nullptr;
+    TPanel *Body = nullptr;
+    TTopControlPanel *Strip = nullptr;
+    TDBEdit *SchemeName = nullptr;
+    TDBEdit *SchemeDescription = nullptr;
+    TDBEdit *CurrentBonus = nullptr;
+    TLabel *MiddleLabel = nullptr;
+    TDBEdit *Middle = nullptr;
+    TDBEdit *MaxBonus = nullptr;
+    TDBEdit *Description = nullptr;
+};
+
 inline constexpr int kCardsReportCount = 14;
 const TReportDecl *CardsReportCatalogue();
 
@@ -122,6 +143,19 @@ public:
                *edpnlPOSMonthTurnover = nullptr, *edShemCard = nullptr, *edpnServiceOil = nullptr,
                *edpnServiceGoods = nullptr;
 
+    // --- grid colours and detail panels (uFrm_CardsPanels.cpp) ---
+    // The background of a data cell (the mark column is the base form's):
+    // card lists by the card's state, the client list by the client's work
+    // state, group lists plain; a selected cell keeps the highlight, an
+    // empty list the button face.
+    static TColor CardCellBrush(const TCustomDBGrid *grid, TGridDrawState state);
+    static TColor ClientCellBrush(const TCustomDBGrid *grid, TGridDrawState state);
+    static TColor GroupCellBrush(const TCustomDBGrid *grid, TGridDrawState state);
+    TPanel *PanelCrd_Detail1 = nullptr, *PanelCrd_Detail2 = nullptr;
+    // Number 1: under the cards; 2: under the client cards.
+    TTopControlPanel *DetailStrip(int number) const;
+    const TCardDetailPanel &DetailPanel(int number) const;
+
 protected:
     void CreateComponents() override;
     void FormCreate(QObject *sender) override;
@@ -129,6 +163,13 @@ protected:
     void FormDestroy(QObject *sender) override;
 
 private:
+    void SetGridColours();
+    TCardDetailPanel CreateDetailPanel(TWinControl *parent, const char *name, TDataSource *source, int number);
+    void CreateDetailPanels();
+    void PlaceDetailPanels();
+    void MakeDetailPanelsCollapsible();
+    void CardScrolled(TDataSet *dataSet);
+    TCardDetailPanel m_detail1, m_detail2;
     void CreateQueries();
     void CreatePages();
     void CreateGroupPage();
