@@ -20,6 +20,9 @@
 #include "uEXLQel_TrnResult.h"
 #include "uEXLQel_TurnOver_Prices.h"
 #include "uEXLQel_TurnOver_Services.h"
+#include "udmexlByDiscount2.h"
+#include "uEXLQelRep_CountTrnCardsMore2.h"
+#include "uEXLQEL_ActOfService.h"
 #include "uItemID.h"
 #include "uParams.h"
 #include "uQel_ComDataModule.h"
@@ -281,6 +284,18 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             }
             sendServices();
             SendActSelection();
+            {
+                auto *act = Create<TfrmEXLQEL_ActOfService>(this, FRepDataSet, GetShema(), GetSession());
+                module.reset(act);
+                act->FPercentGiven = EditPercent->Value() > 0;
+                if (act->FPercentGiven)
+                    act->FAgentPercent = EditPercent->Value();
+                act->FIncludeOther = chkIncludeOtherClient->Checked();
+                act->FFormingDate = dtForming->Date();
+                act->FUseCardGroup = rbtnSelectCardGroups->Checked();
+                act->FUseBasePrice = chkAgentUseBasePrice->Checked();
+                act->FEmitentId = FEmitentID;
+            }
             break;
         case kEntryDiscountSpan:
             if (!(nedPercentToDsc->Value() > nedPercentFromDsc->Value())) {
@@ -342,9 +357,20 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             agent->FUseIBSTrn = chkUseIBSTrn->Checked();
             break;
         }
-        case 13:
+        case 13: {
             sendServices();
+            auto *discount2 = Create<TdmexlByDiscount2>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(discount2);
+            discount2->FIsGroup = group;
             break;
+        }
+        case kEntryCards2: {
+            auto *cards2 = Create<TEXLQelRep_CountTrnCardsMore2>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(cards2);
+            cards2->FGroupBy = quint8(std::max(rgGroupType->ItemIndex(), 0));
+            cards2->FCntDif = seCnt_Dif->Value();
+            break;
+        }
         default:
             break;
         }

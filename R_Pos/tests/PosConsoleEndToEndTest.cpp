@@ -16,6 +16,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -215,6 +217,108 @@ TEST_F(PosConsoleEndToEndTest, BonusEntriesGiveWorkbooksWhoseTotalsEqualTheMoves
 }
 
 } // namespace
+
+namespace {
+
+// The numbers of a row from column E up to the first text (the total column's formula).
+double PercentColumnsSum(const QJsonArray &row)
+{
+    double total = 0;
+    for (int i = 4; i < row.size() && !row.at(i).isString(); ++i)
+        total += row.at(i).toDouble();
+    return total;
+}
+
+// The first book of the folder's books on the sheet.
+QJsonObject BookOfSheet(const QJsonObject &books, const char *sheet)
+{
+    for (auto it = books.begin(); it != books.end(); ++it)
+        if (it.value().toObject().value(QStringLiteral("sheet")).toString() == QLatin1String(sheet))
+            return it.value().toObject();
+    return {};
+}
+
+} // namespace
+
+// Discount report 2 in both modes, the act of services in group mode and card
+// transactions 2 in point-of-service mode (grouped both ways): the percent
+// columns of the summary add up to the turnover after discount, the acts' fees
+// and taxes equal a recomputation from the lines at the default agent percent,
+// and the day counts equal the servicings above the threshold (none on a demo
+// database where no card is served twice a day at one point of service: then
+// no workbook is made).
+TEST_F(PosConsoleEndToEndTest, DiscountTwoActAndCardDayCountsEqualTheLines)
+{
+    const QVariantList totals = Totals();
+    const double after = totals.value(3).toDouble();
+    const auto directRows = [this](const QString &sql) { return m_session->Select(sql, {}).Rows; };
+    // Fee and tax of the acts at 0.4 percent, each member and service a row, in kopecks with halves to even.
+    const double nds = directRows(QStringLiteral("SELECT NDS FROM SERVICE WHERE ID = 1")).first().value(0).toDouble();
+    long double fee = 0, tax = 0;
+    for (const QVariantList &row :
+         directRows(QStringLiteral("SELECT ROUND(SUM(L.AFTER_SUMPRICE), 2) FROM SERVICING_LINE L "
+                                   "  JOIN POS_GROUP_ITEM G ON G.ID_POS = L.ID_POS "
+                                   " WHERE L.DATEOF BETWEEN '2026-11-01' AND '2026-11-03 23:59:59' "
+                                   " GROUP BY G.ID_GROUP, L.ID_POS, L.ID_SERVICE"))) {
+        const long double f = std::nearbyint(std::llround(row.value(0).toDouble() * 100) * 0.4L / 100);
+        fee += f;
+        tax += std::nearbyint(f * nds / (nds + 100));
+    }
+    const QVariantList above =
+        directRows(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(N), 0) FROM (SELECT COUNT(*) AS N FROM SERVICING "
+                                  " WHERE DATEOF BETWEEN '2026-11-01' AND '2026-11-03 23:59:59' "
+                                  " GROUP BY ID_POS, CARD, date(DATEOF) HAVING COUNT(*) > 1)"))
+            .first();
+    const double groupAfter =
+        directRows(QStringLiteral("SELECT SUM(L.AFTER_SUMPRICE) FROM SERVICING_LINE L JOIN POS_GROUP_ITEM G ON G.ID_POS = L.ID_POS "
+                                  " WHERE L.DATEOF BETWEEN '2026-11-01' AND '2026-11-03 23:59:59'"))
+            .first()
+            .value(0)
+            .toDouble();
+    for (const bool group : {false, true}) {
+        SCOPED_TRACE(group ? "group" : "pos");
+        QTemporaryDir out;
+        const QString console = RunConsole(
+            out.path(),
+            QStringLiteral("open Qel_Pos\n%1mark all\nperiod 2026-11-01 2026-11-03\n"
+                           "tick \"Отчет по скидкам-2\" %2\nset seCnt_Dif 1\nset rgGroupType \"%3\"\n"
+                           "mode save\nfolder .\nrun\nclose\n")
+                .arg(group ? QStringLiteral("set PageControlItems 1\n") : QString(),
+                     group ? QStringLiteral("\"Акт сдачи-приема услуг\"") : QStringLiteral("\"Транзакции карт - 2\""),
+                     group ? QStringLiteral("по картам") : QStringLiteral("по ТО")),
+            group);
+        const QJsonObject books = SummaryRows(out.path(), QStringLiteral("Итого по отчёту"));
+        const QJsonObject discount = BookOfSheet(books, "ReportByDiscount2");
+        ASSERT_FALSE(discount.isEmpty()) << console.toStdString();
+        const QJsonArray rows = discount.value(QStringLiteral("rows")).toArray();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_NEAR(PercentColumnsSum(rows.first().toArray()), group ? groupAfter : after, 0.02);
+        if (group) {
+            double fees = 0, taxes = 0;
+            for (const auto &[label, sum] : {std::pair{"2. Агентское вознаграждение за период составляет:", &fees},
+                                             std::pair{"в том числе НДС:", &taxes}}) {
+                const QJsonObject act = BookOfSheet(SummaryRows(out.path(), QString::fromUtf8(label)), "ACT_Service");
+                ASSERT_FALSE(act.isEmpty()) << console.toStdString();
+                for (const QJsonValue &row : act.value(QStringLiteral("rows")).toArray())
+                    *sum += row.toArray().at(8).toDouble();
+            }
+            EXPECT_NEAR(fees, double(fee / 100), 0.001);
+            EXPECT_NEAR(taxes, double(tax / 100), 0.001);
+            continue;
+        }
+        const QJsonObject cards = BookOfSheet(SummaryRows(out.path(), QStringLiteral("Итого")), "CountTrnCardsMore2");
+        if (above.value(0).toInt() == 0) {
+            EXPECT_TRUE(cards.isEmpty());
+            continue;
+        }
+        ASSERT_FALSE(cards.isEmpty()) << console.toStdString();
+        double counted = 0;
+        for (const QJsonValue &row : cards.value(QStringLiteral("rows")).toArray())
+            for (int i = 4; i < 7; ++i)
+                counted += row.toArray().at(i).toDouble();
+        EXPECT_EQ(counted, above.value(1).toDouble());
+    }
+}
 
 namespace {
 

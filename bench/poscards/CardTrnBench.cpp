@@ -1,16 +1,15 @@
 // Card transactions (entry 6 of the point-of-service plug-in) over every point
-// of service of a cards=20000,pos=50,days=31 demo database, by card and day
-// without a count condition, so that every servicing line is a sheet row under
-// nested groups (point of service, card, day): the items, GET_POS_CARD_TRN_ITEMS
-// per point of service, the rows appended to DS, the band build and the saved
-// workbook. Against: the same statement per point of service through the SQLite
-// C API and the same cells (headers, lines, footers) written straight through
+// of service of a cards=20000,pos=50,days=31 demo database, over a week and two
+// weeks of it, with the day
+// interval and a count of one servicing, so that every servicing line is a
+// sheet row under three nested groups (point of service, card, day): the
+// items, GET_POS_CARD_TRN_ITEMS per point of service, the rows appended to DS,
+// the band build and the saved workbook. Against: the same statement per point
+// of service through the SQLite C API and the same cells (group headers, lines,
+// group footers with their sums, the report's total) written straight through
 // libxlsxwriter, in one run.
 // Goals: the report within 1.5x of the direct path; its memory linear in the
-// rows (counter "heap_bytes_per_row" steady between a week and half the period).
-// The whole period does not fit one sheet here: with a card and a day heading
-// and footer around almost every line it passes the 1,048,576 rows of a sheet,
-// and the build refuses it with an error naming the row.
+// rows (counter "heap_bytes_per_row" steady between half and whole period).
 
 #include "uBaseDM.h"
 #include "uEXLQelRep_GivenCountTrnCards.h"
@@ -42,25 +41,32 @@ namespace {
 const QDateTime kFrom(QDate(2026, 11, 1), QTime(0, 0));
 QDateTime PeriodEnd(int days) { return kFrom.addDays(days).addSecs(-1); }
 QString IsoText(const QDateTime &dt) { return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+// Heap in use, the chunks malloc maps apart included.
 size_t HeapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }
 
-// GET_POS_CARD_TRN_ITEMS's statement for one point of service, by day, no
-// count, no thresholds, ordered by card.
+// GET_POS_CARD_TRN_ITEMS's statement for one point of service, the day interval,
+// every service, no amount or sum bound, ordered by card (a count of one holds
+// for every card with a line, so the lines are not grouped).
 const char *const kLinesSql =
     "WITH N AS ("
     "  SELECT L.ID, L.ID_SERVICING, L.DATEOF, L.CARD, L.ID_SERVICE, S.NAME AS SERVICE, L.AMOUNT, L.BASE_PRICE, "
     "         L.BEFORE_SUMPRICE, L.AFTER_PRICE, L.AFTER_SUMPRICE, L.DISCOUNT, L.BONUS_ACCRUED, SV.TERMINAL, "
     "         strftime('%Y-%m-%d 00:00:00', L.DATEOF) AS ISTART, '' AS SHIFT_KEY, "
-    "         printf('%.2f', L.DISCOUNT_PERCENT) || CASE WHEN L.DISCOUNT_TYPE IN (0, 1) THEN '%' ELSE ' руб' END AS TYPE_DISCOUNT "
-    "    FROM SERVICING_LINE L JOIN SERVICING SV ON SV.ID = L.ID_SERVICING JOIN SERVICE S ON S.ID = L.ID_SERVICE "
-    "   WHERE L.ID_POS = ?1 AND L.DATEOF BETWEEN ?2 AND ?3) "
-    "SELECT julianday(N.ISTART) - 2415018.5 AS TIME_INTERVAL, N.TERMINAL, N.DATEOF, N.ID_SERVICE, N.SERVICE, N.AMOUNT, "
-    "       N.BASE_PRICE, N.BEFORE_SUMPRICE, N.AFTER_PRICE, N.AFTER_SUMPRICE, N.DISCOUNT, N.CARD, C.NAME, N.TYPE_DISCOUNT "
-    "  FROM N JOIN CARD K ON K.NAME = N.CARD JOIN CLIENT C ON C.ID = K.CLIENT_ID "
+    "         printf('%.2f', L.DISCOUNT_PERCENT) || "
+    "           CASE WHEN L.DISCOUNT_TYPE IN (0, 1) THEN '%' ELSE ' ' || IFNULL(?, '') END AS TYPE_DISCOUNT "
+    "    FROM SERVICING_LINE L "
+    "    JOIN SERVICING SV ON SV.ID = L.ID_SERVICING "
+    "    JOIN SERVICE S ON S.ID = L.ID_SERVICE "
+    "   WHERE L.ID_POS = ? AND L.DATEOF BETWEEN ? AND ?) "
+    "SELECT (julianday(N.ISTART) - 2415018.5) AS TIME_INTERVAL, N.TERMINAL AS ID_TERMINAL, N.DATEOF, N.ID_SERVICE, "
+    "       N.SERVICE, N.AMOUNT, N.BASE_PRICE, N.BEFORE_SUMPRICE, N.AFTER_PRICE, N.AFTER_SUMPRICE, N.DISCOUNT, "
+    "       N.CARD AS GRAPH_NUM, C.NAME AS CARD_HOLDER, N.TYPE_DISCOUNT "
+    "  FROM N JOIN CARD K ON K.NAME = N.CARD "
+    "  JOIN CLIENT C ON C.ID = K.CLIENT_ID "
     " ORDER BY N.CARD, N.ISTART, N.SHIFT_KEY, N.DATEOF, N.ID";
 
 class TBenchParamDM : public TInterfacedObject, public IParamDM {
@@ -78,17 +84,22 @@ public:
     TMyParams Params;
 };
 
-// The page's controls: by day, no indicator, sorted by card.
+// Page 6 of the window: the day interval, at least one servicing, by card.
 class TBenchWindow : public QObject, public IPosMainForm {
 public:
     TBenchWindow() { RepParamsCreate(this); }
     bool GetIS_Group() override { return false; }
     TMyParams *RepParams() override { return &Params; }
+    bool CheckBoxChecked(const QString &name) override { return name == QLatin1String("chkTrnCount6"); }
     QVariant ControlValue(const QString &name) override
     {
         if (name == QLatin1String("ComBoxTypeInterval6"))
             return QStringLiteral("DAY");
-        return name == QLatin1String("rgrOrdBy6") ? QVariant(0) : QVariant();
+        if (name == QLatin1String("sedtTrnCount6"))
+            return 1;
+        if (name == QLatin1String("rgrOrdBy6"))
+            return 0;
+        return {};
     }
     TMyParams Params;
 };
@@ -98,7 +109,7 @@ struct TBenchWorld {
     QString db;
     std::unique_ptr<TOraSession> session;
     std::unique_ptr<TClientDataSet> objects;
-    QList<int> pos;
+    QList<QPair<int, QByteArray>> pos;
     IParamDMPtr paramDM;
     TBenchWindow window;
 };
@@ -110,7 +121,7 @@ TBenchWorld &World()
         return *world;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
-    static char name[] = "bench_poscards";
+    static char name[] = "bench_pos_cards";
     static char *argv[] = {name, nullptr};
     static QApplication app(argc, argv);
     world = std::make_unique<TBenchWorld>();
@@ -150,7 +161,7 @@ TBenchWorld &World()
         {});
     for (const QVariantList &row : rows.Rows) {
         world->objects->AppendRecord(QVariantList{QStringLiteral("+")} + row + QVariantList{QString()});
-        world->pos << row.at(0).toInt();
+        world->pos << qMakePair(row.at(0).toInt(), row.at(5).toString().toUtf8());
     }
     return *world;
 }
@@ -166,6 +177,7 @@ void BM_CardTransactions(benchmark::State &state)
             &world.window, world.objects.get(), QStringLiteral("QEL"), world.session.get()));
         module->ReportParams = &world.window.Params;
         module->SetShowProgress(false);
+        module->SetSilent(true);
         module->SetPeriod(kFrom, PeriodEnd(int(state.range(0))));
         module->SetTitle(QStringLiteral("Транзакции карт"));
         QElapsedTimer timer;
@@ -185,8 +197,19 @@ void BM_CardTransactions(benchmark::State &state)
     }
 }
 
-// The same rows and groups: a header per card and per day, a footer per day,
-// per card and per point of service, and the report's totals.
+// Group footer sums: amount, sum before, discount, sum after, lines.
+struct TSums {
+    double v[5] = {0, 0, 0, 0, 0};
+    void Add(sqlite3_stmt *stmt)
+    {
+        v[0] += sqlite3_column_double(stmt, 5);
+        v[1] += sqlite3_column_double(stmt, 7);
+        v[2] += sqlite3_column_double(stmt, 10);
+        v[3] += sqlite3_column_double(stmt, 9);
+        v[4] += 1;
+    }
+};
+
 void BM_DirectSqliteXlsxwriter(benchmark::State &state)
 {
     TBenchWorld &world = World();
@@ -209,71 +232,89 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
         lxw_format *money = workbook_add_format(book);
         format_set_num_format(money, "#,##0.00");
         lxw_format *date = workbook_add_format(book);
-        format_set_num_format(date, "dd.mm.yyyy hh:mm");
-        lxw_row_t row = 8;
+        format_set_num_format(date, "dd.mm.yyyy");
+        lxw_row_t row = 9;
         int rows = 0;
-        double total = 0;
-        const auto footer = [&](const char *label, double sum) {
-            worksheet_write_string(sheet, row, 0, label, nullptr);
-            worksheet_write_number(sheet, row++, 13, sum, money);
+        TSums total;
+        lxw_format *cell = workbook_add_format(book);
+        format_set_border(cell, LXW_BORDER_THIN);
+        format_set_border(money, LXW_BORDER_THIN);
+        // The cells of the sheet's footer rows: the label, B to G framed, the sums
+        // under H, J, M, N, the bonus and the line count.
+        const auto footer = [&](const char *label, const TSums &sums) {
+            worksheet_write_string(sheet, row, 0, label, cell);
+            for (lxw_col_t c = 1; c <= 6; ++c)
+                worksheet_write_blank(sheet, row, c, cell);
+            const lxw_col_t cols[] = {7, 9, 12, 13, 15};
+            for (int c = 0; c < 5; ++c)
+                worksheet_write_number(sheet, row, cols[c], sums.v[c], money);
+            worksheet_write_number(sheet, row, 14, 0, money);
+            ++row;
         };
-        for (const int pos : world.pos) {
+        for (const auto &[pos, name] : world.pos) {
             sqlite3_reset(stmt);
-            sqlite3_bind_int(stmt, 1, pos);
-            sqlite3_bind_text(stmt, 2, from.constData(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(stmt, 3, to.constData(), -1, SQLITE_STATIC);
-            worksheet_write_number(sheet, row++, 0, pos, nullptr);
-            qint64 card = -1;
-            double interval = -1;
-            double posSum = 0;
-            double cardSum = 0;
-            double daySum = 0;
+            sqlite3_bind_text(stmt, 1, "руб", -1, SQLITE_STATIC);
+            sqlite3_bind_int(stmt, 2, pos);
+            sqlite3_bind_text(stmt, 3, from.constData(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 4, to.constData(), -1, SQLITE_STATIC);
+            TSums posSums, cardSums, daySums;
+            sqlite3_int64 card = -1;
+            double day = -1;
+            bool any = false;
             while (sqlite3_step(stmt) == SQLITE_ROW) {
-                const qint64 lineCard = sqlite3_column_int64(stmt, 11);
-                const double lineInterval = sqlite3_column_double(stmt, 0);
-                if (lineCard != card || lineInterval != interval) {
-                    if (interval >= 0)
-                        footer("Итого", daySum);
-                    daySum = 0;
+                if (!any) {
+                    worksheet_write_string(sheet, row++, 0, name.constData(), nullptr);
+                    any = true;
                 }
-                if (lineCard != card) {
+                const sqlite3_int64 rowCard = sqlite3_column_int64(stmt, 11);
+                const double rowDay = sqlite3_column_double(stmt, 0);
+                if (rowCard != card || rowDay != day) {
+                    if (day >= 0)
+                        footer("Итого за интервал", daySums);
+                    daySums = {};
+                }
+                if (rowCard != card) {
                     if (card >= 0)
-                        footer("Итого по карте", cardSum);
-                    cardSum = 0;
-                    worksheet_write_string(sheet, row, 0, "Карта", nullptr);
-                    worksheet_write_number(sheet, row, 1, double(lineCard), nullptr);
+                        footer("Итого по карте", cardSums);
+                    cardSums = {};
+                    worksheet_write_number(sheet, row, 0, double(rowCard), nullptr);
                     worksheet_write_string(sheet, row++, 2, reinterpret_cast<const char *>(sqlite3_column_text(stmt, 12)), nullptr);
                 }
-                if (lineCard != card || lineInterval != interval)
-                    worksheet_write_number(sheet, row++, 0, lineInterval, date);
-                card = lineCard;
-                interval = lineInterval;
+                if (rowCard != card || rowDay != day)
+                    worksheet_write_number(sheet, row++, 0, rowDay, date);
+                card = rowCard;
+                day = rowDay;
                 const QDateTime when = QDateTime::fromString(
                     QString::fromLatin1(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2))),
                     QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                worksheet_write_string(sheet, row, 0, when.toString(QStringLiteral("dd.MM.yy HH:mm:ss")).toUtf8().constData(),
-                                       nullptr);
-                worksheet_write_number(sheet, row, 1, sqlite3_column_double(stmt, 1), nullptr);
-                worksheet_write_number(sheet, row, 2, sqlite3_column_double(stmt, 3), nullptr);
-                worksheet_write_string(sheet, row, 3, reinterpret_cast<const char *>(sqlite3_column_text(stmt, 4)), nullptr);
-                for (int c = 0; c < 6; ++c)
-                    worksheet_write_number(sheet, row, lxw_col_t(7 + c + (c >= 4 ? 1 : 0)), sqlite3_column_double(stmt, 5 + c),
-                                           money);
-                worksheet_write_string(sheet, row, 11, reinterpret_cast<const char *>(sqlite3_column_text(stmt, 13)), nullptr);
-                worksheet_write_number(sheet, row, 15, 1, nullptr);
-                const double after = sqlite3_column_double(stmt, 9);
-                daySum += after;
-                cardSum += after;
-                posSum += after;
-                total += after;
+                // The cells of a line row: A to P framed, as the sheet's detail row.
+                worksheet_write_string(sheet, row, 0, when.toString(QStringLiteral("dd.MM.yy HH:mm:ss")).toLatin1().constData(),
+                                       cell);
+                worksheet_write_number(sheet, row, 1, sqlite3_column_double(stmt, 1), cell);
+                worksheet_write_string(sheet, row, 2, reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)), cell);
+                worksheet_write_string(sheet, row, 3, reinterpret_cast<const char *>(sqlite3_column_text(stmt, 4)), cell);
+                for (lxw_col_t c = 4; c <= 6; ++c)
+                    worksheet_write_blank(sheet, row, c, cell);
+                const int sources[] = {5, 6, 7, 8};
+                for (int c = 0; c < 4; ++c)
+                    worksheet_write_number(sheet, row, lxw_col_t(7 + c), sqlite3_column_double(stmt, sources[c]), money);
+                worksheet_write_string(sheet, row, 11, reinterpret_cast<const char *>(sqlite3_column_text(stmt, 13)), cell);
+                worksheet_write_number(sheet, row, 12, sqlite3_column_double(stmt, 10), money);
+                worksheet_write_number(sheet, row, 13, sqlite3_column_double(stmt, 9), money);
+                worksheet_write_number(sheet, row, 14, 0, money);
+                worksheet_write_number(sheet, row, 15, 1, cell);
+                posSums.Add(stmt);
+                cardSums.Add(stmt);
+                daySums.Add(stmt);
+                total.Add(stmt);
                 ++row;
                 ++rows;
             }
-            if (card >= 0) {
-                footer("Итого", daySum);
-                footer("Итого по карте", cardSum);
-            }
-            footer("Итого по ТО", posSum);
+            if (!any)
+                continue;
+            footer("Итого за интервал", daySums);
+            footer("Итого по карте", cardSums);
+            footer("Итого", posSums);
         }
         footer("Итого по отчёту", total);
         workbook_close(book);
@@ -287,5 +328,8 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
 } // namespace
 
 // Arguments: days of the period.
-BENCHMARK(BM_DirectSqliteXlsxwriter)->Arg(7)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CardTransactions)->Arg(7)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Every line under its point of service, card and day takes about four sheet
+// rows, so a period of 14 days (about 210,000 lines) stays within a sheet's
+// 1,048,576 rows; the whole demo period would not.
+BENCHMARK(BM_DirectSqliteXlsxwriter)->Arg(14)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CardTransactions)->Arg(7)->Arg(14)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -44,6 +44,7 @@ void RegisterPosBalancePacks();
 void RegisterPosClientPacks();
 void RegisterPosLinePacks();
 void RegisterPosBonusPacks();
+void RegisterPosActPacks();
 void RegisterPosWorkLinePacks();
 void RegisterPosAgentPacks();
 void RegisterPickerPacks();

@@ -28,6 +28,7 @@ void RegisterServerPackages()
         ServerPkg::RegisterPosClientPacks();
         ServerPkg::RegisterPosLinePacks();
         ServerPkg::RegisterPosBonusPacks();
+        ServerPkg::RegisterPosActPacks();
         ServerPkg::RegisterPosWorkLinePacks();
         ServerPkg::RegisterPosAgentPacks();
         ServerPkg::RegisterPickerPacks();
