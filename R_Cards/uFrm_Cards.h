@@ -7,9 +7,14 @@
 #include "uCardsMainFormInt.h"
 #include "uDecoratedMainBaseForm_QEL.h"
 
+#include <QDateTime>
+
+#include <initializer_list>
 #include <memory>
 
+class TAction;
 class TCheckBox;
+class TCustomDBGrid;
 class TClientDataSet;
 class TComboBox;
 class TDataSource;
@@ -25,6 +30,7 @@ class TOraQuery;
 class TOraSession;
 class TRadioGroup;
 class TSpinEdit;
+class TToolBar;
 
 inline constexpr int kCardsReportCount = 14;
 const TReportDecl *CardsReportCatalogue();
@@ -95,6 +101,24 @@ public:
                *edpnlPOSMonthTurnover = nullptr, *edShemCard = nullptr, *edpnServiceOil = nullptr,
                *edpnServiceGoods = nullptr;
 
+    // --- list actions (uFrm_CardsActions.cpp) ---
+    TAction *actGoClient = nullptr, *actGoCards = nullptr, *actSelectMetricsCards = nullptr,
+            *actSelectMetricsClients = nullptr, *actSelectMetricsGroupsCards = nullptr;
+    TToolBar *ToolBarCards = nullptr, *ToolBarClientCards = nullptr;
+    // The period of the condition dialog, kept between its calls.
+    QDateTime FConditionBegin, FConditionEnd;
+    void actGoClientExecute(QObject *sender);
+    void actGoCardsExecute(QObject *sender);
+    void actSelectMetricsCardsExecute(QObject *sender);
+    void actSelectMetricsClientsExecute(QObject *sender);
+    void actSelectMetricsGroupsCardsExecute(QObject *sender);
+    void ActionList1Update(TAction *action, bool &handled) override;
+    void SetActiveParamPage(int index) override;
+    void RepItemBoxClick(QObject *sender);
+    void ReportSettings1SettingsChange(QObject *sender);
+    void rdgrpEMailClick(QObject *sender);
+    void AfterTranslate() override;
+
 protected:
     void CreateComponents() override;
     void FormCreate(QObject *sender) override;
@@ -102,6 +126,12 @@ protected:
     void FormDestroy(QObject *sender) override;
 
 private:
+    void CreateActions();
+    TToolBar *ListToolBar(TWinControl *parent, const char *name, const char *prefix,
+                          std::initializer_list<TAction *> actions);
+    TCustomDBGrid *ActiveCardGrid() const;
+    TDataSet *GroupCardsQuery() const;
+    void SelectCardsByCondition(TDataSet *cards);
     void CreateQueries();
     void CreatePages();
     void CreateParamPages();
