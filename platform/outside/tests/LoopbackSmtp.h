@@ -105,8 +105,9 @@ private:
 
 // What a stored message holds, one "key:value" line each (read_mail.py):
 // subject, from, to, cc, date, message-id, charset, body and one
-// "attachment:<name>:<size>:<sha1>" line per attachment. With a folder, the
-// attachments are also written into it under their names.
+// "attachment:<name>:<size>:<sha1>" line per attachment ("zip:<entry>" for
+// the entries of a zip). With a folder, the attachments are also written into
+// it under their names, and the entries of a zip attachment beside them.
 inline QStringList ReadMail(const QString &file, const QString &attachmentFolder = {})
 {
     QProcess p;

@@ -2,7 +2,7 @@
 subject, from (decoded), to, cc, body text and each attachment as
 "attachment:<name>:<size>:<sha of bytes>" (zip contents listed as
 "zip:<entry name>"). With SAVE_DIR, each attachment is also written there
-under its own file name.
+under its own file name, and the entries of a zip attachment beside it.
 
 Usage: read_mail.py FILE.eml [SAVE_DIR]
 """
@@ -35,6 +35,9 @@ for part in msg.iter_parts():
             with zipfile.ZipFile(io.BytesIO(data)) as z:
                 for n in z.namelist():
                     out.append("zip:" + n)
+                    if len(sys.argv) > 2 and not n.endswith("/"):
+                        with open(os.path.join(sys.argv[2], os.path.basename(n)), "wb") as saved:
+                            saved.write(z.read(n))
     elif part.get_content_type() == "text/plain":
         out.append("charset:" + str(part.get_content_charset()))
         out.append("body:" + part.get_content().replace("\r\n", "\\n").replace("\n", "\\n"))
