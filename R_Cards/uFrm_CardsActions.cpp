@@ -60,6 +60,8 @@ void TFrm_Cards::CreateActions()
     DBGridCardClient->SetParent(clientCards);
     ToolBarClientCards = ListToolBar(clientCards, "ToolBarClientCards", "tbClnt", {actSelectMetricsClients, actGoCards});
 
+    // The settings panel offers e-mail beside preview and save.
+    SetEMailModeAllowed(true);
     rdgrpEMail->OnClick = TNotifyEvent(this, &TFrm_Cards::rdgrpEMailClick);
     ReportSettings1->OnSettingsChange = TNotifyEvent(this, &TFrm_Cards::ReportSettings1SettingsChange);
     ReportSettings1SettingsChange(ReportSettings1);

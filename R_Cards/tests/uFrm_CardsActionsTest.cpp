@@ -332,6 +332,7 @@ TEST_F(CardsActionsTest, TheAddressChoiceFollowsTheFixedAddressSwitch)
     EXPECT_EQ(w->ReportSettings1->Mode(), int(rmdPreview));
     EXPECT_EQ(w->rdgrpEMail->ItemIndex(), 1);
     w->ReportSettings1->SetMode(rmdByEmail);
+    ASSERT_EQ(w->ReportSettings1->Mode(), int(rmdByEmail));
     for (const bool own : {true, false, true}) {
         w->ReportSettings1->SetUseCurrentAddress(own);
         EXPECT_EQ(w->rdgrpEMail->Enabled(), own);
