@@ -342,4 +342,93 @@ TEST_F(CardsActionsTest, TheAddressChoiceFollowsTheFixedAddressSwitch)
     w->Free();
 }
 
+// The mark tools of each card page act on the card list of that page.
+TEST_F(CardsActionsTest, TheMarkToolsActOnTheCardListOfTheActivePage)
+{
+    auto *w = Make();
+    const auto marked = [](TDataSet *cards) {
+        int count = 0;
+        for (cards->First(); !cards->Eof(); cards->Next())
+            count += cards->FieldByName(QStringLiteral("RCHECK"))->AsString() == QLatin1String("+");
+        return count;
+    };
+    struct TCase {
+        TTabSheet *Page;
+        const char *Prefix;
+        TDataSet *Cards;
+        TDataSet *Other;
+    };
+    const TCase cases[] = {{w->TS_CRD, "tbCrd", w->OraQuery1, w->OraQueryClientCards},
+                           {w->TS_CLNT, "tbClnt", w->OraQueryClientCards, w->OraQuery1}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Prefix);
+        w->PageControlCards->SelectPage(c.Page);
+        const auto press = [&](const char *suffix) {
+            auto *button = w->findChild<TToolButton *>(QLatin1String(c.Prefix) + QLatin1String(suffix));
+            ASSERT_NE(button, nullptr) << suffix;
+            button->Click();
+        };
+        const int rows = c.Cards->RecordCount();
+        ASSERT_GT(rows, 1);
+        press("UnCheckAll");
+        const int before = marked(c.Other);
+        press("CheckAll");
+        EXPECT_EQ(marked(c.Cards), rows);
+        press("Invert");
+        EXPECT_EQ(marked(c.Cards), 0);
+        press("Invert");
+        EXPECT_EQ(marked(c.Cards), rows);
+        press("UnCheckAll");
+        EXPECT_EQ(marked(c.Cards), 0);
+        EXPECT_EQ(marked(c.Other), before) << "the other page's list keeps its marks";
+    }
+    w->Free();
+}
+
+// On the client page in e-mail mode with each object's own address, a client
+// without an address has its reports refused with the reason; any other
+// setting reports every object.
+TEST_F(CardsActionsTest, AClientWithoutAnAddressIsRefusedOnlyWhereItsAddressIsUsed)
+{
+    auto *w = Make();
+    m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = NULL WHERE ID = (SELECT MIN(ID) FROM CLIENT)"), {});
+    w->OraQueryClient->Refresh();
+    struct TCase {
+        const char *Name;
+        TTabSheet *Page;
+        int Mode;
+        bool OwnAddress;
+        bool CurrentRecord;
+        bool WithAddress;
+        bool Reported;
+    };
+    const TCase cases[] = {
+        {"client page, mail to the client", w->TS_CLNT, rmdByEmail, true, false, false, false},
+        {"client page, client with an address", w->TS_CLNT, rmdByEmail, true, false, true, true},
+        {"client page, fixed address", w->TS_CLNT, rmdByEmail, false, false, false, true},
+        {"client page, current record only", w->TS_CLNT, rmdByEmail, true, true, false, true},
+        {"client page, saved", w->TS_CLNT, rmdSave, true, false, false, true},
+        {"card page, mail to the client", w->TS_CRD, rmdByEmail, true, false, false, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        w->PageControlCards->SelectPage(c.Page);
+        w->ReportSettings1->SetMode(c.Mode);
+        ASSERT_EQ(w->ReportSettings1->Mode(), c.Mode);
+        w->ReportSettings1->SetUseCurrentAddress(c.OwnAddress);
+        w->ReportSettings1->SetUseCurrentRecord(c.CurrentRecord);
+        w->OraQueryClient->First();
+        if (c.WithAddress)
+            w->OraQueryClient->Next();
+        ASSERT_EQ(w->OraQueryClient->FieldByName(QStringLiteral("E_MAIL"))->AsString().trimmed().isEmpty(), !c.WithAddress);
+        QString reason;
+        EXPECT_EQ(w->CanReportObject(w->CurrentDataSet(), reason), c.Reported);
+        if (!c.Reported) {
+            EXPECT_EQ(reason, ResStr(rstr_EMailAbsent));
+        }
+    }
+    w->Free();
+    m_session->Rollback();
+}
+
 } // namespace
