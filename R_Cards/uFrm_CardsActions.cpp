@@ -117,14 +117,9 @@ TCustomDBGrid *TFrm_Cards::ActiveCardGrid() const
     const TTabSheet *page = PageControlCards->ActivePage();
     if (page == TS_CLNT)
         return DBGridCardClient;
-    if (page == TS_CRD)
-        return DBGridCards;
-    return findChild<TCustomDBGrid *>(QStringLiteral("DBGrid_SubGroup"));
-}
-
-TDataSet *TFrm_Cards::GroupCardsQuery() const
-{
-    return findChild<TDataSet *>(QStringLiteral("Q_SubGroupItems"));
+    if (page == TS_GRCRD)
+        return DBGrid_SubGroup;
+    return DBGridCards;
 }
 
 // --- going between the lists ------------------------------------------------------------------------
@@ -182,7 +177,7 @@ void TFrm_Cards::SelectCardsByCondition(TDataSet *cards)
 
 void TFrm_Cards::actSelectMetricsCardsExecute(QObject *) { SelectCardsByCondition(OraQuery1); }
 void TFrm_Cards::actSelectMetricsClientsExecute(QObject *) { SelectCardsByCondition(OraQueryClientCards); }
-void TFrm_Cards::actSelectMetricsGroupsCardsExecute(QObject *) { SelectCardsByCondition(GroupCardsQuery()); }
+void TFrm_Cards::actSelectMetricsGroupsCardsExecute(QObject *) { SelectCardsByCondition(Q_SubGroupItems); }
 
 // --- enabling -----------------------------------------------------------------------------------------
 
@@ -197,9 +192,7 @@ void TFrm_Cards::ActionList1Update(TAction *action, bool &handled)
     actGoCards->SetEnabled(HasRows(CurrentDataSet()));
     actSelectMetricsCards->SetEnabled(HasRows(OraQuery1) && page == TS_CRD);
     actSelectMetricsClients->SetEnabled(HasRows(OraQueryClientCards) && page == TS_CLNT);
-    TDataSet *groupCards = GroupCardsQuery();
-    actSelectMetricsGroupsCards->SetEnabled(HasRows(groupCards) && page
-                                            && page->objectName() == QLatin1String("TS_GRCRD"));
+    actSelectMetricsGroupsCards->SetEnabled(HasRows(Q_SubGroupItems) && page == TS_GRCRD);
 }
 
 // --- report page and e-mail ------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #pragma once
-// The card main window on a demo database for the window tests: a console
-// host, the parameters module with the server constants, a modal hook that
-// confirms, and a report start by catalogue index.
+// The card main window on a demo database: a parameters module with the
+// server constants, the console handshake of a fake host, a modal hook that
+// accepts every dialog, and the report start of one catalogue entry.
 
 #include "uFrm_Cards.h"
 
@@ -9,25 +9,11 @@
 #include "FormServerFixture.h"
 #include "QuillorInterface.h"
 #include "uFilesForEMail.h"
-#include "uItemID.h"
 #include "uParams.h"
 #include "uRcheckObjectsDM.h"
 
-#include "OvxComponents/Edits.h"
-#include "OvxComponents/ReportSettings.h"
-#include "Pelmora/Pelmora.h"
-#include "data/ClientDataSet.h"
-#include "data/Field.h"
-#include "ora/OraDataSet.h"
-#include "ora/ProcRegistry.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/StdCtrls.h"
-#include "vcl/testing/WindowChecks.h"
 
-#include "rtl/Exception.h"
-
-class TParamsOnly : public TInterfacedObject, public IParamDM {
+class TCardsWindowParams : public TInterfacedObject, public IParamDM {
 public:
     TOraSession *GetSession() override { return nullptr; }
     QString GetShema() override { return QStringLiteral("QEL"); }
@@ -42,9 +28,7 @@ public:
     TMyParams Params;
 };
 
-const char *const kServiceId = "0EF61559-3F5C-47D1-8B69-6641EC49CD58";
-
-class CardsWindowTest : public FormServerTest {
+class CardsWindowFixture : public FormServerTest {
 protected:
     void SetUp() override
     {
@@ -53,8 +37,8 @@ protected:
         FinalizeFilesForEMail();
         SetRcheckServiceGUID(QStringLiteral("{0EF61559-3F5C-47D1-8B69-6641EC49CD58}"));
         m_host = std::make_unique<TFakeConsoleHost>(m_session.get(), "QEL");
-        m_params = IParamDMPtr(new TParamsOnly);
-        auto &params = static_cast<TParamsOnly &>(*m_params).Params;
+        m_params = IParamDMPtr(new TCardsWindowParams);
+        auto &params = static_cast<TCardsWindowParams &>(*m_params).Params;
         const QList<QPair<const char *, const char *>> constants = {
             {"ALL_EM", "1"}, {"ALL_EXT", "2"}, {"INT_EM", "3"}, {"EXT_EM", "4"}, {"EXT_FIL", "5"}, {"INT_FIL", "6"},
             {"dtCLIENT", "CLIENT"}, {"dtSERVICE", "SERVICE"}, {"dtPOS", "POS"}, {"dtGRPOS", "GRPOS"},
@@ -80,7 +64,7 @@ protected:
     }
     TFrm_Cards *Make()
     {
-        auto *w = Create<TFrm_Cards>(QStringLiteral("1"), nullptr, kServiceId, "ICON1");
+        auto *w = Create<TFrm_Cards>(QStringLiteral("1"), nullptr, "0EF61559-3F5C-47D1-8B69-6641EC49CD58", "ICON1");
         w->Show();
         return w;
     }
@@ -88,7 +72,10 @@ protected:
     {
         return w->Params()->ParamByName(QLatin1String(name))->GetValue();
     }
-    int Count(const QString &sql) { return m_session->Select(sql, {}).Rows.value(0).value(0).toInt(); }
+    QVariant Scalar(const QString &sql, const QVariantList &binds = {})
+    {
+        return m_session->Select(sql, binds).Rows.value(0).value(0);
+    }
     IExlReportModulePtr RunEntry(TFrm_Cards *w, int catalogue)
     {
         TRepCaptionItem item;

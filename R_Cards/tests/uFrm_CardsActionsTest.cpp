@@ -11,9 +11,18 @@
 #include "CardsWindowFixture.h"
 
 #include "uCardsComDBFormCalls.h"
+#include "uItemID.h"
 #include "uPickerExports.h"
 
+#include "OvxComponents/Edits.h"
+#include "OvxComponents/ReportSettings.h"
+#include "Pelmora/Pelmora.h"
+#include "data/Field.h"
+#include "ora/OraDataSet.h"
 #include "vcl/ActnList.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
 
 #include <functional>
 #include <type_traits>
@@ -91,17 +100,17 @@ bool GetCardCondition(TOraSession *Session, const QString &Shema, TDataSet *Data
 
 namespace {
 
-class CardsActionsTest : public CardsWindowTest {
+class CardsActionsTest : public CardsWindowFixture {
 protected:
     void SetUp() override
     {
-        CardsWindowTest::SetUp();
+        CardsWindowFixture::SetUp();
         Fake() = TFakeExports();
     }
     void TearDown() override
     {
         Fake() = TFakeExports();
-        CardsWindowTest::TearDown();
+        CardsWindowFixture::TearDown();
     }
     static void Update(TFrm_Cards *w)
     {
@@ -220,7 +229,8 @@ TEST_F(CardsActionsTest, TheConditionActionsMarkTheCardsOfTheirPage)
         TDataSet *Cards;
     };
     const TCase cases[] = {{w->TS_CRD, w->actSelectMetricsCards, w->OraQuery1},
-                           {w->TS_CLNT, w->actSelectMetricsClients, w->OraQueryClientCards}};
+                           {w->TS_CLNT, w->actSelectMetricsClients, w->OraQueryClientCards},
+                           {w->TS_GRCRD, w->actSelectMetricsGroupsCards, w->Q_SubGroupItems}};
     bool first = true;
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Action->objectName().toStdString());
@@ -270,6 +280,18 @@ TEST_F(CardsActionsTest, GoingBetweenTheCardAndClientPages)
     w->actGoCards->Execute();
     EXPECT_EQ(w->PageControlCards->ActivePage(), w->TS_CRD);
     EXPECT_EQ(Current(w->OraQuery1, "NAME"), other);
+
+    // And from a card of a sub-group.
+    w->PageControlCards->SelectPage(w->TS_GRCRD);
+    ASSERT_FALSE(w->Q_SubGroupItems->IsEmpty());
+    w->Q_SubGroupItems->Last();
+    const QString member = Current(w->Q_SubGroupItems, "NAME");
+    w->OraQuery1->First();
+    Update(w);
+    ASSERT_TRUE(w->actGoCards->Enabled());
+    w->actGoCards->Execute();
+    EXPECT_EQ(w->PageControlCards->ActivePage(), w->TS_CRD);
+    EXPECT_EQ(Current(w->OraQuery1, "NAME"), member);
 
     // A resting client, hidden by the client page's filter.
     m_session->Execute(QStringLiteral("UPDATE CLIENT SET IN_WORK = 0 WHERE ID = ?"), {client});

@@ -5,7 +5,26 @@
 
 #include "CardsWindowFixture.h"
 
+#include "uItemID.h"
+
+#include "OvxComponents/Edits.h"
+#include "OvxComponents/ReportSettings.h"
+#include "Pelmora/Pelmora.h"
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
+#include "ora/OraDataSet.h"
+#include "ora/ProcRegistry.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/testing/WindowChecks.h"
+
 namespace {
+
+class CardsWindowTest : public CardsWindowFixture {
+protected:
+    int Count(const QString &sql) { return Scalar(sql).toInt(); }
+};
 
 TEST_F(CardsWindowTest, OptionsFollowTheirParametersAcrossPages)
 {
