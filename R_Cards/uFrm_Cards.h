@@ -154,7 +154,7 @@ protected:
 private:
     void CreateActions();
     TToolBar *ListToolBar(TWinControl *parent, const char *name, const char *prefix,
-                          std::initializer_list<TAction *> actions);
+                          std::initializer_list<TAction *> actions, TDataSource *navigate);
     TCustomDBGrid *ActiveCardGrid() const;
     void SelectCardsByCondition(TDataSet *cards);
     void CreateQueries();

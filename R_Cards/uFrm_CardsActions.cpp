@@ -15,9 +15,12 @@
 #include "vcl/ActnList.h"
 #include "vcl/CheckLst.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/DBCtrls.h"
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
+
+#include <QWidget>
 
 namespace {
 
@@ -51,14 +54,15 @@ void TFrm_Cards::CreateActions()
     action(actSelectMetricsGroupsCards, "actSelectMetricsGroupsCards", byCondition,
            &TFrm_Cards::actSelectMetricsGroupsCardsExecute);
 
-    ToolBarCards = ListToolBar(TS_CRD, "ToolBarCards", "tbCrd", {actSelectMetricsCards, actGoClient});
+    ToolBarCards = ListToolBar(TS_CRD, "ToolBarCards", "tbCrd", {actSelectMetricsCards, actGoClient}, dsCards);
     // The client cards take their tool bar with them on the right of the client list.
     auto *clientCards = new TPanel(this, TS_CLNT);
     clientCards->setObjectName(QStringLiteral("pnlClientCards"));
     clientCards->SetCaption(QString());
     clientCards->SetAlign(alClient);
     DBGridCardClient->SetParent(clientCards);
-    ToolBarClientCards = ListToolBar(clientCards, "ToolBarClientCards", "tbClnt", {actSelectMetricsClients, actGoCards});
+    ToolBarClientCards =
+        ListToolBar(clientCards, "ToolBarClientCards", "tbClnt", {actSelectMetricsClients, actGoCards}, nullptr);
 
     // The settings panel offers e-mail beside preview and save.
     SetEMailModeAllowed(true);
@@ -67,15 +71,25 @@ void TFrm_Cards::CreateActions()
     ReportSettings1SettingsChange(ReportSettings1);
 }
 
-// A tool bar over a card list: mark all, unmark all, invert (on the grid of
-// the active card page), then the buttons of the list's actions.
+// A tool bar over a card list: a navigator when a source is given, mark all,
+// unmark all, invert (on the grid of the active card page), then the buttons
+// of the list's actions.
 TToolBar *TFrm_Cards::ListToolBar(TWinControl *parent, const char *name, const char *prefix,
-                                  std::initializer_list<TAction *> actions)
+                                  std::initializer_list<TAction *> actions, TDataSource *navigate)
 {
     auto *bar = new TToolBar(this, parent);
     bar->setObjectName(QLatin1String(name));
     bar->SetAlign(alTop);
     bar->SetShowCaptions(true);
+    if (navigate) {
+        // It moves through the cards only: the list is not edited here.
+        auto *navigator = new TDBNavigator(this, bar);
+        navigator->setObjectName(QLatin1String(prefix) + QStringLiteral("Navigator"));
+        navigator->SetVisibleButtons(NavButton(nbFirst) | NavButton(nbPrior) | NavButton(nbNext) | NavButton(nbLast));
+        if (QWidget *buttons = navigator->Widget())
+            navigator->SetWidth(buttons->sizeHint().width());
+        navigator->SetDataSource(navigate);
+    }
     const struct {
         const char *Suffix;
         const TResString *Hint;
