@@ -2,7 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 #include <sqlite3.h>
@@ -33,8 +35,41 @@ int DeclaredWidth(const QString &declared)
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
+// The texts of one column met lately, by a hash of their bytes: a column of
+// few distinct texts (names of services, clients) and runs of one text (dates
+// of a cursor sorted by them) share one string instead of decoding each.
+class TRecentTexts {
+public:
+    QString Text(const char *bytes, int size)
+    {
+        if (size <= 0)
+            return QString::fromUtf8(bytes, size);
+        const size_t hash = qHashBits(bytes, size_t(size));
+        TEntry &entry = m_entries[hash % kEntries];
+        if (entry.Used && entry.Hash == hash && entry.Bytes.size() == size
+            && std::memcmp(entry.Bytes.constData(), bytes, size_t(size)) == 0)
+            return entry.Text;
+        entry.Used = true;
+        entry.Hash = hash;
+        entry.Bytes.resize(size); // keeps the buffer of a text as long or longer
+        std::memcpy(entry.Bytes.data(), bytes, size_t(size));
+        entry.Text = QString::fromUtf8(bytes, size);
+        return entry.Text;
+    }
+
+private:
+    static constexpr size_t kEntries = 64;
+    struct TEntry {
+        bool Used = false;
+        size_t Hash = 0;
+        QByteArray Bytes;
+        QString Text;
+    };
+    std::array<TEntry, kEntries> m_entries;
+};
+
 // The value of column i, whose SQLite type is `type`.
-QVariant ColumnValue(sqlite3_stmt *stmt, int i, int type)
+QVariant ColumnValue(sqlite3_stmt *stmt, int i, int type, TRecentTexts &texts)
 {
     switch (type) {
     case SQLITE_NULL: return {};
@@ -44,9 +79,10 @@ QVariant ColumnValue(sqlite3_stmt *stmt, int i, int type)
         const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, i));
         return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, i)));
     }
-    default:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                                          sqlite3_column_bytes(stmt, i)));
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+        return QVariant(texts.Text(text, sqlite3_column_bytes(stmt, i)));
+    }
     }
 }
 
@@ -274,7 +310,7 @@ public:
         if (value.typeId() != QMetaType::QString)
             return;
         const QString &text = *static_cast<const QString *>(value.constData());
-        if (!m_last.isNull() && text == m_last) {
+        if (!m_last.isNull() && (text.constData() == m_last.constData() || text == m_last)) {
             if (!m_lastValue.isNull())
                 value = m_lastValue;
             return;
@@ -338,13 +374,14 @@ TOraRowSet FetchOraRows(sqlite3_stmt *stmt, const QString &where)
     // once all their values are known.
     std::vector<TValueKinds> kinds(static_cast<size_t>(n));
     std::vector<TDateTexts> dates(static_cast<size_t>(n));
+    std::vector<TRecentTexts> texts(static_cast<size_t>(n));
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i) {
             const int sqliteType = sqlite3_column_type(stmt, i);
-            QVariant value = ColumnValue(stmt, i, sqliteType);
+            QVariant value = ColumnValue(stmt, i, sqliteType, texts[size_t(i)]);
             if (declared[i])
                 ConvertToType(value, rows.Columns[i].DataType, dates[size_t(i)]);
             else
