@@ -624,6 +624,9 @@ QString TFrm_Cards::GetCardTypeCode() const
 
 void TFrm_Cards::PageControlCardsChange(QObject *)
 {
+    // A run of the group page (its current card, its caption and address) is
+    // taken from the group page's cards.
+    SetMainQuery(PageControlCards->ActivePage() == TS_GRCRD ? Q_SubGroupItems : OraQuery1);
     if (PageControlCards->ActivePage() == TS_GRCRD) {
         GroupPageShown();
     } else if (PageControlCards->ActivePage() == TS_CLNT) {

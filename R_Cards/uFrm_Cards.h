@@ -169,6 +169,8 @@ private:
     // One object of the run: a vtTempDS row from the current row of the data
     // set, and the card in the "card_sel" list, under the given group.
     void WriteObject(TDataSet *dataSet, double groupId, const QString &groupName);
+    // The card item of a card of the group page, under its sub-group.
+    std::unique_ptr<TDBItem> BuildGroupCardItem(const TGroupCard &card) const;
     // The card items of a group-mode run.
     void BuildGroupCardItems();
     void CreateParamPages();

@@ -11,11 +11,9 @@
 #include "uParams.h"
 
 #include "Pelmora/Pelmora.h"
-#include "data/ClientDataSet.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
 #include "ora/OraDataSet.h"
-#include "ora/OraPackage.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
@@ -367,15 +365,22 @@ bool TFrm_Cards::HasMarkedRecords()
     return found;
 }
 
+std::unique_ptr<TDBItem> TFrm_Cards::BuildGroupCardItem(const TGroupCard &card) const
+{
+    // The positions of the group id and name in a card item's identifier.
+    constexpr int kGroupId = 5, kGroupName = 6;
+    std::unique_ptr<TDBItem> item = BuildCardItem(card.Cards->Fields());
+    QVariantList ids = item->ID().toList();
+    ids[kGroupId] = card.GroupId;
+    ids[kGroupName] = card.GroupName;
+    item->SetID(ids);
+    return item;
+}
+
 void TFrm_Cards::BuildGroupCardItems()
 {
-    ForEachGroupCard([this](const TGroupCard &group) {
-        std::unique_ptr<TDBItem> item = BuildCardItem(group.Cards->Fields());
-        QVariantList ids = item->ID().toList();
-        ids[5] = group.GroupId;
-        ids[6] = group.GroupName;
-        item->SetID(ids);
-        FCardItems->Add(std::move(item));
+    ForEachGroupCard([this](const TGroupCard &card) {
+        FCardItems->Add(BuildGroupCardItem(card));
         return true;
     });
 }

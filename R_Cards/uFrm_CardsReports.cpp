@@ -102,17 +102,9 @@ void TFrm_Cards::PrepareReportObjects()
         }
     };
     const bool group = GetIS_Group();
+    // A card of the group page carries the sub-group it is shown in.
     const TDBItemCreation creation = [this, group](const QList<TField *> &fields) {
-        std::unique_ptr<TDBItem> item = BuildCardItem(fields);
-        if (group) {
-            // A card of the group page carries the sub-group it is shown in.
-            const TGroupCard current = CurrentSubGroup();
-            QVariantList ids = item->ID().toList();
-            ids[5] = current.GroupId;
-            ids[6] = current.GroupName;
-            item->SetID(ids);
-        }
-        return item;
+        return group ? BuildGroupCardItem(CurrentSubGroup()) : BuildCardItem(fields);
     };
     if (ReportSettings1->UseCurrentRecord() || m_perCardRun) {
         FCardItems->SetCurrentItem(query->Fields(), creation);

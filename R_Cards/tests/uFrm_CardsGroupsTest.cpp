@@ -16,9 +16,17 @@
 #include "ora/OraDataSet.h"
 #include "ora/ProcRegistry.h"
 #include "rtl/Exception.h"
+#include "vcl/CheckLst.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/DBGrids.h"
 #include "vcl/testing/WindowChecks.h"
+#include "xls/ExcelHooks.h"
+#include "xls/Workbook.h"
+#include "xls/Worksheet.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <set>
 #include <tuple>
@@ -87,6 +95,7 @@ TEST_F(CardGroupPageTest, TheGroupPageSwitchesGroupModeAndItsListsFollowTheirMas
     EXPECT_TRUE(Param(w, "ISGroup").toBool());
     EXPECT_TRUE(w->GetIS_Group());
     EXPECT_EQ(w->CurrentDataSet(), w->Q_SubGroupItems);
+    EXPECT_EQ(w->MainQuery(), w->Q_SubGroupItems);
     EXPECT_EQ(w->Q_CrdGroup->RecordCount(), Scalar(QStringLiteral("SELECT COUNT(*) FROM CARD_SUPERGROUP")).toInt());
     // Every super-group shows its sub-groups, every sub-group its current cards.
     for (w->Q_CrdGroup->First(); !w->Q_CrdGroup->Eof(); w->Q_CrdGroup->Next()) {
@@ -106,6 +115,7 @@ TEST_F(CardGroupPageTest, TheGroupPageSwitchesGroupModeAndItsListsFollowTheirMas
     EXPECT_EQ(w->PageControlCards->ActivePage(), w->TS_CRD);
     EXPECT_FALSE(Param(w, "ISGroup").toBool());
     EXPECT_EQ(w->CurrentDataSet(), w->OraQuery1);
+    EXPECT_EQ(w->MainQuery(), w->OraQuery1);
     w->SetIS_Group(true);
     EXPECT_EQ(w->PageControlCards->ActivePage(), w->TS_GRCRD);
     w->PageControlCards->SelectPage(w->TS_CLNT);
@@ -198,7 +208,7 @@ TEST_F(CardGroupPageTest, TheRunOfSeveralMarkedSubGroupsReportsEachCardUnderItsO
                                          {firstCards.at(1), first, SubGroupName(first)},
                                          {secondCards.at(0), second, SubGroupName(second)}};
     EXPECT_TRUE(w->HasMarkedRecords());
-    EXPECT_EQ(w->GetObjectsDataSet(w->OraQuery1, 1), w->vtTempDS);
+    EXPECT_EQ(w->GetObjectsDataSet(w->MainQuery(), 1), w->vtTempDS);
     EXPECT_EQ(CardSel(), expected);
     EXPECT_EQ(Objects(w), expected);
     w->PrepareReportObjects();
@@ -208,16 +218,26 @@ TEST_F(CardGroupPageTest, TheRunOfSeveralMarkedSubGroupsReportsEachCardUnderItsO
     EXPECT_EQ(qint64(w->Q_SubGroupItems->FieldByName(QStringLiteral("NAME"))->AsFloat()), current);
     EXPECT_EQ(w->DBGrid_SubGroup->DataSource(), w->DS_CrdSubGroup);
     // The register gets the same cards.
-    w->GetObjectsDataSet(w->OraQuery1, 1);
+    w->GetObjectsDataSet(w->MainQuery(), 1);
     EXPECT_TRUE(RunEntry(w, 7));
     std::set<qint64> expectedCards;
     for (const TRunCard &card : expected)
         expectedCards.insert(std::get<0>(card));
     EXPECT_EQ(registerCards, expectedCards);
+    // The same through the run loop, from the reports page.
+    registerCards.clear();
+    QTemporaryDir out;
+    w->ReportSettings1->SetMode(rmdSave);
+    w->ReportSettings1->SetSaveFolder(out.path());
+    w->MainPageControl->SetActivePageIndex(1);
+    w->RepItemBox->SetChecked(7, true);
+    w->RunReports();
+    EXPECT_EQ(registerCards, expectedCards);
+    w->RepItemBox->SetChecked(7, false);
 
     // The second sub-group unmarked: its marked card is out of the run.
     Mark(w->Q_CrdSubGroup, "ID_SUBGROUP", double(second), false);
-    w->GetObjectsDataSet(w->OraQuery1, 1);
+    w->GetObjectsDataSet(w->MainQuery(), 1);
     EXPECT_EQ(CardSel(), (std::set<TRunCard>{{firstCards.at(0), first, SubGroupName(first)},
                                              {firstCards.at(1), first, SubGroupName(first)}}));
     // A marked sub-group without a marked card: nothing to report.
@@ -225,14 +245,15 @@ TEST_F(CardGroupPageTest, TheRunOfSeveralMarkedSubGroupsReportsEachCardUnderItsO
     Mark(w->Q_SubGroupItems, "NAME", double(firstCards.at(0)), false);
     Mark(w->Q_SubGroupItems, "NAME", double(firstCards.at(1)), false);
     EXPECT_FALSE(w->HasMarkedRecords());
-    w->GetObjectsDataSet(w->OraQuery1, 1);
+    w->GetObjectsDataSet(w->MainQuery(), 1);
     EXPECT_TRUE(CardSel().empty());
     TOraProcRegistry::Instance().Register(saved);
     w->Free();
 }
 
 // A run of the current record on the group page reports the current card of
-// the current sub-group, under that sub-group.
+// the current sub-group, under that sub-group; the run's caption and address
+// come from that card too.
 TEST_F(CardGroupPageTest, TheCurrentCardOfTheGroupPageIsReportedUnderItsSubGroup)
 {
     auto *w = Make();
@@ -242,15 +263,62 @@ TEST_F(CardGroupPageTest, TheCurrentCardOfTheGroupPageIsReportedUnderItsSubGroup
     w->Q_SubGroupItems->Last();
     const qint64 card = qint64(w->Q_SubGroupItems->FieldByName(QStringLiteral("NAME"))->AsFloat());
     const qint64 subGroup = qint64(w->Q_CrdSubGroup->FieldByName(QStringLiteral("ID_SUBGROUP"))->AsFloat());
-    w->GetObjectsDataSet(w->OraQuery1, 0);
+    w->GetObjectsDataSet(w->MainQuery(), 0);
     const std::set<TRunCard> expected = {{card, subGroup, SubGroupName(subGroup)}};
     EXPECT_EQ(CardSel(), expected);
     EXPECT_EQ(Objects(w), expected);
     w->PrepareReportObjects();
+    EXPECT_EQ(w->MainQuery()->FieldByName(QStringLiteral("NAME"))->AsFloat(), double(card));
     ASSERT_NE(w->FCardItems->CurrentItem(), nullptr);
     const QVariantList ids = w->FCardItems->CurrentItem()->ID().toList();
     EXPECT_EQ((TRunCard{qint64(ids.at(0).toDouble()), qint64(ids.at(5).toDouble()), ids.at(6).toString()}),
               *expected.begin());
+    w->Free();
+}
+
+// The grid report of a group list lists the members of each row under it:
+// the groups with their sub-groups, the sub-groups with their cards; the
+// card list reports itself.
+TEST_F(CardGroupPageTest, TheGridReportOfAGroupListListsItsMembers)
+{
+    auto *w = Make();
+    w->PageControlCards->SelectPage(w->TS_GRCRD);
+    const auto report = [w](TDBGrid *grid) {
+        QStringList cells;
+        QString shown;
+        const TShowWorkbookHook previous = SetShowWorkbookHook([&shown](const QString &file) { shown = file; });
+        w->SetActiveControl(grid);
+        w->GridReport();
+        SetShowWorkbookHook(previous);
+        if (shown.isEmpty())
+            return cells;
+        std::unique_ptr<TWorkbook> book = TWorkbook::Load(shown);
+        TWorksheet *sheet = book->Sheet(0);
+        for (int row = 1; row <= sheet->RowCount(); ++row)
+            for (int col = 1; col <= 8; ++col)
+                cells << sheet->Value(row, col).toString();
+        QFile::remove(shown);
+        return cells;
+    };
+    w->Q_CrdGroup->First();
+    w->Q_CrdSubGroup->First();
+    const QString group = w->Q_CrdGroup->FieldByName(QStringLiteral("NAME"))->AsString();
+    const QString subGroup = w->Q_CrdSubGroup->FieldByName(QStringLiteral("NAME"))->AsString();
+    const QString card = w->Q_SubGroupItems->FieldByName(QStringLiteral("NAME"))->AsString();
+    struct TCase {
+        TDBGrid *Grid;
+        QString Listed, Member;
+        bool WithMembers;
+    };
+    const TCase cases[] = {{w->DBGrid_CrdGroup, group, subGroup, true},
+                           {w->DBGrid_SubGroup, subGroup, card, true},
+                           {w->DBGrid_SubGroupItems, card, subGroup, false}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Grid->objectName().toStdString());
+        const QStringList cells = report(c.Grid);
+        EXPECT_TRUE(cells.contains(c.Listed));
+        EXPECT_EQ(cells.contains(c.Member), c.WithMembers);
+    }
     w->Free();
 }
 
