@@ -7,6 +7,7 @@
 #include "uCardsMainFormInt.h"
 #include "uDecoratedMainBaseForm_QEL.h"
 
+#include <functional>
 #include <memory>
 
 class TCheckBox;
@@ -25,6 +26,8 @@ class TOraQuery;
 class TOraSession;
 class TRadioGroup;
 class TSpinEdit;
+class TToolBar;
+class TToolButton;
 
 inline constexpr int kCardsReportCount = 14;
 const TReportDecl *CardsReportCatalogue();
@@ -44,6 +47,7 @@ public:
     TDataSet *GetObjectsDataSet(TDataSet *dataSet, int allRecords) override;
     void PrepareReportObjects() override;
     bool CanReportObject(TDataSet *query, QString &reason) override;
+    bool HasMarkedRecords() override;
     void GetNoObjectsText(QString &text) override;
     void ApplyFilter() override {}
     void GetEMailFromFields(TDataSet *fields, QString &address) override;
@@ -59,6 +63,22 @@ public:
     // Builds one card item from the current record of a query.
     std::unique_ptr<TDBItem> BuildCardItem(const QList<TField *> &fields) const;
 
+    // --- the card group page (uFrm_CardsGroups.cpp) ---
+    // The card of a group-mode run seen by a walk: the card query on its row,
+    // and the sub-group the card is reported under.
+    struct TGroupCard {
+        TDataSet *Cards;
+        double GroupId;
+        QString GroupName;
+    };
+    // Walks the cards of a group-mode run: the cards marked "+" of every
+    // marked sub-group, one per card number (the first sub-group met), each
+    // with its own sub-group. The visitor returns false to stop. Positions,
+    // grid and card controls are restored afterwards, also on failure.
+    void ForEachGroupCard(const std::function<bool(const TGroupCard &)> &visit);
+    // The current sub-group's number and name (-1 and "" when there is none).
+    TGroupCard CurrentSubGroup() const;
+
     // --- fields ---
     bool FObjectsChanged = true;
     std::unique_ptr<TDBItemList> FPosList3, FSrvList9, FSrvList5, FCardItems, FShemList, FGoodsList, FOilList, FPosList9;
@@ -66,10 +86,17 @@ public:
     // --- form resource ---
     TRadioGroup *SelectionBox_Crd = nullptr, *SelectionBox_Clnt = nullptr, *SelectionBox_ClntInWork = nullptr;
     TPageControl *PageControlCards = nullptr;
-    TTabSheet *TS_CRD = nullptr, *TS_CLNT = nullptr;
+    TTabSheet *TS_CRD = nullptr, *TS_CLNT = nullptr, *TS_GRCRD = nullptr;
     TDBGrid *DBGridCards = nullptr, *DBGridClient = nullptr, *DBGridCardClient = nullptr;
     TOraQuery *OraQueryClient = nullptr, *OraQueryClientCards = nullptr, *OraQueryAddress = nullptr;
     TDataSource *dsCards = nullptr, *dsClient = nullptr, *dsClientCards = nullptr;
+    TDBGrid *DBGrid_CrdGroup = nullptr, *DBGrid_SubGroup = nullptr, *DBGrid_SubGroupItems = nullptr;
+    TOraQuery *Q_CrdGroup = nullptr, *Q_CrdSubGroup = nullptr, *Q_SubGroupItems = nullptr;
+    TDataSource *DS_CrdGroup = nullptr, *DS_CrdSubGroup = nullptr, *DS_SubGroupItems = nullptr;
+    TToolBar *ToolBarSubGroup = nullptr, *ToolBarSubGroupItems = nullptr;
+    TToolButton *tbSubGroupCheckAll = nullptr, *tbSubGroupUnCheckAll = nullptr, *tbSubGroupInvert = nullptr,
+                *tbSubGroupItemsCheckAll = nullptr, *tbSubGroupItemsUnCheckAll = nullptr,
+                *tbSubGroupItemsInvert = nullptr;
     TClientDataSet *vtTempDS = nullptr;
     TOraPackage *opReportTemp = nullptr;
     TPageControl *CardParamPages = nullptr;
@@ -104,6 +131,20 @@ protected:
 private:
     void CreateQueries();
     void CreatePages();
+    void CreateGroupPage();
+    void CreateGroupQueries();
+    // The group page became the active card page.
+    void GroupPageShown();
+    // The filters of the group page's queries from the filter terms.
+    void FilterGroupPage(const QString &mark, const QString &state, const QString &who);
+    void ReleaseGroupPage();
+    // One object of the run: a vtTempDS row from the current row of the data
+    // set, and the card in the "card_sel" list, under the given group.
+    void WriteObject(TDataSet *dataSet, double groupId, const QString &groupName);
+    // The card item of a card of the group page, under its sub-group.
+    std::unique_ptr<TDBItem> BuildGroupCardItem(const TGroupCard &card) const;
+    // The card items of a group-mode run.
+    void BuildGroupCardItems();
     void CreateParamPages();
     TGroupBox *Page(int index);
     void FillScopes();
