@@ -24,10 +24,16 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
+#include <QFontMetrics>
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// The filter panel's border on both sides of the record count.
+constexpr int kFilterPanelFrame = 4;
 
 const TReportDecl kCatalogue[kAmountReportCount] = {
     {"6516685F-A0A9-413B-8CB0-A410D98E714D", "Оборот по обслуживанию", "Отчет по обслуживаниям клиента"},
@@ -414,8 +420,17 @@ void TFrm_Amount::AfterTranslate()
 // room of their texts, which change with the language.
 void TFrm_Amount::FitTexts()
 {
-    if (QWidget *count = labRecCount->Widget())
+    if (QWidget *count = labRecCount->Widget()) {
         labRecCount->SetHeight(std::max(labRecCount->Height(), count->sizeHint().height()));
+        // The filter panel above is as wide as the count needs for a list of up
+        // to six-digit length (the shown count changes with every filter).
+        QString widest = labRecCount->Caption();
+        widest.replace(QRegularExpression(QStringLiteral("\\d+")), QStringLiteral("000000"));
+        const QFontMetrics metrics = count->fontMetrics();
+        const int needed = count->sizeHint().width() + metrics.horizontalAdvance(widest)
+                           - metrics.horizontalAdvance(labRecCount->Caption()) + kFilterPanelFrame;
+        pnlFilter->SetWidth(std::max(pnlFilter->Width(), needed));
+    }
     int height = ToolBarClients->ButtonHeight();
     for (TToolButton *button :
          {ToolButton1, ToolButton2, ToolButton3, tbSelOfConditions, tbSelectOfCards, tbEditEMail})
