@@ -86,6 +86,7 @@ void TfmQEL_ExportData::CreateComponents()
                        QStringLiteral("FROM   dual")});
     CreateExportPages();
     ReportSettings1->SetModeAllowed(rmdPreview, false);
+    SetEMailModeAllowed(true);
     ReportSettings1->SetTopPanelsVisible(false);
     ReportSettings1->OnSettingsChange = TNotifyEvent(this, &TfmQEL_ExportData::ReportSettings1SettingsChange);
     acShowStructExportDataFile = new TAction(this);
@@ -204,6 +205,7 @@ void TfmQEL_ExportData::FormShow(QObject *sender)
     ReportSettings1->SetUseCurrentRecord(false);
     ReportSettings1->SetCurrentRecordVisible(false);
     ReportSettings1->SetUseCurrentAddress(true);
+    KeepAddressChoosable();
     SetParamPageControl(ExportPages);
     for (TEditPanel *panel : m_panels)
         panel->SetEmptyText(TDBItemList::GetAllText());
@@ -233,6 +235,16 @@ void TfmQEL_ExportData::FormDestroy(QObject *sender)
 void TfmQEL_ExportData::ReportSettings1SettingsChange(QObject *)
 {
     ReportSettings1->SetUseCurrentAddress(true);
+    KeepAddressChoosable();
+}
+
+// An export goes to the address chosen in the panel's list (GetEMailAddress);
+// the panel closes that list while use-current-address is on, which this
+// window always keeps, so the list is opened again after each change.
+void TfmQEL_ExportData::KeepAddressChoosable()
+{
+    if (auto *list = ReportSettings1->findChild<TComboBox *>(QStringLiteral("cbEMailList")))
+        list->SetEnabled(true);
 }
 
 // --- pickers ------------------------------------------------------------------------------------

@@ -61,6 +61,7 @@ public:
     void EditPanelClick(QObject *sender);
     void EditPanelDeleteClick(QObject *sender, bool &allow);
     void ReportSettings1SettingsChange(QObject *sender);
+    void KeepAddressChoosable();
     // The layout dialog of the selected export; the host session commits on OK only.
     void acShowStructExportDataFileExecute(QObject *sender);
 

@@ -3,7 +3,7 @@
 // with "В кодировке DOS" (CP866), under the C and the Russian locale. python3's
 // dbfread reads each table back with the code page its language byte names; the
 // columns are the marked layout rows and the rows and sums equal direct SQL over
-// the demo tables.
+// the demo tables. Then the same export in e-mail mode, sent to a loopback SMTP server.
 
 #include "../../host/tests/ConsoleHostFolder.h"
 
@@ -149,6 +149,51 @@ TEST(ExportScriptEndToEnd, TheThreeExportsMatchTheDemoTablesInBothCodePagesAndLo
             }
         }
     }
+}
+
+// E-mail mode: the console's script chooses an address, the export lands in
+// that address's folder under the send folder, and `send` delivers it to a
+// loopback SMTP server (packed into a zip, as the mail settings ask by
+// default); the table reads back with the rows of the demo tables.
+TEST(ExportScriptEndToEnd, TheEMailRunDeliversTheTableToTheChosenAddress)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("demo.db"));
+    RunProgram(QStringLiteral(QEL_SERVER_EXE),
+               {QStringLiteral("init"), db, QStringLiteral("--demo"), QStringLiteral("--scale"),
+                QStringLiteral("cards=60,pos=6,days=10")},
+               dir.path());
+    TLoopbackSmtp smtp;
+    ASSERT_GT(smtp.Port(), 0) << "the loopback SMTP server did not start";
+    TConsoleHostFolder host;
+    host.UseSmtp(smtp.Port());
+    const QString send = dir.filePath(QStringLiteral("send"));
+    const QString address = QStringLiteral("buh@client.example");
+    QFile scriptFile(dir.filePath(QStringLiteral("mail.qel")));
+    ASSERT_TRUE(scriptFile.open(QIODevice::WriteOnly));
+    scriptFile.write(QStringLiteral("open QEL_ExportData\nperiod 2026-11-01 2026-11-10\n"
+                                    "tick \"Транзакции и бонусы\"\nmode email\nfolder \"%1\"\n"
+                                    "set cbEMailList %2\nrun\nanswer yes\nsend\nclose\n")
+                         .arg(send, address)
+                         .toUtf8());
+    scriptFile.close();
+    const QString out = RunProgram(QStringLiteral(QEL_CONSOLE_EXE),
+                                   {QStringLiteral("--db"), db, QStringLiteral("--script"), scriptFile.fileName()},
+                                   dir.path(), host);
+    const QString name = QStringLiteral("qel_exp_trn_bns_20261101000000_20261110235959.dbf");
+    EXPECT_TRUE(out.contains(QStringLiteral("mail: 1 sent, 0 not sent"))) << out.toStdString();
+    ASSERT_EQ(smtp.MessageCount(), 1) << out.toStdString();
+    EXPECT_EQ(smtp.Recipients(1), QStringList{address});
+    const QString received = dir.filePath(QStringLiteral("received"));
+    QDir().mkpath(received);
+    const QStringList mail = ReadMail(smtp.Message(1), received);
+    EXPECT_EQ(mail.filter(QStringLiteral("attachment:")).size(), 1) << mail.join(u'\n').toStdString();
+    const QString file = QDir(received).filePath(name);
+    ASSERT_TRUE(QFileInfo::exists(file)) << mail.join(u'\n').toStdString();
+    EXPECT_EQ(ReadTable(file).value(QStringLiteral("count")).toInt(),
+              int(SqlValue(db, QStringLiteral("SELECT COUNT(*) FROM SERVICING_LINE WHERE DATEOF BETWEEN %1 AND %2")
+                                   .arg(kFrom, kTo))));
+    EXPECT_TRUE(out.contains(QDir(send).filePath(address)));
 }
 
 } // namespace

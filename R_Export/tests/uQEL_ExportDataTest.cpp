@@ -18,6 +18,7 @@
 #include "OvxComponents/ReportSettings.h"
 #include "Pelmora/Pelmora.h"
 #include "ora/OraDataSet.h"
+#include "ora/ProcRegistry.h"
 #include "vcl/ActnList.h"
 #include "vcl/CheckLst.h"
 #include "vcl/DBGrids.h"
@@ -165,6 +166,7 @@ TEST_F(ExportWindowTest, TheWindowOffersSaveAndEMailOnlyOverOneMarkedDummyObject
 {
     auto *w = Make();
     EXPECT_FALSE(w->ReportSettings1->ModeAllowed(rmdPreview));
+    EXPECT_TRUE(w->ReportSettings1->ModeAllowed(rmdByEmail));
     EXPECT_EQ(w->ReportSettings1->Mode(), rmdSave);
     EXPECT_TRUE(w->ReportSettings1->UseCurrentAddress());
     EXPECT_FALSE(w->ReportSettings1->UseCurrentRecord());
@@ -173,6 +175,11 @@ TEST_F(ExportWindowTest, TheWindowOffersSaveAndEMailOnlyOverOneMarkedDummyObject
     w->ReportSettings1->SetUseCurrentAddress(false);
     w->ReportSettings1SettingsChange(nullptr);
     EXPECT_TRUE(w->ReportSettings1->UseCurrentAddress());
+    // The export's address is the one chosen in the panel's list, which stays open to a choice.
+    w->ReportSettings1->SetMode(rmdByEmail);
+    auto *addresses = w->ReportSettings1->findChild<TComboBox *>(QStringLiteral("cbEMailList"));
+    ASSERT_TRUE(addresses);
+    EXPECT_TRUE(addresses->Enabled());
     w->Free();
 }
 
@@ -293,22 +300,49 @@ TEST_F(ExportWindowTest, ThePanelsKeepTheirOwnListsAndEachDeleteEmptiesOnlyItsOw
     w->Free();
 }
 
-// Report 1's service box is hidden: whatever its list holds, the export runs
-// over every service.
+// Report 1's service box is hidden, so its list stays empty and the export runs
+// over every service, whatever the other pages have picked: the write-off
+// procedure finds in the server's service list what report 0 finds with no
+// service picked. Each export procedure is wrapped to note the list it sees.
 TEST_F(ExportWindowTest, Report1SendsAllServices)
 {
+    TOraProcRegistry &registry = TOraProcRegistry::Instance();
+    QMap<QString, QStringList> seen; // procedure -> service IDs in the list during its call
+    QList<TProcDecl> originals;
+    for (const char *name : {"BONUS_CARD", "BONUS_CARD_WR_OFF"}) {
+        const TProcDecl *found = registry.Find(QStringLiteral("QEL_EXPORT_DATA_PACK"), QLatin1String(name));
+        ASSERT_TRUE(found) << name;
+        originals << *found;
+        TProcDecl wrapped = *found;
+        wrapped.Body = [&seen, body = found->Body, proc = QLatin1String(name)](TOraCall &call) {
+            for (const QVariantList &row :
+                 call.Query(QStringLiteral("SELECT ID FROM X$ARRAY WHERE DATA_TYPE = 'SERVICE' ORDER BY ID")).Rows)
+                seen[proc] << row.value(0).toString();
+            body(call);
+        };
+        registry.Register(wrapped);
+    }
     auto *w = Make();
     w->ReportSettings1->SetSaveFolder(m_out);
-    w->ReportSettings1->SetNewFileName(false);
+    w->List(0, 2)->Add(std::make_unique<TDBItem>(1.0, QStringLiteral("picked on page 0")));
+    Run(w, {0});
+    const QStringList picked = seen.take(QStringLiteral("BONUS_CARD"));
+    w->List(0, 2)->Clear();
+    Run(w, {0});
+    const QStringList all = seen.value(QStringLiteral("BONUS_CARD"));
+    w->List(0, 2)->Add(std::make_unique<TDBItem>(1.0, QStringLiteral("picked on page 0")));
+    w->List(2, 2)->Add(std::make_unique<TDBItem>(1.0, QStringLiteral("picked on page 2")));
     Run(w, {1});
-    const QStringList first = Files(m_out);
-    ASSERT_EQ(first.size(), 1);
-    const QByteArray all = [&] {
-        QFile f(QDir(m_out).filePath(first.first()));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    EXPECT_TRUE(w->List(1, 2)->Count() == 0);
-    EXPECT_FALSE(all.isEmpty());
+    const QStringList onReport1 = seen.value(QStringLiteral("BONUS_CARD_WR_OFF"));
+    for (const TProcDecl &original : originals)
+        registry.Register(original);
+
+    EXPECT_EQ(picked, QStringList{QStringLiteral("1")});
+    EXPECT_GT(all.size(), 1);
+    EXPECT_EQ(onReport1, all);
+    EXPECT_EQ(w->List(1, 2)->Count(), 0);
+    EXPECT_EQ(Files(m_out).filter(QStringLiteral("qel_exp_bonus_card_wr_off_")).size(), 1);
+    EXPECT_EQ(SentRows(), 0); // cleared after each export
     w->Free();
 }
 

@@ -8,6 +8,8 @@
 #include "HostTestFolder.h"
 #include "ScriptRunner.h"
 
+#include "../../platform/outside/tests/LoopbackSmtp.h"
+
 #include <QDate>
 #include <QDir>
 #include <QProcess>
@@ -23,45 +25,6 @@
 namespace {
 
 const QString kPython = QStringLiteral(QEL_TEST_PYTHON);
-
-// A loopback SMTP server (python3-aiosmtpd), stopped with the object.
-class TLoopbackSmtp {
-public:
-    TLoopbackSmtp()
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(kPython, {QStringLiteral(QEL_TEST_SOURCE_DIR "/platform/outside/tests/smtp_server.py"), m_dir.path()});
-        const QString portFile = m_dir.filePath(QStringLiteral("port"));
-        for (int i = 0; i < 300 && !QFile::exists(portFile) && m_process.state() != QProcess::NotRunning; ++i)
-            QThread::msleep(50);
-        QFile f(portFile);
-        if (f.open(QIODevice::ReadOnly))
-            m_port = f.readAll().trimmed().toInt();
-    }
-    ~TLoopbackSmtp()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    int Port() const { return m_port; }
-    int MessageCount() const { return int(QDir(m_dir.path()).entryList({QStringLiteral("*.eml")}, QDir::Files).size()); }
-    QStringList Recipients() const
-    {
-        QStringList all;
-        for (const QString &name : QDir(m_dir.path()).entryList({QStringLiteral("*.rcpt")}, QDir::Files)) {
-            QFile f(m_dir.filePath(name));
-            if (f.open(QIODevice::ReadOnly))
-                all << QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        }
-        all.sort();
-        return all;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    int m_port = 0;
-};
 
 // A port on which nothing listens.
 int ClosedPort()

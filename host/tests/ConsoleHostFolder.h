@@ -4,6 +4,8 @@
 // the sort dialog that the library-loading tests put in place of Dastrel.so.
 // The console loads every library of its host folder, and the two copies of
 // Dastrel must never share one process.
+// UseSmtp gives the folder a Settings.ini of its own that points the plug-ins'
+// mail settings at a loopback SMTP server (LoopbackSmtp.h).
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "../../platform/outside/tests/LoopbackSmtp.h"
 
 class TConsoleHostFolder {
 public:
@@ -30,14 +34,28 @@ public:
 
     QString Path() const { return m_dir.path(); }
 
+    // The parameters module reads "E-MAIL&Srv", "E-MAIL&Port" and "E-MAIL&From"
+    // from the [E-MAIL] section of Settings.ini beside the host executable:
+    // this folder gets a Settings.ini of its own (never the build's, which is
+    // only linked) with the server on 127.0.0.1 at the port and the sender.
+    void UseSmtp(int port, const QString &from = QStringLiteral("reports@qel.example"))
+    {
+        const QString file = m_dir.filePath(QStringLiteral("Settings.ini"));
+        QFile::remove(file);
+        QFile ini(file);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly)) << file.toStdString();
+        ini.write(QStringLiteral("[E-MAIL]\nSrv=127.0.0.1\nPort=%1\nFrom=%2\n").arg(port).arg(from).toUtf8());
+    }
+
 private:
     QTemporaryDir m_dir;
 };
 
 // Runs a program (the console, the server command) offscreen with Russian texts
-// under the given locale on a host folder of its own; fails the test on a
-// time-out or a non-zero exit and gives its standard output.
-inline QString RunProgram(const QString &program, const QStringList &args, const QString &folder, const QByteArray &locale = "C")
+// under the given locale on the host folder; fails the test on a time-out or a
+// non-zero exit and gives its standard output.
+inline QString RunProgram(const QString &program, const QStringList &args, const QString &folder,
+                          const TConsoleHostFolder &hostFolder, const QByteArray &locale = "C")
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -45,7 +63,6 @@ inline QString RunProgram(const QString &program, const QStringList &args, const
     env.insert(QStringLiteral("QEL_LANG"), QStringLiteral("ru"));
     env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
     env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
-    const TConsoleHostFolder hostFolder;
     env.insert(QStringLiteral("QEL_HOST_DIR"), hostFolder.Path());
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(folder);
@@ -57,4 +74,11 @@ inline QString RunProgram(const QString &program, const QStringList &args, const
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
     return out;
+}
+
+// The same on a host folder of its own.
+inline QString RunProgram(const QString &program, const QStringList &args, const QString &folder, const QByteArray &locale = "C")
+{
+    const TConsoleHostFolder hostFolder;
+    return RunProgram(program, args, folder, hostFolder, locale);
 }

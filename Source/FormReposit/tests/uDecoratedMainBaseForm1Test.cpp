@@ -19,12 +19,12 @@
 
 #include "Dastrel/MailSender.h"
 
+#include "../../../platform/outside/tests/LoopbackSmtp.h"
+
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QDir>
 #include <QWheelEvent>
-#include <QProcess>
-#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 
@@ -580,38 +580,6 @@ TEST_P(ServerMarkAll, FiftyRowsAreMarkedOnTheServerFewerOnTheClient)
 
 INSTANTIATE_TEST_SUITE_P(Threshold, ServerMarkAll,
                          ::testing::Values(ServerMarkCase{49, 0}, ServerMarkCase{50, 50}));
-
-// The loopback SMTP server of the mail sender tests.
-class TLoopbackSmtp {
-public:
-    TLoopbackSmtp()
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(QEL_SYSTEM_PYTHON),
-                        {QStringLiteral(QEL_TEST_SOURCE_DIR "/platform/outside/tests/smtp_server.py"), m_dir.path()});
-        const QString portFile = m_dir.filePath(QStringLiteral("port"));
-        for (int i = 0; i < 300 && !QFile::exists(portFile) && m_process.state() != QProcess::NotRunning; ++i)
-            QThread::msleep(50);
-        QFile f(portFile);
-        if (f.open(QIODevice::ReadOnly))
-            m_port = f.readAll().trimmed().toInt();
-    }
-    ~TLoopbackSmtp()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    int Port() const { return m_port; }
-    int MessageCount() const
-    {
-        return static_cast<int>(QDir(m_dir.path()).entryList({QStringLiteral("*.eml")}, QDir::Files).size());
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    int m_port = 0;
-};
 
 // A window whose mail records point at the loopback server.
 class TMailingWindow : public TTestReportWindow {

@@ -9,6 +9,8 @@
 #include "vcl/Forms.h"
 #include "vcl/TestSupport.h"
 
+#include "LoopbackSmtp.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -22,79 +24,6 @@
 #include <memory>
 
 namespace {
-
-QString SourceDir()
-{
-    return QString::fromLocal8Bit(qgetenv("QEL_SOURCE_DIR"));
-}
-
-QString Python()
-{
-    const QString p = QString::fromLocal8Bit(qgetenv("QEL_SYSTEM_PYTHON"));
-    return p.isEmpty() ? QStringLiteral("/usr/bin/python3") : p;
-}
-
-QString Script(const QString &name)
-{
-    return SourceDir() + QStringLiteral("/platform/outside/tests/") + name;
-}
-
-// One running server; stopped and its files removed with the object.
-class TSmtpServer {
-public:
-    explicit TSmtpServer(const QStringList &login = {}, bool anyAddress = false)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (anyAddress) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("SMTP_BIND_ANY"), QStringLiteral("1"));
-            m_process.setProcessEnvironment(env);
-        }
-        m_process.start(Python(), QStringList{Script(QStringLiteral("smtp_server.py")), m_dir.path()} + login);
-        const QString portFile = m_dir.filePath(QStringLiteral("port"));
-        for (int i = 0; i < 300 && !QFile::exists(portFile); ++i) {
-            if (m_process.state() == QProcess::NotRunning)
-                break;
-            QThread::msleep(50);
-        }
-        QFile f(portFile);
-        if (f.open(QIODevice::ReadOnly))
-            m_port = f.readAll().trimmed().toInt();
-    }
-    ~TSmtpServer()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    int Port() const { return m_port; }
-    QString Message(int n) const { return m_dir.filePath(QStringLiteral("%1.eml").arg(n)); }
-    QStringList Recipients(int n) const
-    {
-        QFile f(m_dir.filePath(QStringLiteral("%1.rcpt").arg(n)));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    int MessageCount() const
-    {
-        return static_cast<int>(QDir(m_dir.path()).entryList({QStringLiteral("*.eml")}, QDir::Files).size());
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    int m_port = 0;
-};
-
-// The parsed message, one "key:value" line each.
-QStringList ReadMail(const QString &file)
-{
-    QProcess p;
-    p.start(Python(), {Script(QStringLiteral("read_mail.py")), file});
-    p.waitForFinished(30000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 QString Sha1(const QByteArray &data)
 {
@@ -131,7 +60,7 @@ protected:
 
 TEST_F(MailSenderTest, AttachmentAndCyrillicTextsArriveIntact)
 {
-    TSmtpServer server;
+    TLoopbackSmtp server;
     ASSERT_GT(server.Port(), 0) << "the loopback SMTP server did not start";
     m_connection.Port = server.Port();
     m_to.CopyAddress = QStringLiteral("boss@qel.example");
@@ -160,7 +89,7 @@ TEST_F(MailSenderTest, AttachmentAndCyrillicTextsArriveIntact)
 
 TEST_F(MailSenderTest, FilesArePackedIntoReportsZipWhenAnArchiveIsNamed)
 {
-    TSmtpServer server;
+    TLoopbackSmtp server;
     ASSERT_GT(server.Port(), 0);
     m_connection.Port = server.Port();
     const QString a = WriteFile(QStringLiteral("a.xlsx"), "first");
@@ -187,7 +116,7 @@ TEST_F(MailSenderTest, FilesArePackedIntoReportsZipWhenAnArchiveIsNamed)
 
 TEST_F(MailSenderTest, LoginIsCheckedAndARefusalIsReportedWithoutThePassword)
 {
-    TSmtpServer server({QStringLiteral("mailer"), QStringLiteral("s3cret")});
+    TLoopbackSmtp server({QStringLiteral("mailer"), QStringLiteral("s3cret")});
     ASSERT_GT(server.Port(), 0);
     m_connection.Port = server.Port();
     m_connection.UseAuth = true;
@@ -229,7 +158,7 @@ TEST_F(MailSenderTest, LoginIsNeverSentInClearOverTheNetwork)
     const QString address = NetworkAddress();
     if (address.isEmpty())
         GTEST_SKIP() << "no network address besides loopback";
-    TSmtpServer server({QStringLiteral("mailer"), QStringLiteral("s3cret")}, true);
+    TLoopbackSmtp server({QStringLiteral("mailer"), QStringLiteral("s3cret")}, true);
     ASSERT_GT(server.Port(), 0);
     m_connection.Host = address;
     m_connection.Port = server.Port();
@@ -248,7 +177,7 @@ TEST_F(MailSenderTest, LoginIsNeverSentInClearOverTheNetwork)
 
 TEST_F(MailSenderTest, EachAddressGetsItsOwnOutcome)
 {
-    TSmtpServer server;
+    TLoopbackSmtp server;
     ASSERT_GT(server.Port(), 0);
     m_connection.Port = server.Port();
     const QString file = WriteFile(QStringLiteral("r.xlsx"), "data");
@@ -272,7 +201,7 @@ TEST_F(MailSenderTest, UnreachableServerIsAFailureNotASuccess)
 {
     int port = 0;
     {
-        TSmtpServer server; // a port that was free a moment ago and is closed again
+        TLoopbackSmtp server; // a port that was free a moment ago and is closed again
         port = server.Port();
     }
     ASSERT_GT(port, 0);
@@ -287,7 +216,7 @@ TEST_F(MailSenderTest, UnreachableServerIsAFailureNotASuccess)
 TEST_F(MailSenderTest, SendingDialogMailsTheFilesOfEachAddressFolder)
 {
     EnsureTestApplication();
-    TSmtpServer server;
+    TLoopbackSmtp server;
     ASSERT_GT(server.Port(), 0);
     m_connection.Port = server.Port();
     const QString folder = m_files.filePath(QStringLiteral("byaddress"));
