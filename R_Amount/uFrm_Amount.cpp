@@ -25,6 +25,7 @@
 #include "vcl/StdCtrls.h"
 
 #include <QFontMetrics>
+#include <QListWidget>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -440,6 +441,28 @@ void TFrm_Amount::FitTexts()
         }
     ToolBarClients->SetButtonHeight(height);
     ToolBarClients->ArrangeButtons();
+    FitClientInfoColumns();
+}
+
+// The client-information entries stand side by side, one column each, every
+// column as wide as the widest entry; the box is one row high.
+void TFrm_Amount::FitClientInfoColumns()
+{
+    auto *list = qobject_cast<QListWidget *>(ChListBox_ClientInfo->Widget());
+    if (!list || list->count() == 0)
+        return;
+    QSize cell;
+    for (int i = 0; i < list->count(); ++i)
+        cell = cell.expandedTo(list->sizeHintForIndex(list->model()->index(i, 0)));
+    cell.rwidth() += list->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 2;
+    list->setFlow(QListView::LeftToRight);
+    list->setWrapping(false);
+    list->setGridSize(cell);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int frame = 2 * list->frameWidth();
+    list->setMinimumSize(cell.width() * list->count() + frame, cell.height() + frame);
+    GrBx_ClientInfo->SetHeight(GrBx_ClientInfo->Height() - ChListBox_ClientInfo->Height() + cell.height() + frame);
 }
 
 void TFrm_Amount::FormDestroy(QObject *sender)

@@ -145,6 +145,7 @@ protected:
 private:
     void CreateClientPage();
     void FitTexts();
+    void FitClientInfoColumns();
     void CreateParamPages();
     TGroupBox *Page(int index, const QString &caption);
     void BindParameters();

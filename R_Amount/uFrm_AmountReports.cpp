@@ -10,6 +10,8 @@
 #include "uEXLQelAmnt_Cards.h"
 #include "uEXLQelAmnt_TrnCount.h"
 #include "uEXLQelAmnt_CurrentBonus.h"
+#include "uEXLQelAmnt_Trn_PrizeTrn_Details.h"
+#include "uEXLQelAmnt_ClientForms.h"
 #include "vcl/ComCtrls.h"
 #include "udmEXLQelAmnt_DiffClnt_QelTrn.h"
 #include "vcl/ExtCtrls.h"
@@ -87,6 +89,8 @@ TEXLBaseQelRep_Amount *TFrm_Amount::CreateReportModule(int index, TDataSet *obje
         cards->FShowCostDiscount = ChBoxCostDiscount->Checked();
         return cards;
     }
+    case 3:
+        return Create<TEXLQelAmnt_Trn_PrizeTrn_Details>(this, objects, GetShema(), GetSession());
     case 4: {
         if (!Params()->ParamByName(QStringLiteral("SRVDetail"))->GetAsBoolean())
             return Create<TEXLQelAmnt_TurnOver_POS>(this, objects, GetShema(), GetSession());
@@ -104,6 +108,8 @@ TEXLBaseQelRep_Amount *TFrm_Amount::CreateReportModule(int index, TDataSet *obje
         return Create<TdmEXLQelAmnt_Activity_Cards>(this, objects, GetShema(), GetSession());
     case 8:
         return Create<TEXLQelAmnt_TrnCount>(this, objects, GetShema(), GetSession());
+    case 9:
+        return Create<TEXLQelAmnt_ClientForms>(this, objects, GetShema(), GetSession());
     case 10: {
         auto *activity = Create<TdmEXLQelAmnt_DiffClnt_QelTrn>(this, objects, GetShema(), GetSession());
         activity->FAllowCancelQelTrn = chAllowCancelQELTrn->Checked();

@@ -31,6 +31,8 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/testing/WindowChecks.h"
 
+#include <QListWidget>
+
 #include <cstring>
 
 namespace {
@@ -357,6 +359,7 @@ TEST_F(AmountWindowTest, ReportStartChoosesTheModuleAndCopiesTheOptions)
                           {1, false, false, "TEXLQelAmnt_TurnOver_Services"},
                           {2, false, false, "TEXLQelAmnt_TurnOver_Cards"},
                           {2, false, true, "TEXLQelAmnt_TurnOver_Cards_Services"},
+                          {3, false, false, "TEXLQelAmnt_Trn_PrizeTrn_Details"},
                           {4, false, false, "TEXLQelAmnt_TurnOver_POS"},
                           {4, false, true, "TEXLQelAmnt_TurnOver_POS_Services"},
                           {5, false, false, "TEXLQelAmnt_Cards_Number"},
@@ -364,6 +367,7 @@ TEST_F(AmountWindowTest, ReportStartChoosesTheModuleAndCopiesTheOptions)
                           {6, false, false, "TEXLQelAmnt_UselessCards"},
                           {7, false, false, "TdmEXLQelAmnt_Activity_Cards"},
                           {8, false, false, "TEXLQelAmnt_TrnCount"},
+                          {9, false, false, "TEXLQelAmnt_ClientForms"},
                           {10, false, false, "TdmEXLQelAmnt_DiffClnt_QelTrn"},
                           {11, false, true, "TEXLQelAmnt_CurrentBonus"}};
     for (const Case &c : cases) {
@@ -408,7 +412,9 @@ TEST_F(AmountWindowTest, ReportNineRewritesTheQuestionListAndAnUnknownEntryIsRef
     item.Name = QString::fromUtf8(AmountReportCatalogue()[9].Name);
     item.Caption = QString::fromUtf8(AmountReportCatalogue()[9].Caption);
     IExlReportModulePtr report;
-    w->FormReport_EXL(&item, report);
+    // Outside a run the window has no objects to report on: the module fails
+    // after the question list was sent, and that list stays.
+    EXPECT_ANY_THROW(w->FormReport_EXL(&item, report));
     const TOraRowSet rows = m_session->Select(
         QStringLiteral("SELECT ID, SUB_ID, NAME, CAPTION FROM X$ARRAY WHERE DATA_TYPE = "
                        "(SELECT DATA_TYPE FROM X$ARRAY WHERE ID = 1 AND SUB_ID = 11) ORDER BY rowid"),
@@ -427,6 +433,32 @@ TEST_F(AmountWindowTest, ReportNineRewritesTheQuestionListAndAnUnknownEntryIsRef
     ASSERT_EQ(m_sink.Count(), 1);
     EXPECT_NE(m_sink.Last().Text.indexOf(QStringLiteral("Чужой")), -1);
     w->Free();
+}
+
+// The three client-information entries stand in one row, each whole within
+// the list, in both languages.
+TEST_F(AmountWindowTest, ClientInfoEntriesStandInThreeColumns)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        w->MainPageControl->SetActivePageIndex(1);
+        auto *list = qobject_cast<QListWidget *>(w->ChListBox_ClientInfo->Widget());
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 3);
+        const QRect viewport = list->viewport()->rect();
+        QRect previous;
+        for (int i = 0; i < 3; ++i) {
+            const QRect rect = list->visualItemRect(list->item(i));
+            EXPECT_TRUE(viewport.contains(rect)) << CurrentCheckLanguage() << " entry " << i;
+            EXPECT_GE(rect.width(), list->fontMetrics().horizontalAdvance(list->item(i)->text())) << i;
+            if (i > 0) {
+                EXPECT_EQ(rect.top(), previous.top()) << "one row";
+                EXPECT_GE(rect.left(), previous.right()) << "side by side";
+            }
+            previous = rect;
+        }
+        w->Free();
+    });
 }
 
 TEST_F(AmountWindowTest, NothingIsClipped)

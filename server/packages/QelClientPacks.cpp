@@ -1,5 +1,7 @@
 // QEL_CLIENT_PACK: the client window's own server calls (the e-mail addresses
-// of a client); QEL_REPORT_PACK: the client reports' servicings and totals.
+// of a client) and the procedures of the bonus and questionnaire reports;
+// QEL_REPORT_PACK: the client reports' servicings and totals;
+// QEL_REPORT_TEMP_PACK.GET_QUESTION_ALL: the questions of the sent list.
 
 #include "server/ServerPackages.h"
 #include "server/packages/PackageUtil.h"
@@ -302,6 +304,143 @@ void GetClientMonthAvg(TOraCall &call)
         {client, who.toInt(), who, period.Start, period.End}));
 }
 
+// The client (PID_CLIENT of kind PWHO) as a condition on `C`, a CLIENT row.
+TSqlCondition TheClient(TOraCall &call)
+{
+    const QVariant client = call.In(QStringLiteral("PID_CLIENT"));
+    if (client.isNull())
+        call.Fail(QStringLiteral("%1: PID_CLIENT is null").arg(call.ProcName()));
+    return {QStringLiteral("C.ID = ? AND C.WHO = ?"), {client, call.In(QStringLiteral("PWHO"))}};
+}
+
+// A card's bonus balance after a move or servicing: the accruals and
+// corrections less the write-offs of every move of the card up to `moment`
+// (moves of that same moment with an ID up to `lastId`, when given).
+QString BalanceAfter(const QString &card, const QString &moment, const QString &lastId = QString())
+{
+    const QString upTo = lastId.isEmpty()
+                             ? QStringLiteral("M.DATEOF <= %1").arg(moment)
+                             : QStringLiteral("(M.DATEOF < %1 OR (M.DATEOF = %1 AND M.ID <= %2))").arg(moment, lastId);
+    return QStringLiteral("(SELECT ROUND(COALESCE(SUM(CASE M.KIND WHEN 2 THEN -M.AMOUNT ELSE M.AMOUNT END), 0), 2) "
+                          "   FROM BONUS_MOVE M WHERE M.CARD = %1 AND %2)")
+        .arg(card, upTo);
+}
+
+// QEL_CLIENT_PACK.GET_CLIENT_TRN: one row per servicing line of the client's
+// cards in the period, in time order. With PBONUS_INFO 1, TERMINALBONUS is the
+// bonus the line accrued (the servicing's accrual spread over its lines) and
+// CURRENTBONUS the card's balance after the servicing; otherwise both are null.
+void GetClientBonusTrn(TOraCall &call)
+{
+    const TPeriod period = CallPeriod(call);
+    TSqlCondition where = TheClient(call);
+    where.And({QStringLiteral("L.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}});
+    const bool bonus = call.In(QStringLiteral("PBONUS_INFO")).toInt() == 1;
+    QVariantList binds{Setting(call, QStringLiteral("CURRENCY_MEASURE"))};
+    binds += where.Binds;
+    call.SetCursor(
+        QStringLiteral("DATASET"),
+        call.Query(QStringLiteral("SELECT L.DATEOF, L.CARD AS GRAPH_NUM, P.FIELD_FOR_FIND AS POS_FIELD_FOR_FIND, "
+                                  "       P.FULLNAME AS POS_FULLNAME, SV.TERMINAL, L.ID_SERVICE, S.NAME AS SERVICE, "
+                                  "       L.AMOUNT, L.BASE_PRICE, L.BEFORE_SUMPRICE, L.DISCOUNT_PERCENT, "
+                                  "       CASE WHEN L.DISCOUNT_TYPE IN (0, 1) THEN '%' ELSE ' ' || NVL(?, '') END "
+                                  "       AS TYPE_DISCOUNT, L.AFTER_PRICE, L.AFTER_SUMPRICE, L.DISCOUNT, "
+                                  "       %1 AS TERMINALBONUS, %2 AS CURRENTBONUS "
+                                  "%3 WHERE %4 ORDER BY L.DATEOF, L.ID")
+                       .arg(bonus ? QStringLiteral("L.BONUS_ACCRUED") : QStringLiteral("NULL"),
+                            bonus ? BalanceAfter(QStringLiteral("L.CARD"), QStringLiteral("SV.DATEOF"))
+                                  : QStringLiteral("NULL"),
+                            kClientLinesFrom, where.Sql),
+                   binds));
+}
+
+// QEL_CLIENT_PACK.GET_CLIENT_PRIZETRN: the prizes the client's cards took for
+// bonuses in the period: write-off moves (KIND 2) without a servicing at a
+// prize terminal, in time order. TERMINALBONUS is the bonus written off,
+// CURRENTBONUS the card's balance after it.
+void GetClientPrizeTrn(TOraCall &call)
+{
+    const TPeriod period = CallPeriod(call);
+    TSqlCondition where = TheClient(call);
+    where.And({QStringLiteral("B.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}});
+    call.SetCursor(
+        QStringLiteral("DATASET"),
+        call.Query(QStringLiteral("SELECT B.DATEOF, B.CARD AS GRAPH_NUM, P.FULLNAME AS POS_FULLNAME, B.PRIZE_NAME, "
+                                  "       B.TERMINAL, B.AMOUNT AS TERMINALBONUS, %1 AS CURRENTBONUS "
+                                  "  FROM BONUS_MOVE B "
+                                  "  JOIN TERMINAL T ON T.ID = B.TERMINAL AND T.IS_PRIZE = 1 "
+                                  "  JOIN V_QEL_POS P ON P.ID = T.ID_POS "
+                                  "  JOIN CARD K ON K.NAME = B.CARD "
+                                  "  JOIN CLIENT C ON C.ID = K.CLIENT_ID "
+                                  " WHERE B.KIND = 2 AND B.ID_SERVICING IS NULL AND %2 ORDER BY B.DATEOF, B.ID")
+                       .arg(BalanceAfter(QStringLiteral("B.CARD"), QStringLiteral("B.DATEOF"), QStringLiteral("B.ID")),
+                            where.Sql),
+                   where.Binds));
+}
+
+// QEL_CLIENT_PACK.GET_CLIENT_CARDS: every card of the client with the bonus
+// accrued to it in the period (TERMINALBONUS, 0 without accruals), by number.
+void GetClientBonusCards(TOraCall &call)
+{
+    const TPeriod period = CallPeriod(call);
+    const TSqlCondition where = TheClient(call);
+    QVariantList binds{period.Start, period.End};
+    binds += where.Binds;
+    call.SetCursor(QStringLiteral("DATASET"),
+                   call.Query(QStringLiteral("SELECT K.NAME AS GRAPH_NUMBER, "
+                                             "       (SELECT ROUND(COALESCE(SUM(B.AMOUNT), 0), 2) FROM BONUS_MOVE B "
+                                             "         WHERE B.CARD = K.NAME AND B.KIND = 1 AND B.DATEOF BETWEEN ? AND ?) "
+                                             "       AS TERMINALBONUS "
+                                             "  FROM CARD K JOIN CLIENT C ON C.ID = K.CLIENT_ID WHERE %1 ORDER BY K.NAME")
+                                  .arg(where.Sql),
+                              binds));
+}
+
+// A question's number in both question cursors: question numbers repeat across
+// forms, so the form makes it unique.
+const QString kQuestionKey = QStringLiteral("(%1.ID_FORM * 1000 + %1.ID_QUESTION)");
+
+// The question `Q` (a QUESTION or QUESTION_ANSWER row) is in the sent question
+// list (question id in ID, form in SUB_ID), or that list is empty (all).
+TSqlCondition InQuestionList(const QString &alias)
+{
+    return {QStringLiteral("NOT EXISTS (SELECT 1 FROM X$ARRAY WHERE DATA_TYPE = ?) "
+                           "OR EXISTS (SELECT 1 FROM X$ARRAY X WHERE X.DATA_TYPE = ? AND X.ID = %1.ID_QUESTION "
+                           "AND X.SUB_ID = %1.ID_FORM)")
+                .arg(alias),
+            {ServerConst::dtQUESTIONS, ServerConst::dtQUESTIONS}};
+}
+
+// QEL_REPORT_TEMP_PACK.GET_QUESTION_ALL: the questions of the sent list (all
+// when it is empty) by form and number; ID_QUESTION is one number per form and
+// question.
+void GetQuestionAll(TOraCall &call)
+{
+    const TSqlCondition where = InQuestionList(QStringLiteral("Q"));
+    call.SetCursor(QStringLiteral("DATASET"),
+                   call.Query(QStringLiteral("SELECT %1 AS ID_QUESTION, Q.QUESTION AS NAME FROM QUESTION Q "
+                                             " WHERE %2 ORDER BY Q.ID_FORM, Q.QUESTION_NUMBER, Q.ID_QUESTION")
+                                  .arg(kQuestionKey.arg(QStringLiteral("Q")), where.Sql),
+                              where.Binds));
+}
+
+// QEL_CLIENT_PACK.GET_CLIENT_FROMS: the client's answers to the questions of
+// the sent list (all when it is empty), by form, question number and date;
+// ID_QUESTION as GET_QUESTION_ALL gives it.
+void GetClientFroms(TOraCall &call)
+{
+    TSqlCondition where = TheClient(call);
+    where.And(InQuestionList(QStringLiteral("A")));
+    call.SetCursor(QStringLiteral("DATASET"),
+                   call.Query(QStringLiteral("SELECT %1 AS ID_QUESTION, A.ANSWER "
+                                             "  FROM QUESTION_ANSWER A "
+                                             "  JOIN QUESTION Q ON Q.ID_FORM = A.ID_FORM AND Q.ID_QUESTION = A.ID_QUESTION "
+                                             "  JOIN CLIENT C ON C.ID = A.CLIENT_ID "
+                                             " WHERE %2 ORDER BY A.ID_FORM, Q.QUESTION_NUMBER, A.DATEOF")
+                                  .arg(kQuestionKey.arg(QStringLiteral("A")), where.Sql),
+                              where.Binds));
+}
+
 } // namespace
 
 void RegisterQelClientPacks()
@@ -317,6 +456,19 @@ void RegisterQelClientPacks()
                                 In(QStringLiteral("PDATEOFEND"), TOraDataType::Date),
                                 Out(QStringLiteral("DATASET"), TOraDataType::Cursor)};
     r.Register({pack, QStringLiteral("GET_CLIENT_TRNCOUNT"), count, GetClientTrnCount});
+    r.Register({pack, QStringLiteral("GET_CLIENT_TRN"),
+                {In(QStringLiteral("PID_CLIENT"), TOraDataType::Float), In(QStringLiteral("PWHO"), TOraDataType::Float),
+                 In(QStringLiteral("PBONUS_INFO"), TOraDataType::Float), In(QStringLiteral("PDATEOFSTART"), TOraDataType::Date),
+                 In(QStringLiteral("PDATEOFEND"), TOraDataType::Date), Out(QStringLiteral("DATASET"), TOraDataType::Cursor)},
+                GetClientBonusTrn});
+    r.Register({pack, QStringLiteral("GET_CLIENT_PRIZETRN"), count, GetClientPrizeTrn});
+    r.Register({pack, QStringLiteral("GET_CLIENT_CARDS"), count, GetClientBonusCards});
+    r.Register({pack, QStringLiteral("GET_CLIENT_FROMS"),
+                {In(QStringLiteral("PID_CLIENT"), TOraDataType::Float), In(QStringLiteral("PWHO"), TOraDataType::Float),
+                 Out(QStringLiteral("DATASET"), TOraDataType::Cursor)},
+                GetClientFroms});
+    r.Register({QStringLiteral("QEL_REPORT_TEMP_PACK"), QStringLiteral("GET_QUESTION_ALL"),
+                {Out(QStringLiteral("DATASET"), TOraDataType::Cursor)}, GetQuestionAll});
 
     const QString report = QStringLiteral("QEL_REPORT_PACK");
     const QList<TProcParamDecl> client{In(QStringLiteral("PID_CLIENT"), TOraDataType::Float),

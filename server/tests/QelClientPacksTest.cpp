@@ -1,5 +1,5 @@
 // The client window's server calls on a demo database: the e-mail update and
-// its refusals.
+// its refusals; the procedures of the bonus and questionnaire reports.
 
 #include "server/ServerDatabase.h"
 #include "server/ServerPackages.h"
@@ -48,6 +48,26 @@ protected:
         call.SetArg(QStringLiteral("PEMAIL"), email);
         m_session->RunProcedure(*decl, call, decl->FullName());
     }
+    // The cursor of a procedure of `package` called with `args`.
+    TOraRowSetPtr Cursor(const QString &package, const QString &name, const QVariantMap &args)
+    {
+        const TProcDecl *decl = TOraProcRegistry::Instance().Find(package, name);
+        EXPECT_NE(decl, nullptr) << name.toStdString();
+        TOraCall call(*m_session, decl->FullName());
+        for (auto it = args.begin(); it != args.end(); ++it)
+            call.SetArg(it.key(), it.value());
+        m_session->RunProcedure(*decl, call, decl->FullName());
+        return call.OutCursor(QStringLiteral("DATASET"));
+    }
+    QVariant Scalar(const QString &sql) { return m_session->Select(sql, {}).Rows.value(0).value(0); }
+    static int Column(const TOraRowSet &rows, const char *name) { return rows.ColumnIndex(QLatin1String(name)); }
+    QVariantMap Period(const QVariant &client, const QVariant &who)
+    {
+        return {{QStringLiteral("PID_CLIENT"), client},
+                {QStringLiteral("PWHO"), who},
+                {QStringLiteral("PDATEOFSTART"), QDate(2026, 11, 1)},
+                {QStringLiteral("PDATEOFEND"), QDate(2026, 11, 5)}};
+    }
     QVariant Stored(int id)
     {
         return m_session->Select(QStringLiteral("SELECT E_MAIL FROM CLIENT WHERE ID = ?"), {id}).Rows.value(0).value(0);
@@ -71,6 +91,108 @@ TEST_F(QelClientPacksTest, UpdEmailWritesTheTextAndRefusesUnknownClientsAndLongT
     EXPECT_THROW(UpdEmail(999999, QStringLiteral("a@x.ru")), std::exception);
     UpdEmail(id, QString());
     EXPECT_TRUE(Stored(id).isNull()) << "an empty list is stored as none";
+}
+
+// Question numbers repeat across the forms: both question cursors number a
+// question by its form, so a client's answers and the question list agree and
+// no two questions share a number; a sent list restricts both.
+TEST_F(QelClientPacksTest, QuestionCursorsNumberQuestionsPerFormAndFollowTheSentList)
+{
+    const TOraRowSetPtr all = Cursor(QStringLiteral("QEL_REPORT_TEMP_PACK"), QStringLiteral("GET_QUESTION_ALL"), {});
+    ASSERT_EQ(all->Rows.size(), Scalar(QStringLiteral("SELECT COUNT(*) FROM QUESTION")).toInt());
+    QSet<int> ids;
+    for (const QVariantList &row : all->Rows)
+        ids << row.at(Column(*all, "ID_QUESTION")).toInt();
+    EXPECT_EQ(ids.size(), all->Rows.size()) << "one number per form and question";
+    EXPECT_TRUE(ids.contains(1001) && ids.contains(2001));
+
+    const int client = Scalar(QStringLiteral("SELECT MIN(CLIENT_ID) FROM QUESTION_ANSWER")).toInt();
+    const QVariant who = Scalar(QStringLiteral("SELECT WHO FROM CLIENT WHERE ID = %1").arg(client));
+    const QVariantMap args{{QStringLiteral("PID_CLIENT"), client}, {QStringLiteral("PWHO"), who}};
+    const TOraRowSetPtr answers = Cursor(QStringLiteral("QEL_CLIENT_PACK"), QStringLiteral("GET_CLIENT_FROMS"), args);
+    EXPECT_EQ(answers->Rows.size(), Scalar(QStringLiteral("SELECT COUNT(*) FROM QUESTION_ANSWER WHERE CLIENT_ID = %1").arg(client)).toInt());
+    for (const QVariantList &row : answers->Rows)
+        EXPECT_TRUE(ids.contains(row.at(Column(*answers, "ID_QUESTION")).toInt()));
+    EXPECT_TRUE(Cursor(QStringLiteral("QEL_CLIENT_PACK"), QStringLiteral("GET_CLIENT_FROMS"),
+                       {{QStringLiteral("PID_CLIENT"), client}, {QStringLiteral("PWHO"), 1 - who.toInt()}})
+                    ->Rows.isEmpty())
+        << "the client of the other kind";
+
+    // The list: question 2 of form 1 and question 1 of form 2.
+    m_session->Execute(QStringLiteral("INSERT INTO X$ARRAY (DATA_TYPE, ID, SUB_ID, FIELD_FOR_FIND) VALUES "
+                                      "('QUESTIONS', 2, 1, '2'), ('QUESTIONS', 1, 2, '1')"),
+                       {});
+    const TOraRowSetPtr listed = Cursor(QStringLiteral("QEL_REPORT_TEMP_PACK"), QStringLiteral("GET_QUESTION_ALL"), {});
+    ASSERT_EQ(listed->Rows.size(), 2);
+    EXPECT_EQ(listed->Rows.at(0).at(Column(*listed, "ID_QUESTION")).toInt(), 1002);
+    EXPECT_EQ(listed->Rows.at(1).at(Column(*listed, "ID_QUESTION")).toInt(), 2001);
+    const TOraRowSetPtr some = Cursor(QStringLiteral("QEL_CLIENT_PACK"), QStringLiteral("GET_CLIENT_FROMS"), args);
+    for (const QVariantList &row : some->Rows)
+        EXPECT_TRUE(QSet<int>({1002, 2001}).contains(row.at(Column(*some, "ID_QUESTION")).toInt()));
+    m_session->Execute(QStringLiteral("DELETE FROM X$ARRAY"), {});
+}
+
+// The servicings carry the line's accrual and the card's balance after the
+// servicing; the prizes are the write-offs without a servicing at prize
+// terminals; the cards carry what was accrued in the period.
+TEST_F(QelClientPacksTest, BonusCursorsOfAClientFollowTheMoves)
+{
+    const QVariantList prize = m_session->Select(QStringLiteral(
+        "SELECT K.CLIENT_ID, C.WHO FROM BONUS_MOVE B JOIN CARD K ON K.NAME = B.CARD JOIN CLIENT C ON C.ID = K.CLIENT_ID "
+        " WHERE B.ID_SERVICING IS NULL AND B.KIND = 2 AND B.DATEOF BETWEEN '2026-11-01' AND '2026-11-05 23:59:59' "
+        " ORDER BY B.ID LIMIT 1"), {}).Rows.value(0);
+    ASSERT_FALSE(prize.isEmpty()) << "the demo data has prize write-offs";
+    const QVariantMap args = Period(prize.at(0), prize.at(1));
+    const TOraRowSetPtr prizes = Cursor(QStringLiteral("QEL_CLIENT_PACK"), QStringLiteral("GET_CLIENT_PRIZETRN"), args);
+    ASSERT_FALSE(prizes->Rows.isEmpty());
+    for (const QVariantList &row : prizes->Rows) {
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT IS_PRIZE FROM TERMINAL WHERE ID = %1").arg(row.at(Column(*prizes, "TERMINAL")).toInt())).toInt(), 1);
+        EXPECT_FALSE(row.at(Column(*prizes, "PRIZE_NAME")).toString().isEmpty());
+        EXPECT_GT(row.at(Column(*prizes, "TERMINALBONUS")).toDouble(), 0);
+        EXPECT_GE(row.at(Column(*prizes, "CURRENTBONUS")).toDouble(), -0.005) << "never more than the balance";
+    }
+
+    const QVariantMap trnArgs = [&] {
+        QVariantMap a = args;
+        a.insert(QStringLiteral("PBONUS_INFO"), 1);
+        return a;
+    }();
+    const TOraRowSetPtr trn = Cursor(QStringLiteral("QEL_CLIENT_PACK"), QStringLiteral("GET_CLIENT_TRN"), trnArgs);
+    const QString lines = QStringLiteral(
+        "FROM SERVICING_LINE L JOIN SERVICING SV ON SV.ID = L.ID_SERVICING WHERE SV.CLIENT_ID = %1 "
+        "AND L.DATEOF BETWEEN '2026-11-01 00:00:00' AND '2026-11-05 23:59:59'").arg(prize.at(0).toInt());
+    ASSERT_EQ(trn->Rows.size(), Scalar(QStringLiteral("SELECT COUNT(*) ") + lines).toInt());
+    double accrued = 0;
+    for (const QVariantList &row : trn->Rows)
+        accrued += row.at(Column(*trn, "TERMINALBONUS")).toDouble();
+    EXPECT_NEAR(accrued, Scalar(QStringLiteral("SELECT SUM(L.BONUS_ACCRUED) ") + lines).toDouble(), 0.01);
+    if (!trn->Rows.isEmpty()) {
+        // The balance after the last servicing, unless a move follows it.
+        const QVariantList last = trn->Rows.last();
+        const double balance = Scalar(QStringLiteral("SELECT ROUND(SUM(CASE KIND WHEN 2 THEN -AMOUNT ELSE AMOUNT END), 2) FROM BONUS_MOVE "
+                                                     "WHERE CARD = %1 AND DATEOF <= '%2'")
+                                          .arg(last.at(Column(*trn, "GRAPH_NUM")).toLongLong())
+                                          .arg(last.at(Column(*trn, "DATEOF")).toString()))
+                                   .toDouble();
+        EXPECT_NEAR(last.at(Column(*trn, "CURRENTBONUS")).toDouble(), balance, 0.01);
+    }
+    QVariantMap plain = trnArgs;
+    plain.insert(QStringLiteral("PBONUS_INFO"), 0);
+    const TOraRowSetPtr noBonus = Cursor(QStringLiteral("QEL_CLIENT_PACK"), QStringLiteral("GET_CLIENT_TRN"), plain);
+    for (const QVariantList &row : noBonus->Rows)
+        EXPECT_TRUE(row.at(Column(*noBonus, "CURRENTBONUS")).isNull());
+
+    const TOraRowSetPtr cards = Cursor(QStringLiteral("QEL_CLIENT_PACK"), QStringLiteral("GET_CLIENT_CARDS"), args);
+    EXPECT_EQ(cards->Rows.size(), Scalar(QStringLiteral("SELECT COUNT(*) FROM CARD WHERE CLIENT_ID = %1").arg(prize.at(0).toInt())).toInt());
+    double cardBonus = 0;
+    for (const QVariantList &row : cards->Rows)
+        cardBonus += row.at(Column(*cards, "TERMINALBONUS")).toDouble();
+    EXPECT_NEAR(cardBonus,
+                Scalar(QStringLiteral("SELECT COALESCE(SUM(B.AMOUNT), 0) FROM BONUS_MOVE B JOIN CARD K ON K.NAME = B.CARD "
+                                      "WHERE K.CLIENT_ID = %1 AND B.KIND = 1 AND B.DATEOF BETWEEN '2026-11-01 00:00:00' "
+                                      "AND '2026-11-05 23:59:59'").arg(prize.at(0).toInt()))
+                    .toDouble(),
+                0.01);
 }
 
 } // namespace
