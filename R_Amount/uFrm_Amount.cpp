@@ -387,6 +387,8 @@ void TFrm_Amount::FormCreate(QObject *sender)
     if (TTopControlPanel *strip = CreateTopControlPanel(Pan_Butt, ResStr(rstr_DopInfo), ResStr(rstr_InfoAboutClient)))
         strip->SetExpandedTop(0);
     RepParamsCreate(this);
+    // Each client's report can go to the client's own addresses.
+    SetEMailModeAllowed(true);
     NameField = QStringLiteral("NAME");
     SetWidth(std::max(Width(), 1000));
     SetHeight(std::max(Height(), 720));

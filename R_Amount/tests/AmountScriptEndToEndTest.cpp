@@ -4,12 +4,15 @@
 // totals equal to direct sums over the demo tables. Report 0 in both forms
 // under the C and the Russian locale; the turnover by cards without the
 // service detail, by points of service with it, and the current bonus on the
-// private persons' cards without it, under the Russian locale.
+// private persons' cards without it, under the Russian locale; and report 0
+// in e-mail mode, each client's workbook sent to a loopback SMTP server at the
+// client's own addresses.
 
 #include "../../host/tests/ConsoleHostFolder.h"
 
 #include <QDir>
 #include <QMap>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -254,6 +257,100 @@ TEST_F(AmountConsoleRun, CurrentBonusOnPrivatePersonsCardsWithoutServiceDetail)
                                             "C.ID = K.CLIENT_ID WHERE C.WHO = 0 GROUP BY 1 HAVING COUNT(*) = 2)"))
                   .value(0),
               1);
+}
+
+// The rows of a query as lists of texts (NULL for a null value).
+QList<QStringList> SqlRows(const QString &db, const QString &sql)
+{
+    QProcess server;
+    server.start(QStringLiteral(QEL_SERVER_EXE), {QStringLiteral("sql"), db, sql});
+    server.waitForFinished(60000);
+    const QStringList lines = QString::fromUtf8(server.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QList<QStringList> rows;
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        rows << lines.at(i).split(u'|');
+    return rows;
+}
+
+QString ScriptWord(QString text)
+{
+    return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// E-mail mode with each client's own addresses, over three clients: two
+// addresses (one comma text), one address, none. `send` delivers each client's
+// workbook to the loopback SMTP server, addressed to that client's addresses
+// only; the client without an address is listed as refused.
+TEST_F(AmountConsoleRun, EMailModeSendsEachClientItsWorkbookAtItsOwnAddresses)
+{
+    const QList<QStringList> clients = SqlRows(
+        s_db, QStringLiteral("SELECT ID, NAME, E_MAIL FROM CLIENT WHERE ID = 1 OR NAME IN ('ООО \"Вектор-Транс\"', "
+                             "'ООО \"Тихая гавань\"') ORDER BY ID"));
+    ASSERT_EQ(clients.size(), 3);
+    QMap<QString, QStringList> byAddresses; // sorted addresses -> the client's ID and name
+    QString refused;
+    QStringList names;
+    for (const QStringList &client : clients) {
+        ASSERT_EQ(client.size(), 3);
+        names << ScriptWord(client.at(1));
+        if (client.at(2) == QLatin1String("NULL")) {
+            refused = client.at(1);
+            continue;
+        }
+        QStringList addresses = client.at(2).split(u',');
+        addresses.sort();
+        byAddresses.insert(addresses.join(u','), {client.at(0), client.at(1)});
+    }
+    ASSERT_FALSE(refused.isEmpty());
+    ASSERT_EQ(byAddresses.size(), 2);
+    ASSERT_EQ(byAddresses.firstKey().count(u',') + byAddresses.lastKey().count(u','), 1) << "one client with two addresses";
+
+    TLoopbackSmtp smtp;
+    ASSERT_GT(smtp.Port(), 0) << "the loopback SMTP server did not start";
+    TConsoleHostFolder host;
+    host.UseSmtp(smtp.Port());
+    const QString send = QDir(s_dir->path()).filePath(QStringLiteral("send"));
+    QFile scriptFile(QDir(s_dir->path()).filePath(QStringLiteral("mail.qel")));
+    ASSERT_TRUE(scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    scriptFile.write(QStringLiteral("open Qel_Amount\nmark %1\nperiod 2026-11-01 2026-11-10\ntick \"Оборот по обслуживанию\"\n"
+                                    "mode email\nfolder \"%2\"\nset chkCurrentAddress 1\nrun\nanswer yes\nsend\nclose\n")
+                         .arg(names.join(u' '), send)
+                         .toUtf8());
+    scriptFile.close();
+    const QString out = RunProgram(QStringLiteral(QEL_CONSOLE_EXE),
+                                   {QStringLiteral("--db"), s_db, QStringLiteral("--script"), scriptFile.fileName()},
+                                   s_dir->path(), host, "ru_RU.UTF-8");
+    EXPECT_TRUE(out.contains(QStringLiteral("mail: 2 sent, 0 not sent"))) << out.toStdString();
+    const QString refusals = out.section(QStringLiteral("Отказано в формировании"), 1);
+    EXPECT_TRUE(refusals.contains(refused)) << out.toStdString();
+    ASSERT_EQ(smtp.MessageCount(), 2) << out.toStdString();
+    for (int n = 1; n <= 2; ++n) {
+        QStringList recipients = smtp.Recipients(n);
+        recipients.sort();
+        const QString key = recipients.join(u',');
+        ASSERT_TRUE(byAddresses.contains(key)) << key.toStdString();
+        const QStringList client = byAddresses.take(key);
+        EXPECT_FALSE(refusals.contains(client.at(1))) << client.at(1).toStdString();
+        const QString received = QDir(s_dir->path()).filePath(QStringLiteral("received%1").arg(n));
+        QDir().mkpath(received);
+        const QStringList mail = ReadMail(smtp.Message(n), received);
+        const QStringList entries = mail.filter(QRegularExpression(QStringLiteral("^zip:")));
+        EXPECT_EQ(entries, QStringList{QStringLiteral("zip:Оборот_по_обслуживанию.xlsx")}) << mail.join(u'\n').toStdString();
+        // The workbook holds this client's line only, with the client's total.
+        const QJsonArray rows = SheetRows(QDir(received).filePath(QStringLiteral("Оборот_по_обслуживанию.xlsx")));
+        QStringList lines;
+        double overall = 0;
+        for (const QJsonValue &value : rows) {
+            const QJsonArray row = value.toArray();
+            if (Cell(row, 0).startsWith(u'['))
+                lines << Cell(row, 0);
+            else if (Cell(row, 0) == QStringLiteral("Итого по отчёту"))
+                overall = Number(row, 8);
+        }
+        EXPECT_EQ(lines, QStringList{QStringLiteral("[%1] %2").arg(client.at(0), client.at(1))});
+        EXPECT_NEAR(overall, Lines(kAfter, QStringLiteral("SV.CLIENT_ID HAVING SV.CLIENT_ID = %1").arg(client.at(0))).value(0),
+                    0.011);
+    }
 }
 
 TEST(AmountScriptEndToEnd, ClientTurnoverInBothFormsMatchesTheServicingLinesInBothLocales)
