@@ -4,6 +4,7 @@
 
 #include "data/Field.h"
 #include "ora/OraDataSet.h"
+#include "vcl/DBGrids.h"
 
 namespace {
 constexpr int kNameChars = 200;
@@ -30,6 +31,17 @@ void TFrmSelLoyal::CreateComponents()
     });
     DBMemo1 = AddPickerMemo(this, "DBMemo1", QStringLiteral("LOYAL_NAME"));
     DBGrid1 = AddPickerGrid(this, "DBGrid1", QStringLiteral("Программы лояльности"));
+    SetPickerCellColours(this, DBGrid1, [this](TGridDrawState state) { return DBGrid1CellBrush(state); });
+}
+
+TColor TFrmSelLoyal::DBGrid1CellBrush(TGridDrawState state) const
+{
+    if (state & gdSelected)
+        return clHighlight;
+    if (!GridHasRows(DBGrid1))
+        return clBtnFace;
+    const QVariant active = DrawnRowValue(DBGrid1, QStringLiteral("LOYAL_ACTIVE"));
+    return active.isNull() || active.toInt() != 1 ? kOutOfWorkColour : clWindow;
 }
 
 std::unique_ptr<TDBItem> TFrmSelLoyal::GetDBItem()

@@ -12,6 +12,10 @@ class TFrmSelLoyal : public TSelectBaseFrm {
 public:
     using TSelectBaseFrm::TSelectBaseFrm;
     std::unique_ptr<TDBItem> GetDBItem() override;
+    // The background of a programme cell: the window colour, beige for an
+    // inactive programme, the button face over an empty query, the
+    // highlight when selected.
+    TColor DBGrid1CellBrush(TGridDrawState state) const;
 
     TDBGrid *DBGrid1 = nullptr;
     TDBMemo *DBMemo1 = nullptr;

@@ -3,6 +3,7 @@
 #include "uCallerMarks.h"
 #include "uComFuncOfServices.h"
 #include "uComFunctionsMarks.h"
+#include "uBaseFormSettings.h"
 #include "uPickerFields.h"
 #include "uSelectXZ.h"
 
@@ -17,9 +18,13 @@
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Graphics.h"
+#include "vcl/Layouts.h"
 #include "vcl/StdCtrls.h"
 
 #include <QScopeGuard>
+#include <QStyle>
+#include <QWidget>
 
 namespace {
 
@@ -94,18 +99,15 @@ void TFrmSelectCards::CreateComponents()
     ToolButtonCondition = Named(new TToolButton(this, ToolBar3), "ToolButtonCondition");
     ToolButtonCondition->SetAction(actGetCardsCondition);
 
-    PanelCrd_Detail1 = Named(new TPanel(this, this), "PanelCrd_Detail1");
-    PanelCrd_Detail1->SetAlign(alBottom);
-    PanelCrd_Detail1->SetHeight(30);
-    PanelCrd_Detail1->SetCaption(QString());
-    Label6 = Named(new TLabel(this, PanelCrd_Detail1), "Label6");
-    Label6->SetBounds(8, 8, 200, 16);
-    DBEdit3 = Named(new TDBEdit(this, PanelCrd_Detail1), "DBEdit3");
-    DBEdit3->SetBounds(260, 4, 120, 21);
-    DBEdit3->SetReadOnly(true);
-    DBEdit3->SetDataSource(DataSource1);
-
+    // The grid and the detail panel under it share the room left of the filters.
+    PanelCards = Named(new TPanel(this, this), "PanelCards");
+    PanelCards->SetAlign(alClient);
+    PanelCards->SetBevelOuter(bvNone);
+    PanelCards->SetCaption(QString());
+    CreateDetailPanel();
     DBGridCards = AddPickerGrid(this, "DBGridCards", QStringLiteral("Карты клиентов"));
+    DBGridCards->SetParent(PanelCards);
+    SetPickerCellColours(this, DBGridCards, [this](TGridDrawState state) { return DBGridCardsCellBrush(state); });
 
     BitBtn_Replace = Named(new TBitBtn(this, Panel1), "BitBtn_Replace");
     BitBtn_Replace->SetCaption(QStringLiteral("Заменить"));
@@ -122,6 +124,65 @@ void TFrmSelectCards::FormCreate(QObject *sender)
     m_prmesName = TranslateText(QStringLiteral("ПРМЕС"));
     m_discountLabel = ResStr(rstr_DiscountPercent) + QStringLiteral(" :");
     m_bonusLabel = ResStr(rstr_BonusPrevMonth) + QStringLiteral(" :");
+    MakeDetailPanelCollapsible();
+}
+
+// The current card's bonus scheme (name in bold, description) and its three
+// bonus figures, under the grid.
+void TFrmSelectCards::CreateDetailPanel()
+{
+    PanelCrd_Detail1 = Named(new TPanel(this, PanelCards), "PanelCrd_Detail1");
+    PanelCrd_Detail1->SetAlign(alBottom);
+    PanelCrd_Detail1->SetCaption(QString());
+    PanelCrd_DetailBody = Named(new TPanel(this, PanelCrd_Detail1), "PanelCrd_DetailBody");
+    PanelCrd_DetailBody->SetAlign(alClient);
+    PanelCrd_DetailBody->SetBevelOuter(bvNone);
+    PanelCrd_DetailBody->SetCaption(QString());
+
+    const auto edit = [this](const char *name, const QString &field) {
+        auto *result = Named(new TDBEdit(this, PanelCrd_DetailBody), name);
+        result->SetReadOnly(true);
+        result->SetDataSource(DataSource1);
+        result->SetDataField(field);
+        return result;
+    };
+    const auto label = [this](const char *name, const QString &caption) {
+        auto *result = Named(new TLabel(this, PanelCrd_DetailBody), name);
+        result->SetCaption(caption);
+        return result;
+    };
+    DBEditQelTypeName = edit("DBEditQelTypeName", QStringLiteral("clcQEL_TYPE_NAME"));
+    DBEditQelTypeName->Font()->SetStyle(static_cast<TFontStyles>(TFontStyle::fsBold));
+    DBMemoQelTypeDescription = Named(new TDBMemo(this, PanelCrd_DetailBody), "DBMemoQelTypeDescription");
+    DBMemoQelTypeDescription->SetReadOnly(true);
+    DBMemoQelTypeDescription->SetDataSource(DataSource1);
+    DBMemoQelTypeDescription->SetDataField(QStringLiteral("clcQEL_TYPE_DESCRIPTION"));
+    QWidget *memo = DBMemoQelTypeDescription->Widget();
+    memo->setFixedHeight(2 * memo->fontMetrics().lineSpacing() + 2 * memo->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
+    Label4 = label("Label4", QStringLiteral("Текущий бонус :"));
+    DBEdit1 = edit("DBEdit1", QStringLiteral("CURRENT_BONUS"));
+    Label6 = label("Label6", QString());
+    DBEdit3 = edit("DBEdit3", QStringLiteral("DISCONT_PERCENT"));
+    Label5 = label("Label5", QStringLiteral("Макс. бонус :"));
+    DBEdit2 = edit("DBEdit2", QStringLiteral("MAX_BONUS"));
+
+    QGridLayout *layout = SetGridLayout(PanelCrd_DetailBody, 4);
+    AddControl(layout, DBEditQelTypeName, 0, 0, 1, 6);
+    AddControl(layout, DBMemoQelTypeDescription, 1, 0, 1, 6);
+    int column = 0;
+    for (TControl *control : std::initializer_list<TControl *>{Label4, DBEdit1, Label6, DBEdit3, Label5, DBEdit2})
+        AddControl(layout, control, 2, column++);
+    for (int stretching : {1, 3, 5})
+        layout->setColumnStretch(stretching, 1);
+    layout->activate();
+    PanelCrd_Detail1->SetHeight(PanelCrd_DetailBody->Widget()->minimumSizeHint().height() + 4);
+}
+
+// The detail panel gets its caption strip and starts collapsed.
+void TFrmSelectCards::MakeDetailPanelCollapsible()
+{
+    DetailStrip = CreateTopControlPanel(PanelCrd_Detail1, ResStr(rstr_Information), ResStr(rstr_DetailInfoToCard));
+    DetailStrip->Collapse();
 }
 
 void TFrmSelectCards::DefineTable()
@@ -217,6 +278,15 @@ void TFrmSelectCards::CardsAfterScroll(TDataSet *dataSet)
     const bool prmes = dataSet->FieldByName(QStringLiteral("clcQEL_TYPE_NAME"))->AsString() == m_prmesName;
     Label6->SetCaption(prmes ? m_bonusLabel : m_discountLabel);
     DBEdit3->SetDataField(prmes ? QStringLiteral("OLD_BONUS") : QStringLiteral("DISCONT_PERCENT"));
+}
+
+TColor TFrmSelectCards::DBGridCardsCellBrush(TGridDrawState state) const
+{
+    if (state & gdSelected)
+        return clHighlight;
+    if (!GridHasRows(DBGridCards))
+        return clBtnFace;
+    return CardStateColour(DrawnRowValue(DBGridCards, QStringLiteral("ID_CARD_STATE")));
 }
 
 void TFrmSelectCards::FilterClick(QObject *sender)

@@ -12,10 +12,12 @@
 class TBitBtn;
 class TClientDataSet;
 class TDBEdit;
+class TDBMemo;
 class TDBGrid;
 class TLabel;
 class TPanel;
 class TRadioGroup;
+class TTopControlPanel;
 
 class TFrmSelectCards : public TSelectBaseFrm {
     Q_OBJECT
@@ -36,12 +38,24 @@ public:
     void GetCardsCondition();
     QDateTime ConditionBegin() const { return m_condBegin; }
     QDateTime ConditionEnd() const { return m_condEnd; }
+    // The background of a card cell: a selected cell keeps the highlight,
+    // an empty table the button face, otherwise the colour of the card's state.
+    TColor DBGridCardsCellBrush(TGridDrawState state) const;
 
     TClientDataSet *vtCards = nullptr;
     TDBGrid *DBGridCards = nullptr;
+    TPanel *PanelCards = nullptr;
     TPanel *PanelCrd_Detail1 = nullptr;
+    TPanel *PanelCrd_DetailBody = nullptr;
+    TTopControlPanel *DetailStrip = nullptr;
+    TDBEdit *DBEditQelTypeName = nullptr;
+    TDBMemo *DBMemoQelTypeDescription = nullptr;
+    TLabel *Label4 = nullptr;
+    TDBEdit *DBEdit1 = nullptr;
     TLabel *Label6 = nullptr;
     TDBEdit *DBEdit3 = nullptr;
+    TLabel *Label5 = nullptr;
+    TDBEdit *DBEdit2 = nullptr;
     TPanel *pnlFilter = nullptr;
     TRadioGroup *SelectionBox = nullptr;
     TRadioGroup *SelectionBoxCardInWork = nullptr;
@@ -62,6 +76,8 @@ private:
     void CardsAfterScroll(TDataSet *dataSet);
     void FilterClick(QObject *sender);
     void DefineTable();
+    void CreateDetailPanel();
+    void MakeDetailPanelCollapsible();
 
     bool m_filterSync = true;
     QDateTime m_condBegin;

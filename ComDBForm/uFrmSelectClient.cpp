@@ -90,6 +90,7 @@ void TFrmSelectClient::CreateComponents()
     ToolButtonCondition->SetAction(actGetClientsCondition);
 
     DBGrid1 = AddPickerGrid(this, "DBGrid1", QStringLiteral("Клиенты"));
+    SetPickerCellColours(this, DBGrid1, [this](TGridDrawState state) { return DBGrid1CellBrush(state); });
     OkBtn->OnClick = TNotifyEvent(this, [this](QObject *s) { OkBtnClick(s); });
 }
 
@@ -107,6 +108,16 @@ void TFrmSelectClient::FormShow(QObject *sender)
     GetDefaultPeriod(m_condBegin, m_condEnd);
     actGetClientsCondition->SetEnabled(Query()->Active() && !Query()->IsEmpty());
     QThread::msleep(static_cast<unsigned long>(m_waitKeep));
+}
+
+TColor TFrmSelectClient::DBGrid1CellBrush(TGridDrawState state) const
+{
+    if (!GridHasRows(DBGrid1))
+        return clBtnFace;
+    if (state & gdSelected)
+        return clHighlight;
+    const QVariant inWork = DrawnRowValue(DBGrid1, QStringLiteral("IN_WORK"));
+    return !inWork.isNull() && inWork.toInt() == 0 ? kOutOfWorkColour : clWindow;
 }
 
 void TFrmSelectClient::GetClientsCondition()

@@ -44,6 +44,10 @@ public:
     void GetClientsCondition();
     QDateTime ConditionBegin() const { return m_condBegin; }
     QDateTime ConditionEnd() const { return m_condEnd; }
+    // The background of a client cell: an empty query the button face, a
+    // selected cell the highlight, a client out of work beige, others the
+    // window colour.
+    TColor DBGrid1CellBrush(TGridDrawState state) const;
 
 protected:
     void CreateComponents() override;

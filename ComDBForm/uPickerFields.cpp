@@ -56,6 +56,34 @@ TField *AddCalcTextField(TDataSet *dataSet, const QString &name, int size)
     return dataSet->AddField(name, ftString, size, fkCalculated);
 }
 
+void SetPickerCellColours(TSelectBaseFrm *picker, TDBGrid *grid, TCellBrush brush)
+{
+    grid->OnDrawColumnCell = TDrawColumnCellEvent(
+        grid, [picker, grid, brush](QObject *, QPainter *painter, const QRect &rect, int, TColumn *column,
+                                    TGridDrawState state) {
+            if (picker->DrawRCheckColumn(grid, painter, rect, column))
+                return;
+            TBaseForm::DrawCellOnColour(grid, painter, rect, column, state, brush(state));
+        });
+}
+
+TColor CardStateColour(const QVariant &idCardState)
+{
+    if (idCardState.isNull())
+        return clWindow;
+    switch (idCardState.toInt()) {
+    case 2:
+        return static_cast<TColor>(0x00C7C7E9);
+    case 3:
+        return kOutOfWorkColour;
+    case 4:
+    case 100:
+        return clBtnFace;
+    default:
+        return clWindow;
+    }
+}
+
 QString BracketCaption(TDataSet *dataSet, const QString &idField, const QString &nameField)
 {
     return QStringLiteral("[%1] %2").arg(dataSet->FieldByName(idField)->AsString(),

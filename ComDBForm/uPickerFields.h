@@ -3,8 +3,12 @@
 // from the rows each time they open, so labels and visibility are applied
 // after every opening; calculated captions are persistent fields.
 
+#include "vcl/Graphics.h"
+
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 class TDataSet;
 class TDataSource;
@@ -47,3 +51,14 @@ struct TFilterChoice {
 };
 // The conditions of the choices, joined with " AND " in their order.
 QString JoinedFilter(const QList<TFilterChoice> &choices);
+
+// The window's own cell drawing of a picker grid: the mark column as the
+// base form draws it, every other cell on the colour `brush` gives for the
+// row drawn and the cell's state.
+using TCellBrush = std::function<TColor(unsigned /* TGridDrawState */)>;
+void SetPickerCellColours(TSelectBaseFrm *picker, TDBGrid *grid, TCellBrush brush);
+// The colour of a card row by its state: 2 pink, 3 beige, 4 and 100 button
+// face, 1 and any other the window colour.
+TColor CardStateColour(const QVariant &idCardState);
+// The beige of a row that is out of work (inactive client or programme).
+inline constexpr TColor kOutOfWorkColour = 0x00BECDD1;

@@ -819,6 +819,10 @@ void TSelectXZ::FinishSearch()
     UpdateResultActions();
     ProgressBar1->SetPosition(0);
     BitBtn1->SetEnabled(true);
+    // The table's fields are new at each opening: tagged again for the grid
+    // dialogs and the grid report, as every grid's set-up tags its fields.
+    if (VT_Get_Rcheck->Active())
+        MarkDataFields(VT_Get_Rcheck);
 }
 
 void TSelectXZ::SetProgress(int position)

@@ -8,9 +8,52 @@
 #include "vcl/ActnList.h"
 #include "vcl/Buttons.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
 
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
 #include <memory>
+
+namespace {
+
+// The dialog's images: the line images 12 (an envelope) and 13 (the
+// envelope of the chosen line, opened, with a tick); the places before them
+// belong to images the dialog does not show.
+QPixmap Envelope(bool chosen)
+{
+    QPixmap image(16, 16);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor paper = chosen ? QColor(255, 244, 200) : QColor(250, 250, 250);
+    const QColor line = chosen ? QColor(160, 110, 0) : QColor(90, 90, 120);
+    p.setPen(QPen(line, 1));
+    p.setBrush(paper);
+    p.drawRect(QRectF(1.5, 4.5, 13, 9));
+    if (chosen) {
+        p.drawPolygon(QPolygonF({QPointF(1.5, 4.5), QPointF(8, 0.5), QPointF(14.5, 4.5)}));
+        p.setPen(QPen(QColor(0, 140, 0), 2));
+        p.drawPolyline(QPolygonF({QPointF(4.5, 9), QPointF(7, 11.5), QPointF(11.5, 6.5)}));
+    } else {
+        p.drawPolyline(QPolygonF({QPointF(1.5, 4.5), QPointF(8, 9.5), QPointF(14.5, 4.5)}));
+    }
+    return image;
+}
+
+void FillImages(TImageList *images)
+{
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    while (images->Count() < TFrmEmailList::kImageLine)
+        images->Add(blank);
+    images->Add(Envelope(false));
+    images->Add(Envelope(true));
+}
+
+} // namespace
 
 TFrmEmailList::TFrmEmailList(QObject *owner) : TDesignForm(owner) {}
 
@@ -32,7 +75,16 @@ void TFrmEmailList::CreateComponents()
     lstbxEmailList->setObjectName(QStringLiteral("lstbxEmailList"));
     lstbxEmailList->SetAlign(alClient);
     lstbxEmailList->SetItemHeight(20);
+    lstbxEmailList->SetStyle(lbOwnerDrawFixed);
+    lstbxEmailList->SetDragMode(dmAutomatic);
     lstbxEmailList->OnClick = TNotifyEvent(this, &TFrmEmailList::lstbxEmailListClick);
+    lstbxEmailList->OnDblClick = TNotifyEvent(this, &TFrmEmailList::lstbxEmailListDblClick);
+    lstbxEmailList->OnDrawItem = TDrawItemEvent(this, &TFrmEmailList::lstbxEmailListDrawItem);
+    lstbxEmailList->OnDragOver = TDragOverEvent(this, &TFrmEmailList::lstbxEmailListDragOver);
+    lstbxEmailList->OnEndDrag = TEndDragEvent(this, &TFrmEmailList::lstbxEmailListEndDragAt);
+    ImageList1 = new TImageList(this);
+    ImageList1->SetName(QStringLiteral("ImageList1"));
+    FillImages(ImageList1);
     actAddAddr = MakeAction("actAddAddr", QStringLiteral("Добавить"), &TFrmEmailList::actAddAddrExecute);
     actEditAddr = MakeAction("actEditAddr", QStringLiteral("Изменить"), &TFrmEmailList::actEditAddrExecute);
     actDel = MakeAction("actDel", QStringLiteral("Удалить"), &TFrmEmailList::actDelExecute);
@@ -103,6 +155,36 @@ void TFrmEmailList::lstbxEmailListClick(QObject *)
 {
     FList.SetSelected(lstbxEmailList->ItemIndex());
     UpdateActionStates();
+    // The image of the chosen line changes.
+    lstbxEmailList->Repaint();
+}
+
+void TFrmEmailList::lstbxEmailListDblClick(QObject *sender)
+{
+    lstbxEmailListClick(sender);
+    actEditAddrExecute(sender);
+}
+
+void TFrmEmailList::lstbxEmailListDrawItem(QObject *, QPainter *painter, int index, QRect rect, TOwnerDrawState state)
+{
+    const bool selected = (state & odSelected) != 0;
+    painter->fillRect(rect, ColorToQColor(selected ? clHighlight : clWindow));
+    const int image = selected ? kImageSelectedLine : kImageLine;
+    ImageList1->Draw(painter, rect.left() + 2, rect.top() + 2, image);
+    painter->setPen(ColorToQColor(selected ? clHighlightText : clWindowText));
+    const QRect text(rect.left() + ImageList1->Width() + 8, rect.top() + 5, rect.width(), rect.height() - 5);
+    painter->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, lstbxEmailList->Items()->Strings(index));
+}
+
+void TFrmEmailList::lstbxEmailListDragOver(QObject *, QObject *source, int x, int y, TDragState, bool &accept)
+{
+    accept = source == lstbxEmailList && lstbxEmailList->ItemAtPos(QPoint(x, y), true) >= 0;
+}
+
+void TFrmEmailList::lstbxEmailListEndDragAt(QObject *, QObject *, int x, int y)
+{
+    FList.SetSelected(lstbxEmailList->ItemIndex());
+    lstbxEmailListEndDrag(lstbxEmailList->ItemAtPos(QPoint(x, y), true));
 }
 
 void TFrmEmailList::FocusAdd()

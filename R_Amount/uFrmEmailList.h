@@ -6,8 +6,12 @@
 #include "uDesignForm.h"
 #include "uEMailAddressList.h"
 
+#include "vcl/StdCtrls.h"
+
+class QPainter;
 class TAction;
 class TBitBtn;
+class TImageList;
 class TFrmEditEMailItems;
 class TListBox;
 class TPanel;
@@ -28,6 +32,17 @@ public:
     void actClearExecute(QObject *sender);
     // The end of a drag: the selected line and the line at `index` change places.
     void lstbxEmailListEndDrag(int index);
+    // The list's drag handlers: a drop is accepted over any line; at the end
+    // of the drag the line pressed and the line under the drop point change
+    // places.
+    void lstbxEmailListDragOver(QObject *sender, QObject *source, int x, int y, TDragState state, bool &accept);
+    void lstbxEmailListEndDragAt(QObject *sender, QObject *target, int x, int y);
+    // A double click changes the line clicked.
+    void lstbxEmailListDblClick(QObject *sender);
+    // Drawing a line: image 13 before the selected line, 12 before the others.
+    void lstbxEmailListDrawItem(QObject *sender, QPainter *painter, int index, QRect rect, TOwnerDrawState state);
+    static constexpr int kImageLine = 12;
+    static constexpr int kImageSelectedLine = 13;
     // The action states of the idle update.
     void UpdateActionStates();
     // The selection of the list box read into the list (a user click).
@@ -41,6 +56,7 @@ public:
     TBitBtn *btbtnAdd = nullptr, *btbtnEdt = nullptr, *btbtnDel = nullptr, *btbtnClear = nullptr;
     TAction *actAddAddr = nullptr, *actEditAddr = nullptr, *actDel = nullptr, *actClear = nullptr;
     TFrmEditEMailItems *FEditDialog = nullptr;
+    TImageList *ImageList1 = nullptr;
 
 protected:
     void CreateComponents() override;

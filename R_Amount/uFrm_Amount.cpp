@@ -36,6 +36,19 @@ namespace {
 // The filter panel's border on both sides of the record count.
 constexpr int kFilterPanelFrame = 4;
 
+// The background of a client cell: the button face over an empty list, the
+// highlight when selected, beige for a client out of work, else the window
+// colour.
+TColor ClientCellBrush(const TCustomDBGrid *grid, TGridDrawState state)
+{
+    if (!TBaseForm::GridHasRows(grid))
+        return clBtnFace;
+    if (state & gdSelected)
+        return clHighlight;
+    const QVariant inWork = TBaseForm::DrawnRowValue(grid, QStringLiteral("IN_WORK"));
+    return !inWork.isNull() && inWork.toInt() == 0 ? static_cast<TColor>(12504529) : clWindow;
+}
+
 const TReportDecl kCatalogue[kAmountReportCount] = {
     {"6516685F-A0A9-413B-8CB0-A410D98E714D", "Оборот по обслуживанию", "Отчет по обслуживаниям клиента"},
     {"F7C6C30E-C465-4F78-9F1A-6283A932847A", "Оборот по услугам", "Отчет по услугам, полученным клиентом"},
@@ -247,6 +260,12 @@ void TFrm_Amount::CreateClientPage()
     DBGridClients->SetAlign(alClient);
     DBGridClients->SetDataSource(DataSource1);
     DBGridClients->OnDblClick = TNotifyEvent(this, &TFrm_Amount::DBGridClientsDblClick);
+    DBGridClients->OnDrawColumnCell = TDrawColumnCellEvent(this, [this](QObject *, QPainter *painter, const QRect &rect,
+                                                                        int, TColumn *column, TGridDrawState state) {
+        if (DrawRCheckColumn(DBGridClients, painter, rect, column))
+            return;
+        DrawCellOnColour(DBGridClients, painter, rect, column, state, ClientCellBrush(DBGridClients, state));
+    });
 
     DS_TempReport = new TClientDataSet(this);
     DS_TempReport->SetName(QStringLiteral("DS_TempReport"));

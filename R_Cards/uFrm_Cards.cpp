@@ -160,6 +160,7 @@ void TFrm_Cards::CreateComponents()
     CreateQueries();
     CreatePages();
     CreateParamPages();
+    CreateDetailPanels();
 }
 
 void TFrm_Cards::CreateQueries()
@@ -287,6 +288,7 @@ void TFrm_Cards::CreatePages()
     DBGridClient = grid(TS_CLNT, "DBGridClient", dsClient, OraQueryClient, alLeft);
     DBGridCardClient = grid(TS_CLNT, "DBGridCardClient", dsClientCards, OraQueryClientCards, alClient);
     DBGridCardClient->SetHint(QStringLiteral("Карты клиентов"));
+    CreateGroupPage();
 }
 
 TGroupBox *TFrm_Cards::Page(int index)
@@ -474,6 +476,9 @@ void TFrm_Cards::FormCreate(QObject *sender)
     for (auto *list : {&FPosList3, &FSrvList9, &FSrvList5, &FCardItems, &FShemList, &FGoodsList, &FOilList, &FPosList9})
         *list = std::make_unique<TDBItemList>();
     RepParamsCreate(this);
+    SetGridColours();
+    PlaceDetailPanels();
+    MakeDetailPanelsCollapsible();
     SetWidth(std::max(Width(), 1000));
     SetHeight(std::max(Height(), 720));
 }
@@ -507,6 +512,7 @@ void TFrm_Cards::FormShow(QObject *sender)
 void TFrm_Cards::FormDestroy(QObject *sender)
 {
     PageControlCards->OnChange = {};
+    ReleaseGroupPage();
     SetParamPageControl(nullptr);
     TDecoratedMainBaseForm_QEL::FormDestroy(sender);
     for (auto *list : {&FPosList3, &FSrvList9, &FSrvList5, &FCardItems, &FShemList, &FGoodsList, &FOilList, &FPosList9})
@@ -621,20 +627,6 @@ QVariant TFrm_Cards::ControlValue(const QString &control) const
 
 // --- mode, pages and filters --------------------------------------------------------------------
 
-bool TFrm_Cards::GetIS_Group()
-{
-    // The group page is not part of this window yet: group mode stays off.
-    const bool byParam = Params()->ParamByName(QStringLiteral("ISGroup"))->GetAsBoolean();
-    QEL_ASSERT(!byParam, QStringLiteral("TFrm_Cards.GetIS_Group: vIS_Group1<>vIS_Group2 incorrect into(from) card "
-                                        "group(check sources)!!!\ncheck PageControlCardsChange"));
-    return false;
-}
-
-void TFrm_Cards::SetIS_Group(bool group)
-{
-    Params()->ParamByName(QStringLiteral("ISGroup"))->SetAsBoolean(group && false);
-}
-
 QString TFrm_Cards::GetCardTypeCode() const
 {
     const int index = CmBoxTypeCard->ItemIndex();
@@ -643,14 +635,20 @@ QString TFrm_Cards::GetCardTypeCode() const
 
 void TFrm_Cards::PageControlCardsChange(QObject *)
 {
-    SetIS_Group(false);
-    if (PageControlCards->ActivePage() == TS_CLNT) {
+    // A run of the group page (its current card, its caption and address) is
+    // taken from the group page's cards.
+    SetMainQuery(PageControlCards->ActivePage() == TS_GRCRD ? Q_SubGroupItems : OraQuery1);
+    if (PageControlCards->ActivePage() == TS_GRCRD) {
+        GroupPageShown();
+    } else if (PageControlCards->ActivePage() == TS_CLNT) {
+        SetIS_Group(false);
         for (TOraQuery *query : {OraQueryClient, OraQueryClientCards})
             if (!query->Active())
                 query->Open();
         SetCurrentDataSet(OraQueryClientCards);
         SelectionBox_ClntInWork->SetVisible(true);
     } else {
+        SetIS_Group(false);
         if (!OraQuery1->Active())
             OraQuery1->Open();
         SetCurrentDataSet(OraQuery1);
@@ -704,6 +702,8 @@ void TFrm_Cards::SelectionBoxClick(QObject *sender)
     if (PageControlCards->ActivePage() == TS_CLNT) {
         ApplyFilterText(OraQueryClientCards, {mark, state});
         ApplyFilterText(OraQueryClient, {who, inWork});
+    } else if (PageControlCards->ActivePage() == TS_GRCRD) {
+        FilterGroupPage(mark, state, who);
     } else {
         ApplyFilterText(OraQuery1, {mark, state, who});
     }

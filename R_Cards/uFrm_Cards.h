@@ -7,6 +7,7 @@
 #include "uCardsMainFormInt.h"
 #include "uDecoratedMainBaseForm_QEL.h"
 
+#include <functional>
 #include <memory>
 
 class TCheckBox;
@@ -25,6 +26,29 @@ class TOraQuery;
 class TOraSession;
 class TRadioGroup;
 class TSpinEdit;
+class TToolBar;
+class TToolButton;
+
+class TCustomDBGrid;
+class TDBEdit;
+class TLabel;
+class TPanel;
+class TTopControlPanel;
+class TWinControl;
+
+// A detail panel of the current card and the controls its content changes.
+struct TCardDetailPanel {
+    TPanel *Panel = nullptr;
+    TPanel *Body = nullptr;
+    TTopControlPanel *Strip = nullptr;
+    TDBEdit *SchemeName = nullptr;
+    TDBEdit *SchemeDescription = nullptr;
+    TDBEdit *CurrentBonus = nullptr;
+    TLabel *MiddleLabel = nullptr;
+    TDBEdit *Middle = nullptr;
+    TDBEdit *MaxBonus = nullptr;
+    TDBEdit *Description = nullptr;
+};
 
 inline constexpr int kCardsReportCount = 14;
 const TReportDecl *CardsReportCatalogue();
@@ -44,6 +68,7 @@ public:
     TDataSet *GetObjectsDataSet(TDataSet *dataSet, int allRecords) override;
     void PrepareReportObjects() override;
     bool CanReportObject(TDataSet *query, QString &reason) override;
+    bool HasMarkedRecords() override;
     void GetNoObjectsText(QString &text) override;
     void ApplyFilter() override {}
     void GetEMailFromFields(TDataSet *fields, QString &address) override;
@@ -59,6 +84,22 @@ public:
     // Builds one card item from the current record of a query.
     std::unique_ptr<TDBItem> BuildCardItem(const QList<TField *> &fields) const;
 
+    // --- the card group page (uFrm_CardsGroups.cpp) ---
+    // The card of a group-mode run seen by a walk: the card query on its row,
+    // and the sub-group the card is reported under.
+    struct TGroupCard {
+        TDataSet *Cards;
+        double GroupId;
+        QString GroupName;
+    };
+    // Walks the cards of a group-mode run: the cards marked "+" of every
+    // marked sub-group, one per card number (the first sub-group met), each
+    // with its own sub-group. The visitor returns false to stop. Positions,
+    // grid and card controls are restored afterwards, also on failure.
+    void ForEachGroupCard(const std::function<bool(const TGroupCard &)> &visit);
+    // The current sub-group's number and name (-1 and "" when there is none).
+    TGroupCard CurrentSubGroup() const;
+
     // --- fields ---
     bool FObjectsChanged = true;
     std::unique_ptr<TDBItemList> FPosList3, FSrvList9, FSrvList5, FCardItems, FShemList, FGoodsList, FOilList, FPosList9;
@@ -66,10 +107,17 @@ public:
     // --- form resource ---
     TRadioGroup *SelectionBox_Crd = nullptr, *SelectionBox_Clnt = nullptr, *SelectionBox_ClntInWork = nullptr;
     TPageControl *PageControlCards = nullptr;
-    TTabSheet *TS_CRD = nullptr, *TS_CLNT = nullptr;
+    TTabSheet *TS_CRD = nullptr, *TS_CLNT = nullptr, *TS_GRCRD = nullptr;
     TDBGrid *DBGridCards = nullptr, *DBGridClient = nullptr, *DBGridCardClient = nullptr;
     TOraQuery *OraQueryClient = nullptr, *OraQueryClientCards = nullptr, *OraQueryAddress = nullptr;
     TDataSource *dsCards = nullptr, *dsClient = nullptr, *dsClientCards = nullptr;
+    TDBGrid *DBGrid_CrdGroup = nullptr, *DBGrid_SubGroup = nullptr, *DBGrid_SubGroupItems = nullptr;
+    TOraQuery *Q_CrdGroup = nullptr, *Q_CrdSubGroup = nullptr, *Q_SubGroupItems = nullptr;
+    TDataSource *DS_CrdGroup = nullptr, *DS_CrdSubGroup = nullptr, *DS_SubGroupItems = nullptr;
+    TToolBar *ToolBarSubGroup = nullptr, *ToolBarSubGroupItems = nullptr;
+    TToolButton *tbSubGroupCheckAll = nullptr, *tbSubGroupUnCheckAll = nullptr, *tbSubGroupInvert = nullptr,
+                *tbSubGroupItemsCheckAll = nullptr, *tbSubGroupItemsUnCheckAll = nullptr,
+                *tbSubGroupItemsInvert = nullptr;
     TClientDataSet *vtTempDS = nullptr;
     TOraPackage *opReportTemp = nullptr;
     TPageControl *CardParamPages = nullptr;
@@ -95,6 +143,19 @@ public:
                *edpnlPOSMonthTurnover = nullptr, *edShemCard = nullptr, *edpnServiceOil = nullptr,
                *edpnServiceGoods = nullptr;
 
+    // --- grid colours and detail panels (uFrm_CardsPanels.cpp) ---
+    // The background of a data cell (the mark column is the base form's):
+    // card lists by the card's state, the client list by the client's work
+    // state, group lists plain; a selected cell keeps the highlight, an
+    // empty list the button face.
+    static TColor CardCellBrush(const TCustomDBGrid *grid, TGridDrawState state);
+    static TColor ClientCellBrush(const TCustomDBGrid *grid, TGridDrawState state);
+    static TColor GroupCellBrush(const TCustomDBGrid *grid, TGridDrawState state);
+    TPanel *PanelCrd_Detail1 = nullptr, *PanelCrd_Detail2 = nullptr;
+    // Number 1: under the cards; 2: under the client cards.
+    TTopControlPanel *DetailStrip(int number) const;
+    const TCardDetailPanel &DetailPanel(int number) const;
+
 protected:
     void CreateComponents() override;
     void FormCreate(QObject *sender) override;
@@ -102,8 +163,29 @@ protected:
     void FormDestroy(QObject *sender) override;
 
 private:
+    void SetGridColours();
+    TCardDetailPanel CreateDetailPanel(TWinControl *parent, const char *name, TDataSource *source, int number);
+    void CreateDetailPanels();
+    void PlaceDetailPanels();
+    void MakeDetailPanelsCollapsible();
+    void CardScrolled(TDataSet *dataSet);
+    TCardDetailPanel m_detail1, m_detail2;
     void CreateQueries();
     void CreatePages();
+    void CreateGroupPage();
+    void CreateGroupQueries();
+    // The group page became the active card page.
+    void GroupPageShown();
+    // The filters of the group page's queries from the filter terms.
+    void FilterGroupPage(const QString &mark, const QString &state, const QString &who);
+    void ReleaseGroupPage();
+    // One object of the run: a vtTempDS row from the current row of the data
+    // set, and the card in the "card_sel" list, under the given group.
+    void WriteObject(TDataSet *dataSet, double groupId, const QString &groupName);
+    // The card item of a card of the group page, under its sub-group.
+    std::unique_ptr<TDBItem> BuildGroupCardItem(const TGroupCard &card) const;
+    // The card items of a group-mode run.
+    void BuildGroupCardItems();
     void CreateParamPages();
     TGroupBox *Page(int index);
     void FillScopes();

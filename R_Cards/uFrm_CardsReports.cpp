@@ -101,7 +101,11 @@ void TFrm_Cards::PrepareReportObjects()
                                                  : text);
         }
     };
-    const TDBItemCreation creation = [this](const QList<TField *> &fields) { return BuildCardItem(fields); };
+    const bool group = GetIS_Group();
+    // A card of the group page carries the sub-group it is shown in.
+    const TDBItemCreation creation = [this, group](const QList<TField *> &fields) {
+        return group ? BuildGroupCardItem(CurrentSubGroup()) : BuildCardItem(fields);
+    };
     if (ReportSettings1->UseCurrentRecord() || m_perCardRun) {
         FCardItems->SetCurrentItem(query->Fields(), creation);
         setKeyNames();
@@ -111,9 +115,36 @@ void TFrm_Cards::PrepareReportObjects()
         return;
     FCardItems->Clear();
     setKeyNames();
-    FCardItems->DBItemOfDataSet(query, creation);
+    if (group)
+        BuildGroupCardItems();
+    else
+        FCardItems->DBItemOfDataSet(query, creation);
     if (MainPageControl->ActivePage() == TabSheet2)
         FObjectsChanged = false;
+}
+
+void TFrm_Cards::WriteObject(TDataSet *dataSet, double groupId, const QString &groupName)
+{
+    QVariantList values;
+    for (TField *target : vtTempDS->Fields()) {
+        const QString name = target->FieldName();
+        if (name == QLatin1String("RCHECK"))
+            values << QStringLiteral("+");
+        else if (name == QLatin1String("ID_GROUP"))
+            values << groupId;
+        else if (name == QLatin1String("Group_Name"))
+            values << groupName;
+        else if (TField *source = dataSet->FindField(name))
+            values << (name == QLatin1String("EXPIRY_DATE") && !source->IsNull()
+                           ? QVariant(source->AsDateTime().toString(QStringLiteral("dd.MM.yyyy")))
+                           : source->AsVariant());
+        else
+            values << QVariant();
+    }
+    vtTempDS->AppendRecord(values);
+    opReportTemp->CallProcedure(QStringLiteral("ins_x$array"),
+                                {dataSet->FieldByName(QStringLiteral("NAME"))->AsFloat(), groupId, groupName, QString(),
+                                 kCardSel});
 }
 
 TDataSet *TFrm_Cards::GetObjectsDataSet(TDataSet *dataSet, int allRecords)
@@ -127,40 +158,31 @@ TDataSet *TFrm_Cards::GetObjectsDataSet(TDataSet *dataSet, int allRecords)
     // A per-record run (the current row only) reports that card alone; the
     // register then sends that card, not every marked one.
     m_perCardRun = allRecords == 0;
+    if (PageControlCards->ActivePage() == TS_GRCRD) {
+        // Group mode: the cards of the run come from the group page, the
+        // marked cards of every marked sub-group (each under its own
+        // sub-group), or the current card of the current sub-group.
+        if (allRecords) {
+            ForEachGroupCard([this](const TGroupCard &card) {
+                WriteObject(card.Cards, card.GroupId, card.GroupName);
+                return true;
+            });
+        } else if (Q_SubGroupItems->Active() && !Q_SubGroupItems->IsEmpty()) {
+            const TGroupCard current = CurrentSubGroup();
+            WriteObject(Q_SubGroupItems, current.GroupId, current.GroupName);
+        }
+        return vtTempDS;
+    }
     if (!dataSet || dataSet->IsEmpty())
         return vtTempDS;
-    const double groupId = -1;
-    const QString groupName;
-    const auto writeRow = [this, dataSet, groupId, &groupName] {
-        QVariantList values;
-        for (TField *target : vtTempDS->Fields()) {
-            const QString name = target->FieldName();
-            if (name == QLatin1String("RCHECK"))
-                values << QStringLiteral("+");
-            else if (name == QLatin1String("ID_GROUP"))
-                values << groupId;
-            else if (name == QLatin1String("Group_Name"))
-                values << groupName;
-            else if (TField *source = dataSet->FindField(name))
-                values << (name == QLatin1String("EXPIRY_DATE") && !source->IsNull()
-                               ? QVariant(source->AsDateTime().toString(QStringLiteral("dd.MM.yyyy")))
-                               : source->AsVariant());
-            else
-                values << QVariant();
-        }
-        vtTempDS->AppendRecord(values);
-        opReportTemp->CallProcedure(QStringLiteral("ins_x$array"),
-                                    {dataSet->FieldByName(QStringLiteral("NAME"))->AsFloat(), groupId, groupName,
-                                     QString(), kCardSel});
-    };
     if (allRecords) {
         const TBookmark mark = dataSet->GetBookmark();
         for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
-            writeRow();
+            WriteObject(dataSet, -1, QString());
         if (dataSet->BookmarkValid(mark))
             dataSet->GotoBookmark(mark);
     } else {
-        writeRow();
+        WriteObject(dataSet, -1, QString());
     }
     return vtTempDS;
 }

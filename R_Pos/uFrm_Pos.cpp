@@ -735,6 +735,19 @@ bool TFrm_Pos::CheckBoxChecked(const QString &name)
     return box && box->Checked();
 }
 
+QVariant TFrm_Pos::ControlValue(const QString &name)
+{
+    if (auto *combo = findChild<TComboBox *>(name))
+        return combo->ItemIndex() >= 0 ? combo->Items()->Objects(combo->ItemIndex()) : QVariant();
+    if (auto *spin = findChild<TSpinEdit *>(name))
+        return spin->Value();
+    if (auto *number = findChild<TNumberEdit *>(name))
+        return number->Value();
+    if (auto *radio = findChild<TRadioGroup *>(name))
+        return radio->ItemIndex();
+    return {};
+}
+
 bool TFrm_Pos::GetIS_Group()
 {
     const bool byTab = PageControlItems->ActivePage() == TS_GRPOS;

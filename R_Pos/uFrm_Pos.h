@@ -49,6 +49,7 @@ public:
     bool GetIS_Group() override;
     TMyParams *RepParams() override { return Params(); }
     bool CheckBoxChecked(const QString &name) override;
+    QVariant ControlValue(const QString &name) override;
 
     // --- overridden operations ---
     void GridReport() override;

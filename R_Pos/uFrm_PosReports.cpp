@@ -3,6 +3,8 @@
 
 #include "uFrm_Pos.h"
 
+#include "uEXLQelAgent_TurnOver_Services.h"
+#include "uEXLQelRep_GivenCountTrnCards.h"
 #include "uEXLQelRep_TurnOver_Cards_HighServices.h"
 #include "uEXLQelRep_TurnOver_Cards_LowServices.h"
 #include "uEXLQelRep_TurnOverResult_Clients.h"
@@ -11,11 +13,16 @@
 #include "uEXLQelRep_DiscardBonus.h"
 #include "uEXLQelRep_TrnDiscont.h"
 #include "uEXLQelRep_TurnOver_Emitents.h"
+#include "uEXLQelRep_WorkLine.h"
+#include "uEXLQelRep_WorkLineDetail.h"
 #include "uEXLQel_DiscountPercent.h"
 #include "uEXLQel_TrnDetails.h"
 #include "uEXLQel_TrnResult.h"
 #include "uEXLQel_TurnOver_Prices.h"
 #include "uEXLQel_TurnOver_Services.h"
+#include "udmexlByDiscount2.h"
+#include "uEXLQelRep_CountTrnCardsMore2.h"
+#include "uEXLQEL_ActOfService.h"
 #include "uItemID.h"
 #include "uParams.h"
 #include "uQel_ComDataModule.h"
@@ -27,6 +34,7 @@
 #include "data/Field.h"
 #include "ora/OraDataSet.h"
 #include "ora/OraPackage.h"
+#include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "vcl/CheckLst.h"
@@ -190,6 +198,8 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
     const bool group = GetIS_Group();
     TDataModulePtr<TEXLBaseQelRep_POS> module;
     const auto sendServices = [this] { DataModule->ToSendBaseServiceList(FServiceList.get(), true); };
+    // The shifts of the period go with the period's begin as their start and its
+    // end as their end (the other way round no shift lies within them).
     // With the current-record setting only the current object goes to the server
     // (its one-row copy), as the module reports only that one.
     const auto sendObjects = [this, group] {
@@ -269,6 +279,18 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             }
             sendServices();
             SendActSelection();
+            {
+                auto *act = Create<TfrmEXLQEL_ActOfService>(this, FRepDataSet, GetShema(), GetSession());
+                module.reset(act);
+                act->FPercentGiven = EditPercent->Value() > 0;
+                if (act->FPercentGiven)
+                    act->FAgentPercent = EditPercent->Value();
+                act->FIncludeOther = chkIncludeOtherClient->Checked();
+                act->FFormingDate = dtForming->Date();
+                act->FUseCardGroup = rbtnSelectCardGroups->Checked();
+                act->FUseBasePrice = chkAgentUseBasePrice->Checked();
+                act->FEmitentId = FEmitentID;
+            }
             break;
         case kEntryDiscountSpan:
             if (!(nedPercentToDsc->Value() > nedPercentFromDsc->Value())) {
@@ -283,16 +305,24 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
                 discont->FPercentTo = std::max(nedPercentFromDsc->Value(), nedPercentToDsc->Value());
             }
             break;
-        case 6:
+        case 6: {
             sendServices();
             sendObjects();
             if (ComBoxTypeInterval6->ItemIndex() == 7)
-                DataModule->ToSendBaseWorkLineTrmList(group, GetEndDate(), GetBeginDate());
+                DataModule->ToSendBaseWorkLineTrmList(group, GetBeginDate(), GetEndDate());
+            auto *cards = Create<TEXLQelRep_GivenCountTrnCards>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(cards);
+            cards->FUseIBSTrn = chkUseIBSTrn6->Checked();
             break;
+        }
         case 9:
             sendServices();
             sendObjects();
-            DataModule->ToSendBaseWorkLineTrmList(group, GetEndDate(), GetBeginDate());
+            DataModule->ToSendBaseWorkLineTrmList(group, GetBeginDate(), GetEndDate());
+            if (chkWorkLineTotal9->Checked())
+                module.reset(Create<TEXLQelRep_WorkLine>(this, FRepDataSet, GetShema(), GetSession()));
+            else
+                module.reset(Create<TEXLQelRep_WorkLineDetail>(this, FRepDataSet, GetShema(), GetSession()));
             break;
         case 4: {
             if (EditPan_Client->Text() == ResStr(rstrNo))
@@ -310,10 +340,32 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             clients->FClientInfo = chkClientInfo4->Checked();
             break;
         }
-        case 0: case 13:
-            if (entry != kEntryAgent || group)
-                sendServices();
+        case kEntryAgent: {
+            if (!group)
+                break;
+            sendServices();
+            auto *agent = Create<TEXLQelAgent_TurnOver_Services>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(agent);
+            const QString title = item->Caption + QStringLiteral(" №__ от ") + FormatDateTime(QStringLiteral("dd mmmm yyyy"), GetEndDate());
+            agent->SetTitle(title);
+            agent->FTitle2 = title;
+            agent->FUseIBSTrn = chkUseIBSTrn->Checked();
             break;
+        }
+        case 13: {
+            sendServices();
+            auto *discount2 = Create<TdmexlByDiscount2>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(discount2);
+            discount2->FIsGroup = group;
+            break;
+        }
+        case kEntryCards2: {
+            auto *cards2 = Create<TEXLQelRep_CountTrnCardsMore2>(this, FRepDataSet, GetShema(), GetSession());
+            module.reset(cards2);
+            cards2->FGroupBy = quint8(std::max(rgGroupType->ItemIndex(), 0));
+            cards2->FCntDif = seCnt_Dif->Value();
+            break;
+        }
         default:
             break;
         }

@@ -1,10 +1,12 @@
 #pragma once
-
-class QString;
 // What the point-of-service report modules read from their main window: the
 // mode, the report parameters and, for the modules that take an option straight
-// from the window, the state of a named check box. The main window implements it; tests give
-// the modules a small fake window instead.
+// from the window, the state of a named check box or the value of a named option
+// control. The main window implements it; tests give the modules a small fake
+// window instead.
+
+#include <QString>
+#include <QVariant>
 
 class TMyParams;
 
@@ -19,4 +21,8 @@ public:
     // The checked state of the window's check box of that name; false when the
     // window has none.
     virtual bool CheckBoxChecked(const QString &) { return false; }
+    // The value of the window's option control of that name: a combo box's
+    // chosen entry's code, a spin or number edit's value, a radio group's item
+    // index; null when the window has none.
+    virtual QVariant ControlValue(const QString &) { return {}; }
 };

@@ -8,12 +8,14 @@
 #include "uPickerExports.h"
 #include "uSelectClientByGroup.h"
 #include "uSelectShemCard.h"
+#include "uBaseFormSettings.h"
 
 #include "PickerTestSupport.h"
 
 #include "Pelmora/Pelmora.h"
 #include "data/ClientDataSet.h"
 #include "vcl/DBCtrls.h"
+#include "vcl/Buttons.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestSupport.h"
@@ -85,6 +87,93 @@ TEST_F(CardClientPickersTest, PrevMonthSchemeShowsTheOldBonusOthersTheDiscount)
         EXPECT_EQ(picker->Label6->Caption(), label + QStringLiteral(" :"));
         EXPECT_EQ(picker->DBEdit3->DataField(), QLatin1String(field));
     }
+    picker->Free();
+}
+
+TEST_F(CardClientPickersTest, CardDetailPanelStartsCollapsedUnderItsCaptionStrip)
+{
+    ForEachUserLanguage([&] {
+        auto *picker = Create<TFrmSelectCards>(nullptr, true, kSchema, m_session.get());
+        picker->LoadCards();
+        TTopControlPanel *strip = picker->DetailStrip;
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->InspectedPanel(), picker->PanelCrd_Detail1);
+        EXPECT_EQ(strip->Caption(), ResStr(rstr_Information));
+        EXPECT_EQ(strip->Hint(), ResStr(rstr_DetailInfoToCard));
+        EXPECT_FALSE(strip->Expanded());
+        EXPECT_FALSE(picker->PanelCrd_DetailBody->Visible()) << "the figures are hidden while collapsed";
+        EXPECT_LE(picker->PanelCrd_Detail1->Height(), strip->Height() + 4) << "only the strip shows";
+        ExpectNothingClipped(picker);
+
+        strip->ControlButton->Click();
+        EXPECT_TRUE(strip->Expanded());
+        EXPECT_TRUE(picker->PanelCrd_DetailBody->Visible());
+        EXPECT_GT(picker->PanelCrd_Detail1->Height(), strip->Height() + picker->DBEdit1->Height());
+        ASSERT_TRUE(picker->vtCards->Locate(QStringLiteral("QEL_TYPE"), 2));
+        EXPECT_EQ(picker->DBEditQelTypeName->Text(), picker->vtCards->FieldByName(QStringLiteral("clcQEL_TYPE_NAME"))->AsString());
+        EXPECT_EQ(picker->DBEdit1->Text(), picker->vtCards->FieldByName(QStringLiteral("CURRENT_BONUS"))->DisplayText());
+        EXPECT_EQ(picker->DBEdit2->Text(), picker->vtCards->FieldByName(QStringLiteral("MAX_BONUS"))->DisplayText());
+        ExpectNothingClipped(picker);
+        picker->Free();
+    });
+}
+
+TEST_F(CardClientPickersTest, CardRowsAreColouredByTheCardState)
+{
+    auto *picker = Create<TFrmSelectCards>(nullptr, true, kSchema, m_session.get());
+    picker->LoadCards();
+    TDBGrid *grid = picker->DBGridCards;
+    TColumn *name = ColumnOf(grid, QStringLiteral("NAME"));
+    ASSERT_NE(name, nullptr);
+    const QColor pink(233, 199, 199), beige(209, 205, 190);
+    const struct {
+        QVariant State;
+        TGridDrawState DrawState;
+        QColor Expected;
+    } cases[] = {
+        {1, 0, ColorToQColor(clWindow)},       {2, 0, pink},
+        {3, 0, beige},                         {4, 0, ColorToQColor(clBtnFace)},
+        {100, 0, ColorToQColor(clBtnFace)},    {7, 0, ColorToQColor(clWindow)},
+        {QVariant(), 0, ColorToQColor(clWindow)}, {2, gdSelected | gdFocused, ColorToQColor(clHighlight)},
+    };
+    picker->vtCards->First();
+    for (const auto &c : cases) {
+        picker->vtCards->Edit();
+        picker->vtCards->FieldByName(QStringLiteral("ID_CARD_STATE"))->SetAsVariant(c.State);
+        picker->vtCards->Post();
+        const TDrawnCell cell = DrawCell(grid, name, c.DrawState);
+        EXPECT_EQ(cell.Brush, c.Expected) << c.State.toString().toStdString() << " state " << c.DrawState;
+        EXPECT_EQ(cell.Corner, c.Expected) << c.State.toString().toStdString();
+    }
+    // The mark column keeps the base form's check box on its own background.
+    EXPECT_EQ(DrawCell(grid, ColumnOf(grid, QStringLiteral("RCHECK")), 0).Corner, ColorToQColor(clMainBackground));
+    // An empty table paints its cells with the button face.
+    picker->vtCards->SetFilter(QStringLiteral("ID_CARD_STATE = -1"));
+    picker->vtCards->SetFiltered(true);
+    ASSERT_TRUE(picker->vtCards->IsEmpty());
+    EXPECT_EQ(DrawCell(grid, name, 0).Brush, ColorToQColor(clBtnFace));
+    picker->Free();
+}
+
+TEST_F(CardClientPickersTest, ClientRowsOutOfWorkAreBeige)
+{
+    auto *picker = Create<TFrmSelectClient>(nullptr, true, kSchema, m_session.get());
+    picker->OraQuery1->Open();
+    TDBGrid *grid = picker->DBGrid1;
+    TColumn *caption = ColumnOf(grid, QStringLiteral("Caption"));
+    ASSERT_NE(caption, nullptr);
+    const QColor beige(209, 205, 190);
+    for (const auto &[inWork, state, expected] :
+         {std::tuple{1, TGridDrawState(0), ColorToQColor(clWindow)}, std::tuple{0, TGridDrawState(0), beige},
+          std::tuple{0, TGridDrawState(gdSelected), ColorToQColor(clHighlight)}}) {
+        ASSERT_TRUE(picker->OraQuery1->Locate(QStringLiteral("IN_WORK"), inWork)) << "the demo data has clients in and out of work";
+        EXPECT_EQ(DrawCell(grid, caption, state).Brush, expected) << inWork << " state " << state;
+    }
+    picker->OraQuery1->SetFilter(QStringLiteral("ID < 0"));
+    picker->OraQuery1->SetFiltered(true);
+    caption = ColumnOf(grid, QStringLiteral("Caption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(DrawCell(grid, caption, gdSelected).Brush, ColorToQColor(clBtnFace)) << "empty before selected";
     picker->Free();
 }
 

@@ -9,6 +9,7 @@
 #include "uFrmSelectClient.h"
 #include "uPickerExports.h"
 #include "uSelectXZ.h"
+#include "uDastrelInt.h"
 #include "uXZEdit.h"
 
 #include "PickerTestSupport.h"
@@ -199,6 +200,37 @@ TEST_F(ConditionDialogTest, SelectsEachKindByTransactionsAndMarksTheCaller)
         EXPECT_EQ(begin, m_from);
         EXPECT_EQ(end, m_to);
     }
+}
+
+// The result's fields are tagged for the grid dialogs and the grid report at
+// every search (the table makes new fields each time it opens): data fields
+// for every use, the mark column for the narrow use only, a hidden field with
+// a plain label not at all, a hidden one with a Russian label (the group
+// name) like a shown one.
+TEST_F(ConditionDialogTest, ResultFieldsAreTaggedForGridReportsAtEverySearch)
+{
+    const int everyUse = GridFieldTag(gfoOption1 | gfoOption2 | gfoOption3);
+    const int narrowUse = GridFieldTag(gfoOption3);
+    ASSERT_EQ(everyUse, 0xFF);
+    ASSERT_EQ(narrowUse, 0xFC);
+    auto *dialog = Create<TSelectXZ>(nullptr, kSchema, m_session.get());
+    dialog->SetKind(ckPOS);
+    dialog->SetPeriod(m_from, m_to);
+    for (TEditPanel *panel : {dialog->EditPanelServ, dialog->edpaPOSGroup, dialog->edpaCardGroup})
+        panel->SetText(ResStr(rstrAll));
+    for (const char *to : {"999999999", "999999998"}) {
+        Search(*dialog, QStringLiteral("1"), QLatin1String(to));
+        TDataSet *result = dialog->VT_Get_Rcheck;
+        ASSERT_TRUE(result->Active());
+        const struct {
+            const char *Field;
+            int Tag;
+        } cases[] = {{"RCHECK", narrowUse},        {"Caption", everyUse},     {"TRN_CARD", everyUse},
+                     {"SUM_AFTER_SUMPRISE", everyUse}, {"GROUPNAME", everyUse}, {"FIELD_FOR_FIND", 0}};
+        for (const auto &c : cases)
+            EXPECT_EQ(result->FieldByName(QLatin1String(c.Field))->Tag(), c.Tag) << c.Field << " after " << to;
+    }
+    dialog->Free();
 }
 
 TEST_F(ConditionDialogTest, ReplaceClearsEarlierMarksAddKeepsThemUnmarkedRowsStayOut)

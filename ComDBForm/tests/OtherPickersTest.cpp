@@ -119,6 +119,27 @@ TEST_F(OtherPickersTest, ALongLoyaltyNameIsCutTo200Characters)
     EXPECT_EQ(list.GetItem(0)->ID().toList().value(1).toString(), name.left(200));
 }
 
+TEST_F(OtherPickersTest, InactiveLoyaltyProgrammesAreBeige)
+{
+    auto *picker = Create<TFrmSelLoyal>(nullptr, true, kSchema, m_session.get());
+    picker->OraQuery1->Open();
+    TColumn *caption = ColumnOf(picker->DBGrid1, QStringLiteral("Caption"));
+    ASSERT_NE(caption, nullptr);
+    for (const auto &[active, state, expected] :
+         {std::tuple{1, TGridDrawState(0), ColorToQColor(clWindow)}, std::tuple{0, TGridDrawState(0), QColor(209, 205, 190)},
+          std::tuple{0, TGridDrawState(gdSelected), ColorToQColor(clHighlight)}}) {
+        ASSERT_TRUE(picker->OraQuery1->Locate(QStringLiteral("LOYAL_ACTIVE"), active));
+        EXPECT_EQ(DrawCell(picker->DBGrid1, caption, state).Brush, expected) << active << " state " << state;
+    }
+    picker->OraQuery1->SetFilter(QStringLiteral("ID < 0"));
+    picker->OraQuery1->SetFiltered(true);
+    caption = ColumnOf(picker->DBGrid1, QStringLiteral("Caption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(DrawCell(picker->DBGrid1, caption, 0).Brush, ColorToQColor(clBtnFace));
+    EXPECT_EQ(DrawCell(picker->DBGrid1, caption, gdSelected).Brush, ColorToQColor(clHighlight));
+    picker->Free();
+}
+
 // --- firms ---------------------------------------------------------------------------------
 
 struct TFirmPartCase {

@@ -11,7 +11,12 @@
 
 #include "data/DataSet.h"
 #include "data/Field.h"
+#include "vcl/DBGrids.h"
 #include "vcl/Forms.h"
+#include "vcl/Graphics.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <QFile>
 
@@ -54,6 +59,30 @@ protected:
         for (int i = 0; i < list.Count(); ++i)
             ids << list.GetItem(i)->ID().toList().value(index).toInt();
         return ids;
+    }
+    // The column of a grid that shows the field.
+    static TColumn *ColumnOf(TDBGrid *grid, const QString &fieldName)
+    {
+        for (int i = 0; i < grid->Columns()->Count(); ++i)
+            if (TColumn *column = grid->Columns()->Items(i); column->Field() && column->Field()->FieldName() == fieldName)
+                return column;
+        return nullptr;
+    }
+    // The brush the grid's drawing handler takes for a cell of the current
+    // row in that column and state, and the colour of the cell's corner.
+    struct TDrawnCell {
+        QColor Brush;
+        QColor Corner;
+    };
+    static TDrawnCell DrawCell(TDBGrid *grid, TColumn *column, TGridDrawState state)
+    {
+        QImage image(40, 16, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        grid->OnDrawColumnCell(grid, &painter, QRect(0, 0, 40, 16), 0, column, state);
+        const QColor brush = painter.brush().style() == Qt::NoBrush ? QColor() : painter.brush().color();
+        painter.end();
+        return {brush, image.pixelColor(39, 15)};
     }
     QList<int> Ints(const QString &sql) const
     {

@@ -5,10 +5,14 @@
 
 #include "vcl/ActnList.h"
 #include "vcl/Dialogs.h"
+#include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
 
 #include <functional>
 
@@ -187,6 +191,96 @@ TEST_F(EMailDialogsTest, ForbiddenKeysAreNotTyped)
     item->edtEMailItems->OnKeyPress(item->edtEMailItems, key);
     EXPECT_EQ(key, u'a');
     item->Free();
+}
+
+// Reordering with the mouse: the line pressed and the line it is dropped on
+// change places; a drop below the lines changes nothing.
+TEST_F(EMailDialogsTest, DraggingALineOntoAnotherSwapsThem)
+{
+    const struct {
+        const char *Name;
+        int From;
+        int To;
+        bool Changed;
+        const char *After;
+    } cases[] = {
+        {"first onto last", 0, 2, true, "c@z.ru,b@y.ru,a@x.ru"},
+        {"last onto first", 2, 0, true, "c@z.ru,b@y.ru,a@x.ru"},
+        {"middle onto itself", 1, 1, false, "a@x.ru, b@y.ru, c@z.ru"},
+        {"below the lines", 0, 3, false, "a@x.ru, b@y.ru, c@z.ru"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QString addresses = QStringLiteral("a@x.ru, b@y.ru, c@z.ru");
+        int selected = -2;
+        const bool changed = Edit(addresses, [&](TFrmEmailList &dialog) {
+            dialog.lstbxEmailList->DragItem(c.From, c.To);
+            selected = dialog.lstbxEmailList->ItemIndex();
+            return mrOk;
+        });
+        EXPECT_EQ(changed, c.Changed);
+        EXPECT_EQ(addresses, QLatin1String(c.After));
+        EXPECT_EQ(selected, c.To < 3 ? c.To : c.From) << "the moved line stays chosen";
+    }
+}
+
+TEST_F(EMailDialogsTest, DoubleClickChangesTheLineClicked)
+{
+    QString offered;
+    m_onItem = [&](TFrmEditEMailItems &item) {
+        offered = item.GetText();
+        item.SetText(QStringLiteral("new@x.ru"));
+        return mrOk;
+    };
+    QString addresses = QStringLiteral("a@x.ru, b@y.ru");
+    EXPECT_TRUE(Edit(addresses, [](TFrmEmailList &dialog) {
+        dialog.lstbxEmailList->DblClickItem(1);
+        return mrOk;
+    }));
+    EXPECT_EQ(offered, QStringLiteral("b@y.ru"));
+    EXPECT_EQ(addresses, QStringLiteral("a@x.ru,new@x.ru"));
+}
+
+// Each line is drawn on its own: image 13 before the chosen line, image 12
+// before the others, the address after the image.
+TEST_F(EMailDialogsTest, LinesAreDrawnWithTheImageOfTheirState)
+{
+    auto *list = CreateForm<TFrmEmailList>(nullptr);
+    ASSERT_GE(list->ImageList1->Count(), 14);
+    EXPECT_EQ(list->lstbxEmailList->Style(), lbOwnerDrawFixed);
+    EXPECT_EQ(list->lstbxEmailList->DragMode(), dmAutomatic);
+    list->lstbxEmailList->Items()->Assign(QStringList{QStringLiteral("a@x.ru")});
+    const auto draw = [list](TOwnerDrawState state) {
+        QImage image(200, 20, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        list->lstbxEmailList->OnDrawItem(list->lstbxEmailList, &painter, 0, QRect(0, 0, 200, 20), state);
+        painter.end();
+        return image;
+    };
+    const auto imageAt = [list](int index) {
+        QImage image(200, 20, QImage::Format_ARGB32);
+        image.fill(ColorToQColor(clWindow));
+        QPainter painter(&image);
+        list->ImageList1->Draw(&painter, 2, 2, index);
+        painter.end();
+        return image.copy(2, 2, 16, 16);
+    };
+    const QImage plain = draw(0);
+    const QImage chosen = draw(odSelected);
+    EXPECT_EQ(plain.pixelColor(199, 0), ColorToQColor(clWindow)) << "the rectangle is filled";
+    EXPECT_EQ(chosen.pixelColor(199, 0), ColorToQColor(clHighlight));
+    EXPECT_EQ(plain.copy(2, 2, 16, 16), imageAt(TFrmEmailList::kImageLine));
+    EXPECT_NE(imageAt(TFrmEmailList::kImageLine), imageAt(TFrmEmailList::kImageSelectedLine));
+    // The text begins after the image: nothing of it left of image width + 8.
+    bool textBefore = false, textAfter = false;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (plain.pixelColor(x, y) != ColorToQColor(clWindow) && (x < 2 || x >= 18 || y < 2 || y >= 18))
+                (x < list->ImageList1->Width() + 8 ? textBefore : textAfter) = true;
+    EXPECT_FALSE(textBefore);
+    EXPECT_TRUE(textAfter);
+    list->Free();
 }
 
 TEST_F(EMailDialogsTest, NothingIsClipped)

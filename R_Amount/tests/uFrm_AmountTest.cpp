@@ -28,10 +28,13 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/testing/WindowChecks.h"
 
+#include <QImage>
 #include <QListWidget>
+#include <QPainter>
 
 #include <cstring>
 
@@ -473,6 +476,50 @@ TEST_F(AmountWindowTest, NothingIsClipped)
         }
         w->Free();
     });
+}
+
+// The client grid's drawing handler: the brush of a client cell by the
+// client's work state, selection and an empty list; the mark column stays
+// the base form's check box.
+TEST_F(AmountWindowTest, ClientRowsOutOfWorkAreDrawnBeige)
+{
+    auto *w = Make();
+    TDBGrid *grid = w->DBGridClients;
+    const auto columnOf = [grid](const QString &name) -> TColumn * {
+        for (int i = 0; i < grid->Columns()->Count(); ++i)
+            if (TColumn *column = grid->Columns()->Items(i); column->Field() && column->Field()->FieldName() == name)
+                return column;
+        return nullptr;
+    };
+    const auto draw = [grid](TColumn *column, TGridDrawState state) {
+        QImage image(40, 16, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        grid->OnDrawColumnCell(grid, &painter, QRect(0, 0, 40, 16), 0, column, state);
+        const QColor brush = painter.brush().style() == Qt::NoBrush ? QColor() : painter.brush().color();
+        painter.end();
+        return std::pair{brush, image.pixelColor(39, 15)};
+    };
+    TColumn *name = columnOf(QStringLiteral("Caption"));
+    ASSERT_NE(name, nullptr);
+    const QColor beige(209, 205, 190);
+    for (const auto &[inWork, state, expected] :
+         {std::tuple{1, TGridDrawState(0), ColorToQColor(clWindow)}, std::tuple{0, TGridDrawState(0), beige},
+          std::tuple{0, TGridDrawState(gdSelected | gdFocused), ColorToQColor(clHighlight)}}) {
+        ASSERT_TRUE(w->OraQuery1->Locate(QStringLiteral("IN_WORK"), inWork)) << "the demo data has clients in and out of work";
+        const auto [brush, corner] = draw(name, state);
+        EXPECT_EQ(brush, expected) << inWork << " state " << state;
+        EXPECT_EQ(corner, expected) << inWork << " state " << state;
+    }
+    TColumn *mark = columnOf(QStringLiteral("RCHECK"));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(draw(mark, 0).second, ColorToQColor(clMainBackground));
+    w->OraQuery1->SetFilter(QStringLiteral("ID < 0"));
+    w->OraQuery1->SetFiltered(true);
+    name = columnOf(QStringLiteral("Caption"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(draw(name, gdSelected).first, ColorToQColor(clBtnFace)) << "an empty list before the selection";
+    w->Free();
 }
 
 } // namespace

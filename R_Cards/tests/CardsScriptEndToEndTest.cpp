@@ -3,7 +3,9 @@
 // variants) on a small demo database under the C and the Russian locale. The
 // workbooks, read back with openpyxl, are all saved; the turnover totals per
 // card and overall equal direct sums over SERVICING_LINE, and the register of
-// cards not handed out lists exactly the cards without a delivery date.
+// cards not handed out lists exactly the cards without a delivery date. In
+// group mode the current card of the first sub-group is reported under that
+// sub-group.
 
 #include "../../host/tests/ConsoleHostFolder.h"
 
@@ -36,6 +38,30 @@ QJsonObject ReadBack(const QString &turnover, const QString &registerFile)
         "print(json.dumps({'cards': cards, 'overall': overall, 'title': reg['A1'].value, 'register': numbers}))\n");
     QProcess python;
     python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, turnover, registerFile});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        ADD_FAILURE() << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+// The group-mode run: the turnover totals' card numbers with their sub-group
+// names, and the register's card numbers.
+QJsonObject ReadGroupRun(const QString &folder)
+{
+    const QString script = QStringLiteral(
+        "import glob, json, os, sys, openpyxl\n"
+        "def one(pattern):\n"
+        "    found = glob.glob(os.path.join(sys.argv[1], pattern))\n"
+        "    return openpyxl.load_workbook(open(found[0], 'rb')).worksheets[0] if len(found) == 1 else None\n"
+        "turnover, reg = one('Оборот_по_обслуживанию*.xlsx'), one('Реестр_карт*.xlsx')\n"
+        "groups = {str(int(r[1])): r[4] for r in turnover.iter_rows(min_col=1, max_col=5, values_only=True) "
+        "if isinstance(r[1], (int, float))} if turnover else None\n"
+        "numbers = [int(r[0]) for r in reg.iter_rows(min_col=1, max_col=1, values_only=True) "
+        "if isinstance(r[0], (int, float))] if reg else None\n"
+        "print(json.dumps({'groups': groups, 'register': numbers}))\n");
+    QProcess python;
+    python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, folder});
     if (!python.waitForFinished(60000) || python.exitCode() != 0) {
         ADD_FAILURE() << python.readAllStandardError().toStdString();
         return {};
@@ -76,6 +102,17 @@ TEST(CardsScriptEndToEnd, TheDemoScriptSavesEveryEntryWithTotalsEqualToTheServic
     const QMap<QString, QString> notHandedOut =
         SqlRows(db, QStringLiteral("SELECT NAME, 1 FROM CARD WHERE DATE_DELIVERY IS NULL ORDER BY NAME"));
     ASSERT_FALSE(notHandedOut.isEmpty());
+    // The current card of the group page: the first card of the first sub-group of the first group.
+    const QMap<QString, QString> groupCard = SqlRows(
+        db, QStringLiteral("SELECT I.NAME, S.NAME || ';' || CASE WHEN K.DATE_DELIVERY IS NULL THEN 0 ELSE 1 END "
+                           "FROM V_QEL_CARD_SUBGROUP_ITEMS I JOIN CARD_SUBGROUP S ON S.ID_SUBGROUP = I.ID_SUBGROUP "
+                           "JOIN CARD K ON K.NAME = I.NAME WHERE S.ID_SUBGROUP = (SELECT MIN(ID_SUBGROUP) FROM "
+                           "CARD_SUBGROUP WHERE ID_SUPERGROUP = (SELECT MIN(ID_SUPERGROUP) FROM CARD_SUPERGROUP)) "
+                           "ORDER BY I.NAME LIMIT 1"));
+    ASSERT_EQ(groupCard.size(), 1);
+    const QString card = groupCard.firstKey();
+    const QString subGroup = groupCard.first().section(u';', 0, 0);
+    const bool delivered = groupCard.first().section(u';', 1) == QLatin1String("1");
 
     for (const QByteArray &locale : {QByteArray("C"), QByteArray("ru_RU.UTF-8")}) {
         SCOPED_TRACE(locale.toStdString());
@@ -99,6 +136,18 @@ TEST(CardsScriptEndToEnd, TheDemoScriptSavesEveryEntryWithTotalsEqualToTheServic
         for (const QJsonValue &value : back.value(QStringLiteral("register")).toArray())
             numbers << QString::number(value.toInteger());
         EXPECT_EQ(numbers, notHandedOut.keys());
+
+        const QJsonObject group = ReadGroupRun(QDir(out).filePath(QStringLiteral("group")));
+        ASSERT_TRUE(group.value(QStringLiteral("groups")).isObject()) << "no turnover workbook in group mode";
+        const QJsonObject groups = group.value(QStringLiteral("groups")).toObject();
+        EXPECT_TRUE(groups.isEmpty() || groups.keys() == QStringList{card}) << groups.keys().join(u',').toStdString();
+        if (perCard.contains(card)) {
+            EXPECT_EQ(groups.value(card).toString(), subGroup);
+        }
+        QJsonArray expectedRegister;
+        if (delivered)
+            expectedRegister.append(card.toLongLong());
+        EXPECT_EQ(group.value(QStringLiteral("register")).toArray(), expectedRegister);
     }
 }
 

@@ -72,3 +72,33 @@ TEST_F(CardRegisterTest, TheServerRefusesAnUnknownCardType)
     proc.ParamByName(QStringLiteral("PCARD_TYPE")).SetValue(QStringLiteral("ALL"));
     EXPECT_THROW(proc.Open(), Exception);
 }
+
+// The count under the register counts the rows the cards took: its formula
+// over the detail row spans every card row of the built sheet.
+TEST_F(CardRegisterTest, TheCardCountSpansEveryCardRow)
+{
+    QList<qint64> delivered;
+    for (const QVariantList &row :
+         m_session->Select(QStringLiteral("SELECT NAME FROM CARD WHERE DATE_DELIVERY IS NOT NULL ORDER BY NAME LIMIT 3"), {})
+             .Rows)
+        delivered << row.at(0).toLongLong();
+    ASSERT_EQ(delivered.size(), 3);
+    m_window.SetControl("CmBoxTypeCard", 0);
+    for (const int count : {1, 2, 3}) {
+        SCOPED_TRACE(count);
+        SendRegisterCards(delivered.mid(0, count));
+        const auto report = Prepared<TEXLReestrCard>();
+        QTemporaryDir out;
+        ASSERT_TRUE(report->Save(out.filePath(QStringLiteral("reg.xlsx"))));
+        const QJsonObject cells = ReadBack(out.filePath(QStringLiteral("reg.xlsx"))).value(QStringLiteral("cells")).toObject();
+        QStringList counts;
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            if (it.value().toString().startsWith(QStringLiteral("=ROWS(")))
+                counts << it.value().toString();
+        const int last = 7 + count - 1;
+        EXPECT_EQ(counts, QStringList{QStringLiteral("=ROWS(A7:A%1)").arg(last)});
+        EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(last)).toDouble(), double(delivered.at(count - 1)));
+        EXPECT_FALSE(cells.contains(QStringLiteral("A%1").arg(last + 1)) &&
+                     cells.value(QStringLiteral("A%1").arg(last + 1)).isDouble());
+    }
+}

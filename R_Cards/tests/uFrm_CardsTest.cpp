@@ -9,6 +9,7 @@
 #include "FormServerFixture.h"
 #include "QuillorInterface.h"
 #include "uFilesForEMail.h"
+#include "uBaseFormSettings.h"
 #include "uItemID.h"
 #include "uParams.h"
 #include "uRcheckObjectsDM.h"
@@ -20,10 +21,18 @@
 #include "data/Field.h"
 #include "ora/OraDataSet.h"
 #include "ora/ProcRegistry.h"
+#include "data/DataSource.h"
+#include "vcl/Buttons.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/DBCtrls.h"
+#include "vcl/DBGrids.h"
+#include "vcl/Graphics.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/testing/WindowChecks.h"
+
+#include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -302,6 +311,154 @@ TEST_F(CardsWindowTest, NothingIsClipped)
         }
         w->ReportSettings1->SetMode(rmdByEmail);
         ExpectNothingClipped(w);
+        w->Free();
+    });
+}
+
+// --- grid colours and detail panels -----------------------------------------------------
+
+// The brush a grid's drawing handler takes for a cell of the current row, and
+// the colour the cell's corner gets.
+struct TDrawnCell {
+    QColor Brush;
+    QColor Corner;
+};
+TDrawnCell DrawCell(TDBGrid *grid, const QString &fieldName, TGridDrawState state)
+{
+    TColumn *column = nullptr;
+    for (int i = 0; i < grid->Columns()->Count() && !column; ++i)
+        if (TColumn *c = grid->Columns()->Items(i); c->Field() && c->Field()->FieldName() == fieldName)
+            column = c;
+    EXPECT_NE(column, nullptr) << fieldName.toStdString();
+    QImage image(40, 16, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    if (column && grid->OnDrawColumnCell)
+        grid->OnDrawColumnCell(grid, &painter, QRect(0, 0, 40, 16), 0, column, state);
+    const QColor brush = painter.brush().style() == Qt::NoBrush ? QColor() : painter.brush().color();
+    painter.end();
+    return {brush, image.pixelColor(39, 15)};
+}
+
+TEST(CardsGridColours, CardClientAndGroupRowsTakeTheirColours)
+{
+    TClientDataSet data;
+    data.FieldDefs().Add(QStringLiteral("ID_CARD_STATE"), ftFloat);
+    data.FieldDefs().Add(QStringLiteral("IN_WORK"), ftFloat);
+    data.CreateDataSet();
+    TDataSource source;
+    source.SetDataSet(&data);
+    TDBGrid grid;
+    grid.SetDataSource(&source);
+    const TColor pink = 0x00C7C7E9, beige = 0x00BECDD1;
+    EXPECT_EQ(ColorToQColor(pink), QColor(233, 199, 199));
+    EXPECT_EQ(ColorToQColor(beige), QColor(209, 205, 190));
+    EXPECT_EQ(TFrm_Cards::CardCellBrush(&grid, 0), clBtnFace) << "empty";
+    EXPECT_EQ(TFrm_Cards::ClientCellBrush(&grid, 0), clBtnFace) << "empty";
+    EXPECT_EQ(TFrm_Cards::GroupCellBrush(&grid, 0), clBtnFace) << "empty";
+    EXPECT_EQ(TFrm_Cards::CardCellBrush(&grid, gdSelected), clHighlight) << "a selected cell keeps the default";
+    const struct {
+        QVariant Value;
+        TGridDrawState State;
+        TColor Card;   // the value as a card's state
+        TColor Client; // the value as a client's work state
+    } cases[] = {
+        {1, 0, clWindow, clWindow},          {2, 0, pink, clWindow},           {3, 0, beige, clWindow},
+        {4, 0, clBtnFace, clWindow},         {100, 0, clBtnFace, clWindow},    {0, 0, clWindow, beige},
+        {QVariant(), 0, clWindow, clWindow}, {2, gdSelected, clHighlight, clHighlight},
+        {0, gdSelected | gdFocused, clHighlight, clHighlight},
+    };
+    for (const auto &c : cases) {
+        data.EmptyDataSet();
+        data.AppendRecord({c.Value, c.Value});
+        EXPECT_EQ(TFrm_Cards::CardCellBrush(&grid, c.State), c.Card) << c.Value.toString().toStdString();
+        EXPECT_EQ(TFrm_Cards::ClientCellBrush(&grid, c.State), c.Client) << c.Value.toString().toStdString();
+        EXPECT_EQ(TFrm_Cards::GroupCellBrush(&grid, c.State), c.State ? clHighlight : clWindow);
+    }
+}
+
+TEST_F(CardsWindowTest, ListGridsDrawTheirRowsOnTheirColours)
+{
+    auto *w = Make();
+    // Card lists: each card of the demo data on the colour of its state.
+    const QList<QVariantList> states =
+        m_session->Select(QStringLiteral("SELECT DISTINCT ID_CARD_STATE FROM CARD ORDER BY 1"), {}).Rows;
+    ASSERT_GE(states.size(), 3);
+    for (const QVariantList &row : states) {
+        ASSERT_TRUE(w->OraQuery1->Locate(QStringLiteral("ID_CARD_STATE"), row[0]));
+        const TColor expected = TFrm_Cards::CardCellBrush(w->DBGridCards, 0);
+        const TDrawnCell cell = DrawCell(w->DBGridCards, QStringLiteral("NAME"), 0);
+        EXPECT_EQ(cell.Brush, ColorToQColor(expected)) << row[0].toInt();
+        EXPECT_EQ(cell.Corner, ColorToQColor(expected)) << row[0].toInt();
+    }
+    ASSERT_TRUE(w->OraQuery1->Locate(QStringLiteral("ID_CARD_STATE"), 2));
+    EXPECT_EQ(DrawCell(w->DBGridCards, QStringLiteral("NAME"), 0).Brush, QColor(233, 199, 199));
+    EXPECT_EQ(DrawCell(w->DBGridCards, QStringLiteral("NAME"), gdSelected).Brush, ColorToQColor(clHighlight));
+    // The mark column keeps the base form's check box.
+    EXPECT_EQ(DrawCell(w->DBGridCards, QStringLiteral("RCHECK"), 0).Corner, ColorToQColor(clMainBackground));
+
+    // The client list by the client's work state; the client cards as the cards.
+    w->PageControlCards->SelectPage(w->TS_CLNT);
+    ASSERT_TRUE(w->OraQueryClient->Locate(QStringLiteral("IN_WORK"), 0)) << "the demo data has a client out of work";
+    EXPECT_EQ(DrawCell(w->DBGridClient, QStringLiteral("Caption"), 0).Brush, QColor(209, 205, 190));
+    ASSERT_TRUE(w->OraQueryClient->Locate(QStringLiteral("IN_WORK"), 1));
+    EXPECT_EQ(DrawCell(w->DBGridClient, QStringLiteral("Caption"), 0).Brush, ColorToQColor(clWindow));
+    ASSERT_FALSE(w->OraQueryClientCards->IsEmpty()) << "the client in work holds cards";
+    EXPECT_EQ(DrawCell(w->DBGridCardClient, QStringLiteral("NAME"), 0).Brush,
+              ColorToQColor(TFrm_Cards::CardCellBrush(w->DBGridCardClient, 0)));
+    w->OraQueryClientCards->SetFilter(QStringLiteral("NAME < 0"));
+    w->OraQueryClientCards->SetFiltered(true);
+    EXPECT_EQ(DrawCell(w->DBGridCardClient, QStringLiteral("NAME"), 0).Brush, ColorToQColor(clBtnFace));
+
+    // The group page: groups and sub-groups plain, their cards as the cards.
+    w->PageControlCards->SelectPage(w->TS_GRCRD);
+    for (TDBGrid *grid : {w->DBGrid_CrdGroup, w->DBGrid_SubGroup}) {
+        ASSERT_FALSE(grid->DataSet()->IsEmpty()) << grid->Name().toStdString();
+        TColumn *shown = grid->Columns()->Count() > 1 ? grid->Columns()->Items(1) : nullptr;
+        ASSERT_TRUE(shown && shown->Field());
+        EXPECT_EQ(DrawCell(grid, shown->Field()->FieldName(), 0).Brush, ColorToQColor(clWindow)) << grid->Name().toStdString();
+        EXPECT_EQ(DrawCell(grid, shown->Field()->FieldName(), gdSelected).Brush, ColorToQColor(clHighlight));
+    }
+    ASSERT_FALSE(w->Q_SubGroupItems->IsEmpty());
+    EXPECT_EQ(DrawCell(w->DBGrid_SubGroupItems, QStringLiteral("NAME"), 0).Brush,
+              ColorToQColor(TFrm_Cards::CardCellBrush(w->DBGrid_SubGroupItems, 0)));
+    w->Free();
+}
+
+TEST_F(CardsWindowTest, DetailPanelsStartCollapsedAndFollowTheCard)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        const QList<QPair<TPanel *, TDBGrid *>> panels = {{w->PanelCrd_Detail1, w->DBGridCards},
+                                                         {w->PanelCrd_Detail2, w->DBGridCardClient}};
+        for (int number : {1, 2}) {
+            const TCardDetailPanel &detail = w->DetailPanel(number);
+            TTopControlPanel *strip = w->DetailStrip(number);
+            ASSERT_NE(strip, nullptr);
+            EXPECT_EQ(detail.Panel, panels[number - 1].first);
+            EXPECT_EQ(detail.Panel->Parent(), panels[number - 1].second->Parent()) << "under its own card list";
+            EXPECT_EQ(strip->Caption(), ResStr(rstr_Information));
+            EXPECT_EQ(strip->Hint(), ResStr(rstr_DetailInfoToCard));
+            EXPECT_FALSE(strip->Expanded()) << number;
+            EXPECT_FALSE(detail.Body->Visible()) << number;
+            strip->ControlButton->Click();
+            EXPECT_TRUE(strip->Expanded());
+            EXPECT_TRUE(detail.Body->Visible());
+        }
+        // The middle figure: the previous month's bonus for the scheme of
+        // kind 3, the discount percent for the others.
+        const TCardDetailPanel &cards = w->DetailPanel(1);
+        for (const auto &[type, label, field] : {std::tuple{3, ResStr(rstr_BonusPrevMonth), "OLD_BONUS"},
+                                                 std::tuple{2, ResStr(rstr_DiscountPercent), "DISCONT_PERCENT"}}) {
+            ASSERT_TRUE(w->OraQuery1->Locate(QStringLiteral("QEL_TYPE"), type)) << type;
+            EXPECT_EQ(cards.MiddleLabel->Caption(), label + QStringLiteral(" :"));
+            EXPECT_EQ(cards.Middle->DataField(), QLatin1String(field));
+            EXPECT_EQ(cards.SchemeName->Text(), w->OraQuery1->FieldByName(QStringLiteral("QEL_TYPE_NAME"))->DisplayText());
+        }
+        for (TTabSheet *page : {w->TS_CRD, w->TS_CLNT}) {
+            w->PageControlCards->SelectPage(page);
+            ExpectNothingClipped(w);
+        }
         w->Free();
     });
 }

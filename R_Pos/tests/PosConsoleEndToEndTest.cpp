@@ -12,10 +12,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -207,6 +213,249 @@ TEST_F(PosConsoleEndToEndTest, BonusEntriesGiveWorkbooksWhoseTotalsEqualTheMoves
         if (options) {
             EXPECT_NEAR(discardRow.at(3).toDouble(), cancelled, 0.05);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The numbers of a row from column E up to the first text (the total column's formula).
+double PercentColumnsSum(const QJsonArray &row)
+{
+    double total = 0;
+    for (int i = 4; i < row.size() && !row.at(i).isString(); ++i)
+        total += row.at(i).toDouble();
+    return total;
+}
+
+// The first book of the folder's books on the sheet.
+QJsonObject BookOfSheet(const QJsonObject &books, const char *sheet)
+{
+    for (auto it = books.begin(); it != books.end(); ++it)
+        if (it.value().toObject().value(QStringLiteral("sheet")).toString() == QLatin1String(sheet))
+            return it.value().toObject();
+    return {};
+}
+
+} // namespace
+
+// Discount report 2 in both modes, the act of services in group mode and card
+// transactions 2 in point-of-service mode (grouped both ways): the percent
+// columns of the summary add up to the turnover after discount, the acts' fees
+// and taxes equal a recomputation from the lines at the default agent percent,
+// and the day counts equal the servicings above the threshold (none on a demo
+// database where no card is served twice a day at one point of service: then
+// no workbook is made).
+TEST_F(PosConsoleEndToEndTest, DiscountTwoActAndCardDayCountsEqualTheLines)
+{
+    const QVariantList totals = Totals();
+    const double after = totals.value(3).toDouble();
+    const auto directRows = [this](const QString &sql) { return m_session->Select(sql, {}).Rows; };
+    // Fee and tax of the acts at 0.4 percent, each member and service a row, in kopecks with halves to even.
+    const double nds = directRows(QStringLiteral("SELECT NDS FROM SERVICE WHERE ID = 1")).first().value(0).toDouble();
+    long double fee = 0, tax = 0;
+    for (const QVariantList &row :
+         directRows(QStringLiteral("SELECT ROUND(SUM(L.AFTER_SUMPRICE), 2) FROM SERVICING_LINE L "
+                                   "  JOIN POS_GROUP_ITEM G ON G.ID_POS = L.ID_POS "
+                                   " WHERE L.DATEOF BETWEEN '2026-11-01' AND '2026-11-03 23:59:59' "
+                                   " GROUP BY G.ID_GROUP, L.ID_POS, L.ID_SERVICE"))) {
+        const long double f = std::nearbyint(std::llround(row.value(0).toDouble() * 100) * 0.4L / 100);
+        fee += f;
+        tax += std::nearbyint(f * nds / (nds + 100));
+    }
+    const QVariantList above =
+        directRows(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(N), 0) FROM (SELECT COUNT(*) AS N FROM SERVICING "
+                                  " WHERE DATEOF BETWEEN '2026-11-01' AND '2026-11-03 23:59:59' "
+                                  " GROUP BY ID_POS, CARD, date(DATEOF) HAVING COUNT(*) > 1)"))
+            .first();
+    const double groupAfter =
+        directRows(QStringLiteral("SELECT SUM(L.AFTER_SUMPRICE) FROM SERVICING_LINE L JOIN POS_GROUP_ITEM G ON G.ID_POS = L.ID_POS "
+                                  " WHERE L.DATEOF BETWEEN '2026-11-01' AND '2026-11-03 23:59:59'"))
+            .first()
+            .value(0)
+            .toDouble();
+    for (const bool group : {false, true}) {
+        SCOPED_TRACE(group ? "group" : "pos");
+        QTemporaryDir out;
+        const QString console = RunConsole(
+            out.path(),
+            QStringLiteral("open Qel_Pos\n%1mark all\nperiod 2026-11-01 2026-11-03\n"
+                           "tick \"Отчет по скидкам-2\" %2\nset seCnt_Dif 1\nset rgGroupType \"%3\"\n"
+                           "mode save\nfolder .\nrun\nclose\n")
+                .arg(group ? QStringLiteral("set PageControlItems 1\n") : QString(),
+                     group ? QStringLiteral("\"Акт сдачи-приема услуг\"") : QStringLiteral("\"Транзакции карт - 2\""),
+                     group ? QStringLiteral("по картам") : QStringLiteral("по ТО")),
+            group);
+        const QJsonObject books = SummaryRows(out.path(), QStringLiteral("Итого по отчёту"));
+        const QJsonObject discount = BookOfSheet(books, "ReportByDiscount2");
+        ASSERT_FALSE(discount.isEmpty()) << console.toStdString();
+        const QJsonArray rows = discount.value(QStringLiteral("rows")).toArray();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_NEAR(PercentColumnsSum(rows.first().toArray()), group ? groupAfter : after, 0.02);
+        if (group) {
+            double fees = 0, taxes = 0;
+            for (const auto &[label, sum] : {std::pair{"2. Агентское вознаграждение за период составляет:", &fees},
+                                             std::pair{"в том числе НДС:", &taxes}}) {
+                const QJsonObject act = BookOfSheet(SummaryRows(out.path(), QString::fromUtf8(label)), "ACT_Service");
+                ASSERT_FALSE(act.isEmpty()) << console.toStdString();
+                for (const QJsonValue &row : act.value(QStringLiteral("rows")).toArray())
+                    *sum += row.toArray().at(8).toDouble();
+            }
+            EXPECT_NEAR(fees, double(fee / 100), 0.001);
+            EXPECT_NEAR(taxes, double(tax / 100), 0.001);
+            continue;
+        }
+        const QJsonObject cards = BookOfSheet(SummaryRows(out.path(), QStringLiteral("Итого")), "CountTrnCardsMore2");
+        if (above.value(0).toInt() == 0) {
+            EXPECT_TRUE(cards.isEmpty());
+            continue;
+        }
+        ASSERT_FALSE(cards.isEmpty()) << console.toStdString();
+        double counted = 0;
+        for (const QJsonValue &row : cards.value(QStringLiteral("rows")).toArray())
+            for (int i = 4; i < 7; ++i)
+                counted += row.toArray().at(i).toDouble();
+        EXPECT_EQ(counted, above.value(1).toDouble());
+    }
+}
+
+namespace {
+
+// Halves away from zero, as the server rounds.
+double RoundMoney(double value)
+{
+    const double scaled = std::fabs(value) * 100;
+    return std::copysign(std::floor(scaled + 0.5 + 1e-9 * std::max(1.0, scaled)) / 100, value);
+}
+
+class PosShiftsAndAgentEndToEndTest : public PosConsoleEndToEndTest {
+public:
+    // The sum after discount of the period's lines at every point of service
+    // (group mode: once per group membership); only those of the terminals'
+    // shifts with `shifts`.
+    double LinesTotal(bool group, bool shifts) const
+    {
+        return m_session
+            ->Select(QStringLiteral("SELECT COALESCE(SUM(L.AFTER_SUMPRICE), 0) FROM SERVICING_LINE L "
+                                    "JOIN SERVICING S ON S.ID = L.ID_SERVICING %1 %2 "
+                                    "WHERE L.DATEOF BETWEEN '2026-11-01' AND '2026-11-03 23:59:59'")
+                         .arg(group ? QStringLiteral("JOIN POS_GROUP_ITEM G ON G.ID_POS = L.ID_POS") : QString(),
+                              shifts ? QStringLiteral("JOIN WORKLINE_TERMINAL WT ON WT.ID_WORKLINE = S.ID_WORKLINE "
+                                                      "AND WT.TERMINAL = S.TERMINAL AND S.DATEOF >= WT.MOMENTOFSTART "
+                                                      "AND S.DATEOF <= COALESCE(WT.MOMENTOFEND, '9999')")
+                                     : QString()),
+                     {})
+            .Rows.first()
+            .value(0)
+            .toDouble();
+    }
+
+    struct TAgentTotals {
+        double Turnover = 0;
+        double Fee = 0;
+        double Tax = 0;
+    };
+    // Per group: the turnover and the fees and taxes of its points of service
+    // (0.4% of each point of service's turnover, the tax at the main service's rate).
+    QMap<int, TAgentTotals> AgentTotals() const
+    {
+        const double nds = m_session
+                               ->Select(QStringLiteral("SELECT NDS FROM SERVICE WHERE ID = "
+                                                       "(SELECT VALUE FROM SRV_PARAM WHERE NAME = 'MAIN_SERVICE_ID')"),
+                                        {})
+                               .Rows.first()
+                               .value(0)
+                               .toDouble();
+        QMap<int, TAgentTotals> result;
+        const TOraRowSet rows = m_session->Select(
+            QStringLiteral("SELECT ID_GROUP, ID_POS, SUM(S) FROM (SELECT G.ID_GROUP, L.ID_POS, L.ID_SERVICE, "
+                           "ROUND(SUM(L.AFTER_SUMPRICE), 2) AS S FROM SERVICING_LINE L "
+                           "JOIN POS_GROUP_ITEM G ON G.ID_POS = L.ID_POS "
+                           "WHERE L.DATEOF BETWEEN '2026-11-01' AND '2026-11-03 23:59:59' GROUP BY 1, 2, 3) GROUP BY 1, 2"),
+            {});
+        for (const QVariantList &row : rows.Rows) {
+            TAgentTotals &t = result[row.at(0).toInt()];
+            const double sum = row.at(2).toDouble();
+            const double fee = RoundMoney(sum * 0.4 / 100);
+            t.Turnover += sum;
+            t.Fee += fee;
+            t.Tax += RoundMoney(fee * nds / (nds + 100));
+        }
+        return result;
+    }
+};
+
+// Card transactions (by day and by shift), the work-line reports (totals and
+// lines) in both modes, and the agent report of every group: each workbook's
+// report total equals the lines of the period (of the shifts where the report
+// is by shift); each agent workbook's fee and tax equal those recomputed from
+// the lines.
+TEST_F(PosShiftsAndAgentEndToEndTest, EntriesOfShiftsAndTheAgentEqualTheLines)
+{
+    struct TRun {
+        bool Group;
+        bool Russian;
+        const char *Interval;
+        bool WorkLineTotals;
+    };
+    const TRun runs[] = {{false, false, "День", true}, {true, true, "Смена", false}, {false, true, "Смена", false},
+                         {true, false, "День", true}};
+    const QMap<int, TAgentTotals> agents = AgentTotals();
+    ASSERT_FALSE(agents.isEmpty());
+    for (const TRun &run : runs) {
+        SCOPED_TRACE(QStringLiteral("group %1 interval %2 totals %3").arg(run.Group).arg(QString::fromUtf8(run.Interval)).arg(run.WorkLineTotals).toStdString());
+        QTemporaryDir out;
+        const QString console = RunConsole(
+            out.path(),
+            QStringLiteral("open Qel_Pos\n%1mark all\nperiod 2026-11-01 2026-11-03\n"
+                           "tick %2\"Транзакции карт\" \"Оборот по сменам на терминалах\"\n"
+                           "set ComBoxTypeInterval6 \"%3\"\nset chkBnsDetail6 1\nset chkWorkLineTotal9 %4\n"
+                           "mode save\nfolder .\nrun\nclose\n")
+                .arg(run.Group ? QStringLiteral("set PageControlItems 1\n") : QString(),
+                     run.Group ? QStringLiteral("\"Отчет агента\" ") : QString(), QString::fromUtf8(run.Interval))
+                .arg(run.WorkLineTotals ? 1 : 0),
+            run.Russian);
+        const QJsonObject books = SummaryRows(out.path(), QStringLiteral("Итого по отчёту"));
+        QMap<QString, QJsonArray> bySheet;
+        int agentBooks = 0;
+        for (auto it = books.begin(); it != books.end(); ++it) {
+            const QJsonObject book = it.value().toObject();
+            const QString sheet = book.value(QStringLiteral("sheet")).toString();
+            const QJsonArray rows = book.value(QStringLiteral("rows")).toArray();
+            ASSERT_EQ(rows.size(), 1) << sheet.toStdString();
+            bySheet[sheet] = rows.first().toArray();
+            agentBooks += sheet == QLatin1String("AgentTurnOver_Services") ? 1 : 0;
+        }
+        const bool byShift = QString::fromUtf8(run.Interval) == QStringLiteral("Смена");
+        ASSERT_TRUE(bySheet.contains(QStringLiteral("GivenCountTrnCards"))) << console.toStdString();
+        EXPECT_NEAR(bySheet.value(QStringLiteral("GivenCountTrnCards")).at(13).toDouble(), LinesTotal(run.Group, byShift), 0.01);
+        const QString workLines = run.WorkLineTotals ? QStringLiteral("TurnOver_WorkLineResult") : QStringLiteral("TurnOver_WorkLineDetail");
+        ASSERT_TRUE(bySheet.contains(workLines)) << console.toStdString();
+        EXPECT_NEAR(bySheet.value(workLines).at(run.WorkLineTotals ? 9 : 14).toDouble(), LinesTotal(run.Group, true), 0.01);
+        EXPECT_EQ(agentBooks, run.Group ? int(agents.size()) : 0);
+        if (!run.Group)
+            continue;
+        // Each group's workbook: its turnover, and the last fee and tax rows of the sheet.
+        const QJsonObject fees = SummaryRows(out.path(), QStringLiteral("Вознаграждение агента"));
+        const QJsonObject taxes = SummaryRows(out.path(), QStringLiteral("в т. ч. НДС"));
+        int matched = 0;
+        for (auto it = books.begin(); it != books.end(); ++it) {
+            if (it.value().toObject().value(QStringLiteral("sheet")).toString() != QLatin1String("AgentTurnOver_Services"))
+                continue;
+            const double turnover = it.value().toObject().value(QStringLiteral("rows")).toArray().first().toArray().at(8).toDouble();
+            const QJsonArray feeRows = fees.value(it.key()).toObject().value(QStringLiteral("rows")).toArray();
+            const QJsonArray taxRows = taxes.value(it.key()).toObject().value(QStringLiteral("rows")).toArray();
+            ASSERT_GE(taxRows.size(), 2);
+            for (const TAgentTotals &t : agents) {
+                if (std::fabs(t.Turnover - turnover) > 0.005)
+                    continue;
+                ++matched;
+                EXPECT_NEAR(feeRows.last().toArray().at(4).toDouble(), t.Fee, 0.005);
+                EXPECT_NEAR(taxRows.at(taxRows.size() - 2).toArray().at(4).toDouble(), t.Tax, 0.005);
+            }
+        }
+        EXPECT_EQ(matched, int(agents.size()));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "uQelPOS_ComRepParams.h"
 
 #include <QObject>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -25,6 +26,7 @@ public:
     bool GetIS_Group() override { return m_group; }
     TMyParams *RepParams() override { return &Params; }
     bool CheckBoxChecked(const QString &name) override { return Checked.contains(name); }
+    QVariant ControlValue(const QString &name) override { return Values.value(name); }
     void SetGroup(bool group)
     {
         m_group = group;
@@ -35,6 +37,8 @@ public:
     TMyParams Params;
     // The names of the window's check boxes that are checked.
     QSet<QString> Checked;
+    // The values of the window's other option controls, by name.
+    QHash<QString, QVariant> Values;
 
 private:
     bool m_group = false;

@@ -485,8 +485,10 @@ TEST_F(PosWindowTest, WithTheCurrentRecordOnlyThatObjectGoesToTheWorkLines)
                                                        QStringLiteral("INS_X$QEL_WRKLNTRM_OF_POS"));
     const TProcDecl saved = spy;
     QList<int> sent;
+    QList<QDateTime> period;
     const TProcBody body = spy.Body;
-    spy.Body = [&sent, body](TOraCall &call) {
+    spy.Body = [&sent, &period, body](TOraCall &call) {
+        period = {call.In(QStringLiteral("PDATEOFSTART")).toDateTime(), call.In(QStringLiteral("PDATEOFEND")).toDateTime()};
         for (const QVariantList &row :
              call.Query(QStringLiteral("SELECT ID FROM X$ARRAY WHERE DATA_TYPE = 'POS' ORDER BY ID")).Rows)
             sent << row.value(0).toInt();
@@ -506,6 +508,12 @@ TEST_F(PosWindowTest, WithTheCurrentRecordOnlyThatObjectGoesToTheWorkLines)
     w->FormReport_EXL(&item, report);
     TOraProcRegistry::Instance().Register(saved);
     EXPECT_EQ(sent, QList<int>{2});
+    // The shifts are those of the period: its begin first.
+    ASSERT_EQ(period.size(), 2);
+    EXPECT_EQ(period.at(0), w->GetBeginDate());
+    EXPECT_EQ(period.at(1), w->GetEndDate());
+    EXPECT_LT(period.at(0), period.at(1));
+    report = nullptr; // the module goes before its owner
     w->Free();
 }
 

@@ -30,6 +30,7 @@
 
 class TAction;
 class TChkStateList;
+class TColumn;
 class TCustomDBGrid;
 class TCustomEdit;
 class TCustomGrid;
@@ -137,6 +138,20 @@ public:
     // hot caption colour.
     void FilterRadioButtonClick(QObject *sender);
     void MarkDataFields(TDataSet *dataSet);
+
+    // --- cell drawing of the windows' own grid handlers ----------------------------------
+    // Draws the cell of the row-mark column as a check box of the row's mark
+    // (a blank button face over an empty data set); false, drawing nothing,
+    // for any other column.
+    bool DrawRCheckColumn(TCustomDBGrid *grid, QPainter *painter, const QRect &rect, TColumn *column);
+    // A field's value in the row the grid draws now; outside drawing, in the
+    // current row. Null without rows.
+    static QVariant DrawnRowValue(const TCustomDBGrid *grid, const QString &fieldName);
+    static bool GridHasRows(const TCustomDBGrid *grid);
+    // A data cell drawn the standard way on the colour given: the painter's
+    // brush takes the colour and fills the cell, then the display text.
+    static void DrawCellOnColour(TCustomDBGrid *grid, QPainter *painter, const QRect &rect, TColumn *column,
+                                 TGridDrawState state, TColor colour);
 
     // --- the virtual operations of the base form, in slot order -------------------------
     virtual void QueryBeforeDelete(TDataSet *dataSet);
@@ -253,6 +268,7 @@ private:
     // Draws the row-mark column; true when the cell was drawn here.
     void DrawMarkCell(IDBGrid *grid, QObject *sender, QPainter *painter, TGridDrawState state, const QRect &rect,
                       TField *field, bool &handled);
+    static void DrawMarkBox(TCustomDBGrid *grid, QPainter *painter, const QRect &rect, TField *field, bool empty);
     void GridCellClick(QObject *grid, TField *field);
     void ShowPrepareError(TOraQuery *query, const std::exception &error);
     void MarkAll(TCustomDBGrid *grid, int kind);

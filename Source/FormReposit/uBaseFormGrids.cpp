@@ -355,29 +355,73 @@ void TBaseForm::DrawMarkCell(IDBGrid *grid, QObject *sender, QPainter *painter, 
     TDataSet *dataSet = grid->GetDataSet();
     if (!field || !dbGrid || !dataSet)
         return;
-    const bool empty = dataSet->IsEmpty();
     if (field->FieldName().compare(grid->GetRCheckFieldName(), Qt::CaseInsensitive) == 0) {
-        painter->fillRect(rect, ColorToQColor(clMainBackground));
-        painter->setPen(Qt::black);
-        QStyleOptionButton option;
-        option.rect = rect;
-        QStyle::PrimitiveElement element = QStyle::PE_PanelButtonCommand;
-        if (!empty) {
-            element = QStyle::PE_IndicatorCheckBox;
-            const bool marked = MarkOfValue(field, dbGrid->DrawingValue(field));
-            option.state = QStyle::State_Enabled | (marked ? QStyle::State_On : QStyle::State_Off);
-            const int side = qMin(rect.height() - 2, 13);
-            option.rect = QRect(rect.left() + 2, rect.top() + (rect.height() - side) / 2, side, side);
-        }
-        dbGrid->Widget()->style()->drawPrimitive(element, &option, painter, dbGrid->Widget());
+        DrawMarkBox(dbGrid, painter, rect, field, dataSet->IsEmpty());
         handled = true;
         return;
     }
-    if (empty && !(state & gdSelected)) {
+    if (dataSet->IsEmpty() && !(state & gdSelected)) {
         painter->fillRect(rect, ColorToQColor(clNotRecord));
         painter->drawText(rect.adjusted(1, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, field->DisplayText());
         handled = true;
     }
+}
+
+void TBaseForm::DrawMarkBox(TCustomDBGrid *grid, QPainter *painter, const QRect &rect, TField *field, bool empty)
+{
+    painter->fillRect(rect, ColorToQColor(clMainBackground));
+    painter->setPen(Qt::black);
+    QStyleOptionButton option;
+    option.rect = rect;
+    QStyle::PrimitiveElement element = QStyle::PE_PanelButtonCommand;
+    if (!empty) {
+        element = QStyle::PE_IndicatorCheckBox;
+        const bool marked = MarkOfValue(field, grid->DrawingValue(field));
+        option.state = QStyle::State_Enabled | (marked ? QStyle::State_On : QStyle::State_Off);
+        const int side = qMin(rect.height() - 2, 13);
+        option.rect = QRect(rect.left() + 2, rect.top() + (rect.height() - side) / 2, side, side);
+    }
+    grid->Widget()->style()->drawPrimitive(element, &option, painter, grid->Widget());
+}
+
+bool TBaseForm::DrawRCheckColumn(TCustomDBGrid *grid, QPainter *painter, const QRect &rect, TColumn *column)
+{
+    TField *field = column ? column->Field() : nullptr;
+    TDataSet *dataSet = grid ? grid->DataSet() : nullptr;
+    if (!field || !dataSet || !painter || field->FieldName().compare(FRCheckFld, Qt::CaseInsensitive) != 0)
+        return false;
+    DrawMarkBox(grid, painter, rect, field, dataSet->IsEmpty());
+    return true;
+}
+
+QVariant TBaseForm::DrawnRowValue(const TCustomDBGrid *grid, const QString &fieldName)
+{
+    TDataSet *dataSet = grid ? grid->DataSet() : nullptr;
+    TField *field = dataSet ? dataSet->FindField(fieldName) : nullptr;
+    if (!field || !dataSet->Active() || dataSet->IsEmpty())
+        return {};
+    return grid->DrawingRecNo() > 0 ? grid->DrawingValue(field) : field->AsVariant();
+}
+
+bool TBaseForm::GridHasRows(const TCustomDBGrid *grid)
+{
+    const TDataSet *dataSet = grid ? grid->DataSet() : nullptr;
+    return dataSet && dataSet->Active() && !dataSet->IsEmpty();
+}
+
+void TBaseForm::DrawCellOnColour(TCustomDBGrid *grid, QPainter *painter, const QRect &rect, TColumn *column,
+                                 TGridDrawState state, TColor colour)
+{
+    if (!painter)
+        return;
+    painter->setBrush(ColorToQColor(colour));
+    painter->fillRect(rect, painter->brush());
+    TField *field = column ? column->Field() : nullptr;
+    if (!field || !grid)
+        return;
+    painter->setPen(ColorToQColor((state & gdSelected) ? clHighlightText : clWindowText));
+    painter->drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                      field->FormatDisplayText(grid->DrawingRecNo() > 0 ? grid->DrawingValue(field) : field->AsVariant()));
 }
 
 void TBaseForm::GridCellClick(QObject *gridObject, TField *field)

@@ -147,6 +147,10 @@ void TTopControlPanel::Toggle()
     if (!m_panel)
         return;
     if (m_expanded) {
+        for (const QPointer<TControl> &control : m_hiddenContent)
+            if (control)
+                control->SetVisible(true);
+        m_hiddenContent.clear();
         SetBevelOuter(m_stripOuter);
         SetBevelInner(m_stripInner);
         m_panel->SetBevelOuter(m_panelOuter);
@@ -158,6 +162,11 @@ void TTopControlPanel::Toggle()
             SetBevelOuter(m_panelOuter);
             SetBevelInner(m_panelInner);
         }
+        for (const QPointer<TControl> &control : m_panel->ControlList())
+            if (control && control != this && control->Visible()) {
+                m_hiddenContent.emplace_back(control);
+                control->SetVisible(false);
+            }
         m_panel->SetClientSize(m_panel->ClientWidth(), Height());
         m_panel->SetBevelOuter(bvNone);
         m_panel->SetBevelInner(bvNone);

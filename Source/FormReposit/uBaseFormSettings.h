@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <vector>
+
 class TBaseForm;
 class TSpeedButton;
 
@@ -37,6 +39,8 @@ private:
 };
 
 // The caption strip of a panel; its button collapses and expands the panel.
+// While collapsed, the panel's other controls are hidden (a collapsed panel
+// shows none of its content); expanding shows those that were shown.
 class TTopControlPanel : public TCustomPanel {
     Q_OBJECT
 public:
@@ -58,6 +62,7 @@ private:
     int m_panelHeight = 0;
     int m_panelTop = 0;
     int m_expandedTop = -1;
+    std::vector<QPointer<TControl>> m_hiddenContent;
 };
 
 TTopControlPanel *CreateTopControlPanel(TCustomPanel *panel, const QString &caption, const QString &hint);

@@ -59,6 +59,18 @@ using TKeyPressEvent = TEvent<QObject *, QChar &>;
 // (sender, shift, wheel delta, mouse position, handled)
 using TMouseWheelEvent = TEvent<QObject *, TShiftState, int, QPoint, bool &>;
 
+// Dragging with the mouse inside a control (list boxes): with dmAutomatic a
+// press on an item and a move past the start distance begin a drag.
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+// (sender, source, x, y, state, accept): may the source be dropped here?
+using TDragOverEvent = TEvent<QObject *, QObject *, int, int, TDragState, bool &>;
+// (sender, source, x, y): the source was dropped here.
+using TDragDropEvent = TEvent<QObject *, QObject *, int, int>;
+// (sender, target, x, y): the drag ended; the target is nullptr when the drop
+// was not accepted.
+using TEndDragEvent = TEvent<QObject *, QObject *, int, int>;
+
 // Key code and shift state of a Qt key event; 0 for keys without a code.
 quint16 KeyToVirtualKey(int qtKey);
 int VirtualKeyToKey(quint16 virtualKey);

@@ -5,12 +5,14 @@
 #include "vcl/Graphics.h"
 #include "vcl/Translation.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -655,6 +657,34 @@ private:
 };
 }
 
+// The viewport's mouse events drive the list's dragging.
+class ListDragFilter : public QObject {
+public:
+    ListDragFilter(TCustomListBox *box, QObject *parent) : QObject(parent), m_box(box) {}
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const auto type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+            return false;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint pos = mouse->position().toPoint();
+        bool used = false;
+        RunUserEvent([&] {
+            if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+                used = m_box->dragPress(pos);
+            else if (type == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton))
+                used = m_box->dragMove(pos);
+            else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
+                used = m_box->dragRelease(pos);
+        });
+        return used;
+    }
+
+private:
+    TCustomListBox *m_box;
+};
+
 TCustomListBox::TCustomListBox(QObject *owner, TWinControl *parent)
     : TWinControl(owner)
 {
@@ -663,6 +693,7 @@ TCustomListBox::TCustomListBox(QObject *owner, TWinControl *parent)
     list->setItemDelegate(new ListDelegate(this, list));
     SetWidget(list);
     list->viewport()->installEventFilter(new ViewportWheelFilter(this, list->viewport()));
+    list->viewport()->installEventFilter(new ListDragFilter(this, list->viewport()));
     m_items = std::make_unique<ListItems>(this, list, &kNotCheckable);
     connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem *) { RunUserEvent([this] { OnClick(this); }); });
     connect(list, &QListWidget::itemDoubleClicked, this,
@@ -756,6 +787,119 @@ void TCustomListBox::SetItemImageIndex(int index, int imageIndex)
     QListWidgetItem *item = l->item(index);
     item->setData(kImageRole, imageIndex);
     item->setIcon(m_images && imageIndex >= 0 ? m_images->Icon(imageIndex) : QIcon());
+}
+
+int TCustomListBox::ItemAtPos(const QPoint &pos, bool existing) const
+{
+    QListWidget *l = list();
+    if (!l)
+        return -1;
+    const QModelIndex index = l->indexAt(pos);
+    if (index.isValid())
+        return index.row();
+    if (existing)
+        return -1;
+    return l->count();
+}
+
+QRect TCustomListBox::ItemRect(int index) const
+{
+    QListWidget *l = list();
+    if (!l || index < 0 || index >= l->count())
+        return {};
+    return l->visualItemRect(l->item(index));
+}
+
+bool TCustomListBox::dragPress(const QPoint &pos)
+{
+    endDrag();
+    if (m_dragMode != dmAutomatic || ItemAtPos(pos, true) < 0)
+        return false;
+    m_dragPending = true;
+    m_dragStart = pos;
+    return false; // the list selects the pressed item
+}
+
+bool TCustomListBox::dragMove(const QPoint &pos)
+{
+    if (!m_dragPending)
+        return false;
+    if (!m_dragging) {
+        if ((pos - m_dragStart).manhattanLength() < QApplication::startDragDistance())
+            return true;
+        m_dragging = true;
+    }
+    bool accept = false;
+    const TDragState state = m_dragEntered ? dsDragMove : dsDragEnter;
+    m_dragEntered = true;
+    OnDragOver(this, this, pos.x(), pos.y(), state, accept);
+    m_dragAccepted = accept;
+    if (QListWidget *l = list())
+        l->viewport()->setCursor(accept ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+    return true;
+}
+
+bool TCustomListBox::dragRelease(const QPoint &pos)
+{
+    if (!m_dragging) {
+        endDrag();
+        return false;
+    }
+    const bool accepted = m_dragAccepted;
+    endDrag();
+    if (accepted)
+        OnDragDrop(this, this, pos.x(), pos.y());
+    OnEndDrag(this, accepted ? this : nullptr, pos.x(), pos.y());
+    return true;
+}
+
+void TCustomListBox::endDrag()
+{
+    m_dragPending = m_dragging = m_dragEntered = m_dragAccepted = false;
+    if (QListWidget *l = list())
+        l->viewport()->unsetCursor();
+}
+
+namespace {
+
+void SendMouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(pos), target->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+void TCustomListBox::DragItem(int fromIndex, int toIndex)
+{
+    QListWidget *l = list();
+    QEL_ASSERT(l && fromIndex >= 0 && fromIndex < l->count(),
+               QStringLiteral("TCustomListBox.DragItem: index %1 out of range").arg(fromIndex));
+    const QPoint from = ItemRect(fromIndex).center();
+    const QRect toRect = ItemRect(toIndex);
+    // Past the last item when there is no such item.
+    const QPoint to = toRect.isValid() ? toRect.center()
+                                       : QPoint(from.x(), l->visualItemRect(l->item(l->count() - 1)).bottom() + 20);
+    QWidget *viewport = l->viewport();
+    SendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    // The drag begins along the pressed line, then moves to the target.
+    const QPoint step(QApplication::startDragDistance() + 1, 0);
+    SendMouse(viewport, QEvent::MouseMove, from + step, Qt::NoButton, Qt::LeftButton);
+    SendMouse(viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    SendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+void TCustomListBox::DblClickItem(int index)
+{
+    QListWidget *l = list();
+    QEL_ASSERT(l && index >= 0 && index < l->count(),
+               QStringLiteral("TCustomListBox.DblClickItem: index %1 out of range").arg(index));
+    const QPoint at = ItemRect(index).center();
+    QWidget *viewport = l->viewport();
+    SendMouse(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    SendMouse(viewport, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
 }
 
 // --- Buttons -----------------------------------------------------------------

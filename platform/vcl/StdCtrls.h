@@ -233,7 +233,31 @@ public:
     int ItemImageIndex(int index) const;
     void SetItemImageIndex(int index, int imageIndex);
 
+    // The item at a point of the client area: -1 off the items, or with
+    // `existing` false the item count below the last item.
+    int ItemAtPos(const QPoint &pos, bool existing) const;
+    // The rectangle of an item in the client area (empty when out of range).
+    QRect ItemRect(int index) const;
+
+    // Dragging items inside the list: with dmAutomatic, pressing on an item
+    // (which selects it) and moving past the start distance begins a drag;
+    // every move asks OnDragOver (no handler: not accepted); releasing drops
+    // (OnDragDrop when accepted) and ends the drag (OnEndDrag, target this
+    // list when accepted, else nullptr). The list's own selection does not
+    // follow the mouse while dragging. The list is its own only drop target.
+    TDragMode DragMode() const { return m_dragMode; }
+    void SetDragMode(TDragMode mode) { m_dragMode = mode; }
+    bool Dragging() const { return m_dragging; }
+    // As a user drag from one item onto another (mouse press, moves, release).
+    void DragItem(int fromIndex, int toIndex);
+    // As a user double click on an item: it becomes the selected item (with
+    // OnClick), then OnDblClick.
+    void DblClickItem(int index);
+
     TDrawItemEvent OnDrawItem;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
 
 protected:
     QListWidget *list() const;
@@ -241,7 +265,21 @@ protected:
     bool m_updating = false;
 
 private:
+    friend class ListDragFilter;
+    // The drag's steps, from the viewport's mouse events; true when the
+    // event is used up by the drag.
+    bool dragPress(const QPoint &pos);
+    bool dragMove(const QPoint &pos);
+    bool dragRelease(const QPoint &pos);
+    void endDrag();
+
     std::unique_ptr<TStrings> m_items;
+    TDragMode m_dragMode = dmManual;
+    bool m_dragPending = false;
+    bool m_dragging = false;
+    bool m_dragEntered = false;
+    bool m_dragAccepted = false;
+    QPoint m_dragStart;
     bool m_multiSelect = false;
     TListBoxStyle m_style = lbStandard;
     int m_itemHeight = 16;

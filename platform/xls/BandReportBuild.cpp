@@ -57,8 +57,10 @@ bool TEXLReportBuild::Run()
         WriteBand(band, &m_totals);
     if (m_data && m_data->Active())
         WalkRecords();
+    m_spanFrom = 1;
     for (TEXLReportBand *band : m_summaries)
         WriteBand(band, &m_totals);
+    m_spanFrom = 0;
     Finish();
     return true;
 }
@@ -131,6 +133,7 @@ void TEXLReportBuild::CollectBands()
         return a.header->GroupNumber() < b.header->GroupNumber();
     });
     m_levels = std::move(levels);
+    m_detailCopies.assign(m_details.size(), {});
 }
 
 // Parses every band's cell texts once, so that every sum is counted from the
@@ -226,6 +229,7 @@ void TEXLReportBuild::OpenGroups(int from)
     for (size_t i = size_t(from); i < m_levels.size(); ++i) {
         TLevel &level = m_levels[i];
         std::fill(level.sums.begin(), level.sums.end(), 0.0);
+        level.openRow = m_nextRow;
         WriteBand(level.header, &m_totals);
     }
 }
@@ -234,8 +238,11 @@ void TEXLReportBuild::CloseGroups(int downTo)
 {
     for (int i = int(m_levels.size()) - 1; i >= downTo; --i) {
         TLevel &level = m_levels[size_t(i)];
-        if (level.footer)
+        if (level.footer) {
+            m_spanFrom = level.openRow;
             WriteBand(level.footer, &level.sums);
+            m_spanFrom = 0;
+        }
     }
 }
 
@@ -269,6 +276,11 @@ void TEXLReportBuild::WriteBand(TEXLReportBand *band, const std::vector<double> 
         return;
     const TCellRange range = band->CellRange();
     const int dRows = m_nextRow - range.row1;
+    if (band->BandType() == xlrbtDetail) {
+        const auto at = std::find(m_details.begin(), m_details.end(), band);
+        if (at != m_details.end())
+            m_detailCopies[size_t(at - m_details.begin())].push_back(m_nextRow);
+    }
     const bool keepValues = m_report.OnSetCellValue.Assigned() || m_report.OnFormatCell.Assigned();
     // Without cell events a band is copied and filled in one pass; with them
     // every cell is copied first, so the handlers see the whole band.
@@ -327,7 +339,7 @@ void TEXLReportBuild::CopyBandCells(const TEXLReportBand &band, int dRows, bool 
                 break;
             }
             case TCellKind::Formula: {
-                const QString formula = ShiftFormula(m_tpl->Formula(tRow, col), dRows, 0);
+                const QString formula = BandFormula(tRow, col, dRows);
                 m_rep->SetFormula(row, col, formula);
                 cell.formula = true;
                 if (keepValues)
@@ -388,7 +400,7 @@ void TEXLReportBuild::WriteBandCellsAtOnce(const TCellRange &range, int dRows, c
                 }
                 break;
             case TCellKind::Formula:
-                m_rep->SetFormula(row, col, ShiftFormula(m_tpl->Formula(tRow, col), dRows, 0));
+                m_rep->SetFormula(row, col, BandFormula(tRow, col, dRows));
                 break;
             default:
                 m_rep->SetValue(row, col, m_tpl->Value(tRow, col));
@@ -470,6 +482,50 @@ void TEXLReportBuild::FillBandCells(TEXLReportBand *band, int dRows, const std::
                 m_report.OnFormatCell(&m_report, band, cell.value, TCellRef{row, col}, col, row, tRow, m_rep);
         }
     }
+}
+
+QString TEXLReportBuild::BandFormula(int tRow, int col, int dRows) const
+{
+    const QString formula = m_tpl->Formula(tRow, col);
+    if (m_spanFrom <= 0)
+        return ShiftFormula(formula, dRows, 0);
+    // A reference of the formula's own sheet whose rows lie within a detail
+    // band's template rows spans that band's copies (those from m_spanFrom on);
+    // with no copy the rows are gone (#REF!). Any other reference moves with
+    // the band.
+    return RewriteFormulaRefs(formula, [&](TFormulaRef &ref) {
+        const bool hasRows = ref.kind == TFormulaRefKind::Cell || ref.kind == TFormulaRefKind::Area
+                             || ref.kind == TFormulaRefKind::Rows;
+        if (hasRows && ref.sheet.isEmpty()) {
+            const int last = ref.row2;
+            for (size_t i = 0; i < m_details.size(); ++i) {
+                const TEXLReportBand *detail = m_details[i];
+                if (!detail->HasRange())
+                    continue;
+                const TCellRange &band = detail->CellRange();
+                if (ref.row1 < band.row1 || last > band.row2)
+                    continue;
+                const std::vector<int> &copies = m_detailCopies[i];
+                const auto first = std::lower_bound(copies.begin(), copies.end(), m_spanFrom);
+                if (first == copies.end())
+                    return false;
+                const int row1 = *first + (ref.row1 - band.row1);
+                const int row2 = copies.back() + (last - band.row1);
+                if (ref.kind == TFormulaRefKind::Cell && row2 != row1)
+                    ref.kind = TFormulaRefKind::Area;
+                ref.row1 = row1;
+                ref.row2 = row2;
+                return true;
+            }
+        }
+        const auto shift = [dRows](int &row, bool absolute) {
+            if (absolute || row == 0)
+                return true;
+            row += dRows;
+            return row >= 1 && row <= XlsMaxRows;
+        };
+        return shift(ref.row1, ref.absRow1) && shift(ref.row2, ref.absRow2);
+    });
 }
 
 // Texts stay texts: a field value or a handler's text beginning with "=" must

@@ -33,6 +33,7 @@ private:
         TField *field = nullptr;
         QVariant value;
         std::vector<double> sums;
+        int openRow = 1;   // the report row where the group's header went
     };
     struct TScratchCell {
         const TBandCellRecipe *recipe = nullptr;
@@ -57,6 +58,8 @@ private:
     void FillBandCells(TEXLReportBand *band, int dRows, const std::vector<double> *sums);
     void CopyBandMerges(const TCellRange &range, int dRows);
     void WriteValue(int row, int col, const TScratchCell &cell);
+    // The template formula of a cell as the band copy at dRows reads it.
+    QString BandFormula(int tRow, int col, int dRows) const;
     const TBandCellRecipe *RecipeFor(const QString &text);
     int SumSlot(TField *field);
     QVariant Evaluate(const TBandCellRecipe &recipe, const std::vector<double> *sums);
@@ -91,6 +94,15 @@ private:
     };
     std::vector<TRecentText> m_recentTexts;
     std::vector<TScratchCell> m_scratch;
+
+    // The report row of every copy of each detail band (as m_details), so that
+    // a summary or footer formula over a detail band's template rows covers
+    // the rows the band took, as a spreadsheet widens a range when rows are
+    // inserted into it.
+    std::vector<std::vector<int>> m_detailCopies;
+    // The first report row whose detail copies the band being written covers;
+    // 0 while a band that does not widen (title, header, detail) is written.
+    int m_spanFrom = 0;
 
     int m_nextRow = 1;
     int m_lastCol = 0;

@@ -21,6 +21,11 @@ void RegisterParamPack(const QString &pack)
     auto &r = TOraProcRegistry::Instance();
     r.Register(TProcDecl::PureFunction(pack, QStringLiteral("GET_MAIN_MES"), TOraDataType::String, {},
                                    [](TOraCall &call) { call.SetResult(SettingOrFail(call, QStringLiteral("MAIN_MES"))); }));
+    // The small unit of the main currency ("коп" unless the setting MAIN_SML_MES names another).
+    r.Register(TProcDecl::PureFunction(pack, QStringLiteral("GET_MAIN_smlMES"), TOraDataType::String, {}, [](TOraCall &call) {
+        const QVariant unit = Setting(call, QStringLiteral("MAIN_SML_MES"));
+        call.SetResult(unit.isNull() ? QStringLiteral("коп") : unit.toString());
+    }));
     for (const char *digits : {"DIGITS_AFTER_POINT_AMOUNT", "DIGITS_AFTER_POINT_CURRENCY", "DIGITS_AFTER_POINT_COST"}) {
         const QString name = QLatin1String(digits);
         r.RegisterVariable(pack, name, TOraDataType::Integer,

@@ -28,6 +28,9 @@ void RegisterServerPackages()
         ServerPkg::RegisterPosClientPacks();
         ServerPkg::RegisterPosLinePacks();
         ServerPkg::RegisterPosBonusPacks();
+        ServerPkg::RegisterPosActPacks();
+        ServerPkg::RegisterPosWorkLinePacks();
+        ServerPkg::RegisterPosAgentPacks();
         ServerPkg::RegisterPickerPacks();
         ServerPkg::RegisterQelClientPacks();
         ServerPkg::RegisterCardReportPacks();

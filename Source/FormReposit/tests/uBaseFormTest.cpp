@@ -467,6 +467,32 @@ TEST_F(BaseFormTest, TopControlPanelCollapsesAndExpandsItsPanel)
     form->Free();
 }
 
+// A collapsed panel shows none of its content (nothing of it is squeezed
+// into the strip); expanding shows again what was shown before.
+TEST_F(BaseFormTest, CollapsedPanelHidesItsContentUntilExpanded)
+{
+    auto *form = Make();
+    auto *panel = new TPanel(form, form);
+    panel->SetBounds(0, 0, 200, 100);
+    auto *shown = new TLabel(form, panel);
+    shown->SetCaption(QStringLiteral("Current bonus :"));
+    auto *hidden = new TLabel(form, panel);
+    hidden->SetVisible(false);
+    TTopControlPanel *strip = CreateTopControlPanel(panel, QStringLiteral("Information"), QStringLiteral("Hint"));
+    strip->Collapse();
+    EXPECT_TRUE(strip->Visible());
+    EXPECT_FALSE(shown->Visible());
+    EXPECT_FALSE(hidden->Visible());
+    strip->Toggle();
+    EXPECT_TRUE(shown->Visible());
+    EXPECT_FALSE(hidden->Visible()) << "a control hidden before stays hidden";
+    form->Show();
+    EXPECT_EQ(ClippedTexts(form), QStringList());
+    strip->Collapse();
+    EXPECT_EQ(ClippedTexts(form), QStringList()) << "the collapsed content is hidden, not squeezed";
+    form->Free();
+}
+
 TEST_F(BaseFormTest, LockFormDisablesAndUnlockProcessesWaitingEvents)
 {
     auto *form = Make();

@@ -59,6 +59,82 @@ TEST(VclControls, ListBoxOwnerDrawingAndImages)
     EXPECT_TRUE(drawn.contains(1));
 }
 
+// A list box of five lines that records its drag events and clicks.
+struct TDragRecorder {
+    TForm Form;
+    TListBox *List = nullptr;
+    QStringList Events;
+    int Clicks = 0;
+    int DblClicks = 0;
+    bool AcceptOverLines = true;
+
+    TDragRecorder()
+    {
+        Form.SetClientSize(200, 160);
+        List = new TListBox(&Form, &Form);
+        List->SetBounds(0, 0, 200, 160);
+        List->SetItemHeight(20);
+        List->SetStyle(lbOwnerDrawFixed);
+        List->Items()->Assign(QStringList{"a", "b", "c", "d", "e"});
+        List->SetDragMode(dmAutomatic);
+        List->OnDragOver = TDragOverEvent(&Form, [this](QObject *, QObject *source, int x, int y, TDragState state,
+                                                       bool &accept) {
+            accept = AcceptOverLines && source == List && List->ItemAtPos(QPoint(x, y), true) >= 0;
+            Events << QStringLiteral("over %1 %2").arg(state == dsDragEnter ? "enter" : "move").arg(List->ItemAtPos(QPoint(x, y), true));
+        });
+        List->OnDragDrop = TDragDropEvent(&Form, [this](QObject *, QObject *, int x, int y) {
+            Events << QStringLiteral("drop %1").arg(List->ItemAtPos(QPoint(x, y), true));
+        });
+        List->OnEndDrag = TEndDragEvent(&Form, [this](QObject *, QObject *target, int x, int y) {
+            Events << QStringLiteral("end %1 %2").arg(target == List ? "list" : "none").arg(List->ItemAtPos(QPoint(x, y), true));
+        });
+        List->OnClick = TNotifyEvent(&Form, [this](QObject *) { ++Clicks; });
+        List->OnDblClick = TNotifyEvent(&Form, [this](QObject *) { ++DblClicks; });
+        Form.Show();
+    }
+};
+
+TEST(VclControls, ListBoxDragsItemsOntoItsOwnLines)
+{
+    TDragRecorder r;
+    EXPECT_EQ(r.List->ItemAtPos(r.List->ItemRect(3).center(), true), 3);
+    EXPECT_EQ(r.List->ItemAtPos(QPoint(5, 150), true), -1) << "below the last line";
+    EXPECT_EQ(r.List->ItemAtPos(QPoint(5, 150), false), 5);
+    EXPECT_FALSE(r.List->ItemRect(5).isValid());
+
+    r.List->DragItem(1, 3);
+    EXPECT_EQ(r.List->ItemIndex(), 1) << "the pressed line is selected, the selection does not follow the mouse";
+    EXPECT_EQ(r.Events, (QStringList{"over enter 1", "over move 3", "drop 3", "end list 3"}));
+    EXPECT_FALSE(r.List->Dragging());
+    EXPECT_EQ(r.Clicks, 0) << "a drag is no click";
+
+    // A drop the list refuses still ends the drag, without a target.
+    r.Events.clear();
+    r.List->DragItem(4, 5);
+    EXPECT_EQ(r.Events, (QStringList{"over enter 4", "over move -1", "end none -1"}));
+
+    // Without automatic dragging the mouse only selects.
+    r.Events.clear();
+    r.List->SetDragMode(dmManual);
+    r.List->DragItem(0, 2);
+    EXPECT_TRUE(r.Events.isEmpty());
+}
+
+TEST(VclControls, ListBoxDoubleClickSelectsTheItemFirst)
+{
+    TDragRecorder r;
+    int selectedAtDblClick = -1;
+    r.List->OnDblClick = TNotifyEvent(&r.Form, [&](QObject *) {
+        ++r.DblClicks;
+        selectedAtDblClick = r.List->ItemIndex();
+    });
+    r.List->DblClickItem(2);
+    EXPECT_EQ(r.DblClicks, 1);
+    EXPECT_EQ(selectedAtDblClick, 2);
+    EXPECT_GE(r.Clicks, 1);
+    EXPECT_TRUE(r.Events.isEmpty()) << "a double click starts no drag";
+}
+
 TEST(VclControls, ListBoxesFreeTheirItemDelegate)
 {
     QPointer<QAbstractItemDelegate> plain;

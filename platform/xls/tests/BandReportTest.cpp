@@ -204,6 +204,41 @@ TEST_F(BandReportBuildTest, TwoGroupLevelsFooterSumsAndSummaryCellByCell)
     EXPECT_EQ(m_report.TemplateSheet(), nullptr);
 }
 
+// A footer or summary formula over the detail band's template rows spans the
+// rows the detail band took (a footer: those of its own group), as a
+// spreadsheet widens a range when rows are inserted into it; a reference to
+// the band's own row moves with it. Both writing paths agree.
+TEST_F(BandReportBuildTest, FooterAndSummaryFormulasSpanTheDetailRows)
+{
+    TWorkbook book;
+    TWorksheet *sheet = book.AddSheet(QStringLiteral("Rep"));
+    FillTemplate(*sheet);
+    sheet->SetFormula(7, 4, QStringLiteral("=SUM(B6)"));
+    sheet->SetFormula(8, 3, QStringLiteral("=SUM($B$6:$B$6)"));
+    sheet->SetFormula(8, 5, QStringLiteral("=B8+1"));
+    sheet->SetFormula(9, 5, QStringLiteral("=ROWS(A6:A6)"));
+    const QString path = m_dir.filePath(QStringLiteral("Spans.xlsx"));
+    book.SaveToFile(path);
+    struct TCase {
+        int Row, Col;
+        const char *Formula;
+    };
+    const TCase cases[] = {{7, 4, "=SUM(B5:B6)"},         {10, 4, "=SUM(B9)"},          {17, 4, "=SUM(B14:B16)"},
+                           {11, 3, "=SUM($B$5:$B$9)"},    {18, 3, "=SUM($B$14:$B$16)"}, {11, 5, "=B11+1"},
+                           {19, 5, "=ROWS(A5:A16)"}};
+    for (const bool events : {false, true}) {
+        SCOPED_TRACE(events ? "cell events" : "one pass");
+        m_report.SetTemplate(path);
+        if (events)
+            m_report.OnSetCellValue = TEvent<TEXLReport *, TEXLReportBand *, int, int, QVariant &>(
+                &m_report, [](TEXLReport *, TEXLReportBand *, int, int, QVariant &) {});
+        m_data->First();
+        ASSERT_TRUE(m_report.Build());
+        for (const TCase &c : cases)
+            EXPECT_EQ(Text(c.Row, c.Col), QLatin1String(c.Formula)) << c.Row << "," << c.Col;
+    }
+}
+
 // Without cell events a band is copied and filled in one pass; with a
 // handler that changes nothing, cell by cell: both write the same sheet
 // (kinds, values, formulas, formats, merges).

@@ -1,7 +1,9 @@
 // Builds a band report whose rows carry formulas and saves it, for the
 // LibreOffice check (libreoffice_formulas.py): detail rows NAME, AMOUNT,
 // =B*2 and =ROUND(B/3,2) (a function whose result the writer does not
-// store), then a summary row with =SUM over the amounts and over column C.
+// store), then a summary row with =SUM over the amounts and over column C,
+// and the template's own =ROWS and =SUM over the detail row, which the build
+// widens over the detail rows.
 //
 // usage: xls_formula_report OUT.xlsx ROWS
 
@@ -29,6 +31,8 @@ QString WriteTemplate(const QString &folder)
     t->SetFormula(2, 3, QStringLiteral("=B2*2"));
     t->SetFormula(2, 4, QStringLiteral("=ROUND(B2/3,2)"));
     t->SetValue(3, 1, QStringLiteral("Total"));
+    t->SetFormula(3, 5, QStringLiteral("=ROWS(A2:A2)"));
+    t->SetFormula(3, 6, QStringLiteral("=SUM(B2:B2)"));
     const QString path = QDir(folder).filePath(QStringLiteral("FormulaReportTemplate.xlsx"));
     book.SaveToFile(path);
     return path;
@@ -48,7 +52,7 @@ void BuildReport(const QString &output, int rows)
     report.SetDataSet(&ds);
     report.Bands().Add(xlrbtTitle, QStringLiteral("Title"), QStringLiteral("A1:D1"));
     report.Bands().Add(xlrbtDetail, QStringLiteral("Detail"), QStringLiteral("A2:D2"));
-    report.Bands().Add(xlrbtSummary, QStringLiteral("Summary"), QStringLiteral("A3:D3"));
+    report.Bands().Add(xlrbtSummary, QStringLiteral("Summary"), QStringLiteral("A3:F3"));
     report.OnAfterBuild = TEvent<TEXLReport *, TWorksheet *, int, int>(
         &report, [rows](TEXLReport *, TWorksheet *sheet, int, int lastRow) {
             sheet->SetFormula(lastRow, 2, QStringLiteral("=SUM(B2:B%1)").arg(rows + 1));

@@ -64,6 +64,8 @@ total = sum(i * 1.25 for i in range(1, rows + 1))
 last = table[-1] if table else []
 check(len(last) >= 3 and number(last[1]) == total, "total B: %r" % (last,))
 check(len(last) >= 3 and number(last[2]) == 2 * total, "total C: %r" % (last,))
+check(len(last) >= 6 and number(last[4]) == rows, "rows over the detail E: %r" % (last,))
+check(len(last) >= 6 and number(last[5]) == total, "sum over the detail F: %r" % (last,))
 if failures:
     print("\n".join(failures[:20]))
     sys.exit(1)

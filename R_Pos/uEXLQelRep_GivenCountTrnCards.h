@@ -1,0 +1,58 @@
+#pragma once
+// Card transactions: the servicing lines of the cards served at the chosen
+// points of service (or groups) and picked by indicators: at least n servicings
+// within one calendar interval or terminal shift, the service amount, the sum
+// paid after discount. Grouped by object and then by card (or by day and card),
+// and by interval. The same unit reads the interval choice of the main window.
+
+#include "uEXLBaseQelRep_POS.h"
+
+class TEXLReport;
+class TEXLReportBand;
+class TOraStoredProc;
+class TWorksheet;
+struct TCellRef;
+
+class TEXLQelRep_GivenCountTrnCards : public TEXLBaseQelRep_POS {
+    Q_OBJECT
+public:
+    using TEXLBaseQelRep_POS::TEXLBaseQelRep_POS;
+
+    void Init() override;
+    void AddCaptionGroups() override;
+    void ReadOptions() override;
+    void SetItemParams(TDBItem *item) override;
+    void FillDS_Pos(TDBItem *item) override;
+    void FillDS_GrPos(TDBItem *item) override;
+    void DoAfterBuild(TEXLReport *report, TWorksheet *sheet, int colCount, int rowCount) override;
+
+    // The condition lines of the report header; counts FConditionLines.
+    QString BuildConditionText();
+
+    // --- options ---
+    bool FBnsDetail = false;
+    QString FIntervalType;
+    int FTrnCountFrom = 0;
+    double FAmountFrom = 0;
+    double FAfterSumFrom = 0;
+    QString FOrderBy = QStringLiteral("GRAPH_NUM");
+    int FConditionLines = 0;
+    bool FUseIBSTrn = false;
+
+    TEXLReport *ExlRep = nullptr;
+    TOraStoredProc *SP_CARD_TRN_ITEMS = nullptr;
+
+protected:
+    void CreateComponents() override;
+    void DataModuleCreate() override;
+
+private:
+    void ExlRepBeforeBuild(TEXLReport *report);
+    void ExlRepFormatCell(TEXLReport *report, TEXLReportBand *band, const QVariant &value, const TCellRef &cell, int col,
+                          int reportRow, int templateRow, TWorksheet *sheet);
+    void DSCalcFields(TDataSet *dataSet);
+    void Fill(TDBItem *item, bool group);
+};
+
+// The interval code of the main window's interval choice (empty: the whole period).
+QString IntervalTypeOf(const QVariant &choice);

@@ -1,0 +1,117 @@
+#include "uEXLQelRep_WorkLineDetail.h"
+
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
+#include "ora/OraStoredProc.h"
+#include "xls/BandReport.h"
+#include "xls/Worksheet.h"
+
+namespace {
+constexpr int kColH = 8;
+constexpr int kColI = 9;
+constexpr int kColR = 18;
+const QString kSheet = QStringLiteral("TurnOver_WorkLineDetail");
+} // namespace
+
+void TEXLQelRep_WorkLineDetail::CreateComponents()
+{
+    TEXLQelRep_WorkLineBase::CreateComponents();
+    struct TDef {
+        const char *Name;
+        TFieldType Type;
+        int Size;
+        bool Required;
+    };
+    const TDef defs[] = {{"POS", ftFloat, 0, true},              {"POS_FULLNAME", ftString, 500, false},
+                         {"TERMINAL", ftFloat, 0, true},         {"ID_WORKLINE", ftFloat, 0, true},
+                         {"WORKLINE_NAME", ftString, 100, true}, {"AMOUNT", ftFloat, 0, false},
+                         {"BEFORE_SUMPRICE", ftFloat, 0, false}, {"DISCOUNT", ftFloat, 0, false},
+                         {"AFTER_SUMPRICE", ftFloat, 0, false},  {"ID_SERVICE", ftFloat, 0, false},
+                         {"SERVICE", ftString, 100, false},      {"DATEOF", ftDateTime, 0, false},
+                         {"GRAPH_NUM", ftFloat, 0, false},       {"BASE_PRICE", ftFloat, 0, false},
+                         {"TYPE_DISCOUNT", ftString, 4000, false}, {"AFTER_PRICE", ftFloat, 0, false},
+                         {"ID_GROUP", ftInteger, 0, false},      {"GRPOS_FULLNAME", ftString, 500, false}};
+    for (const TDef &def : defs)
+        DS->FieldDefs().Add(QLatin1String(def.Name), def.Type, def.Size, def.Required);
+    AddSheetBands(kSheet, QStringLiteral("R"), {{10, 11}, {13, 14}, {16, 16}, {18, 18}},
+                  {{29, 30}, {26, 27}, {24, 24}, {22, 22}}, 7, 20, {31, 44});
+}
+
+void TEXLQelRep_WorkLineDetail::DataModuleCreate()
+{
+    TEXLQelRep_WorkLineBase::DataModuleCreate();
+    ExlRep->OnBeforeBuild = TEvent<TEXLReport *>(this, &TEXLQelRep_WorkLineDetail::ExlRepBeforeBuild);
+    ExlRep->OnFormatCell = TEvent<TEXLReport *, TEXLReportBand *, const QVariant &, const TCellRef &, int, int, int, TWorksheet *>(
+        this, &TEXLQelRep_WorkLineDetail::ExlRepFormatCell);
+}
+
+void TEXLQelRep_WorkLineDetail::Init()
+{
+    ExlReport = ExlRep;
+    ExlRep->SetDataSet(DS);
+    TEXLQelRep_WorkLineBase::Init();
+    ExlRep->SetTemplSheet(kSheet);
+    FDateCol = ColumnIndex(QStringLiteral("F"));
+    FServiceCol = ColumnIndex(QStringLiteral("E"));
+}
+
+void TEXLQelRep_WorkLineDetail::ReadOptions()
+{
+    TEXLQelRep_WorkLineBase::ReadOptions();
+    GroupHeader4 = nullptr;
+    if (FSrvDetail)
+        GroupHeader4 = FindBand(QStringLiteral("GroupHeader4"));
+    else if (FindBand(QStringLiteral("GroupHeader4")))
+        DeleteGroup(QStringLiteral("GroupHeader4"));
+}
+
+// The discount text: the percent in two decimals and its unit, empty without a percent.
+void TEXLQelRep_WorkLineDetail::AppendRow(TOraStoredProc *c)
+{
+    const auto v = [c](const char *name) { return c->FieldByName(QLatin1String(name))->Value(); };
+    TField *const percent = c->FieldByName(QStringLiteral("DISCOUNT_PERCENT"));
+    const QString discount = percent->IsNull() ? QString()
+                                               : QString::number(percent->AsFloat(), 'f', 2)
+                                                     + c->FieldByName(QStringLiteral("TYPE_DISCOUNT"))->AsString();
+    DS->AppendRecord(QVariantList{v("POS"), v("POS_FULLNAME"), v("TERMINAL"), v("ID_WORKLINE"), v("WORKLINE_NAME"), v("AMOUNT"),
+                                  v("BEFORE_SUMPRICE"), v("DISCOUNT"), v("AFTER_SUMPRICE"), v("ID_SERVICE"), v("SERVICE"),
+                                  v("DATEOF"), v("GRAPH_NUM"), v("BASE_PRICE"), discount, v("AFTER_PRICE")}
+                     + GroupValues(c));
+}
+
+QList<QPair<int, int>> TEXLQelRep_WorkLineDetail::AmountTotalCells() const
+{
+    return {{26, kColI}, {29, kColI}, {32, kColI}};
+}
+
+void TEXLQelRep_WorkLineDetail::ExlRepBeforeBuild(TEXLReport *)
+{
+    SetNumberFormat(QStringLiteral("J20;L20"), QVariant(), nfkCurrency);
+    SetNumberFormat(QStringLiteral("K20:K32;N20:O32"), QVariant(), nfkCost);
+}
+
+// A line without servicings (a shift that had none) is hidden, and with the
+// service level the footer of its empty service below it too; the footer is
+// written after this cell, so it is hidden once the build is over.
+void TEXLQelRep_WorkLineDetail::ExlRepFormatCell(TEXLReport *, TEXLReportBand *band, const QVariant &value, const TCellRef &,
+                                                 int col, int reportRow, int templateRow, TWorksheet *sheet)
+{
+    if (band && band == GroupHeader4 && col == FServiceCol && value.toString().isEmpty()) {
+        sheet->SetRowHeight(reportRow, 0);
+    } else if (band == MasterData && col == FDateCol && value.toString().isEmpty()) {
+        sheet->SetRowHeight(reportRow, 0);
+        if (FSrvDetail)
+            m_hideAfterBuild << reportRow + 1;
+    }
+    if (col == kColR && (templateRow == 20 || templateRow == 22 || templateRow == 26 || templateRow == 29 || templateRow == 32))
+        sheet->SetNumberFormat(QStringLiteral("I%1").arg(reportRow),
+                               NumberFormatOf(value.toString() == QLatin1String("1") ? nfkCost : nfkAmount));
+}
+
+void TEXLQelRep_WorkLineDetail::DoAfterBuild(TEXLReport *report, TWorksheet *sheet, int colCount, int rowCount)
+{
+    TEXLQelRep_WorkLineBase::DoAfterBuild(report, sheet, colCount, rowCount);
+    if (FSrvDetail)
+        sheet->SetColumnWidth(kColH, 0);
+    sheet->ClearColumn(kColR);
+}
