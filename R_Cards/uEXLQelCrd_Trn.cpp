@@ -85,8 +85,11 @@ void TEXLQelCrd_Trn::SetParams_Cards()
 void TEXLQelCrd_Trn::FillDS_Cards()
 {
     TEXLBaseQelRep_OthersCards::FillDS_Cards();
-    for (; !SP_Card_Trn->Eof(); SP_Card_Trn->Next())
-        QelCardsTrn::AppendLine(DS, SP_Card_Trn, true, false, kWhere);
+    if (!SP_Card_Trn->Eof()) {
+        const QelCardsTrn::TLineRows lines(SP_Card_Trn, true, false, kWhere);
+        for (; !SP_Card_Trn->Eof(); SP_Card_Trn->Next())
+            lines.Append(DS);
+    }
     if (!FWrittenBonus)
         return;
     TOraStoredProc *w = SP_WrittenBonus_Trn;

@@ -112,8 +112,11 @@ void TEXLQelCrd_TrnNotFlat::SetParams_Cards()
 void TEXLQelCrd_TrnNotFlat::FillDS_Cards()
 {
     TEXLBaseQelRep_OthersCards::FillDS_Cards();
-    for (; !SP_Card_Trn->Eof(); SP_Card_Trn->Next())
-        QelCardsTrn::AppendLine(DS, SP_Card_Trn, FClientDetail, true, kWhere);
+    if (!SP_Card_Trn->Eof()) {
+        const QelCardsTrn::TLineRows lines(SP_Card_Trn, FClientDetail, true, kWhere);
+        for (; !SP_Card_Trn->Eof(); SP_Card_Trn->Next())
+            lines.Append(DS);
+    }
     if (!FWrittenBonus)
         return;
     TOraStoredProc *w = SP_WrittenBonus_Trn;

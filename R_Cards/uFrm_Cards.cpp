@@ -1,6 +1,7 @@
 #include "uFrm_Cards.h"
 
 #include "EXLReestrCardRep.h"
+#include "uCardsComDBFormCalls.h"
 #include "uItemID.h"
 #include "uParams.h"
 #include "uQelCrd_ComRepParams.h"
@@ -24,7 +25,6 @@
 
 #include <algorithm>
 
-#include <dlfcn.h>
 
 namespace {
 
@@ -128,17 +128,6 @@ void AddCardFields(TOraQuery *query, bool withDelivery)
     }
 }
 
-using TListPicker = bool (*)(TOraSession *Session, const QString &Shema, TDBItemList *List);
-
-// A picker of ComDBForm_QEL (the plug-in links the library), by export name.
-TListPicker Picker(const char *name)
-{
-    void *address = dlsym(RTLD_DEFAULT, name);
-    if (!address)
-        throw Exception(QStringLiteral("ComDBForm_QEL: no export %1").arg(QLatin1String(name)));
-    return reinterpret_cast<TListPicker>(address);
-}
-
 } // namespace
 
 const TReportDecl *CardsReportCatalogue()
@@ -160,6 +149,7 @@ void TFrm_Cards::CreateComponents()
     CreateQueries();
     CreatePages();
     CreateParamPages();
+    CreateActions();
     CreateDetailPanels();
 }
 
@@ -455,7 +445,7 @@ void TFrm_Cards::CreateParamPages()
 // changes nothing.
 void TFrm_Cards::PickInto(TEditPanel *panel, TDBItemList *list, const char *exportName, bool positions)
 {
-    if (!Picker(exportName)(GetSession(), GetShema(), list))
+    if (!CardsComDBForm::Call<CardsComDBForm::TListPicker>(exportName)(GetSession(), GetShema(), list))
         return;
     if (list->AllSelected() || list->Count() == 0) {
         list->Clear();
@@ -490,6 +480,9 @@ void TFrm_Cards::FormShow(QObject *sender)
     PageControlCards->SetActivePage(TS_CRD);
     SelectReportItem(0);
     SetServerMarking(true);
+    ReportSettings1->SetMode(rmdPreview);
+    rdgrpEMailClick(rdgrpEMail);
+    rdgrpEMail->SetItemIndex(1);
     for (TOraQuery *query : {OraQuery1, OraQueryClient})
         if (!query->Active())
             query->Open();

@@ -7,10 +7,15 @@
 #include "uCardsMainFormInt.h"
 #include "uDecoratedMainBaseForm_QEL.h"
 
+#include <QDateTime>
+
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
+class TAction;
 class TCheckBox;
+class TCustomDBGrid;
 class TClientDataSet;
 class TComboBox;
 class TDataSource;
@@ -155,6 +160,23 @@ public:
     // Number 1: under the cards; 2: under the client cards.
     TTopControlPanel *DetailStrip(int number) const;
     const TCardDetailPanel &DetailPanel(int number) const;
+    // --- list actions (uFrm_CardsActions.cpp) ---
+    TAction *actGoClient = nullptr, *actGoCards = nullptr, *actSelectMetricsCards = nullptr,
+            *actSelectMetricsClients = nullptr, *actSelectMetricsGroupsCards = nullptr;
+    TToolBar *ToolBarCards = nullptr, *ToolBarClientCards = nullptr;
+    // The period of the condition dialog, kept between its calls.
+    QDateTime FConditionBegin, FConditionEnd;
+    void actGoClientExecute(QObject *sender);
+    void actGoCardsExecute(QObject *sender);
+    void actSelectMetricsCardsExecute(QObject *sender);
+    void actSelectMetricsClientsExecute(QObject *sender);
+    void actSelectMetricsGroupsCardsExecute(QObject *sender);
+    void ActionList1Update(TAction *action, bool &handled) override;
+    void SetActiveParamPage(int index) override;
+    void RepItemBoxClick(QObject *sender);
+    void ReportSettings1SettingsChange(QObject *sender);
+    void rdgrpEMailClick(QObject *sender);
+    void AfterTranslate() override;
 
 protected:
     void CreateComponents() override;
@@ -170,6 +192,11 @@ private:
     void MakeDetailPanelsCollapsible();
     void CardScrolled(TDataSet *dataSet);
     TCardDetailPanel m_detail1, m_detail2;
+    void CreateActions();
+    TToolBar *ListToolBar(TWinControl *parent, const char *name, const char *prefix,
+                          std::initializer_list<TAction *> actions, TDataSource *navigate);
+    TCustomDBGrid *ActiveCardGrid() const;
+    void SelectCardsByCondition(TDataSet *cards);
     void CreateQueries();
     void CreatePages();
     void CreateGroupPage();

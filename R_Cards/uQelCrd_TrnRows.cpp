@@ -5,6 +5,7 @@
 #include "Pelmora/Pelmora.h"
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
+#include "rtl/Exception.h"
 #include "rtl/Format.h"
 
 namespace QelCardsTrn {
@@ -55,14 +56,64 @@ QVariantList ClientValues(TDataSet *c, bool clients, const char *findField, bool
 
 void AppendLine(TClientDataSet *ds, TDataSet *c, bool clients, bool withHolder, const QString &where)
 {
-    const auto f = [c](const char *name) { return c->FieldByName(QLatin1String(name))->Value(); };
-    QVariantList row = ClientValues(c, clients, "CLNT_FIELD_FOR_FIND", true, where);
-    row << f("GRAPH_NUM") << QelCards::Required(c, QStringLiteral("DATEOF"), where) << f("POS_FULLNAME")
-        << c->FieldByName(QStringLiteral("ID_SERVICE"))->AsString() << f("SERVICE") << f("AMOUNT") << f("BASE_PRICE")
-        << f("BEFORE_SUMPRICE") << f("AFTER_PRICE") << f("AFTER_SUMPRICE") << f("DISCOUNT") << TypeDiscount(c)
-        << f("TERMINAL") << f("bonus") << f("CURRENT_BONUS");
+    TLineRows(c, clients, withHolder, where).Append(ds);
+}
+
+TLineRows::TLineRows(TDataSet *cursor, bool clients, bool withHolder, const QString &where)
+    : m_cursor(cursor), m_clients(clients), m_withHolder(withHolder), m_where(where)
+{
+    if (clients) {
+        m_clientId = Field("CLIENT_ID");
+        m_who = Field("WHO");
+        m_find = Field("CLNT_FIELD_FOR_FIND");
+        m_clientName = Field("CLIENT_NAME");
+    }
+    m_graphNum = Field("GRAPH_NUM");
+    m_dateOf = Field("DATEOF");
+    m_posName = Field("POS_FULLNAME");
+    m_idService = Field("ID_SERVICE");
+    for (const char *name : {"SERVICE", "AMOUNT", "BASE_PRICE", "BEFORE_SUMPRICE", "AFTER_PRICE", "AFTER_SUMPRICE", "DISCOUNT"})
+        m_sums << Field(name);
+    m_percent = Field("DISCOUNT_PERCENT");
+    m_typeDiscount = Field("TYPE_DISCOUNT");
+    for (const char *name : {"TERMINAL", "bonus", "CURRENT_BONUS"})
+        m_tail << Field(name);
     if (withHolder)
-        row << f("owner") << f("POS_ADDRESS");
+        for (const char *name : {"owner", "POS_ADDRESS"})
+            m_holder << Field(name);
+}
+
+TField *TLineRows::Field(const char *name) const
+{
+    return m_cursor->FieldByName(QLatin1String(name));
+}
+
+void TLineRows::Append(TClientDataSet *ds) const
+{
+    const auto required = [this](TField *field) {
+        QVariant value = field->Value();
+        if (value.isNull())
+            throw Exception(m_where + QStringLiteral(": the server gave no value for the required field ") + field->FieldName());
+        return value;
+    };
+    QVariantList row;
+    row.reserve(24);
+    if (m_clients) {
+        QString name = m_clientName->AsString();
+        if (name.isEmpty())
+            name = ResStr(rstr_ClientNameNotExists);
+        row << required(m_clientId) << m_who->Value() << m_find->AsString() << name;
+    } else {
+        row << 0.0 << 0 << QString() << QString();
+    }
+    row << m_graphNum->Value() << required(m_dateOf) << m_posName->Value() << m_idService->AsString();
+    for (TField *field : m_sums)
+        row << field->Value();
+    row << Format(QStringLiteral("%.2f"), {m_percent->AsFloat()}) + m_typeDiscount->AsString();
+    for (TField *field : m_tail)
+        row << field->Value();
+    for (TField *field : m_holder)
+        row << field->Value();
     ds->AppendRecord(row);
 }
 

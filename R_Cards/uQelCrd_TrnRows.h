@@ -3,10 +3,12 @@
 // servicing line of a card, and the rows appended for a line of GET_CARD_TRN
 // and for a write-off of WRITTEN_BONUS_TRN.
 
+#include <QList>
 #include <QString>
 
 class TDataSet;
 class TClientDataSet;
+class TField;
 
 namespace QelCardsTrn {
 
@@ -21,6 +23,29 @@ QString TypeDiscount(TDataSet *cursor);
 // client values are 0, 0 and empty; an empty client name becomes the
 // translated "name not set" text.
 void AppendLine(TClientDataSet *ds, TDataSet *cursor, bool clients, bool withHolder, const QString &where);
+
+// AppendLine for every line of a cursor: the cursor's fields are found once,
+// not per line.
+class TLineRows {
+public:
+    TLineRows(TDataSet *cursor, bool clients, bool withHolder, const QString &where);
+    // Appends the row of the cursor's current line.
+    void Append(TClientDataSet *ds) const;
+
+private:
+    TField *Field(const char *name) const;
+
+    TDataSet *m_cursor;
+    bool m_clients;
+    bool m_withHolder;
+    QString m_where;
+    TField *m_clientId = nullptr, *m_who = nullptr, *m_find = nullptr, *m_clientName = nullptr;
+    TField *m_dateOf = nullptr, *m_percent = nullptr, *m_typeDiscount = nullptr, *m_idService = nullptr;
+    // GRAPH_NUM, then POS_FULLNAME; SERVICE to DISCOUNT; TERMINAL, bonus,
+    // CURRENT_BONUS; owner and POS_ADDRESS with the holder.
+    TField *m_graphNum = nullptr, *m_posName = nullptr;
+    QList<TField *> m_sums, m_tail, m_holder;
+};
 
 // Appends the row of the current write-off (its client name stays as given).
 void AppendWriteOff(TClientDataSet *ds, TDataSet *cursor, bool clients, bool withHolder, const QString &where);

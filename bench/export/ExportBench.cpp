@@ -124,14 +124,21 @@ void BM_ExportModule(benchmark::State &state)
         module->FReportGuid = kGuidTrn;
         module->SetTitle(QStringLiteral("Транзакции и бонусы"));
         module->SetPeriod(kFrom, PeriodEnd(int(state.range(0))));
+        qint64 heapMs = 0;
+        // The heap is read outside the timing: the read walks every chunk.
         module->ExportProc->AfterOpen = TEvent<TDataSet *>(&heapPeak, [&](TDataSet *) {
-            heapPeak = HeapInUse();
             openMs = clock.elapsed();
+            state.PauseTiming();
+            QElapsedTimer heapClock;
+            heapClock.start();
+            heapPeak = HeapInUse();
+            heapMs = heapClock.elapsed();
+            state.ResumeTiming();
         });
         module->Prepare();
         // The cursor's SQL and fetch, then the table written from it.
         state.counters["open_ms"] = double(openMs);
-        state.counters["write_ms"] = double(clock.elapsed() - openMs);
+        state.counters["write_ms"] = double(clock.elapsed() - openMs - heapMs);
         const QString file = out + QStringLiteral("/qel_exp_trn_bns.dbf");
         // Header 32 + 32 per column + 1, records of 203 bytes, the end marker.
         const double rows = double((QFileInfo(file).size() - (32 + 32 * 10 + 1) - 1) / 203);

@@ -403,6 +403,25 @@ QVariant TDataSetPrivate::readValue(const TField *field)
     }
 }
 
+bool TDataSetPrivate::isNullValue(const TField *field)
+{
+    const int column = field->m_column;
+    if (field->FieldKind() == fkAggregate || column < 0)
+        return readValue(field).isNull();
+    switch (state) {
+    case dsInactive:
+        return true;
+    case dsCalcFields:
+    case dsFilter:
+    case dsEdit:
+    case dsInsert:
+        return readValue(field).isNull();
+    default:
+        ensure();
+        return curSlot < 0 || store.IsNull(std::uint32_t(curSlot), column);
+    }
+}
+
 void TDataSetPrivate::writeValue(TField *field, const QVariant &value)
 {
     const QString name = field->FieldName();

@@ -125,6 +125,9 @@ public:
     TField *findField(const QString &name) const;
     QList<TField *> fieldList(const QString &names, const char *method) const;
     QVariant readValue(const TField *field);
+    // readValue(field).isNull() without building the value: a browsed
+    // record's null mark comes from the store.
+    bool isNullValue(const TField *field);
     void writeValue(TField *field, const QVariant &value);
     void calcRecord(std::vector<QVariant> &record);
     void writeRecord(std::uint32_t slot, const std::vector<QVariant> &record);

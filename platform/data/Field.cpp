@@ -334,7 +334,10 @@ void TField::SetAsBoolean(bool value)
 
 bool TField::IsNull() const
 {
-    return AsVariant().isNull();
+    // A field that computes its own value answers through it.
+    if (m_kind == fkAggregate)
+        return AsVariant().isNull();
+    return m_dataSet->d->isNullValue(this);
 }
 
 QVariant TField::OldValue() const
@@ -402,6 +405,11 @@ QVariant TField::ConvertValue(const QVariant &value) const
     case TRecordStore::Kind::Int32:
         if (typeId == QMetaType::Int)
             return value;
+        if (typeId == QMetaType::LongLong) {
+            const qlonglong number = value.toLongLong();
+            if (number >= INT32_MIN && number <= INT32_MAX)
+                return QVariant(int(number));
+        }
         break;
     case TRecordStore::Kind::Int64:
         if (typeId == QMetaType::LongLong)

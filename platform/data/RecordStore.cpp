@@ -122,8 +122,11 @@ std::uint32_t TRecordStore::AddSlot()
             c.i32.push_back(0);
             break;
         case Kind::Int64:
+            c.i64.push_back(0);
+            break;
         case Kind::DateTime:
             c.i64.push_back(0);
+            c.moments.emplace_back();
             break;
         case Kind::Double:
             c.dbl.push_back(0.0);
@@ -153,6 +156,8 @@ void TRecordStore::MarkDeleted(std::uint32_t slot)
             c.refs[slot] = 0;
         } else if (c.kind == Kind::Variant) {
             c.var[slot] = QVariant();
+        } else if (c.kind == Kind::DateTime) {
+            c.moments[slot] = QDateTime();
         }
         setBit(c.nulls, slot, true);
     }
@@ -194,8 +199,10 @@ QVariant TRecordStore::Get(std::uint32_t slot, int column) const
         return QVariant(QDate::fromJulianDay(c.i32[slot]));
     case Kind::Time:
         return QVariant(QTime::fromMSecsSinceStartOfDay(c.i32[slot]));
-    case Kind::DateTime:
-        return QVariant(MsToDateTime(c.i64[slot]));
+    case Kind::DateTime: {
+        const QDateTime &moment = c.moments[slot];
+        return QVariant(moment.isValid() ? moment : MsToDateTime(c.i64[slot]));
+    }
     case Kind::Variant:
         return c.var[slot];
     }
@@ -250,9 +257,12 @@ void TRecordStore::Set(std::uint32_t slot, int column, const QVariant &value)
     case Kind::Time:
         c.i32[slot] = value.toTime().msecsSinceStartOfDay();
         break;
-    case Kind::DateTime:
-        c.i64[slot] = DateTimeToMs(value.toDateTime());
+    case Kind::DateTime: {
+        QDateTime moment = value.toDateTime();
+        c.i64[slot] = DateTimeToMs(moment);
+        c.moments[slot] = moment.timeSpec() == Qt::LocalTime ? std::move(moment) : QDateTime();
         break;
+    }
     case Kind::Variant:
         c.var[slot] = value;
         break;
@@ -411,7 +421,8 @@ std::size_t TRecordStore::MemoryBytes() const
         bytes += c.nulls.capacity() * sizeof(std::uint64_t) + c.i32.capacity() * sizeof(std::int32_t)
                  + c.i64.capacity() * sizeof(std::int64_t) + c.dbl.capacity() * sizeof(double) + c.u8.capacity()
                  + c.refs.capacity() * sizeof(std::uint64_t) + c.chars.capacity() * sizeof(char16_t)
-                 + c.var.capacity() * sizeof(QVariant) + c.recent.capacity() * sizeof(std::uint64_t);
+                 + c.var.capacity() * sizeof(QVariant) + c.recent.capacity() * sizeof(std::uint64_t)
+                 + c.moments.capacity() * sizeof(QDateTime);
     }
     return bytes;
 }

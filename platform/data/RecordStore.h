@@ -6,6 +6,7 @@
 
 #include "data/DB.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -60,6 +61,10 @@ private:
         std::vector<std::uint64_t> nulls;   // bit set: null
         std::vector<std::int32_t> i32;      // Int32, Date (Julian day), Time (ms of the day)
         std::vector<std::int64_t> i64;      // Int64, DateTime (ms)
+        // DateTime: the local moment as it was set, handed back as it is
+        // (building a local moment from its fields asks the system's time
+        // zone each time); invalid when the value was set in another form.
+        std::vector<QDateTime> moments;
         std::vector<double> dbl;            // Double
         std::vector<std::uint8_t> u8;       // Bool
         std::vector<std::uint64_t> refs;    // Text, Bytes: offset << 24 | length

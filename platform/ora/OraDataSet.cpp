@@ -295,25 +295,9 @@ void TOraDataSet::DefineFields(const TOraRowSet &rows)
 
 void TOraDataSet::LoadRows(const TOraRowSet &rows)
 {
-    // 32-bit integer columns get their values in that form (the store's fast path).
-    QList<int> narrow;
-    const TFieldDefs &defs = FieldDefs();
-    for (int c = 0; c < defs.Count() && c < rows.Columns.size(); ++c)
-        if (defs[c].DataType() == ftInteger) narrow.append(c);
-    if (narrow.isEmpty()) {
-        for (const QVariantList &row : rows.Rows) AppendRecordValues(row);
-        return;
-    }
-    QVariantList values;
-    for (const QVariantList &row : rows.Rows) {
-        values = row;
-        for (int c : narrow)
-            if (values[c].typeId() == QMetaType::LongLong) {
-                const qlonglong v = values[c].toLongLong();
-                if (v >= -2147483648LL && v <= 2147483647LL) values[c] = int(v);
-            }
-        AppendRecordValues(values);
-    }
+    // The rows go into the store as they are: the fields take each value in
+    // their own form (whole numbers of 32-bit columns on the store's fast path).
+    for (const QVariantList &row : rows.Rows) AppendRecordValues(row);
 }
 
 bool TOraDataSet::TakeMasterParams()

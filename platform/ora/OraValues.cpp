@@ -2,8 +2,11 @@
 
 #include <QRegularExpression>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <vector>
 #include <sqlite3.h>
 
 namespace {
@@ -32,9 +35,43 @@ int DeclaredWidth(const QString &declared)
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
-QVariant ColumnValue(sqlite3_stmt *stmt, int i)
+// The texts of one column met lately, by a hash of their bytes: a column of
+// few distinct texts (names of services, clients) and runs of one text (dates
+// of a cursor sorted by them) share one string instead of decoding each.
+class TRecentTexts {
+public:
+    QString Text(const char *bytes, int size)
+    {
+        if (size <= 0)
+            return QString::fromUtf8(bytes, size);
+        const size_t hash = qHashBits(bytes, size_t(size));
+        TEntry &entry = m_entries[hash % kEntries];
+        if (entry.Used && entry.Hash == hash && entry.Bytes.size() == size
+            && std::memcmp(entry.Bytes.constData(), bytes, size_t(size)) == 0)
+            return entry.Text;
+        entry.Used = true;
+        entry.Hash = hash;
+        entry.Bytes.resize(size); // keeps the buffer of a text as long or longer
+        std::memcpy(entry.Bytes.data(), bytes, size_t(size));
+        entry.Text = QString::fromUtf8(bytes, size);
+        return entry.Text;
+    }
+
+private:
+    static constexpr size_t kEntries = 64;
+    struct TEntry {
+        bool Used = false;
+        size_t Hash = 0;
+        QByteArray Bytes;
+        QString Text;
+    };
+    std::array<TEntry, kEntries> m_entries;
+};
+
+// The value of column i, whose SQLite type is `type`.
+QVariant ColumnValue(sqlite3_stmt *stmt, int i, int type, TRecentTexts &texts)
 {
-    switch (sqlite3_column_type(stmt, i)) {
+    switch (type) {
     case SQLITE_NULL: return {};
     case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
     case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, i));
@@ -42,55 +79,10 @@ QVariant ColumnValue(sqlite3_stmt *stmt, int i)
         const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, i));
         return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, i)));
     }
-    default:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                                          sqlite3_column_bytes(stmt, i)));
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+        return QVariant(texts.Text(text, sqlite3_column_bytes(stmt, i)));
     }
-}
-
-// The type of a computed column from the values it holds.
-TOraDataType TypeByValues(const TOraRowSet &rows, int col)
-{
-    bool any = false, allInt = true, allNumber = true, allDate = true;
-    for (const QVariantList &row : rows.Rows) {
-        const QVariant &v = row[col];
-        if (v.isNull()) continue;
-        any = true;
-        const int id = v.typeId();
-        const bool isInt = id == QMetaType::LongLong;
-        const bool isNumber = isInt || id == QMetaType::Double;
-        allInt = allInt && isInt;
-        allNumber = allNumber && isNumber;
-        allDate = allDate && id == QMetaType::QString && IsOraDateText(v.toString());
-        if (!allNumber && !allDate) break;
-    }
-    if (!any) {
-        // No value to tell: a column named as a date is one.
-        return rows.Columns[col].Name.contains(QLatin1String("DATE")) ? TOraDataType::DateTime : TOraDataType::String;
-    }
-    if (allInt) return TOraDataType::Integer;
-    if (allNumber) return TOraDataType::Float;
-    if (allDate) return TOraDataType::DateTime;
-    return TOraDataType::String;
-}
-
-QVariant Converted(const QVariant &v, TOraDataType type)
-{
-    if (v.isNull()) return v;
-    switch (type) {
-    case TOraDataType::DateTime: {
-        if (v.typeId() != QMetaType::QString) return v;
-        const QVariant d = OraTextToDateTime(v.toString());
-        return d.isNull() ? v : d;
-    }
-    case TOraDataType::Float:
-        return v.typeId() == QMetaType::LongLong ? QVariant(double(v.toLongLong())) : v;
-    case TOraDataType::Integer:
-        return v.typeId() == QMetaType::Double && std::floor(v.toDouble()) == v.toDouble()
-                   ? QVariant(qlonglong(v.toDouble()))
-                   : v;
-    default:
-        return v;
     }
 }
 
@@ -101,11 +93,50 @@ QString OraDateTimeToText(const QDateTime &value)
     return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+namespace {
+
+bool DigitsIn(const QString &text, qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; ++i)
+        if (text[i].unicode() < u'0' || text[i].unicode() > u'9')
+            return false;
+    return true;
+}
+
+// "yyyy-MM-dd", then optionally " HH:mm" (or "T"), ":ss" and "." with one to three digits.
+bool HasDateShape(const QString &text)
+{
+    const qsizetype size = text.size();
+    if (!DigitsIn(text, 0, 4) || text[4] != u'-' || !DigitsIn(text, 5, 7) || text[7] != u'-' || !DigitsIn(text, 8, 10))
+        return false;
+    if (size == 10)
+        return true;
+    if (size < 16 || (text[10] != u' ' && text[10] != u'T') || !DigitsIn(text, 11, 13) || text[13] != u':'
+        || !DigitsIn(text, 14, 16))
+        return false;
+    if (size == 16)
+        return true;
+    if (size < 19 || text[16] != u':' || !DigitsIn(text, 17, 19))
+        return false;
+    if (size == 19)
+        return true;
+    return size >= 21 && text[19] == u'.' && DigitsIn(text, 20, size);
+}
+
+} // namespace
+
 bool IsOraDateText(const QString &text)
 {
+    if (text.size() < 10 || text.size() > 23)
+        return false;
+    // Cursors bring date texts by the hundred thousand: their shape is read
+    // directly. The pattern's end also takes a final line break, which only
+    // the regular expression tells.
+    if (!text.endsWith(u'\n'))
+        return HasDateShape(text);
     static const QRegularExpression re(
         QStringLiteral("^\\d{4}-\\d{2}-\\d{2}([ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d{1,3})?)?)?$"));
-    return text.size() >= 10 && text.size() <= 23 && re.match(text).hasMatch();
+    return re.match(text).hasMatch();
 }
 
 namespace {
@@ -234,6 +265,92 @@ void BindOraValues(sqlite3_stmt *stmt, const QVariantList &values, const QString
     }
 }
 
+namespace {
+
+// What the values of a column without a declared type have been so far; the
+// column's type follows from them once all are read.
+struct TValueKinds {
+    bool Any = false;
+    bool AllInt = true;
+    bool AllNumber = true;
+    bool AllDate = true;
+
+    void Add(const QVariant &value, int sqliteType)
+    {
+        if (sqliteType == SQLITE_NULL)
+            return;
+        Any = true;
+        if (!AllNumber && !AllDate)
+            return;
+        const bool isInt = sqliteType == SQLITE_INTEGER;
+        AllInt = AllInt && isInt;
+        AllNumber = AllNumber && (isInt || sqliteType == SQLITE_FLOAT);
+        AllDate = AllDate && sqliteType == SQLITE_TEXT && IsOraDateText(*static_cast<const QString *>(value.constData()));
+    }
+    TOraDataType Type(const QString &columnName) const
+    {
+        if (!Any) // no value to tell: a column named as a date is one
+            return columnName.contains(QLatin1String("DATE")) ? TOraDataType::DateTime : TOraDataType::String;
+        if (AllInt)
+            return TOraDataType::Integer;
+        if (AllNumber)
+            return TOraDataType::Float;
+        if (AllDate)
+            return TOraDataType::DateTime;
+        return TOraDataType::String;
+    }
+};
+
+// Date texts of a column as moments. A cursor sorted by date brings runs of
+// the same text, which share the moment read for the first of them.
+class TDateTexts {
+public:
+    void Convert(QVariant &value)
+    {
+        if (value.typeId() != QMetaType::QString)
+            return;
+        const QString &text = *static_cast<const QString *>(value.constData());
+        if (!m_last.isNull() && (text.constData() == m_last.constData() || text == m_last)) {
+            if (!m_lastValue.isNull())
+                value = m_lastValue;
+            return;
+        }
+        m_last = text;
+        m_lastValue = OraTextToDateTime(text);
+        if (!m_lastValue.isNull())
+            value = m_lastValue;
+    }
+
+private:
+    QString m_last;
+    QVariant m_lastValue;
+};
+
+// A value of a column read as the column's type, where it can be.
+void ConvertToType(QVariant &value, TOraDataType type, TDateTexts &dates)
+{
+    switch (type) {
+    case TOraDataType::DateTime:
+        dates.Convert(value);
+        return;
+    case TOraDataType::Float:
+        if (value.typeId() == QMetaType::LongLong)
+            value = QVariant(double(value.toLongLong()));
+        return;
+    case TOraDataType::Integer:
+        if (value.typeId() == QMetaType::Double) {
+            const double d = value.toDouble();
+            if (std::floor(d) == d)
+                value = QVariant(qlonglong(d));
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace
+
 TOraRowSet FetchOraRows(sqlite3_stmt *stmt, const QString &where)
 {
     TOraRowSet rows;
@@ -253,20 +370,36 @@ TOraRowSet FetchOraRows(sqlite3_stmt *stmt, const QString &where)
         }
         rows.Columns.append(col);
     }
+    // Declared columns get their type's values as they are read; the others
+    // once all their values are known.
+    std::vector<TValueKinds> kinds(static_cast<size_t>(n));
+    std::vector<TDateTexts> dates(static_cast<size_t>(n));
+    std::vector<TRecentTexts> texts(static_cast<size_t>(n));
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         QVariantList row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i) row.append(ColumnValue(stmt, i));
+        for (int i = 0; i < n; ++i) {
+            const int sqliteType = sqlite3_column_type(stmt, i);
+            QVariant value = ColumnValue(stmt, i, sqliteType, texts[size_t(i)]);
+            if (declared[i])
+                ConvertToType(value, rows.Columns[i].DataType, dates[size_t(i)]);
+            else
+                kinds[size_t(i)].Add(value, sqliteType);
+            row.append(std::move(value));
+        }
         rows.Rows.append(std::move(row));
     }
     if (rc != SQLITE_DONE)
         throw EOraError(Prefixed(where, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)))));
     for (int i = 0; i < n; ++i) {
+        if (declared[i])
+            continue;
         TOraColumn &col = rows.Columns[i];
-        if (!declared[i]) col.DataType = TypeByValues(rows, i);
-        if (col.DataType == TOraDataType::String) continue;
-        for (QVariantList &row : rows.Rows) row[i] = Converted(row[i], col.DataType);
+        col.DataType = kinds[size_t(i)].Type(col.Name);
+        // Whole numbers stay as they are read; texts likewise.
+        if (col.DataType == TOraDataType::String || col.DataType == TOraDataType::Integer) continue;
+        for (QVariantList &row : rows.Rows) ConvertToType(row[i], col.DataType, dates[size_t(i)]);
     }
     return rows;
 }

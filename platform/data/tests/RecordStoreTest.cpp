@@ -45,6 +45,41 @@ TEST(RecordStore, KeepsEveryKindAndNulls)
     EXPECT_FALSE(store.IsDeleted(6));
 }
 
+// A moment reads back as the local moment of its day and time, whatever form
+// it was set in; one set in local time is that very moment; a rewritten or
+// cleared slot forgets the old one.
+TEST(RecordStore, MomentsReadBackAsLocalMomentsOfTheirDayAndTime)
+{
+    TRecordStore store;
+    store.Reset({Kind::DateTime});
+    const QDate day(2024, 3, 31);
+    const QDateTime local(day, QTime(12, 30, 15, 250));
+    const QDateTime utc(day, QTime(12, 30, 15, 250), Qt::UTC);
+    const struct {
+        QVariant set;
+        QVariant read;
+    } cases[] = {
+        {local, local},
+        {utc, local},
+        {QDate(2024, 3, 31), QDateTime(day, QTime(0, 0))},
+        {QVariant(), QVariant()},
+    };
+    for (const auto &c : cases) {
+        const std::uint32_t slot = store.AddSlot();
+        store.Set(slot, 0, c.set);
+        EXPECT_EQ(store.Get(slot, 0), c.read) << slot;
+        EXPECT_EQ(store.IsNull(slot, 0), c.read.isNull());
+        if (c.read.isNull())
+            continue;
+        EXPECT_EQ(store.Get(slot, 0).toDateTime().timeSpec(), Qt::LocalTime);
+        EXPECT_EQ(store.GetInt(slot, 0), TRecordStore::DateTimeToMs(c.read.toDateTime()));
+    }
+    store.Set(0, 0, QDateTime(day, QTime(8, 0), Qt::UTC));
+    EXPECT_EQ(store.Get(0, 0), QVariant(QDateTime(day, QTime(8, 0))));
+    store.Set(0, 0, QVariant());
+    EXPECT_TRUE(store.Get(0, 0).isNull());
+}
+
 TEST(RecordStore, LongTextsAndRewrittenTextsStayIntact)
 {
     TRecordStore store;

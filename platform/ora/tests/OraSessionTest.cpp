@@ -147,3 +147,61 @@ TEST(OraSession, ACallThatChangesNothingLeavesNoTransactionOpen)
     EXPECT_TRUE(reader->InTransaction()); // a change waits for Commit or Rollback
     reader->Rollback();
 }
+
+// A fetched column takes its type from its declaration, or, when it has none
+// (a computed column or a plain TEXT one), from all of its values; the values
+// are then given in that type where they can be.
+TEST(OraSession, FetchedColumnsTakeTheirTypeFromTheDeclarationOrFromAllTheirValues)
+{
+    TestDatabase db;
+    auto s = db.Open();
+    s->Execute("CREATE TEMP TABLE T_KINDS(N NUMBER, I INTEGER, D DATE, T TEXT, V VARCHAR2(4))", {});
+    const QVariantList rows[] = {
+        {1, 3.0, 5, QStringLiteral("2024-05-06 07:08:09"), QStringLiteral("ab")},
+        {2.5, 4.5, QStringLiteral("2024-05-06"), QStringLiteral("2024-05-06 07:08:09"), QStringLiteral("abcdef")},
+        {QVariant(), QVariant(), QStringLiteral("2024-02-30 00:00:00"), QStringLiteral("2024-02-30 00:00:00"), 7},
+        {QVariant(), QVariant(), QStringLiteral("not a date"), QStringLiteral("2024-05-07"), QVariant()},
+    };
+    for (const QVariantList &row : rows)
+        s->Execute("INSERT INTO T_KINDS VALUES (?, ?, ?, ?, ?)", row);
+    const QDateTime may6(QDate(2024, 5, 6), QTime(7, 8, 9));
+    const QDateTime may6Midnight(QDate(2024, 5, 6), QTime(0, 0));
+    const QDateTime may7(QDate(2024, 5, 7), QTime(0, 0));
+    const struct {
+        const char *sql;
+        TOraDataType type;
+        int size;
+        QVariantList values;
+    } cases[] = {
+        // Declared columns: numbers made floats, whole floats integers, date texts moments.
+        {"SELECT N FROM T_KINDS", TOraDataType::Float, 0, {1.0, 2.5, QVariant(), QVariant()}},
+        {"SELECT I FROM T_KINDS", TOraDataType::Integer, 0, {qlonglong(3), 4.5, QVariant(), QVariant()}},
+        {"SELECT D FROM T_KINDS", TOraDataType::DateTime, 0,
+         {qlonglong(5), may6Midnight, QStringLiteral("2024-02-30 00:00:00"), QStringLiteral("not a date")}},
+        {"SELECT V FROM T_KINDS", TOraDataType::String, 4,
+         {QStringLiteral("ab"), QStringLiteral("abcdef"), QStringLiteral("7"), QVariant()}},
+        // A plain TEXT column of date texts only: moments; a text of no existing day stays text.
+        {"SELECT T FROM T_KINDS", TOraDataType::DateTime, 0,
+         {may6, may6, QStringLiteral("2024-02-30 00:00:00"), may7}},
+        // Computed columns by their values.
+        {"SELECT N * 2 AS X FROM T_KINDS", TOraDataType::Float, 0, {2.0, 5.0, QVariant(), QVariant()}},
+        {"SELECT LENGTH(V) AS X FROM T_KINDS", TOraDataType::Integer, 0,
+         {qlonglong(2), qlonglong(6), qlonglong(1), QVariant()}},
+        {"SELECT D || '' AS X FROM T_KINDS WHERE N IS NOT NULL", TOraDataType::String, 0,
+         {QStringLiteral("5"), QStringLiteral("2024-05-06")}},
+        {"SELECT NULL AS MY_DATE, NULL AS X FROM T_KINDS WHERE N = 1", TOraDataType::DateTime, 0, {QVariant()}},
+        {"SELECT NULL AS X FROM T_KINDS WHERE N = 1", TOraDataType::String, 0, {QVariant()}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const TOraRowSet set = s->Select(QString::fromLatin1(c.sql), {});
+        ASSERT_EQ(set.Rows.size(), c.values.size());
+        EXPECT_EQ(int(set.Columns.at(0).DataType), int(c.type));
+        EXPECT_EQ(set.Columns.at(0).Size, c.size);
+        for (int r = 0; r < c.values.size(); ++r) {
+            const QVariant &got = set.Rows.at(r).at(0);
+            EXPECT_EQ(got.typeId(), c.values.at(r).typeId()) << r;
+            EXPECT_EQ(got, c.values.at(r)) << r;
+        }
+    }
+}

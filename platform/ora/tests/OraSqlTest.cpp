@@ -132,3 +132,24 @@ TEST(OraSql, DateTextsOfEveryShape)
         EXPECT_EQ(value.isNull(), !c.expected.isValid()) << c.text;
     }
 }
+
+// The shapes of date texts: the four of the cursors and the fractions of one
+// to three digits, nothing longer or shorter; a final line break is taken too.
+TEST(OraSql, DateShapes)
+{
+    const struct {
+        const char *text;
+        bool date;
+    } cases[] = {
+        {"2026-11-05", true},          {"2026-11-05 07:08", true},     {"2026-11-05T07:08:09", true},
+        {"2026-11-05 07:08:09.1", true}, {"2026-11-05 07:08:09.123", true}, {"2026-02-30 99:99", true},
+        {"2026-11-05\n", true},        {"2026-11-05 07:08:09.1234", false}, {"2026-11-05 07:08:09.", false},
+        {"2026-11-05 07", false},      {"2026-11-05 07:08:0", false},  {"2026-11-05x07:08", false},
+        {"2026-11-5", false},          {"20261-1-05", false},          {" 2026-11-05", false},
+        {"2026-11-05 ", false},        {"2026-11-05\n\n", false},      {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsOraDateText(QString::fromLatin1(c.text)), c.date) << c.text;
+    // Digits of other scripts are no digits here.
+    EXPECT_FALSE(IsOraDateText(QStringLiteral("２０２６-11-05")));
+}

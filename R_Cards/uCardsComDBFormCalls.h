@@ -1,0 +1,28 @@
+#pragma once
+// The exports of ComDBForm_QEL that the card window calls, looked up by name
+// in the process (the plug-in links the library). A missing export raises an
+// error that names it.
+
+#include <QDateTime>
+#include <QString>
+
+class TDataSet;
+class TDBItemList;
+class TOraSession;
+
+namespace CardsComDBForm {
+
+using TListPicker = bool (*)(TOraSession *Session, const QString &Shema, TDBItemList *List);
+using TConditionDialog = bool (*)(TOraSession *Session, const QString &Shema, TDataSet *DataSet, const QString &KeyField,
+                                  QDateTime &DateBegin, QDateTime &DateEnd);
+
+// The export's address; raises "ComDBForm_QEL: no export NAME" when absent.
+void *Export(const char *name);
+
+template <typename F>
+F Call(const char *name)
+{
+    return reinterpret_cast<F>(Export(name));
+}
+
+} // namespace CardsComDBForm
