@@ -1,5 +1,7 @@
 #include "server/DemoData.h"
 
+#include "server/DemoExtraRows.h"
+#include "server/DemoRandom.h"
 #include "server/ServerError.h"
 #include "server/SqlStatement.h"
 
@@ -11,36 +13,10 @@
 
 namespace {
 
-// SplitMix64: small, fast and the same on every platform.
-class TDemoRandom {
-public:
-    explicit TDemoRandom(quint64 seed) : m_state(seed) {}
-    quint64 Next()
-    {
-        quint64 z = (m_state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    int Below(int n) { return n <= 0 ? 0 : int(Next() % quint64(n)); }
-    double Unit() { return double(Next() >> 11) * (1.0 / 9007199254740992.0); }
-    double Between(double a, double b) { return a + (b - a) * Unit(); }
-    bool Chance(double p) { return Unit() < p; }
-    template <typename T, size_t N>
-    const T &Pick(const std::array<T, N> &items) { return items[size_t(Below(int(N)))]; }
+double Round2(double v) { return DemoRound2(v); }
+double Round3(double v) { return DemoRound3(v); }
 
-private:
-    quint64 m_state;
-};
-
-double Round2(double v) { return std::round(v * 100.0) / 100.0; }
-double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
-
-QString DateText(const QDate &day, int seconds = 0)
-{
-    return day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-           + QTime(0, 0).addSecs(seconds).toString(QStringLiteral("HH:mm:ss"));
-}
+QString DateText(const QDate &day, int seconds = 0) { return DemoDateText(day, seconds); }
 
 const std::array<const char *, 20> kLastNames = {
     "Иванов", "Петров", "Сидоров", "Смирнов", "Кузнецов", "Попов", "Васильев", "Соколов", "Михайлов", "Новиков",
@@ -109,8 +85,14 @@ public:
         Users();
         Servicings();
         PrizeWriteOffs();
-        CardBonuses();
         IdleCards();
+        // Rows added later in the project's life, each set from a generator of
+        // its own, so that the rows above keep their values.
+        const TDemoExtraCounts extra = AddDemoExtraRows(m_db, m_scale);
+        m_counts.Servicings += extra.Servicings;
+        m_counts.Lines += extra.Lines;
+        // Balances last: they follow from every bonus move.
+        CardBonuses();
         return m_counts;
     }
 

@@ -151,6 +151,9 @@ TEST_F(CardClientPickersTest, CardRowsAreColouredByTheCardState)
     picker->vtCards->SetFilter(QStringLiteral("ID_CARD_STATE = -1"));
     picker->vtCards->SetFiltered(true);
     ASSERT_TRUE(picker->vtCards->IsEmpty());
+    // Filtering rebuilds the grid's columns: look the column up again.
+    name = ColumnOf(grid, QStringLiteral("NAME"));
+    ASSERT_NE(name, nullptr);
     EXPECT_EQ(DrawCell(grid, name, 0).Brush, ColorToQColor(clBtnFace));
     picker->Free();
 }

@@ -39,8 +39,10 @@ TEST_F(CardLaterReportsTest, MonthlyTurnoverPerCardOrPerCardAndService)
         double november = 0;
         for (report->DS->First(); !report->DS->Eof(); report->DS->Next()) {
             november += report->DS->FieldByName(QStringLiteral("Nov"))->AsFloat();
-            // The period lies in November: all of a row's turnover, 100 %, and no other month.
-            EXPECT_EQ(report->DS->FieldByName(QStringLiteral("PERCENT_11"))->AsString(), QStringLiteral("100%"));
+            // The period lies in November: all of a row's turnover, 100 %, and no other month. A row
+            // whose sale and return cancel out has no turnover and so no percent.
+            const bool none = report->DS->FieldByName(QStringLiteral("Nov"))->AsFloat() == 0;
+            EXPECT_EQ(report->DS->FieldByName(QStringLiteral("PERCENT_11"))->AsString(), none ? QString() : QStringLiteral("100%"));
             EXPECT_EQ(report->DS->FieldByName(QStringLiteral("PERCENT_10"))->AsString(), QString());
             EXPECT_TRUE(report->DS->FieldByName(QStringLiteral("Oct"))->IsNull());
         }

@@ -168,6 +168,10 @@ struct TExportCase {
     QString SumSql;
 };
 
+// A bonus move that is not the cancellation of a return.
+const QString kNotCancelled =
+    QStringLiteral("COALESCE(ID_SERVICING, 0) NOT IN (SELECT ID FROM SERVICING WHERE ID_OPERATION = 2)");
+
 TEST_F(DbfExportsTest, EachExportWritesTheMarkedColumnsAndTheDemoTotalsInBothCodePages)
 {
     const QString period = QStringLiteral("'%1' AND '%2'").arg(kFromText, kToText);
@@ -187,9 +191,10 @@ TEST_F(DbfExportsTest, EachExportWritesTheMarkedColumnsAndTheDemoTotalsInBothCod
          [](DbfExportsTest &t, const QString &f, bool oem) {
              return TDataModulePtr<TDBFExport_QEL>(t.Module<TDBFCardBonusWrOff>(kGuidWrOff, f, oem).release());
          },
-         QStringLiteral("SELECT COUNT(*) FROM BONUS_MOVE WHERE KIND = 2 AND DATEOF BETWEEN %1").arg(period),
+         // Every write-off but those by a return's cancellation, which the export leaves out.
+         QStringLiteral("SELECT COUNT(*) FROM BONUS_MOVE WHERE KIND = 2 AND DATEOF BETWEEN %1 AND %2").arg(period, kNotCancelled),
          QStringLiteral("BNS_WROFF"),
-         QStringLiteral("SELECT SUM(AMOUNT) FROM BONUS_MOVE WHERE KIND = 2 AND DATEOF BETWEEN %1").arg(period)},
+         QStringLiteral("SELECT SUM(AMOUNT) FROM BONUS_MOVE WHERE KIND = 2 AND DATEOF BETWEEN %1 AND %2").arg(period, kNotCancelled)},
         {"transactions and bonuses", kGuidTrn,
          [](DbfExportsTest &t, const QString &f, bool oem) {
              return TDataModulePtr<TDBFExport_QEL>(t.Module<TDBFCardBonusTrn>(kGuidTrn, f, oem).release());

@@ -53,15 +53,22 @@ TEST(DemoDataTest, RowsAreConsistent)
     // A servicing's client owns its card; its terminal stands at its point of service.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM SERVICING S JOIN CARD K ON K.NAME = S.CARD WHERE K.CLIENT_ID <> S.CLIENT_ID").toInt(), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM SERVICING S JOIN TERMINAL T ON T.ID = S.TERMINAL WHERE T.ID_POS <> S.ID_POS").toInt(), 0);
-    // Current bonus = accruals less write-offs of the lines, less the prizes taken, per card.
+    // Current bonus = accruals less write-offs of the lines, plus the moves without a servicing
+    // (prizes taken, accruals at a terminal), less the bonuses written off by the returns.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM CARD K WHERE ABS(K.CURRENT_BONUS - COALESCE((SELECT SUM(BONUS_ACCRUED - "
-                     "BONUS_WRITTEN_OFF) FROM SERVICING_LINE L WHERE L.CARD = K.NAME), 0) + COALESCE((SELECT SUM(AMOUNT) "
-                     "FROM BONUS_MOVE B WHERE B.CARD = K.NAME AND B.ID_SERVICING IS NULL), 0)) > 0.01").toInt(), 0);
-    // Prizes are write-offs at prize terminals, none beyond the card's balance at that moment.
-    EXPECT_GT(scalar("SELECT COUNT(*) FROM BONUS_MOVE WHERE TERMINAL IS NOT NULL").toInt(), 0);
+                     "BONUS_WRITTEN_OFF) FROM SERVICING_LINE L WHERE L.CARD = K.NAME), 0) - COALESCE((SELECT SUM(CASE B.KIND "
+                     "WHEN 2 THEN -B.AMOUNT ELSE B.AMOUNT END) FROM BONUS_MOVE B LEFT JOIN SERVICING S ON S.ID = B.ID_SERVICING "
+                     "WHERE B.CARD = K.NAME AND (B.ID_SERVICING IS NULL OR S.ID_OPERATION = 2)), 0)) > 0.01").toInt(), 0);
+    // Prizes are write-offs at prize terminals; every move without a servicing names its terminal,
+    // and a write-off without one is a prize. Neither a move without a servicing nor a return's
+    // cancellation takes a card's balance below zero. (A sale's write-off may: it was drawn before the
+    // prizes were, against a balance without them.)
+    EXPECT_GT(scalar("SELECT COUNT(*) FROM BONUS_MOVE WHERE PRIZE_NAME IS NOT NULL").toInt(), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM BONUS_MOVE B LEFT JOIN TERMINAL T ON T.ID = B.TERMINAL "
-                     "WHERE B.ID_SERVICING IS NULL AND (B.KIND <> 2 OR T.IS_PRIZE IS NOT 1 OR B.PRIZE_NAME IS NULL)").toInt(), 0);
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM BONUS_MOVE B WHERE B.TERMINAL IS NOT NULL AND (SELECT SUM(CASE M.KIND WHEN 2 "
+                     "WHERE B.ID_SERVICING IS NULL AND (T.ID IS NULL OR (B.KIND = 2 AND (T.IS_PRIZE IS NOT 1 OR B.PRIZE_NAME IS NULL)) "
+                     " OR (B.KIND <> 2 AND B.PRIZE_NAME IS NOT NULL))").toInt(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM BONUS_MOVE B LEFT JOIN SERVICING S ON S.ID = B.ID_SERVICING "
+                     "WHERE (S.ID IS NULL OR S.ID_OPERATION = 2) AND (SELECT SUM(CASE M.KIND WHEN 2 "
                      "THEN -M.AMOUNT ELSE M.AMOUNT END) FROM BONUS_MOVE M WHERE M.CARD = B.CARD AND M.DATEOF <= B.DATEOF) < -0.005")
                   .toInt(),
               0);

@@ -195,4 +195,39 @@ TEST_F(QelClientPacksTest, BonusCursorsOfAClientFollowTheMoves)
                 0.01);
 }
 
+// The demo client whose servicings after the first day are returns only: from
+// the second day on it has a transaction only when cancelled ones count, and
+// the count includes them; from the first day its sales count too.
+TEST_F(QelClientPacksTest, AClientWithOnlyReturnsHasTransactionsOnlyWhenCancelledOnesCount)
+{
+    const QVariant client = Scalar(QStringLiteral("SELECT ID FROM CLIENT WHERE NAME = 'Зайцев Роман Андреевич'"));
+    ASSERT_FALSE(client.isNull());
+    struct TCase {
+        QDate From;
+        int AllowCancelled;
+        int Exists;
+        const char *Text;
+        int Count; // GET_CLIENT_TRNCOUNT, cancelled included
+    };
+    const TCase cases[] = {{QDate(2026, 11, 2), 0, 0, "Нет", 2}, {QDate(2026, 11, 2), 1, 1, "Есть", 2},
+                           {QDate(2026, 11, 1), 0, 1, "Есть", 4}, {QDate(2026, 11, 1), 1, 1, "Есть", 4}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.From.toString(Qt::ISODate).toStdString() + " cancelled " + std::to_string(c.AllowCancelled));
+        QVariantMap args = Period(client, 0);
+        args.insert(QStringLiteral("PDATEOFSTART"), c.From);
+        const TProcDecl *decl = TOraProcRegistry::Instance().Find(QStringLiteral("QEL_REPORT_PACK"), QStringLiteral("EXIST_TRN_QEL"));
+        ASSERT_NE(decl, nullptr);
+        TOraCall call(*m_session, decl->FullName());
+        for (auto it = args.begin(); it != args.end(); ++it)
+            call.SetArg(it.key(), it.value());
+        call.SetArg(QStringLiteral("P_ALLOW_CNCL_TRN_QEL"), c.AllowCancelled);
+        m_session->RunProcedure(*decl, call, decl->FullName());
+        EXPECT_EQ(call.OutValue(QStringLiteral("PEXIST_TRN_QEL")).toInt(), c.Exists);
+        EXPECT_EQ(call.OutValue(QStringLiteral("PEXIST_TRN_QEL_STR")).toString(), QString::fromUtf8(c.Text));
+        const TOraRowSetPtr count = Cursor(QStringLiteral("QEL_CLIENT_PACK"), QStringLiteral("GET_CLIENT_TRNCOUNT"), args);
+        ASSERT_EQ(count->Rows.size(), 1);
+        EXPECT_EQ(count->Rows.first().at(Column(*count, "TRN_COUNT")).toInt(), c.Count);
+    }
+}
+
 } // namespace
