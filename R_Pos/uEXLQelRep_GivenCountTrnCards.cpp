@@ -222,13 +222,21 @@ void TEXLQelRep_GivenCountTrnCards::Fill(TDBItem *item, bool group)
     const int emitent = group ? 0 : procInt("PID_POS_EMT");
     const int filial = group ? 0 : procInt("PID_POS_FIL");
     const QString find = ids.value(group ? 9 : 4).toString();
+    // The day's heading once per day, not per line.
+    QDate day;
+    QString dayHeader;
     for (c->First(); !c->Eof(); c->Next()) {
         QVariantList row{ids.value(0), item->GetCaption()};
         for (TField *field : fields)
             row << (field == fields[3] || field == fields[11] ? QVariant(field->AsString()) : field->Value());
-        row << emitent << filial << find
-            << (dateOf->IsNull() ? QVariant(QString()) : QVariant(FormatDateTime(QStringLiteral("DD MMMM YYYY"), dateOf->AsDateTime())))
-            << 1 << (bonus ? bonus->Value() : QVariant(0.0));
+        if (dateOf->IsNull()) {
+            dayHeader.clear();
+            day = QDate();
+        } else if (const QDateTime at = dateOf->AsDateTime(); at.date() != day) {
+            day = at.date();
+            dayHeader = FormatDateTime(QStringLiteral("DD MMMM YYYY"), at);
+        }
+        row << emitent << filial << find << dayHeader << 1 << (bonus ? bonus->Value() : QVariant(0.0));
         DS->AppendRecord(row);
     }
 }
@@ -245,10 +253,12 @@ void TEXLQelRep_GivenCountTrnCards::FillDS_GrPos(TDBItem *item)
 
 void TEXLQelRep_GivenCountTrnCards::DSCalcFields(TDataSet *dataSet)
 {
+    // "hh:nn:ss" by date (the day heads the group), "dd.mm.yy hh:nn:ss" by card;
+    // digits only, so the plain date-time text serves.
     TField *const dateOf = dataSet->FieldByName(QStringLiteral("DATEOF"));
-    const QString format = FOrderBy == QLatin1String("DATEOF") ? QStringLiteral("hh:nn:ss") : QStringLiteral("dd.mm.yy hh:nn:ss");
+    const QString format = FOrderBy == QLatin1String("DATEOF") ? QStringLiteral("HH:mm:ss") : QStringLiteral("dd.MM.yy HH:mm:ss");
     dataSet->FieldByName(QStringLiteral("FORMATING_DATE"))
-        ->SetAsString(dateOf->IsNull() ? QString() : FormatDateTime(format, dateOf->AsDateTime()));
+        ->SetAsString(dateOf->IsNull() ? QString() : dateOf->AsDateTime().toString(format));
 }
 
 void TEXLQelRep_GivenCountTrnCards::ExlRepBeforeBuild(TEXLReport *)

@@ -144,6 +144,7 @@ bool TFrm_Pos::RunReportForObjects(TRepCaptionItem *item, int index, int count)
     if (entry == kEntryAct && !ActSelectionOk())
         return false;
     TDataSet *list = CurrentDataSet();
+    const QString startCaption = item->Caption;
     if (entry == kEntryAgent && list)
         item->Caption += QStringLiteral(": ") + list->FieldByName(QStringLiteral("FULLNAME"))->AsString() + u' ';
     if (ReportSettings1->UseCurrentRecord()) {
@@ -151,8 +152,12 @@ bool TFrm_Pos::RunReportForObjects(TRepCaptionItem *item, int index, int count)
         FRepDataSet = DS_TempReport;
         return TDecoratedMainBaseForm_QEL::RunReportForObjects(item, index, count);
     }
-    if (entry == kEntryAgent || (entry == kEntryAct && chkSingleGroup_1->Checked()))
+    // Each marked row's run is captioned with the caption the entry had on
+    // coming here and that row's name alone, not the current row's as well.
+    if (entry == kEntryAgent || (entry == kEntryAct && chkSingleGroup_1->Checked())) {
+        item->Caption = startCaption;
         return RunPerMarkedRow(item, index, count);
+    }
     FRepDataSet = list;
     return TDecoratedMainBaseForm_QEL::RunReportForObjects(item, index, count);
 }

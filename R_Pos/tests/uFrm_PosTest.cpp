@@ -589,6 +589,35 @@ TEST_F(PosWindowTest, TurnoverByServiceRunsFromTheWindowInBothModes)
     }
 }
 
+// The agent report runs once per marked group, each run captioned with the
+// entry's caption and that group's name alone.
+TEST_F(PosWindowTest, AgentReportRunsOncePerMarkedGroupCaptionedWithIt)
+{
+    QDir(m_host_dir.path()).mkpath(QStringLiteral("agent"));
+    const QString folder = m_host_dir.filePath(QStringLiteral("agent"));
+    auto *w = Make();
+    SwitchMode(w, true);
+    w->CheckAllRecords(w->DBGridGR_POS);
+    w->V_POSGROUP->First();
+    w->SetBeginDate(QDateTime(QDate(2026, 11, 1), QTime(0, 0)));
+    w->SetEndDate(QDateTime(QDate(2026, 11, 3), QTime(23, 59, 59)));
+    w->ReportSettings1->SetMode(rmdSave);
+    w->ReportSettings1->SetSaveFolder(folder);
+    QStringList names;
+    for (w->V_POSGROUP->First(); !w->V_POSGROUP->Eof(); w->V_POSGROUP->Next())
+        names << w->V_POSGROUP->FieldByName(QStringLiteral("FULLNAME"))->AsString();
+    ASSERT_GE(names.size(), 2);
+    w->V_POSGROUP->First();
+    TRepCaptionItem item;
+    item.Name = QString::fromUtf8(PosReportCatalogue()[0].Name);
+    item.Caption = QString::fromUtf8(PosReportCatalogue()[0].Caption);
+    item.ItemIndex = w->EntryIndex(0);
+    w->RunReportForObjects(&item, 0, 1);
+    EXPECT_EQ(item.Caption, QString::fromUtf8(PosReportCatalogue()[0].Caption) + QStringLiteral(": ") + names.last() + u' ');
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), names.size()) << m_sink.Texts().join(u'|').toStdString();
+    w->Free();
+}
+
 TEST_F(PosWindowTest, ContractDiscountIsSavedOnlyWhenChangedAndNotBelowZero)
 {
     struct Case {

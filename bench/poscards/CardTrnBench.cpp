@@ -49,7 +49,8 @@ size_t HeapInUse()
 }
 
 // GET_POS_CARD_TRN_ITEMS's statement for one point of service, the day interval,
-// every service, no amount or sum bound, ordered by card.
+// every service, no amount or sum bound, ordered by card (a count of one holds
+// for every card with a line, so the lines are not grouped).
 const char *const kLinesSql =
     "WITH N AS ("
     "  SELECT L.ID, L.ID_SERVICING, L.DATEOF, L.CARD, L.ID_SERVICE, S.NAME AS SERVICE, L.AMOUNT, L.BASE_PRICE, "
@@ -60,14 +61,11 @@ const char *const kLinesSql =
     "    FROM SERVICING_LINE L "
     "    JOIN SERVICING SV ON SV.ID = L.ID_SERVICING "
     "    JOIN SERVICE S ON S.ID = L.ID_SERVICE "
-    "   WHERE L.ID_POS = ? AND L.DATEOF BETWEEN ? AND ?), "
-    "Q AS (SELECT CARD, ISTART, SHIFT_KEY FROM N GROUP BY CARD, ISTART, SHIFT_KEY "
-    "       HAVING COUNT(DISTINCT ID_SERVICING) >= 1) "
+    "   WHERE L.ID_POS = ? AND L.DATEOF BETWEEN ? AND ?) "
     "SELECT (julianday(N.ISTART) - 2415018.5) AS TIME_INTERVAL, N.TERMINAL AS ID_TERMINAL, N.DATEOF, N.ID_SERVICE, "
     "       N.SERVICE, N.AMOUNT, N.BASE_PRICE, N.BEFORE_SUMPRICE, N.AFTER_PRICE, N.AFTER_SUMPRICE, N.DISCOUNT, "
     "       N.CARD AS GRAPH_NUM, C.NAME AS CARD_HOLDER, N.TYPE_DISCOUNT "
-    "  FROM N JOIN Q ON Q.CARD = N.CARD AND Q.ISTART = N.ISTART AND Q.SHIFT_KEY = N.SHIFT_KEY "
-    "  JOIN CARD K ON K.NAME = N.CARD "
+    "  FROM N JOIN CARD K ON K.NAME = N.CARD "
     "  JOIN CLIENT C ON C.ID = K.CLIENT_ID "
     " ORDER BY N.CARD, N.ISTART, N.SHIFT_KEY, N.DATEOF, N.ID";
 

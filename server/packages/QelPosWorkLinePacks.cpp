@@ -96,7 +96,10 @@ void GetPosCardTrnItems(TOraCall &call)
         binds << period.Start;
     binds << Setting(call, QStringLiteral("CURRENCY_MEASURE"));
     binds += where.Binds;
-    binds << count;
+    // A count of one or less holds for every card that has a line: no grouping.
+    const bool counted = count > 1;
+    if (counted)
+        binds << count;
     const QString sql = QStringLiteral(
         "WITH N AS ("
         "  SELECT L.ID, L.ID_SERVICING, L.DATEOF, L.CARD, L.ID_SERVICE, S.NAME AS SERVICE, L.AMOUNT, L.BASE_PRICE, "
@@ -107,13 +110,11 @@ void GetPosCardTrnItems(TOraCall &call)
         "    FROM SERVICING_LINE L "
         "    JOIN SERVICING SV ON SV.ID = L.ID_SERVICING "
         "    JOIN SERVICE S ON S.ID = L.ID_SERVICE %3"
-        "   WHERE %4), "
-        "Q AS (SELECT CARD, ISTART, SHIFT_KEY FROM N GROUP BY CARD, ISTART, SHIFT_KEY "
-        "       HAVING COUNT(DISTINCT ID_SERVICING) >= ?) "
+        "   WHERE %4) %9"
         "SELECT %5 AS TIME_INTERVAL, N.TERMINAL AS ID_TERMINAL, N.DATEOF, N.ID_SERVICE, N.SERVICE, N.AMOUNT, "
         "       N.BASE_PRICE, N.BEFORE_SUMPRICE, N.AFTER_PRICE, N.AFTER_SUMPRICE, N.DISCOUNT, N.CARD AS GRAPH_NUM, "
         "       C.NAME AS CARD_HOLDER, N.TYPE_DISCOUNT %6"
-        "  FROM N JOIN Q ON Q.CARD = N.CARD AND Q.ISTART = N.ISTART AND Q.SHIFT_KEY = N.SHIFT_KEY "
+        "  FROM N %8"
         "  JOIN CARD K ON K.NAME = N.CARD "
         "  JOIN CLIENT C ON C.ID = K.CLIENT_ID "
         " ORDER BY %7")
@@ -123,7 +124,12 @@ void GetPosCardTrnItems(TOraCall &call)
                                     " AND W.TERMINAL = SV.TERMINAL AND L.DATEOF BETWEEN W.MOMENTOFSTART AND W.MOMENTOFEND ")
                    : QString(),
              where.Sql, kDateNumber.arg(QStringLiteral("N.ISTART")),
-             bonus ? QStringLiteral(", N.BONUS_ACCRUED AS TERMINALBONUS ") : QString(), order);
+             bonus ? QStringLiteral(", N.BONUS_ACCRUED AS TERMINALBONUS ") : QString(), order,
+             counted ? QStringLiteral("JOIN Q ON Q.CARD = N.CARD AND Q.ISTART = N.ISTART AND Q.SHIFT_KEY = N.SHIFT_KEY ")
+                     : QString(),
+             counted ? QStringLiteral(", Q AS (SELECT CARD, ISTART, SHIFT_KEY FROM N GROUP BY CARD, ISTART, SHIFT_KEY "
+                                      "        HAVING COUNT(DISTINCT ID_SERVICING) >= ?) ")
+                     : QString());
     call.SetCursor(QStringLiteral("DATASET"), call.Query(sql, binds));
 }
 
