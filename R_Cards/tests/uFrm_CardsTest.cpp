@@ -290,6 +290,9 @@ TEST_F(CardsWindowTest, ARunFromTheClientPageReportsTheCardsMarkedThere)
     ASSERT_TRUE(w->OraQueryClient->Locate(QStringLiteral("ID"), client));
     MarkCard(w->OraQueryClientCards, chosen, true);
     MarkCard(w->OraQueryClientCards, left, false);
+    // The window's caption names the current card of the client.
+    EXPECT_EQ(w->sttxtTopPanel->Caption(), w->OraQueryClientCards->FieldByName(QStringLiteral("NAME"))->DisplayText());
+    EXPECT_EQ(w->OraQueryClientCards->FieldByName(QStringLiteral("NAME"))->AsFloat(), double(left));
 
     QTemporaryDir out;
     w->ReportSettings1->SetMode(rmdSave);
