@@ -628,12 +628,14 @@ QString TFrm_Cards::GetCardTypeCode() const
 
 void TFrm_Cards::PageControlCardsChange(QObject *)
 {
-    // A run of the group page (its current card, its caption and address) is
-    // taken from the group page's cards.
-    SetMainQuery(PageControlCards->ActivePage() == TS_GRCRD ? Q_SubGroupItems : OraQuery1);
-    if (PageControlCards->ActivePage() == TS_GRCRD) {
+    // The run loop works on the main query: the marked-cards test, the cards
+    // of the run, the current card, the caption and the address all come
+    // from the card list of the active page.
+    const TTabSheet *page = PageControlCards->ActivePage();
+    SetMainQuery(page == TS_GRCRD ? Q_SubGroupItems : page == TS_CLNT ? OraQueryClientCards : OraQuery1);
+    if (page == TS_GRCRD) {
         GroupPageShown();
-    } else if (PageControlCards->ActivePage() == TS_CLNT) {
+    } else if (page == TS_CLNT) {
         SetIS_Group(false);
         for (TOraQuery *query : {OraQueryClient, OraQueryClientCards})
             if (!query->Active())
@@ -667,7 +669,9 @@ QString FilterTerm(const TRadioGroup *group, const char *first, const char *seco
     }
 }
 
-void ApplyFilterText(TDataSet *query, const QStringList &terms)
+} // namespace
+
+void TFrm_Cards::ApplyFilterTerms(TDataSet *query, const QStringList &terms)
 {
     QStringList used;
     for (const QString &term : terms)
@@ -681,8 +685,6 @@ void ApplyFilterText(TDataSet *query, const QStringList &terms)
     query->SetFiltered(!text.isEmpty());
 }
 
-} // namespace
-
 void TFrm_Cards::SelectionBoxClick(QObject *sender)
 {
     for (TRadioGroup *group : {SelectionBox, SelectionBox_Crd, SelectionBox_Clnt, SelectionBox_ClntInWork})
@@ -693,12 +695,12 @@ void TFrm_Cards::SelectionBoxClick(QObject *sender)
     const QString who = FilterTerm(SelectionBox_Clnt, "WHO = 1", "WHO = 0");
     const QString inWork = FilterTerm(SelectionBox_ClntInWork, "IN_WORK = 1", "IN_WORK = 0");
     if (PageControlCards->ActivePage() == TS_CLNT) {
-        ApplyFilterText(OraQueryClientCards, {mark, state});
-        ApplyFilterText(OraQueryClient, {who, inWork});
+        ApplyFilterTerms(OraQueryClientCards, {mark, state});
+        ApplyFilterTerms(OraQueryClient, {who, inWork});
     } else if (PageControlCards->ActivePage() == TS_GRCRD) {
         FilterGroupPage(mark, state, who);
     } else {
-        ApplyFilterText(OraQuery1, {mark, state, who});
+        ApplyFilterTerms(OraQuery1, {mark, state, who});
     }
     FObjectsChanged = true;
 }

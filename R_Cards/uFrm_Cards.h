@@ -31,8 +31,8 @@ class TOraQuery;
 class TOraSession;
 class TRadioGroup;
 class TSpinEdit;
+class TSplitter;
 class TToolBar;
-class TToolButton;
 
 class TCustomDBGrid;
 class TDBEdit;
@@ -119,10 +119,9 @@ public:
     TDBGrid *DBGrid_CrdGroup = nullptr, *DBGrid_SubGroup = nullptr, *DBGrid_SubGroupItems = nullptr;
     TOraQuery *Q_CrdGroup = nullptr, *Q_CrdSubGroup = nullptr, *Q_SubGroupItems = nullptr;
     TDataSource *DS_CrdGroup = nullptr, *DS_CrdSubGroup = nullptr, *DS_SubGroupItems = nullptr;
+    TPanel *PanelSubGroup = nullptr, *PanelSubGroupItems = nullptr;
+    TSplitter *SplitterCrdGroup = nullptr, *SplitterSubGroup = nullptr;
     TToolBar *ToolBarSubGroup = nullptr, *ToolBarSubGroupItems = nullptr;
-    TToolButton *tbSubGroupCheckAll = nullptr, *tbSubGroupUnCheckAll = nullptr, *tbSubGroupInvert = nullptr,
-                *tbSubGroupItemsCheckAll = nullptr, *tbSubGroupItemsUnCheckAll = nullptr,
-                *tbSubGroupItemsInvert = nullptr;
     TClientDataSet *vtTempDS = nullptr;
     TOraPackage *opReportTemp = nullptr;
     TPageControl *CardParamPages = nullptr;
@@ -193,9 +192,8 @@ private:
     void CardScrolled(TDataSet *dataSet);
     TCardDetailPanel m_detail1, m_detail2;
     void CreateActions();
-    TToolBar *ListToolBar(TWinControl *parent, const char *name, const char *prefix,
+    TToolBar *ListToolBar(TWinControl *parent, const char *name, const char *prefix, TCustomDBGrid *marked,
                           std::initializer_list<TAction *> actions, TDataSource *navigate);
-    TCustomDBGrid *ActiveCardGrid() const;
     void SelectCardsByCondition(TDataSet *cards);
     void CreateQueries();
     void CreatePages();
@@ -205,6 +203,8 @@ private:
     void GroupPageShown();
     // The filters of the group page's queries from the filter terms.
     void FilterGroupPage(const QString &mark, const QString &state, const QString &who);
+    // Filters a query by the non-empty terms, joined with AND (no term: unfiltered).
+    static void ApplyFilterTerms(TDataSet *query, const QStringList &terms);
     void ReleaseGroupPage();
     // One object of the run: a vtTempDS row from the current row of the data
     // set, and the card in the "card_sel" list, under the given group.

@@ -1,7 +1,7 @@
-// The card window's list actions: the tool bars of the card and client-card
-// lists (mark tools, selection by condition, going between the lists), the
-// actions' enabling, the period panel per report and the choice of the
-// e-mail address.
+// The card window's list actions: the tool bars of the card, client-card,
+// sub-group and sub-group-card lists (mark tools, selection by condition,
+// going between the lists), the actions' enabling, the period panel per
+// report and the choice of the e-mail address.
 
 #include "uFrm_Cards.h"
 
@@ -54,15 +54,21 @@ void TFrm_Cards::CreateActions()
     action(actSelectMetricsGroupsCards, "actSelectMetricsGroupsCards", byCondition,
            &TFrm_Cards::actSelectMetricsGroupsCardsExecute);
 
-    ToolBarCards = ListToolBar(TS_CRD, "ToolBarCards", "tbCrd", {actSelectMetricsCards, actGoClient}, dsCards);
+    ToolBarCards =
+        ListToolBar(TS_CRD, "ToolBarCards", "tbCrd", DBGridCards, {actSelectMetricsCards, actGoClient}, dsCards);
     // The client cards take their tool bar with them on the right of the client list.
     auto *clientCards = new TPanel(this, TS_CLNT);
     clientCards->setObjectName(QStringLiteral("pnlClientCards"));
     clientCards->SetCaption(QString());
     clientCards->SetAlign(alClient);
     DBGridCardClient->SetParent(clientCards);
-    ToolBarClientCards =
-        ListToolBar(clientCards, "ToolBarClientCards", "tbClnt", {actSelectMetricsClients, actGoCards}, nullptr);
+    ToolBarClientCards = ListToolBar(clientCards, "ToolBarClientCards", "tbClnt", DBGridCardClient,
+                                     {actSelectMetricsClients, actGoCards}, nullptr);
+    // The group page: the sub-groups have the mark tools, their cards also
+    // the selection by condition and the way to the card list.
+    ToolBarSubGroup = ListToolBar(PanelSubGroup, "ToolBarSubGroup", "tbSubGroup", DBGrid_SubGroup, {}, nullptr);
+    ToolBarSubGroupItems = ListToolBar(PanelSubGroupItems, "ToolBarSubGroupItems", "tbSubGroupItems",
+                                       DBGrid_SubGroupItems, {actSelectMetricsGroupsCards, actGoCards}, nullptr);
 
     // The settings panel offers e-mail beside preview and save.
     SetEMailModeAllowed(true);
@@ -71,10 +77,10 @@ void TFrm_Cards::CreateActions()
     ReportSettings1SettingsChange(ReportSettings1);
 }
 
-// A tool bar over a card list: a navigator when a source is given, mark all,
-// unmark all, invert (on the grid of the active card page), then the buttons
-// of the list's actions.
-TToolBar *TFrm_Cards::ListToolBar(TWinControl *parent, const char *name, const char *prefix,
+// A tool bar over a list: a navigator when a source is given, mark all,
+// unmark all, invert (on the rows of the marked grid), then the buttons of
+// the list's actions.
+TToolBar *TFrm_Cards::ListToolBar(TWinControl *parent, const char *name, const char *prefix, TCustomDBGrid *marked,
                                   std::initializer_list<TAction *> actions, TDataSource *navigate)
 {
     auto *bar = new TToolBar(this, parent);
@@ -103,10 +109,10 @@ TToolBar *TFrm_Cards::ListToolBar(TWinControl *parent, const char *name, const c
         button->setObjectName(QLatin1String(prefix) + QLatin1String(mark.Suffix));
         button->SetHint(ResStr(*mark.Hint));
         button->SetImageIndex(image++);
-        button->OnClick = TNotifyEvent(this, [this, how = mark.Mark](QObject *) {
+        button->OnClick = TNotifyEvent(this, [this, marked, how = mark.Mark](QObject *) {
             // Large lists are marked on the server.
             SetServerMarking(true);
-            (this->*how)(ActiveCardGrid());
+            (this->*how)(marked);
         });
     }
     for (TAction *a : actions) {
@@ -121,19 +127,8 @@ TToolBar *TFrm_Cards::ListToolBar(TWinControl *parent, const char *name, const c
 void TFrm_Cards::AfterTranslate()
 {
     TDecoratedMainBaseForm_QEL::AfterTranslate();
-    for (TToolBar *bar : {ToolBarCards, ToolBarClientCards})
+    for (TToolBar *bar : {ToolBarCards, ToolBarClientCards, ToolBarSubGroup, ToolBarSubGroupItems})
         bar->ArrangeButtons();
-}
-
-// The grid whose marks the mark tools change: the card list of the active card page.
-TCustomDBGrid *TFrm_Cards::ActiveCardGrid() const
-{
-    const TTabSheet *page = PageControlCards->ActivePage();
-    if (page == TS_CLNT)
-        return DBGridCardClient;
-    if (page == TS_GRCRD)
-        return DBGrid_SubGroup;
-    return DBGridCards;
 }
 
 // --- going between the lists ------------------------------------------------------------------------

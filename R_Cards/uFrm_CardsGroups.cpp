@@ -20,7 +20,6 @@
 
 #include <QPointer>
 
-#include <array>
 #include <set>
 
 namespace {
@@ -70,6 +69,9 @@ const QStringList kSubGroupItemsQuery = {
     QStringLiteral("&ORDER &FIELD")};
 
 const QString kMarked = QStringLiteral("+");
+
+// The height of the splitters between the lists of the group page.
+constexpr int kSplitterThickness = 3;
 
 bool IsMarked(TDataSet *dataSet)
 {
@@ -203,57 +205,35 @@ void TFrm_Cards::CreateGroupPage()
             result->SetHint(QString::fromUtf8(hint));
         return result;
     };
-    // A tool bar over a list: mark all rows, unmark them, invert the marks.
-    const auto markTools = [this](TWinControl *parent, const char *name, std::array<TToolButton **, 3> buttons,
-                                  std::array<const char *, 3> names, const std::function<TDBGrid *()> &target) {
-        auto *bar = new TToolBar(this, parent);
-        bar->setObjectName(QLatin1String(name));
-        bar->SetAlign(alTop);
-        const std::array<const TResString *, 3> hints = {&rstr_to_SelectAll, &rstr_to_Unselect, &rstr_to_InvertSelect};
-        const std::array<void (TBaseForm::*)(TCustomDBGrid *), 3> actions = {
-            &TBaseForm::CheckAllRecords, &TBaseForm::UnCheckAllRecords, &TBaseForm::InvertCheckRecords};
-        for (std::size_t i = 0; i < buttons.size(); ++i) {
-            auto *button = new TToolButton(this, bar);
-            button->setObjectName(QLatin1String(names[i]));
-            button->SetHint(ResStr(*hints[i]));
-            button->SetImageIndex(9 + static_cast<int>(i));
-            button->OnClick = TNotifyEvent(
-                this, [this, target, action = actions[i]](QObject *) { (this->*action)(target()); });
-            *buttons[i] = button;
-        }
-        return bar;
+    // A thin bar across the page that resizes the list above it.
+    const auto splitter = [this](const char *name) {
+        auto *result = new TSplitter(this, TS_GRCRD);
+        result->setObjectName(QLatin1String(name));
+        result->SetAlign(alTop);
+        result->SetHeight(kSplitterThickness);
+        return result;
     };
 
     DBGrid_CrdGroup = grid(TS_GRCRD, "DBGrid_CrdGroup", DS_CrdGroup, nullptr, alTop);
     DBGrid_CrdGroup->SetHeight(140);
-    auto *groupSplitter = new TSplitter(this, TS_GRCRD);
-    groupSplitter->setObjectName(QStringLiteral("SplitterCrdGroup"));
-    groupSplitter->SetAlign(alTop);
+    SplitterCrdGroup = splitter("SplitterCrdGroup");
 
-    auto *subGroups = new TPanel(this, TS_GRCRD);
-    subGroups->setObjectName(QStringLiteral("PanelSubGroup"));
-    subGroups->SetAlign(alTop);
-    subGroups->SetHeight(180);
-    subGroups->SetCaption(QString());
-    // The sub-group buttons act on the grid of the active card page.
-    ToolBarSubGroup = markTools(subGroups, "ToolBarSubGroup",
-                                {&tbSubGroupCheckAll, &tbSubGroupUnCheckAll, &tbSubGroupInvert},
-                                {"tbSubGroupCheckAll", "tbSubGroupUnCheckAll", "tbSubGroupInvert"},
-                                [this] { return DBGrid_SubGroup; });
-    DBGrid_SubGroup = grid(subGroups, "DBGrid_SubGroup", DS_CrdSubGroup, "Подгруппы карт", alClient);
-    auto *itemSplitter = new TSplitter(this, TS_GRCRD);
-    itemSplitter->setObjectName(QStringLiteral("SplitterSubGroup"));
-    itemSplitter->SetAlign(alTop);
+    // The sub-group list and its cards; their tool bars are added with the
+    // window's actions.
+    PanelSubGroup = new TPanel(this, TS_GRCRD);
+    PanelSubGroup->setObjectName(QStringLiteral("PanelSubGroup"));
+    PanelSubGroup->SetAlign(alTop);
+    PanelSubGroup->SetHeight(180);
+    PanelSubGroup->SetCaption(QString());
+    DBGrid_SubGroup = grid(PanelSubGroup, "DBGrid_SubGroup", DS_CrdSubGroup, "Подгруппы карт", alClient);
+    SplitterSubGroup = splitter("SplitterSubGroup");
 
-    auto *items = new TPanel(this, TS_GRCRD);
-    items->setObjectName(QStringLiteral("PanelSubGroupItems"));
-    items->SetAlign(alClient);
-    items->SetCaption(QString());
-    ToolBarSubGroupItems = markTools(items, "ToolBarSubGroupItems",
-                                     {&tbSubGroupItemsCheckAll, &tbSubGroupItemsUnCheckAll, &tbSubGroupItemsInvert},
-                                     {"tbSubGroupItemsCheckAll", "tbSubGroupItemsUnCheckAll", "tbSubGroupItemsInvert"},
-                                     [this] { return DBGrid_SubGroupItems; });
-    DBGrid_SubGroupItems = grid(items, "DBGrid_SubGroupItems", DS_SubGroupItems, "Карты в подгруппе", alClient);
+    PanelSubGroupItems = new TPanel(this, TS_GRCRD);
+    PanelSubGroupItems->setObjectName(QStringLiteral("PanelSubGroupItems"));
+    PanelSubGroupItems->SetAlign(alClient);
+    PanelSubGroupItems->SetCaption(QString());
+    DBGrid_SubGroupItems =
+        grid(PanelSubGroupItems, "DBGrid_SubGroupItems", DS_SubGroupItems, "Карты в подгруппе", alClient);
 }
 
 void TFrm_Cards::ReleaseGroupPage()
@@ -302,20 +282,8 @@ void TFrm_Cards::SetIS_Group(bool group)
 
 void TFrm_Cards::FilterGroupPage(const QString &mark, const QString &state, const QString &who)
 {
-    const auto apply = [](TDataSet *query, const QStringList &terms) {
-        QStringList used;
-        for (const QString &term : terms)
-            if (!term.isEmpty())
-                used << term;
-        const QString text = used.join(QStringLiteral(" AND "));
-        if (text != query->Filter()) {
-            query->SetFiltered(false);
-            query->SetFilter(text);
-        }
-        query->SetFiltered(!text.isEmpty());
-    };
-    apply(Q_SubGroupItems, {mark, state, who});
-    apply(Q_CrdSubGroup, {mark});
+    ApplyFilterTerms(Q_SubGroupItems, {mark, state, who});
+    ApplyFilterTerms(Q_CrdSubGroup, {mark});
 }
 
 // --- the cards of a group-mode run -----------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "ora/OraDataSet.h"
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
@@ -364,7 +365,7 @@ TEST_F(CardsActionsTest, TheAddressChoiceFollowsTheFixedAddressSwitch)
     w->Free();
 }
 
-// The mark tools of each card page act on the card list of that page.
+// The mark tools of each list act on that list.
 TEST_F(CardsActionsTest, TheMarkToolsActOnTheCardListOfTheActivePage)
 {
     auto *w = Make();
@@ -381,7 +382,9 @@ TEST_F(CardsActionsTest, TheMarkToolsActOnTheCardListOfTheActivePage)
         TDataSet *Other;
     };
     const TCase cases[] = {{w->TS_CRD, "tbCrd", w->OraQuery1, w->OraQueryClientCards},
-                           {w->TS_CLNT, "tbClnt", w->OraQueryClientCards, w->OraQuery1}};
+                           {w->TS_CLNT, "tbClnt", w->OraQueryClientCards, w->OraQuery1},
+                           {w->TS_GRCRD, "tbSubGroup", w->Q_CrdSubGroup, w->OraQuery1},
+                           {w->TS_GRCRD, "tbSubGroupItems", w->Q_SubGroupItems, w->OraQuery1}};
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Prefix);
         w->PageControlCards->SelectPage(c.Page);
@@ -404,6 +407,58 @@ TEST_F(CardsActionsTest, TheMarkToolsActOnTheCardListOfTheActivePage)
         EXPECT_EQ(marked(c.Cards), 0);
         EXPECT_EQ(marked(c.Other), before) << "the other page's list keeps its marks";
     }
+    w->Free();
+}
+
+// The card list of the group page has the buttons of the selection by
+// condition and of going to the card list: each is enabled with its action
+// and runs it.
+TEST_F(CardsActionsTest, TheGroupCardToolBarRunsItsActions)
+{
+    auto *w = Make();
+    auto *condition = w->findChild<TToolButton *>(QStringLiteral("tbSubGroupItemsSelectMetricsGroupsCards"));
+    auto *goCards = w->findChild<TToolButton *>(QStringLiteral("tbSubGroupItemsGoCards"));
+    ASSERT_NE(condition, nullptr);
+    ASSERT_NE(goCards, nullptr);
+    EXPECT_EQ(condition->Action(), w->actSelectMetricsGroupsCards);
+    EXPECT_EQ(goCards->Action(), w->actGoCards);
+    EXPECT_EQ(condition->Parent(), w->ToolBarSubGroupItems);
+    struct TCase {
+        const char *Name;
+        TTabSheet *Page;
+        bool OnlyMarked;
+        bool Condition, GoCards;
+    };
+    const TCase cases[] = {{"card page", w->TS_CRD, false, false, true},
+                           {"group page", w->TS_GRCRD, false, true, true},
+                           {"group page, no card shown", w->TS_GRCRD, true, false, false},
+                           {"group page again", w->TS_GRCRD, false, true, true}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        w->PageControlCards->SelectPage(c.Page);
+        if (c.Page == w->TS_GRCRD) {
+            w->UnCheckAllRecords(w->DBGrid_SubGroup);
+            w->SelectionBox->SetItemIndex(c.OnlyMarked ? 0 : 2);
+            w->SelectionBoxClick(w->SelectionBox);
+        }
+        Update(w);
+        EXPECT_EQ(condition->Enabled(), c.Condition);
+        EXPECT_EQ(goCards->Enabled(), c.GoCards);
+        // A disabled button does nothing.
+        Fake().Calls.clear();
+        condition->Click();
+        EXPECT_EQ(Fake().Calls.size(), c.Condition ? 1 : 0);
+        if (c.Condition) {
+            EXPECT_EQ(Fake().Calls.first().DataSet, w->Q_SubGroupItems);
+        }
+    }
+    // From a card of the sub-group to the same card in the card list.
+    w->Q_SubGroupItems->Last();
+    const QString card = Current(w->Q_SubGroupItems, "NAME");
+    w->OraQuery1->First();
+    goCards->Click();
+    EXPECT_EQ(w->PageControlCards->ActivePage(), w->TS_CRD);
+    EXPECT_EQ(Current(w->OraQuery1, "NAME"), card);
     w->Free();
 }
 

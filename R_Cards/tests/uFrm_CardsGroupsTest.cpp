@@ -26,6 +26,8 @@
 #include "xls/Worksheet.h"
 
 #include <QFile>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <set>
@@ -322,12 +324,64 @@ TEST_F(CardGroupPageTest, TheGridReportOfAGroupListListsItsMembers)
     w->Free();
 }
 
+// The rectangle of a control that its parents leave in view, in the
+// window's coordinates.
+QRect ShownRect(const TControl *control, const QWidget *window)
+{
+    const QWidget *widget = control->Widget();
+    QRect shown(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    for (const QWidget *parent = widget->parentWidget(); parent && parent != window; parent = parent->parentWidget())
+        shown &= QRect(parent->mapTo(window, QPoint(0, 0)), parent->size());
+    return shown;
+}
+
+// Every list of the group page is in view whole, with its tool bar: a list
+// shows its titles and at least two rows, a tool bar all its buttons.
+void ExpectListsShown(TFrm_Cards *w)
+{
+    const QWidget *window = w->Widget();
+    for (TDBGrid *grid : {w->DBGrid_CrdGroup, w->DBGrid_SubGroup, w->DBGrid_SubGroupItems}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        const QTableView *view = grid->View();
+        EXPECT_EQ(ShownRect(grid, window).size(), view->size());
+        EXPECT_GE(view->height(), view->horizontalHeader()->height() + 2 * view->verticalHeader()->defaultSectionSize());
+    }
+    for (TToolBar *bar : {w->ToolBarSubGroup, w->ToolBarSubGroupItems}) {
+        SCOPED_TRACE(bar->objectName().toStdString());
+        const QRect shown = ShownRect(bar, window);
+        EXPECT_EQ(shown.size(), bar->Widget()->size());
+        for (const auto &control : bar->ControlList())
+            EXPECT_TRUE(shown.contains(ShownRect(control, window))) << control->objectName().toStdString();
+    }
+}
+
+// In the window's default size the three lists of the group page and their
+// tool bars are in view, in both languages, also after either splitter has
+// been moved; each splitter resizes the list above it.
 TEST_F(CardGroupPageTest, NothingIsClippedOnTheGroupPage)
 {
     ForEachUserLanguage([this] {
         auto *w = Make();
         w->PageControlCards->SelectPage(w->TS_GRCRD);
         ExpectNothingClipped(w);
+        ExpectListsShown(w);
+        struct TCase {
+            TSplitter *Splitter;
+            TControl *Above;
+            int Delta;
+        };
+        const TCase cases[] = {{w->SplitterCrdGroup, w->DBGrid_CrdGroup, 40},
+                               {w->SplitterSubGroup, w->PanelSubGroup, -60},
+                               {w->SplitterSubGroup, w->PanelSubGroup, 30}};
+        for (const TCase &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.Splitter->objectName().toStdString() << " by " << c.Delta);
+            const int above = c.Above->Height(), cards = w->PanelSubGroupItems->Height();
+            c.Splitter->MoveBy(c.Delta);
+            EXPECT_EQ(c.Above->Height(), above + c.Delta);
+            EXPECT_EQ(w->PanelSubGroupItems->Height(), cards - c.Delta);
+            ExpectNothingClipped(w);
+            ExpectListsShown(w);
+        }
         w->Free();
     });
 }

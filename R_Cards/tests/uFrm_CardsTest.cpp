@@ -10,6 +10,7 @@
 #include "QuillorInterface.h"
 #include "uFilesForEMail.h"
 #include "uBaseFormSettings.h"
+#include "uComFunctionsMarks.h"
 #include "uItemID.h"
 
 #include "OvxComponents/Edits.h"
@@ -21,6 +22,7 @@
 #include "ora/ProcRegistry.h"
 #include "data/DataSource.h"
 #include "vcl/Buttons.h"
+#include "vcl/CheckLst.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGrids.h"
@@ -31,12 +33,51 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
+
+#include <set>
 
 namespace {
 
 class CardsWindowTest : public CardsWindowFixture {
 protected:
     int Count(const QString &sql) { return Scalar(sql).toInt(); }
+    // Marks (or unmarks) the card of the given number in a card list.
+    static void MarkCard(TDataSet *cards, qint64 card, bool marked)
+    {
+        ASSERT_TRUE(cards->Locate(QStringLiteral("NAME"), double(card))) << card;
+        SetCheckFldValue(cards->FieldByName(QStringLiteral("RCHECK")), marked);
+    }
+};
+
+// Wraps a server procedure so that each call first records the card numbers
+// that a query of the temporary array gives at that moment; the procedure
+// comes back at the end of the scope.
+class TCardListSpy {
+public:
+    TCardListSpy(const char *package, const char *procedure, const char *dataType)
+        : m_saved(*TOraProcRegistry::Instance().Find(QLatin1String(package), QLatin1String(procedure)))
+    {
+        TProcDecl spy = m_saved;
+        const QString query = QStringLiteral("SELECT ID FROM X$ARRAY WHERE DATA_TYPE = '%1'").arg(QLatin1String(dataType));
+        spy.Body = [this, query, body = m_saved.Body](TOraCall &call) {
+            ++Calls;
+            Cards.clear();
+            for (const QVariantList &row : call.Query(query).Rows)
+                Cards.insert(row.value(0).toLongLong());
+            body(call);
+        };
+        TOraProcRegistry::Instance().Register(spy);
+    }
+    ~TCardListSpy() { TOraProcRegistry::Instance().Register(m_saved); }
+    TCardListSpy(const TCardListSpy &) = delete;
+    TCardListSpy &operator=(const TCardListSpy &) = delete;
+
+    int Calls = 0;
+    std::set<qint64> Cards;
+
+private:
+    TProcDecl m_saved;
 };
 
 TEST_F(CardsWindowTest, OptionsFollowTheirParametersAcrossPages)
@@ -221,11 +262,69 @@ TEST_F(CardsWindowTest, TheRegisterOfAPerRecordRunHoldsOnlyTheCardBeingRun)
     w->Free();
 }
 
+// A run from the client page reports the cards marked among the client's
+// cards: the marked-cards test, "card_sel" and the register's card list all
+// follow that list, whatever is marked on the card page.
+TEST_F(CardsWindowTest, ARunFromTheClientPageReportsTheCardsMarkedThere)
+{
+    const TOraRowSet owner = m_session->Select(
+        QStringLiteral("SELECT CLIENT_ID, MIN(NAME), MAX(NAME) FROM V_QEL_CARD GROUP BY CLIENT_ID, WHO "
+                       "HAVING COUNT(*) >= 2 ORDER BY 1 LIMIT 1"),
+        {});
+    ASSERT_EQ(owner.Rows.size(), 1);
+    const QVariant client = owner.Rows.at(0).at(0);
+    const qint64 chosen = owner.Rows.at(0).at(1).toLongLong(), left = owner.Rows.at(0).at(2).toLongLong();
+    QList<qint64> others;
+    for (const QVariantList &row :
+         m_session->Select(QStringLiteral("SELECT NAME FROM V_QEL_CARD WHERE CLIENT_ID <> ? ORDER BY NAME LIMIT 2"), {client})
+             .Rows)
+        others << row.at(0).toLongLong();
+    ASSERT_EQ(others.size(), 2);
+
+    auto *w = Make();
+    // Each run starts well after the one before.
+    w->Now = [at = QDateTime::currentDateTime()]() mutable { return at = at.addSecs(10); };
+    for (const qint64 card : others)
+        MarkCard(w->OraQuery1, card, true);
+    w->PageControlCards->SelectPage(w->TS_CLNT);
+    ASSERT_TRUE(w->OraQueryClient->Locate(QStringLiteral("ID"), client));
+    MarkCard(w->OraQueryClientCards, chosen, true);
+    MarkCard(w->OraQueryClientCards, left, false);
+    // The window's caption names the current card of the client.
+    EXPECT_EQ(w->sttxtTopPanel->Caption(), w->OraQueryClientCards->FieldByName(QStringLiteral("NAME"))->DisplayText());
+    EXPECT_EQ(w->OraQueryClientCards->FieldByName(QStringLiteral("NAME"))->AsFloat(), double(left));
+
+    QTemporaryDir out;
+    w->ReportSettings1->SetMode(rmdSave);
+    w->ReportSettings1->SetSaveFolder(out.path());
+    w->MainPageControl->SetActivePageIndex(1);
+    for (const int entry : {0, 7})
+        w->RepItemBox->SetChecked(entry, true);
+    TCardListSpy objects("QEL_CARD_PACK", "GET_CARD_TRN", "card_sel");
+    TCardListSpy register_("QEL_CARD_PACK", "GET_CARDS_LIST", "CARD");
+    w->RunReports();
+    EXPECT_EQ(objects.Calls, 1);
+    EXPECT_EQ(objects.Cards, std::set<qint64>{chosen});
+    EXPECT_EQ(register_.Calls, 1);
+    EXPECT_EQ(register_.Cards, std::set<qint64>{chosen});
+    EXPECT_EQ(w->PageControlCards->ActivePage(), w->TS_CLNT);
+
+    // Nothing marked among the client's cards: no run, though the card page has marked cards.
+    MarkCard(w->OraQueryClientCards, chosen, false);
+    const int boxes = m_sink.Count();
+    w->RunReports();
+    ASSERT_GT(m_sink.Count(), boxes);
+    EXPECT_EQ(m_sink.Last().Text, ResStr(rstr_msg_RecForRepsIsNotSel));
+    EXPECT_EQ(objects.Calls, 1);
+    EXPECT_EQ(register_.Calls, 1);
+    w->Free();
+}
+
 TEST_F(CardsWindowTest, NothingIsClipped)
 {
     ForEachUserLanguage([this] {
         auto *w = Make();
-        for (TTabSheet *page : {w->TS_CRD, w->TS_CLNT}) {
+        for (TTabSheet *page : {w->TS_CRD, w->TS_CLNT, w->TS_GRCRD}) {
             w->PageControlCards->SelectPage(page);
             ExpectNothingClipped(w);
         }
