@@ -5,6 +5,7 @@
 // with openpyxl.
 
 #include "AmountTestSupport.h"
+#include "PythonJson.h"
 #include "RegionalTestSupport.h"
 
 #include "data/ClientDataSet.h"
@@ -18,6 +19,28 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+// Sets the call's DATASET cursor to fixed rows of `columns` in order (no row:
+// an empty cursor with those columns).
+inline void SetCannedCursor(TOraCall &call, const QStringList &columns, const QList<QVariantList> &rows)
+{
+    QStringList parts;
+    for (const QString &c : columns)
+        parts << QStringLiteral("? AS %1").arg(c);
+    QStringList selects;
+    QVariantList binds;
+    for (const QVariantList &row : rows) {
+        selects << QStringLiteral("SELECT ") + parts.join(QStringLiteral(", "));
+        binds += row;
+    }
+    if (rows.isEmpty()) {
+        QStringList nulls;
+        for (const QString &c : columns)
+            nulls << QStringLiteral("NULL AS %1").arg(c);
+        selects << QStringLiteral("SELECT %1 WHERE 0").arg(nulls.join(QStringLiteral(", ")));
+    }
+    call.SetCursor(QStringLiteral("DATASET"), call.Query(selects.join(QStringLiteral(" UNION ALL ")), binds));
+}
 
 // Records the input arguments of a server procedure on every call and runs the
 // real body.
@@ -109,13 +132,7 @@ public:
             "print(json.dumps({'cells': {c.coordinate: c.value for row in ws.iter_rows() for c in row if c.value is not None},"
             " 'formats': {c.coordinate: c.number_format for row in ws.iter_rows() for c in row if c.value is not None},"
             " 'widths': {k: 0 if v.hidden else v.width for k, v in ws.column_dimensions.items()}}, default=str))\n");
-        QProcess python;
-        python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, fileName});
-        if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-            ADD_FAILURE() << python.readAllStandardError().toStdString();
-            return {};
-        }
-        return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        return PythonJson(script, {fileName}).object();
     }
 
     // The numbers of column `col` on the rows whose column A shows `label`.

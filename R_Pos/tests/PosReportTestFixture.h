@@ -5,6 +5,7 @@
 // saved workbook read back with openpyxl.
 
 #include "PosTestSupport.h"
+#include "PythonJson.h"
 #include "RegionalTestSupport.h"
 
 #include "data/ClientDataSet.h"
@@ -128,13 +129,7 @@ public:
             "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
             "print(json.dumps({'cells': {c.coordinate: c.value for row in ws.iter_rows() for c in row if c.value is not None},"
             " 'widths': {k: 0 if v.hidden else v.width for k, v in ws.column_dimensions.items()}}, default=str))\n");
-        QProcess python;
-        python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, fileName});
-        if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-            ADD_FAILURE() << python.readAllStandardError().toStdString();
-            return {};
-        }
-        return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        return PythonJson(script, {fileName}).object();
     }
 
     // The numbers of column `col` on the rows whose column A shows `label`.

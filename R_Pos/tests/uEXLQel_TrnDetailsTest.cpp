@@ -4,6 +4,7 @@
 // openpyxl), the service table and the cells blanked by options.
 
 #include "PosTestSupport.h"
+#include "PythonJson.h"
 #include "RegionalTestSupport.h"
 
 #include "uEXLQel_TrnDetails.h"
@@ -38,13 +39,7 @@ QJsonObject ReadBack(const QString &fileName)
         "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
         "print(json.dumps({'cells': {c.coordinate: c.value for row in ws.iter_rows() for c in row if c.value is not None},"
         " 'widths': {k: 0 if v.hidden else v.width for k, v in ws.column_dimensions.items()}}, default=str))\n");
-    QProcess python;
-    python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, fileName});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    return PythonJson(script, {fileName}).object();
 }
 
 class TrnDetailsTest : public RegionalServerTest {
