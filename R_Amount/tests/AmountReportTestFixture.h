@@ -4,7 +4,9 @@
 // prepared through the stand-in main window, and a saved workbook read back
 // with openpyxl.
 
+#include "AmountClientObjects.h"
 #include "AmountTestSupport.h"
+#include "ProcSpy.h"
 #include "PythonJson.h"
 #include "RegionalTestSupport.h"
 
@@ -42,30 +44,6 @@ inline void SetCannedCursor(TOraCall &call, const QStringList &columns, const QL
     call.SetCursor(QStringLiteral("DATASET"), call.Query(selects.join(QStringLiteral(" UNION ALL ")), binds));
 }
 
-// Records the input arguments of a server procedure on every call and runs the
-// real body.
-class TProcSpy {
-public:
-    TProcSpy(const QString &package, const QString &name)
-    {
-        const TProcDecl *real = TOraProcRegistry::Instance().Find(package, name);
-        TProcDecl decl = *real;
-        decl.Body = [this, body = real->Body, params = real->Params](TOraCall &call) {
-            QVariantMap args;
-            for (const TProcParamDecl &p : params)
-                if (p.Direction != TParamDirection::Out)
-                    args.insert(p.Name, call.In(p.Name));
-            Calls << args;
-            body(call);
-        };
-        m_double.emplace(decl);
-    }
-    QList<QVariantMap> Calls;
-
-private:
-    std::optional<TProcDouble> m_double;
-};
-
 inline const QDateTime kAmountRepFrom(QDate(2026, 11, 1), QTime(0, 0));
 inline const QDateTime kAmountRepTo(QDate(2026, 11, 3), QTime(0, 0));
 inline const QString kAmountRepPeriodSql =
@@ -87,23 +65,7 @@ public:
     // builds it: every row marked.
     std::unique_ptr<TClientDataSet> Clients(const QList<int> &ids = {})
     {
-        auto ds = std::make_unique<TClientDataSet>();
-        const QList<QPair<const char *, TFieldType>> fields = {
-            {"ID", ftFloat},           {"RCHECK", ftString},      {"NAME", ftString},     {"Caption", ftString},
-            {"WHO", ftFloat},          {"IN_WORK", ftFloat},      {"EXT_INFO", ftString}, {"ADDRESS", ftString},
-            {"PHONE", ftString},       {"E_MAIL", ftString},      {"DESCRIPTION", ftString}, {"PASSPORT", ftString},
-            {"FIELD_FOR_FIND", ftString}, {"ROWID_QUERY", ftString}, {"FAX", ftString}};
-        for (const auto &[name, type] : fields)
-            ds->FieldDefs().Add(QLatin1String(name), type, type == ftString ? 200 : 0);
-        ds->CreateDataSet();
-        const TOraRowSet rows = m_session->Select(
-            QStringLiteral("SELECT ID, '+', NAME, '[' || ID || '] ' || NAME, WHO, IN_WORK, EXT_INFO, ADDRESS, PHONE, "
-                           "E_MAIL, DESCRIPTION, PASSPORT, FIELD_FOR_FIND, ROWID_QUERY, FAX FROM V_QEL_CLIENT ORDER BY ID"),
-            {});
-        for (const QVariantList &row : rows.Rows)
-            if (ids.isEmpty() || ids.contains(row.at(0).toInt()))
-                ds->AppendRecord(row);
-        return ds;
+        return AmountClientObjects(*m_session, [&ids](qint64 id) { return ids.isEmpty() || ids.contains(int(id)); });
     }
 
     // A module of type T prepared over the objects, with the options set first.

@@ -4,7 +4,9 @@
 // given IDs marked), a module prepared through the stand-in main window, and a
 // saved workbook read back with openpyxl.
 
+#include "PosObjectsList.h"
 #include "PosTestSupport.h"
+#include "ProcSpy.h"
 #include "PythonJson.h"
 #include "RegionalTestSupport.h"
 
@@ -19,30 +21,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-// Records the input arguments of a server procedure on every call and runs the
-// real body.
-class TProcSpy {
-public:
-    TProcSpy(const QString &package, const QString &name)
-    {
-        const TProcDecl *real = TOraProcRegistry::Instance().Find(package, name);
-        TProcDecl decl = *real;
-        decl.Body = [this, body = real->Body, params = real->Params](TOraCall &call) {
-            QVariantMap args;
-            for (const TProcParamDecl &p : params)
-                if (p.Direction != TParamDirection::Out)
-                    args.insert(p.Name, call.In(p.Name));
-            Calls << args;
-            body(call);
-        };
-        m_double.emplace(decl);
-    }
-    QList<QVariantMap> Calls;
-
-private:
-    std::optional<TProcDouble> m_double;
-};
 
 inline const QDateTime kPosRepFrom(QDate(2026, 11, 1), QTime(0, 0));
 inline const QDateTime kPosRepTo(QDate(2026, 11, 3), QTime(0, 0));
@@ -63,25 +41,7 @@ public:
     // The point-of-service list as the window shows it, the given IDs marked.
     std::unique_ptr<TClientDataSet> PosList(const QList<int> &marked)
     {
-        auto ds = std::make_unique<TClientDataSet>();
-        const QList<QPair<const char *, TFieldType>> fields = {
-            {"RCHECK", ftString},          {"ID", ftFloat},            {"EMITENT_ID", ftFloat},
-            {"FILIAL_ID", ftFloat},        {"NAME", ftString},         {"FIELD_FOR_FIND", ftString},
-            {"FULLNAME", ftString},        {"ADDRESS", ftString},      {"POS_DEPARTMENT", ftFloat},
-            {"DISCOUNT_PERSENT", ftFloat}, {"DISCOUNT_TYPE", ftFloat}, {"DiscountTypeStr", ftString}};
-        for (const auto &[name, type] : fields)
-            ds->FieldDefs().Add(QLatin1String(name), type, type == ftString ? 200 : 0);
-        ds->CreateDataSet();
-        const TOraRowSet rows = m_session->Select(
-            QStringLiteral("SELECT ID, EMITENT_ID, FILIAL_ID, NAME, FIELD_FOR_FIND, FULLNAME, ADDRESS, POS_DEPARTMENT, "
-                           "DISCOUNT_PERSENT, DISCOUNT_TYPE FROM V_QEL_POS ORDER BY ID"),
-            {});
-        for (const QVariantList &row : rows.Rows) {
-            const double percent = row.at(8).toDouble();
-            ds->AppendRecord(QVariantList{marked.contains(row.at(0).toInt()) ? QStringLiteral("+") : QStringLiteral("-")}
-                             + row + QVariantList{percent == 0 ? QString() : QStringLiteral("%1% с цены").arg(percent)});
-        }
-        return ds;
+        return PosObjectsList(*m_session, [&marked](int id) { return marked.contains(id); });
     }
 
     // The groups list as the window shows it, the given IDs marked.

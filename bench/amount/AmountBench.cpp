@@ -14,6 +14,7 @@
 #include "uParams.h"
 #include "uQelAmnt_ComRepParams.h"
 
+#include "AmountClientObjects.h"
 #include "BenchWorld.h"
 #include "DirectPath.h"
 #include "ReportRun.h"
@@ -88,23 +89,7 @@ TBenchWorld &World()
 // The objects data set as the window hands it over: every `step`-th client.
 std::unique_ptr<TClientDataSet> Objects(TBenchWorld &world, int step)
 {
-    auto ds = std::make_unique<TClientDataSet>();
-    const QList<QPair<const char *, TFieldType>> fields = {
-        {"ID", ftFloat},           {"RCHECK", ftString},         {"NAME", ftString},        {"Caption", ftString},
-        {"WHO", ftFloat},          {"IN_WORK", ftFloat},         {"EXT_INFO", ftString},    {"ADDRESS", ftString},
-        {"PHONE", ftString},       {"E_MAIL", ftString},         {"DESCRIPTION", ftString}, {"PASSPORT", ftString},
-        {"FIELD_FOR_FIND", ftString}, {"ROWID_QUERY", ftString}, {"FAX", ftString}};
-    for (const auto &[name, type] : fields)
-        ds->FieldDefs().Add(QLatin1String(name), type, type == ftString ? 200 : 0);
-    ds->CreateDataSet();
-    const TOraRowSet rows = world.server.Session->Select(
-        QStringLiteral("SELECT ID, '+', NAME, '[' || ID || '] ' || NAME, WHO, IN_WORK, EXT_INFO, ADDRESS, PHONE, "
-                       "E_MAIL, DESCRIPTION, PASSPORT, FIELD_FOR_FIND, ROWID_QUERY, FAX FROM V_QEL_CLIENT "
-                       "WHERE ID % ? = 0 ORDER BY ID"),
-        {step});
-    for (const QVariantList &row : rows.Rows)
-        ds->AppendRecord(row);
-    return ds;
+    return AmountClientObjects(*world.server.Session, [step](qint64 id) { return id % step == 0; });
 }
 
 void BM_ClientTurnoverInDetail(benchmark::State &state)

@@ -33,6 +33,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -119,6 +120,10 @@ TBenchWorld &World()
     }
     for (const QVariantList &row : rows.Rows)
         world->cardNumbers << row.at(0).toLongLong();
+    // The window goes at exit before the statics made while it was built (the
+    // settings cache its closing steps read); left to the world's own static
+    // it went after them and crashed the run's exit.
+    std::atexit([] { world.reset(); });
     return *world;
 }
 

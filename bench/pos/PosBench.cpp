@@ -15,7 +15,7 @@
 
 #include "BenchWorld.h"
 #include "DirectPath.h"
-#include "PosObjects.h"
+#include "PosObjectsList.h"
 #include "ReportRun.h"
 
 #include "data/Field.h"
@@ -71,7 +71,7 @@ TBenchWorld &World()
     p.ParamByName(QStringLiteral("SUMAmount"))->SetAsBoolean(true);
     p.ParamByName(QStringLiteral("AllowCRDType"))->SetAsString(QStringLiteral("1"));
 
-    world->objects = PosObjects(*world->server.Session);
+    world->objects = PosObjectsList(*world->server.Session, [](int) { return true; });
     for (world->objects->First(); !world->objects->Eof(); world->objects->Next())
         world->pos << world->objects->FieldByName(QStringLiteral("ID"))->AsInteger();
     return *world;

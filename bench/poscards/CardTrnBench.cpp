@@ -19,7 +19,7 @@
 
 #include "BenchWorld.h"
 #include "DirectPath.h"
-#include "PosObjects.h"
+#include "PosObjectsList.h"
 #include "ReportRun.h"
 
 #include "data/Field.h"
@@ -99,7 +99,7 @@ TBenchWorld &World()
         p.ParamByName(QLatin1String(flag))->SetAsBoolean(false);
     p.ParamByName(QStringLiteral("AllowCRDType"))->SetAsString(QStringLiteral("1"));
 
-    world->objects = PosObjects(*world->server.Session);
+    world->objects = PosObjectsList(*world->server.Session, [](int) { return true; });
     TClientDataSet &objects = *world->objects;
     for (objects.First(); !objects.Eof(); objects.Next())
         world->pos << qMakePair(objects.FieldByName(QStringLiteral("ID"))->AsInteger(),
