@@ -9,6 +9,7 @@
 #include "ProcSpy.h"
 #include "PythonJson.h"
 #include "RegionalTestSupport.h"
+#include "uEXLBaseQelRep_POS.h"
 
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
@@ -80,16 +81,27 @@ public:
         return report;
     }
 
-    // The cells of the first sheet of a workbook (value by coordinate) and its
-    // column widths (0 for a hidden column).
+    // The first sheet of a workbook: its cells (value by coordinate), merged
+    // ranges, hidden rows and column widths (0 for a hidden column).
     static QJsonObject ReadBack(const QString &fileName)
     {
         const QString script = QStringLiteral(
             "import json, sys, openpyxl\n"
             "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-            "print(json.dumps({'cells': {c.coordinate: c.value for row in ws.iter_rows() for c in row if c.value is not None},"
+            "print(json.dumps({'cells': {c.coordinate: c.value for row in ws.iter_rows() for c in row if c.value is "
+            "not None},"
+            " 'merges': sorted(str(m) for m in ws.merged_cells.ranges),"
+            " 'hidden': [r for r, d in ws.row_dimensions.items() if d.hidden],"
             " 'widths': {k: 0 if v.hidden else v.width for k, v in ws.column_dimensions.items()}}, default=str))\n");
         return PythonJson(script, {fileName}).object();
+    }
+    // The same of a report saved to a file of its own.
+    static QJsonObject SavedBook(TEXLBaseQelRep_POS &report)
+    {
+        QTemporaryDir out;
+        const QString fileName = out.filePath(QStringLiteral("book.xlsx"));
+        EXPECT_TRUE(report.Save(fileName));
+        return ReadBack(fileName);
     }
 
     // The numbers of column `col` on the rows whose column A shows `label`.

@@ -102,27 +102,9 @@ TEST_F(TrnDetailsTest, WorkbookTotalsPerObjectAndOverallEqualTheServicingLines)
 }
 
 // Records the arguments of GET_POS_TRN and answers the real procedure's rows.
-class TPosTrnSpy {
+class TPosTrnSpy : public TProcSpy {
 public:
-    TPosTrnSpy()
-    {
-        const TProcDecl *real = TOraProcRegistry::Instance().Find(QStringLiteral("QEL_REPORT_PACK"), QStringLiteral("GET_POS_TRN"));
-        TProcDecl decl = *real;
-        TProcBody body = real->Body;
-        decl.Body = [this, body, params = real->Params](TOraCall &call) {
-            QVariantMap args;
-            for (const TProcParamDecl &p : params)
-                if (p.Direction != TParamDirection::Out)
-                    args.insert(p.Name, call.In(p.Name));
-            Calls << args;
-            body(call);
-        };
-        m_double.emplace(decl);
-    }
-    QList<QVariantMap> Calls;
-
-private:
-    std::optional<TProcDouble> m_double;
+    TPosTrnSpy() : TProcSpy(QStringLiteral("QEL_REPORT_PACK"), QStringLiteral("GET_POS_TRN")) {}
 };
 
 TEST_F(TrnDetailsTest, ItemsSendTheirModesParameters)
