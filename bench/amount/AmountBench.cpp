@@ -8,13 +8,12 @@
 // rows (counter "heap_bytes_per_row" steady between every second client and
 // every client).
 
-#include "uAmountMainFormInt.h"
 #include "uBaseDM.h"
 #include "uEXLQelAmnt_TrnDetails.h"
 #include "uParams.h"
-#include "uQelAmnt_ComRepParams.h"
 
 #include "AmountClientObjects.h"
+#include "AmountTestSupport.h"
 #include "BenchWorld.h"
 #include "DirectPath.h"
 #include "ReportRun.h"
@@ -44,14 +43,6 @@ const char *const kLinesSql =
     "  JOIN SERVICE S ON S.ID = L.ID_SERVICE JOIN V_QEL_POS P ON P.ID = L.ID_POS "
     " WHERE SV.CLIENT_ID = ? AND C.WHO = ? AND L.DATEOF BETWEEN ? AND ? ORDER BY L.DATEOF, L.ID";
 
-class TBenchWindow : public QObject, public IAmountMainForm {
-public:
-    TBenchWindow() { RepParamsCreate(this); }
-    TMyParams *RepParams() override { return &Params; }
-    int GetClientInfoMask() override { return 0; }
-    TMyParams Params;
-};
-
 struct TClient {
     qint64 Id;
     int Who;
@@ -61,7 +52,7 @@ struct TClient {
 struct TBenchWorld {
     TDemoServer server{QStringLiteral("cards=100000,days=3")};
     QList<TClient> clients;
-    TBenchWindow window;
+    TFakeAmountWindow window;
 };
 
 TBenchWorld &World()
@@ -74,10 +65,7 @@ TBenchWorld &World()
     ServeParamsOnly()
         .AddParam(ptString, QStringLiteral("COM_SETTINGS&RepTmpltFldr"))
         ->SetAsString(QStringLiteral(QEL_BENCH_TEMPLATES));
-    TMyParams &p = world->window.Params;
-    for (const char *flag : {"SRVDetail", "SRVTotal"})
-        p.ParamByName(QLatin1String(flag))->SetAsBoolean(false);
-    p.ParamByName(QStringLiteral("SUMAmount"))->SetAsBoolean(true);
+    world->window.Params.ParamByName(QStringLiteral("SUMAmount"))->SetAsBoolean(true);
 
     const TOraRowSet rows = world->server.Session->Select(
         QStringLiteral("SELECT ID, WHO, '[' || ID || '] ' || NAME FROM V_QEL_CLIENT ORDER BY ID"), {});

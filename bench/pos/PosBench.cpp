@@ -10,12 +10,11 @@
 #include "uBaseDM.h"
 #include "uEXLQel_TrnDetails.h"
 #include "uParams.h"
-#include "uPosMainFormInt.h"
-#include "uQelPOS_ComRepParams.h"
 
 #include "BenchWorld.h"
 #include "DirectPath.h"
 #include "PosObjectsList.h"
+#include "PosTestSupport.h"
 #include "ReportRun.h"
 
 #include "data/Field.h"
@@ -39,19 +38,11 @@ const char *const kLinesSql =
     "  JOIN CARD K ON K.NAME = L.CARD "
     " WHERE L.ID_POS = ? AND L.DATEOF BETWEEN ? AND ? ORDER BY L.ID_POS, L.DATEOF, L.ID";
 
-class TBenchWindow : public QObject, public IPosMainForm {
-public:
-    TBenchWindow() { RepParamsCreate(this); }
-    bool GetIS_Group() override { return false; }
-    TMyParams *RepParams() override { return &Params; }
-    TMyParams Params;
-};
-
 struct TBenchWorld {
     TDemoServer server{QStringLiteral("cards=20000,pos=50,days=31")};
     std::unique_ptr<TClientDataSet> objects;
     QList<int> pos;
-    TBenchWindow window;
+    TFakePosWindow window;
 };
 
 TBenchWorld &World()
@@ -64,12 +55,8 @@ TBenchWorld &World()
     ServeParamsOnly()
         .AddParam(ptString, QStringLiteral("COM_SETTINGS&RepTmpltFldr"))
         ->SetAsString(QStringLiteral(QEL_BENCH_TEMPLATES));
-    TMyParams &p = world->window.Params;
-    for (const char *flag : {"ISGroup", "SRVTotal", "SRVDetail", "SUMAmount", "AllowNullPOS", "BNSDetail", "ShowPercentDiscount"})
-        p.ParamByName(QLatin1String(flag))->SetAsBoolean(false);
-    p.ParamByName(QStringLiteral("SRVTotal"))->SetAsBoolean(true);
-    p.ParamByName(QStringLiteral("SUMAmount"))->SetAsBoolean(true);
-    p.ParamByName(QStringLiteral("AllowCRDType"))->SetAsString(QStringLiteral("1"));
+    world->window.Set("SRVTotal", true);
+    world->window.Set("SUMAmount", true);
 
     world->objects = PosObjectsList(*world->server.Session, [](int) { return true; });
     for (world->objects->First(); !world->objects->Eof(); world->objects->Next())

@@ -14,12 +14,11 @@
 #include "uBaseDM.h"
 #include "uEXLQelRep_GivenCountTrnCards.h"
 #include "uParams.h"
-#include "uPosMainFormInt.h"
-#include "uQelPOS_ComRepParams.h"
 
 #include "BenchWorld.h"
 #include "DirectPath.h"
 #include "PosObjectsList.h"
+#include "PosTestSupport.h"
 #include "ReportRun.h"
 
 #include "data/Field.h"
@@ -56,31 +55,11 @@ const char *const kLinesSql =
     "  JOIN CLIENT C ON C.ID = K.CLIENT_ID "
     " ORDER BY N.CARD, N.ISTART, N.SHIFT_KEY, N.DATEOF, N.ID";
 
-// Page 6 of the window: the day interval, at least one servicing, by card.
-class TBenchWindow : public QObject, public IPosMainForm {
-public:
-    TBenchWindow() { RepParamsCreate(this); }
-    bool GetIS_Group() override { return false; }
-    TMyParams *RepParams() override { return &Params; }
-    bool CheckBoxChecked(const QString &name) override { return name == QLatin1String("chkTrnCount6"); }
-    QVariant ControlValue(const QString &name) override
-    {
-        if (name == QLatin1String("ComBoxTypeInterval6"))
-            return QStringLiteral("DAY");
-        if (name == QLatin1String("sedtTrnCount6"))
-            return 1;
-        if (name == QLatin1String("rgrOrdBy6"))
-            return 0;
-        return {};
-    }
-    TMyParams Params;
-};
-
 struct TBenchWorld {
     TDemoServer server{QStringLiteral("cards=20000,pos=50,days=31")};
     std::unique_ptr<TClientDataSet> objects;
     QList<QPair<int, QByteArray>> pos;
-    TBenchWindow window;
+    TFakePosWindow window;
 };
 
 TBenchWorld &World()
@@ -94,10 +73,11 @@ TBenchWorld &World()
     params.AddParam(ptString, QStringLiteral("COM_SETTINGS&RepTmpltFldr"))
         ->SetAsString(QStringLiteral(QEL_BENCH_TEMPLATES));
     params.AddParam(ptString, QStringLiteral("CURRENCY_MEASURE"))->SetAsString(QStringLiteral("руб"));
-    TMyParams &p = world->window.Params;
-    for (const char *flag : {"ISGroup", "SRVTotal", "SRVDetail", "SUMAmount", "AllowNullPOS", "BNSDetail", "ShowPercentDiscount"})
-        p.ParamByName(QLatin1String(flag))->SetAsBoolean(false);
-    p.ParamByName(QStringLiteral("AllowCRDType"))->SetAsString(QStringLiteral("1"));
+    // Page 6 of the window: the day interval, at least one servicing, by card.
+    world->window.Checked << QStringLiteral("chkTrnCount6");
+    world->window.Values = {{QStringLiteral("ComBoxTypeInterval6"), QStringLiteral("DAY")},
+                            {QStringLiteral("sedtTrnCount6"), 1},
+                            {QStringLiteral("rgrOrdBy6"), 0}};
 
     world->objects = PosObjectsList(*world->server.Session, [](int) { return true; });
     TClientDataSet &objects = *world->objects;
