@@ -10,6 +10,7 @@
 
 #include "server/ServerPackages.h"
 #include "server/packages/PackageUtil.h"
+#include "server/packages/QelPosParamDecl.h"
 #include "server/packages/QelPosLines.h"
 #include "server/packages/ReportScope.h"
 
@@ -119,27 +120,11 @@ void GetPosDiscountBalanse(TOraCall &call)
     call.SetCursor(QStringLiteral("DATASET"), call.Query(sql.arg(percent, kSums, kLineFrom, where.Sql), where.Binds));
 }
 
-TProcParamDecl Float(const char *name)
-{
-    return In(QLatin1String(name), TOraDataType::Float);
-}
-TProcParamDecl Date(const char *name)
-{
-    return In(QLatin1String(name), TOraDataType::Date);
-}
-TProcParamDecl Text(const char *name)
-{
-    return In(QLatin1String(name), TOraDataType::String);
-}
-TProcParamDecl Dataset()
-{
-    return Out(QStringLiteral("DATASET"), TOraDataType::Cursor);
-}
-
 } // namespace
 
 void RegisterPosBalancePacks()
 {
+    using namespace PosParam;
     auto &r = TOraProcRegistry::Instance();
     const QString pack = QStringLiteral("QEL_REPORT_PACK");
     r.Register(TProcDecl::Function(pack, QStringLiteral("GET_POS_BALANSE"), TOraDataType::Cursor,
