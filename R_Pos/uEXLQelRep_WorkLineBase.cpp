@@ -32,6 +32,7 @@ void TEXLQelRep_WorkLineBase::AddSheetBands(const QString &sheet, const QString 
                                             QPair<int, int> summary)
 {
     const auto range = [&lastCol](int first, int last) { return QStringLiteral("A%1:%2%3").arg(first).arg(lastCol).arg(last); };
+    m_sheet = sheet;
     ExlRep->SetTemplSheet(sheet);
     TEXLReportBands &bands = ExlRep->Bands();
     bands.Add(xlrbtTitle, QStringLiteral("Title"), range(1, titleLast));
@@ -58,6 +59,55 @@ void TEXLQelRep_WorkLineBase::DataModuleCreate()
     ExlRep->OnSetCellValue =
         TEvent<TEXLReport *, TEXLReportBand *, int, int, QVariant &>(this, &TEXLQelRep_WorkLineBase::ExlRepSetCellValue);
     SetCountDataProc([this] { Load(); });
+}
+
+void TEXLQelRep_WorkLineBase::Init()
+{
+    ExlReport = ExlRep;
+    ExlRep->SetDataSet(DS);
+    TEXLBaseQelRep_POS::Init();
+    ExlRep->SetTemplSheet(m_sheet);
+}
+
+void TEXLQelRep_WorkLineBase::DefineFields(std::initializer_list<TFieldDef> own)
+{
+    static const TFieldDef kLine[] = {{"POS", ftFloat, 0, true},
+                                      {"POS_FULLNAME", ftString, 500, false},
+                                      {"TERMINAL", ftFloat, 0, true},
+                                      {"ID_WORKLINE", ftFloat, 0, true},
+                                      {"WORKLINE_NAME", ftString, 100, true},
+                                      {"AMOUNT", ftFloat, 0, false},
+                                      {"BEFORE_SUMPRICE", ftFloat, 0, false},
+                                      {"DISCOUNT", ftFloat, 0, false},
+                                      {"AFTER_SUMPRICE", ftFloat, 0, false},
+                                      {"ID_SERVICE", ftFloat, 0, false},
+                                      {"SERVICE", ftString, 100, false}};
+    static const TFieldDef kGroup[] = {{"ID_GROUP", ftInteger, 0, false}, {"GRPOS_FULLNAME", ftString, 500, false}};
+    const auto add = [this](const TFieldDef &def) {
+        DS->FieldDefs().Add(QLatin1String(def.Name), def.Type, def.Size, def.Required);
+    };
+    for (const TFieldDef &def : kLine)
+        add(def);
+    for (const TFieldDef &def : own)
+        add(def);
+    for (const TFieldDef &def : kGroup)
+        add(def);
+}
+
+QVariantList TEXLQelRep_WorkLineBase::LineValues(TOraStoredProc *cursor)
+{
+    QVariantList values;
+    for (const char *name : {"POS", "POS_FULLNAME", "TERMINAL", "ID_WORKLINE", "WORKLINE_NAME", "AMOUNT",
+                             "BEFORE_SUMPRICE", "DISCOUNT", "AFTER_SUMPRICE"})
+        values << cursor->FieldByName(QLatin1String(name))->Value();
+    return values;
+}
+
+void TEXLQelRep_WorkLineBase::SetAmountFormat(TWorksheet *sheet, const QString &amountCol, int reportRow,
+                                              const QVariant &marker)
+{
+    sheet->SetNumberFormat(amountCol + QString::number(reportRow),
+                           NumberFormatOf(marker.toString() == QLatin1String("1") ? nfkCost : nfkAmount));
 }
 
 void TEXLQelRep_WorkLineBase::AddCaptionGroups()

@@ -8,6 +8,10 @@
 #include "uEXLBaseQelRep_POS.h"
 
 #include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <initializer_list>
 #include <QPair>
 
 class TEXLReport;
@@ -21,6 +25,7 @@ class TEXLQelRep_WorkLineBase : public TEXLBaseQelRep_POS {
 public:
     using TEXLBaseQelRep_POS::TEXLBaseQelRep_POS;
 
+    void Init() override;
     void AddCaptionGroups() override;
     TCustomOraQuery *GetMainProc() override;
     void ReadOptions() override;
@@ -49,6 +54,22 @@ protected:
     // The (template row, column) cells of the amount totals.
     virtual QList<QPair<int, int>> AmountTotalCells() const = 0;
 
+    // A field of DS.
+    struct TFieldDef {
+        const char *Name;
+        TFieldType Type;
+        int Size;
+        bool Required;
+    };
+    // The fields of DS: the object, work line and sums, the service, `own`, then
+    // the group (the order AppendRow gives them).
+    void DefineFields(std::initializer_list<TFieldDef> own);
+    // The object, work line and sums of the cursor's row, in the order of DS.
+    static QVariantList LineValues(TOraStoredProc *cursor);
+    // The amount cell of a sheet row in the cost format when the row's marker
+    // is 1, else in the amount format.
+    void SetAmountFormat(TWorksheet *sheet, const QString &amountCol, int reportRow, const QVariant &marker);
+
     // Bands and dictionary of a sheet whose columns run from A to `lastCol`.
     void AddSheetBands(const QString &sheet, const QString &lastCol, const QList<QPair<int, int>> &headerRows,
                        const QList<QPair<int, int>> &footerRows, int titleLast, int detailRow, QPair<int, int> summary);
@@ -59,5 +80,7 @@ protected:
     QList<int> m_hideAfterBuild;
 
 private:
+    QString m_sheet;
+
     void ExlRepSetCellValue(TEXLReport *report, TEXLReportBand *band, int col, int templateRow, QVariant &value);
 };

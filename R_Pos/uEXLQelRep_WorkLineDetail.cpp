@@ -16,23 +16,11 @@ const QString kSheet = QStringLiteral("TurnOver_WorkLineDetail");
 void TEXLQelRep_WorkLineDetail::CreateComponents()
 {
     TEXLQelRep_WorkLineBase::CreateComponents();
-    struct TDef {
-        const char *Name;
-        TFieldType Type;
-        int Size;
-        bool Required;
-    };
-    const TDef defs[] = {{"POS", ftFloat, 0, true},              {"POS_FULLNAME", ftString, 500, false},
-                         {"TERMINAL", ftFloat, 0, true},         {"ID_WORKLINE", ftFloat, 0, true},
-                         {"WORKLINE_NAME", ftString, 100, true}, {"AMOUNT", ftFloat, 0, false},
-                         {"BEFORE_SUMPRICE", ftFloat, 0, false}, {"DISCOUNT", ftFloat, 0, false},
-                         {"AFTER_SUMPRICE", ftFloat, 0, false},  {"ID_SERVICE", ftFloat, 0, false},
-                         {"SERVICE", ftString, 100, false},      {"DATEOF", ftDateTime, 0, false},
-                         {"GRAPH_NUM", ftFloat, 0, false},       {"BASE_PRICE", ftFloat, 0, false},
-                         {"TYPE_DISCOUNT", ftString, 4000, false}, {"AFTER_PRICE", ftFloat, 0, false},
-                         {"ID_GROUP", ftInteger, 0, false},      {"GRPOS_FULLNAME", ftString, 500, false}};
-    for (const TDef &def : defs)
-        DS->FieldDefs().Add(QLatin1String(def.Name), def.Type, def.Size, def.Required);
+    DefineFields({{"DATEOF", ftDateTime, 0, false},
+                  {"GRAPH_NUM", ftFloat, 0, false},
+                  {"BASE_PRICE", ftFloat, 0, false},
+                  {"TYPE_DISCOUNT", ftString, 4000, false},
+                  {"AFTER_PRICE", ftFloat, 0, false}});
     AddSheetBands(kSheet, QStringLiteral("R"), {{10, 11}, {13, 14}, {16, 16}, {18, 18}},
                   {{29, 30}, {26, 27}, {24, 24}, {22, 22}}, 7, 20, {31, 44});
 }
@@ -47,10 +35,7 @@ void TEXLQelRep_WorkLineDetail::DataModuleCreate()
 
 void TEXLQelRep_WorkLineDetail::Init()
 {
-    ExlReport = ExlRep;
-    ExlRep->SetDataSet(DS);
     TEXLQelRep_WorkLineBase::Init();
-    ExlRep->SetTemplSheet(kSheet);
     FDateCol = ColumnIndex(QStringLiteral("F"));
     FServiceCol = ColumnIndex(QStringLiteral("E"));
 }
@@ -73,9 +58,9 @@ void TEXLQelRep_WorkLineDetail::AppendRow(TOraStoredProc *c)
     const QString discount = percent->IsNull() ? QString()
                                                : QString::number(percent->AsFloat(), 'f', 2)
                                                      + c->FieldByName(QStringLiteral("TYPE_DISCOUNT"))->AsString();
-    DS->AppendRecord(QVariantList{v("POS"), v("POS_FULLNAME"), v("TERMINAL"), v("ID_WORKLINE"), v("WORKLINE_NAME"), v("AMOUNT"),
-                                  v("BEFORE_SUMPRICE"), v("DISCOUNT"), v("AFTER_SUMPRICE"), v("ID_SERVICE"), v("SERVICE"),
-                                  v("DATEOF"), v("GRAPH_NUM"), v("BASE_PRICE"), discount, v("AFTER_PRICE")}
+    DS->AppendRecord(LineValues(c)
+                     + QVariantList{v("ID_SERVICE"), v("SERVICE"), v("DATEOF"), v("GRAPH_NUM"), v("BASE_PRICE"),
+                                    discount, v("AFTER_PRICE")}
                      + GroupValues(c));
 }
 
@@ -104,8 +89,7 @@ void TEXLQelRep_WorkLineDetail::ExlRepFormatCell(TEXLReport *, TEXLReportBand *b
             m_hideAfterBuild << reportRow + 1;
     }
     if (col == kColR && (templateRow == 20 || templateRow == 22 || templateRow == 26 || templateRow == 29 || templateRow == 32))
-        sheet->SetNumberFormat(QStringLiteral("I%1").arg(reportRow),
-                               NumberFormatOf(value.toString() == QLatin1String("1") ? nfkCost : nfkAmount));
+        SetAmountFormat(sheet, QStringLiteral("I"), reportRow, value);
 }
 
 void TEXLQelRep_WorkLineDetail::DoAfterBuild(TEXLReport *report, TWorksheet *sheet, int colCount, int rowCount)

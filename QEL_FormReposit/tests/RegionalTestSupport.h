@@ -4,6 +4,7 @@
 // folder, a recording message sink, and doubles of server procedures
 // registered for one test.
 
+#include "ParamsOnlyDM.h"
 #include "uBaseDM.h"
 #include "uComFunctions.h"
 #include "uParamDMInt.h"
@@ -66,15 +67,7 @@ public:
     void RefreshParams() override {}
 
     // The constants as the demo server has them.
-    void AddServerConstants()
-    {
-        const QList<QPair<const char *, const char *>> constants = {
-            {"ALL_EM", "1"},          {"ALL_EXT", "2"},        {"INT_EM", "3"},   {"EXT_EM", "4"},
-            {"EXT_FIL", "5"},         {"INT_FIL", "6"},        {"dtCLIENT", "CLIENT"}, {"dtSERVICE", "SERVICE"},
-            {"dtPOS", "POS"},         {"dtGRPOS", "GRPOS"},    {"dtCARD", "CARD"}, {"dtSHEM", "SHEM"}};
-        for (const auto &[name, value] : constants)
-            Consts.AddParam(ptVariant, QLatin1String(name))->SetValue(QString::fromUtf8(value));
-    }
+    void AddServerConstants() { ::AddServerConstants(Consts); }
 
     TMyParams Params;
     TMyParams Consts;

@@ -4,13 +4,9 @@
 
 #include "uDecoratedMainBaseForm_QEL.h"
 
-#include "FakeConsoleHost.h"
-#include "FormServerFixture.h"
-#include "QuillorInterface.h"
-#include "uFilesForEMail.h"
+#include "PluginWindowFixture.h"
 #include "uParams.h"
 #include "uQel_ComDataModule.h"
-#include "uRcheckObjectsDM.h"
 
 #include "rtl/IniFile.h"
 #include "vcl/CheckLst.h"
@@ -24,22 +20,6 @@ namespace {
 const TReportDecl kReports[] = {
     {"{R1}", "Оборот по обслуживанию", "Отчет по обслуживаниям на ТО"},
     {"{R2}", "Оборот по картам", "Отчет по обслуженным на ТО картам"},
-};
-
-// A parameters module that only holds parameters.
-class TParamsOnly : public TInterfacedObject, public IParamDM {
-public:
-    TOraSession *GetSession() override { return nullptr; }
-    QString GetShema() override { return QStringLiteral("QEL"); }
-    QObject *GetParamsDM() override { return nullptr; }
-    TMyParam *FindParam(const QString &name) override { return Params.FindParam(name); }
-    TMyParam *ParamByName(const QString &name) override { return Params.ParamByName(name); }
-    TMyParams *GetParams() override { return &Params; }
-    void SrvParamValues(const QString &name, QVariant &value) override { value = Params.GetValues(name); }
-    TMyParam *FindConst(const QString &name) override { return Params.FindParam(name); }
-    TMyParam *ConstByName(const QString &name) override { return Params.ParamByName(name); }
-    void RefreshParams() override {}
-    TMyParams Params;
 };
 
 class TRegionalWindow : public TDecoratedMainBaseForm_QEL {
@@ -71,32 +51,9 @@ protected:
     }
 };
 
-class RegionalWindowTest : public FormServerTest {
+class RegionalWindowTest : public PluginWindowFixture {
 protected:
-    void SetUp() override
-    {
-        FormServerTest::SetUp();
-        ResetConsoleState();
-        FinalizeFilesForEMail();
-        SetRcheckServiceGUID(QStringLiteral("{8E1B7C52-0C55-4D8B-9E36-3C0A2D7B1F00}"));
-        m_host = std::make_unique<TFakeConsoleHost>(m_session.get(), "QEL");
-        m_params = IParamDMPtr(new TParamsOnly);
-        // The constants the regional data module reads, as the demo server has them.
-        const QList<QPair<const char *, const char *>> constants = {
-            {"ALL_EM", "1"}, {"ALL_EXT", "2"}, {"INT_EM", "3"}, {"EXT_EM", "4"}, {"EXT_FIL", "5"}, {"INT_FIL", "6"},
-            {"dtCLIENT", "CLIENT"}, {"dtSERVICE", "SERVICE"}, {"dtPOS", "POS"}, {"dtGRPOS", "GRPOS"},
-            {"dtCARD", "CARD"}, {"dtSHEM", "SHEM"}};
-        for (const auto &[name, value] : constants)
-            Params().Params.AddParam(ptVariant, QLatin1String(name))->SetValue(QString::fromUtf8(value));
-    }
-    void TearDown() override
-    {
-        m_host.reset();
-        SetGetIntParamDMHook(m_previousHook);
-        ResetConsoleState();
-        FormServerTest::TearDown();
-    }
-    TParamsOnly &Params() { return static_cast<TParamsOnly &>(*m_params); }
+    RegionalWindowTest() : PluginWindowFixture(QStringLiteral("{8E1B7C52-0C55-4D8B-9E36-3C0A2D7B1F00}")) {}
     void SetBaseReport(const char *value)
     {
         TIniFile ini(QDir(m_host_dir.path()).filePath(QStringLiteral("Settings.ini")));
@@ -117,13 +74,6 @@ protected:
         w->FormReport(&item, report);
         EXPECT_FALSE(report);
     }
-
-    std::unique_ptr<TFakeConsoleHost> m_host;
-    IParamDMPtr m_params;
-    TGetIntParamDMHook m_previousHook = SetGetIntParamDMHook([this](IParamDMPtr &module, TOraSession *, const QString &) {
-        module = m_params;
-        return true;
-    });
 };
 
 TEST_F(RegionalWindowTest, TheLocalSettingChoosesBuilderAndMenu)
@@ -192,8 +142,8 @@ TEST_F(RegionalWindowTest, MailRecordsComeFromTheParameters)
         {"FIRM_NAME", QStringLiteral("Нефтекарт")},        {"E-MAIL&Copy", QStringLiteral("copy@example.ru")},
         {"E-MAIL&Sbct", QStringLiteral("Отчеты")},         {"E-MAIL&Txt", QStringLiteral("Во вложении")}};
     for (const auto &[name, value] : values)
-        Params().Params.AddParam(ptVariant, QLatin1String(name))->SetValue(value);
-    TMyParam *auth = Params().Params.AddParam(ptBoolean, QStringLiteral("E-MAIL&ISPswrd"));
+        Params().AddParam(ptVariant, QLatin1String(name))->SetValue(value);
+    TMyParam *auth = Params().AddParam(ptBoolean, QStringLiteral("E-MAIL&ISPswrd"));
     for (const bool useAuth : {true, false}) {
         SCOPED_TRACE(useAuth);
         auth->SetAsBoolean(useAuth);
@@ -214,7 +164,7 @@ TEST_F(RegionalWindowTest, MailRecordsComeFromTheParameters)
         w->Free();
     }
     // A parameter the module lacks raises its not-found error.
-    Params().Params.Remove(Params().Params.FindParam(QStringLiteral("E-MAIL&Sbct")));
+    Params().Remove(Params().FindParam(QStringLiteral("E-MAIL&Sbct")));
     auto *w = Make();
     EXPECT_ANY_THROW(w->PrepareByEmail());
     w->Free();

@@ -4,7 +4,10 @@
 // prepared through the stand-in main window, and a saved workbook read back
 // with openpyxl.
 
+#include "AmountClientObjects.h"
 #include "AmountTestSupport.h"
+#include "ProcSpy.h"
+#include "PythonJson.h"
 #include "RegionalTestSupport.h"
 
 #include "data/ClientDataSet.h"
@@ -19,29 +22,27 @@
 #include <memory>
 #include <optional>
 
-// Records the input arguments of a server procedure on every call and runs the
-// real body.
-class TProcSpy {
-public:
-    TProcSpy(const QString &package, const QString &name)
-    {
-        const TProcDecl *real = TOraProcRegistry::Instance().Find(package, name);
-        TProcDecl decl = *real;
-        decl.Body = [this, body = real->Body, params = real->Params](TOraCall &call) {
-            QVariantMap args;
-            for (const TProcParamDecl &p : params)
-                if (p.Direction != TParamDirection::Out)
-                    args.insert(p.Name, call.In(p.Name));
-            Calls << args;
-            body(call);
-        };
-        m_double.emplace(decl);
+// Sets the call's DATASET cursor to fixed rows of `columns` in order (no row:
+// an empty cursor with those columns).
+inline void SetCannedCursor(TOraCall &call, const QStringList &columns, const QList<QVariantList> &rows)
+{
+    QStringList parts;
+    for (const QString &c : columns)
+        parts << QStringLiteral("? AS %1").arg(c);
+    QStringList selects;
+    QVariantList binds;
+    for (const QVariantList &row : rows) {
+        selects << QStringLiteral("SELECT ") + parts.join(QStringLiteral(", "));
+        binds += row;
     }
-    QList<QVariantMap> Calls;
-
-private:
-    std::optional<TProcDouble> m_double;
-};
+    if (rows.isEmpty()) {
+        QStringList nulls;
+        for (const QString &c : columns)
+            nulls << QStringLiteral("NULL AS %1").arg(c);
+        selects << QStringLiteral("SELECT %1 WHERE 0").arg(nulls.join(QStringLiteral(", ")));
+    }
+    call.SetCursor(QStringLiteral("DATASET"), call.Query(selects.join(QStringLiteral(" UNION ALL ")), binds));
+}
 
 inline const QDateTime kAmountRepFrom(QDate(2026, 11, 1), QTime(0, 0));
 inline const QDateTime kAmountRepTo(QDate(2026, 11, 3), QTime(0, 0));
@@ -64,23 +65,7 @@ public:
     // builds it: every row marked.
     std::unique_ptr<TClientDataSet> Clients(const QList<int> &ids = {})
     {
-        auto ds = std::make_unique<TClientDataSet>();
-        const QList<QPair<const char *, TFieldType>> fields = {
-            {"ID", ftFloat},           {"RCHECK", ftString},      {"NAME", ftString},     {"Caption", ftString},
-            {"WHO", ftFloat},          {"IN_WORK", ftFloat},      {"EXT_INFO", ftString}, {"ADDRESS", ftString},
-            {"PHONE", ftString},       {"E_MAIL", ftString},      {"DESCRIPTION", ftString}, {"PASSPORT", ftString},
-            {"FIELD_FOR_FIND", ftString}, {"ROWID_QUERY", ftString}, {"FAX", ftString}};
-        for (const auto &[name, type] : fields)
-            ds->FieldDefs().Add(QLatin1String(name), type, type == ftString ? 200 : 0);
-        ds->CreateDataSet();
-        const TOraRowSet rows = m_session->Select(
-            QStringLiteral("SELECT ID, '+', NAME, '[' || ID || '] ' || NAME, WHO, IN_WORK, EXT_INFO, ADDRESS, PHONE, "
-                           "E_MAIL, DESCRIPTION, PASSPORT, FIELD_FOR_FIND, ROWID_QUERY, FAX FROM V_QEL_CLIENT ORDER BY ID"),
-            {});
-        for (const QVariantList &row : rows.Rows)
-            if (ids.isEmpty() || ids.contains(row.at(0).toInt()))
-                ds->AppendRecord(row);
-        return ds;
+        return AmountClientObjects(*m_session, [&ids](qint64 id) { return ids.isEmpty() || ids.contains(int(id)); });
     }
 
     // A module of type T prepared over the objects, with the options set first.
@@ -109,13 +94,7 @@ public:
             "print(json.dumps({'cells': {c.coordinate: c.value for row in ws.iter_rows() for c in row if c.value is not None},"
             " 'formats': {c.coordinate: c.number_format for row in ws.iter_rows() for c in row if c.value is not None},"
             " 'widths': {k: 0 if v.hidden else v.width for k, v in ws.column_dimensions.items()}}, default=str))\n");
-        QProcess python;
-        python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, fileName});
-        if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-            ADD_FAILURE() << python.readAllStandardError().toStdString();
-            return {};
-        }
-        return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        return PythonJson(script, {fileName}).object();
     }
 
     // The numbers of column `col` on the rows whose column A shows `label`.

@@ -8,7 +8,7 @@
 // in e-mail mode, each client's workbook sent to a loopback SMTP server at the
 // client's own addresses.
 
-#include "../../host/tests/ConsoleHostFolder.h"
+#include "../../QEL_FormReposit/tests/PluginScriptRun.h"
 
 #include <QDir>
 #include <QMap>
@@ -42,22 +42,7 @@ QJsonObject Totals(const QString &fileName, int column)
         "    elif row[0] == 'Итого по отчёту': overall = row[col - 1]\n"
         "    elif isinstance(row[0], str) and row[0].startswith('['): lines += 1\n"
         "print(json.dumps({'footers': footers, 'overall': overall, 'lines': lines}, default=str))\n");
-    QProcess python;
-    python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, fileName, QString::number(column)});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
-
-double SqlValue(const QString &db, const QString &sql)
-{
-    QProcess server;
-    server.start(QStringLiteral(QEL_SERVER_EXE), {QStringLiteral("sql"), db, sql});
-    server.waitForFinished(60000);
-    const QStringList lines = QString::fromUtf8(server.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    return lines.isEmpty() ? -1 : lines.last().trimmed().toDouble();
+    return PythonJson(script, {fileName, QString::number(column)}).object();
 }
 
 // Every row of the first sheet, values only (null for an empty cell).
@@ -67,25 +52,15 @@ QJsonArray SheetRows(const QString &fileName)
         "import json, sys, openpyxl\n"
         "ws = openpyxl.load_workbook(open(sys.argv[1], 'rb')).worksheets[0]\n"
         "print(json.dumps([list(r) for r in ws.iter_rows(values_only=True)], default=str))\n");
-    QProcess python;
-    python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, fileName});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    return PythonJson(script, {fileName}).array();
 }
 
 // The first column of every row of a query, as numbers.
 QList<double> SqlColumn(const QString &db, const QString &sql)
 {
-    QProcess server;
-    server.start(QStringLiteral(QEL_SERVER_EXE), {QStringLiteral("sql"), db, sql});
-    server.waitForFinished(60000);
-    QStringList lines = QString::fromUtf8(server.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     QList<double> values;
-    for (qsizetype i = 1; i < lines.size(); ++i)
-        values << lines.at(i).section(u'|', 0, 0).trimmed().toDouble();
+    for (const QStringList &cells : ServerRows(db, sql))
+        values << cells.value(0).toDouble();
     return values;
 }
 
@@ -142,15 +117,12 @@ protected:
     {
         const QString out = QDir(s_dir->path()).filePath(name);
         QDir().mkpath(out);
-        QFile scriptFile(QDir(s_dir->path()).filePath(name + QStringLiteral(".qel")));
-        EXPECT_TRUE(scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        scriptFile.write(QStringLiteral("open Qel_Amount\n%1mark all\nperiod 2026-11-01 2026-11-10\nmode save\n"
-                                        "folder \"%2\"\nrun\nclose\n")
-                             .arg(steps, out)
-                             .toUtf8());
-        scriptFile.close();
-        RunProgram(QStringLiteral(QEL_CONSOLE_EXE), {QStringLiteral("--db"), s_db, QStringLiteral("--script"), scriptFile.fileName()},
-                   s_dir->path(), "ru_RU.UTF-8");
+        const QString scriptFile =
+            WriteScript(QDir(s_dir->path()).filePath(name + QStringLiteral(".qel")),
+                        QStringLiteral("open Qel_Amount\n%1mark all\nperiod 2026-11-01 2026-11-10\nmode save\n"
+                                       "folder \"%2\"\nrun\nclose\n")
+                            .arg(steps, out));
+        RunScript(s_db, scriptFile, s_dir->path(), "ru_RU.UTF-8");
         const QStringList files = QDir(out).entryList(QDir::Files);
         EXPECT_EQ(files.size(), 1) << files.join(u' ').toStdString();
         return files.isEmpty() ? QJsonArray() : SheetRows(QDir(out).filePath(files.first()));
@@ -259,19 +231,6 @@ TEST_F(AmountConsoleRun, CurrentBonusOnPrivatePersonsCardsWithoutServiceDetail)
               1);
 }
 
-// The rows of a query as lists of texts (NULL for a null value).
-QList<QStringList> SqlRows(const QString &db, const QString &sql)
-{
-    QProcess server;
-    server.start(QStringLiteral(QEL_SERVER_EXE), {QStringLiteral("sql"), db, sql});
-    server.waitForFinished(60000);
-    const QStringList lines = QString::fromUtf8(server.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    QList<QStringList> rows;
-    for (qsizetype i = 1; i < lines.size(); ++i)
-        rows << lines.at(i).split(u'|');
-    return rows;
-}
-
 QString ScriptWord(QString text)
 {
     return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -283,7 +242,7 @@ QString ScriptWord(QString text)
 // only; the client without an address is listed as refused.
 TEST_F(AmountConsoleRun, EMailModeSendsEachClientItsWorkbookAtItsOwnAddresses)
 {
-    const QList<QStringList> clients = SqlRows(
+    const QList<QStringList> clients = ServerRows(
         s_db, QStringLiteral("SELECT ID, NAME, E_MAIL FROM CLIENT WHERE ID = 1 OR NAME IN ('ООО \"Вектор-Транс\"', "
                              "'ООО \"Тихая гавань\"') ORDER BY ID"));
     ASSERT_EQ(clients.size(), 3);
@@ -310,16 +269,12 @@ TEST_F(AmountConsoleRun, EMailModeSendsEachClientItsWorkbookAtItsOwnAddresses)
     TConsoleHostFolder host;
     host.UseSmtp(smtp.Port());
     const QString send = QDir(s_dir->path()).filePath(QStringLiteral("send"));
-    QFile scriptFile(QDir(s_dir->path()).filePath(QStringLiteral("mail.qel")));
-    ASSERT_TRUE(scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    scriptFile.write(QStringLiteral("open Qel_Amount\nmark %1\nperiod 2026-11-01 2026-11-10\ntick \"Оборот по обслуживанию\"\n"
-                                    "mode email\nfolder \"%2\"\nset chkCurrentAddress 1\nrun\nanswer yes\nsend\nclose\n")
-                         .arg(names.join(u' '), send)
-                         .toUtf8());
-    scriptFile.close();
-    const QString out = RunProgram(QStringLiteral(QEL_CONSOLE_EXE),
-                                   {QStringLiteral("--db"), s_db, QStringLiteral("--script"), scriptFile.fileName()},
-                                   s_dir->path(), host, "ru_RU.UTF-8");
+    const QString scriptFile = WriteScript(
+        QDir(s_dir->path()).filePath(QStringLiteral("mail.qel")),
+        QStringLiteral("open Qel_Amount\nmark %1\nperiod 2026-11-01 2026-11-10\ntick \"Оборот по обслуживанию\"\n"
+                       "mode email\nfolder \"%2\"\nset chkCurrentAddress 1\nrun\nanswer yes\nsend\nclose\n")
+            .arg(names.join(u' '), send));
+    const QString out = RunScript(s_db, scriptFile, s_dir->path(), host, "ru_RU.UTF-8");
     EXPECT_TRUE(out.contains(QStringLiteral("mail: 2 sent, 0 not sent"))) << out.toStdString();
     const QString refusals = out.section(QStringLiteral("Отказано в формировании"), 1);
     EXPECT_TRUE(refusals.contains(refused)) << out.toStdString();
@@ -356,16 +311,12 @@ TEST_F(AmountConsoleRun, EMailModeSendsEachClientItsWorkbookAtItsOwnAddresses)
 TEST(AmountScriptEndToEnd, ClientTurnoverInBothFormsMatchesTheServicingLinesInBothLocales)
 {
     QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("demo.db"));
-    RunProgram(QStringLiteral(QEL_SERVER_EXE),
-               {QStringLiteral("init"), db, QStringLiteral("--demo"), QStringLiteral("--scale"),
-                QStringLiteral("cards=60,pos=6,days=10")},
-               dir.path());
+    const QString db = InitDemoDatabase(dir);
     const QString lines = QStringLiteral(" FROM SERVICING_LINE L JOIN SERVICING SV ON SV.ID = L.ID_SERVICING "
                                          "WHERE L.DATEOF BETWEEN '2026-11-01 00:00:00' AND '2026-11-10 23:59:59'");
-    const double total = SqlValue(db, QStringLiteral("SELECT ROUND(SUM(L.AFTER_SUMPRICE), 2)") + lines);
-    const int clients = int(SqlValue(db, QStringLiteral("SELECT COUNT(DISTINCT SV.CLIENT_ID)") + lines));
-    const int allClients = int(SqlValue(db, QStringLiteral("SELECT COUNT(*) FROM CLIENT")));
+    const double total = ServerValue(db, QStringLiteral("SELECT ROUND(SUM(L.AFTER_SUMPRICE), 2)") + lines);
+    const int clients = int(ServerValue(db, QStringLiteral("SELECT COUNT(DISTINCT SV.CLIENT_ID)") + lines));
+    const int allClients = int(ServerValue(db, QStringLiteral("SELECT COUNT(*) FROM CLIENT")));
     ASSERT_GT(total, 0);
     for (const QByteArray &locale : {QByteArray("C"), QByteArray("ru_RU.UTF-8")}) {
         for (const bool details : {false, true}) {
@@ -373,16 +324,13 @@ TEST(AmountScriptEndToEnd, ClientTurnoverInBothFormsMatchesTheServicingLinesInBo
             const QString out =
                 QDir(dir.path()).filePath(QStringLiteral("out-%1-%2").arg(QString::fromLatin1(locale)).arg(details));
             QDir().mkpath(out);
-            QFile scriptFile(QDir(dir.path()).filePath(QStringLiteral("run.qel")));
-            ASSERT_TRUE(scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            scriptFile.write(QStringLiteral("open Qel_Amount\nmark all\nperiod 2026-11-01 2026-11-10\n"
-                                            "tick \"Оборот по обслуживанию\"\n%1set ChBoxSumAmount1 1\nmode save\n"
-                                            "folder \"%2\"\nrun\nclose\n")
-                                 .arg(details ? QStringLiteral("set ChBoxTurnOverTotal 0\n") : QString(), out)
-                                 .toUtf8());
-            scriptFile.close();
-            RunProgram(QStringLiteral(QEL_CONSOLE_EXE),
-                       {QStringLiteral("--db"), db, QStringLiteral("--script"), scriptFile.fileName()}, dir.path(), locale);
+            const QString scriptFile =
+                WriteScript(QDir(dir.path()).filePath(QStringLiteral("run.qel")),
+                            QStringLiteral("open Qel_Amount\nmark all\nperiod 2026-11-01 2026-11-10\n"
+                                           "tick \"Оборот по обслуживанию\"\n%1set ChBoxSumAmount1 1\nmode save\n"
+                                           "folder \"%2\"\nrun\nclose\n")
+                                .arg(details ? QStringLiteral("set ChBoxTurnOverTotal 0\n") : QString(), out));
+            RunScript(db, scriptFile, dir.path(), locale);
             const QStringList files = QDir(out).entryList(QDir::Files);
             ASSERT_EQ(files.size(), 1);
             // Column P of the details (after the discount), column I of the totals.
@@ -408,24 +356,22 @@ TEST(AmountScriptEndToEnd, ClientTurnoverInBothFormsMatchesTheServicingLinesInBo
 TEST(AmountScriptEndToEnd, PrizeTurnoverAndQuestionnaireMatchTheDemoTablesInBothLocales)
 {
     QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("demo.db"));
-    RunProgram(QStringLiteral(QEL_SERVER_EXE),
-               {QStringLiteral("init"), db, QStringLiteral("--demo"), QStringLiteral("--scale"),
-                QStringLiteral("cards=60,pos=6,days=10")},
-               dir.path());
+    const QString db = InitDemoDatabase(dir);
     const QString period = QStringLiteral("BETWEEN '2026-11-01 00:00:00' AND '2026-11-10 23:59:59'");
     const QString lines = QStringLiteral(" FROM SERVICING_LINE L WHERE L.DATEOF ") + period;
     const QString prizes = QStringLiteral(" FROM BONUS_MOVE B JOIN TERMINAL T ON T.ID = B.TERMINAL AND T.IS_PRIZE = 1 "
                                           "WHERE B.KIND = 2 AND B.ID_SERVICING IS NULL AND B.DATEOF ") + period;
-    const double after = SqlValue(db, QStringLiteral("SELECT ROUND(SUM(L.AFTER_SUMPRICE), 2)") + lines);
-    const double accrued = SqlValue(db, QStringLiteral("SELECT ROUND(SUM(L.BONUS_ACCRUED), 2)") + lines);
-    const int lineCount = int(SqlValue(db, QStringLiteral("SELECT COUNT(*)") + lines));
-    const int cards = int(SqlValue(db, QStringLiteral("SELECT COUNT(DISTINCT L.CARD)") + lines));
-    const double prized = SqlValue(db, QStringLiteral("SELECT ROUND(SUM(B.AMOUNT), 2)") + prizes);
-    const int prizeCount = int(SqlValue(db, QStringLiteral("SELECT COUNT(*)") + prizes));
-    const int prizeCards = int(SqlValue(db, QStringLiteral("SELECT COUNT(DISTINCT B.CARD)") + prizes));
-    const double bonus = SqlValue(db, QStringLiteral("SELECT ROUND(SUM(B.AMOUNT), 2) FROM BONUS_MOVE B WHERE B.KIND = 1 "
-                                                     "AND B.DATEOF ") + period);
+    const double after = ServerValue(db, QStringLiteral("SELECT ROUND(SUM(L.AFTER_SUMPRICE), 2)") + lines);
+    const double accrued = ServerValue(db, QStringLiteral("SELECT ROUND(SUM(L.BONUS_ACCRUED), 2)") + lines);
+    const int lineCount = int(ServerValue(db, QStringLiteral("SELECT COUNT(*)") + lines));
+    const int cards = int(ServerValue(db, QStringLiteral("SELECT COUNT(DISTINCT L.CARD)") + lines));
+    const double prized = ServerValue(db, QStringLiteral("SELECT ROUND(SUM(B.AMOUNT), 2)") + prizes);
+    const int prizeCount = int(ServerValue(db, QStringLiteral("SELECT COUNT(*)") + prizes));
+    const int prizeCards = int(ServerValue(db, QStringLiteral("SELECT COUNT(DISTINCT B.CARD)") + prizes));
+    const double bonus =
+        ServerValue(db, QStringLiteral("SELECT ROUND(SUM(B.AMOUNT), 2) FROM BONUS_MOVE B WHERE B.KIND = 1 "
+                                       "AND B.DATEOF ")
+                            + period);
     ASSERT_GT(lineCount, 0);
     ASSERT_GT(prizeCount, 0);
     const QString script = QStringLiteral(
@@ -446,26 +392,20 @@ TEST(AmountScriptEndToEnd, PrizeTurnoverAndQuestionnaireMatchTheDemoTablesInBoth
         SCOPED_TRACE(locale.toStdString());
         const QString out = QDir(dir.path()).filePath(QStringLiteral("prize-") + QString::fromLatin1(locale));
         QDir().mkpath(out);
-        QFile scriptFile(QDir(dir.path()).filePath(QStringLiteral("prize.qel")));
-        ASSERT_TRUE(scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        scriptFile.write(QStringLiteral("open Qel_Amount\nmark all\nperiod 2026-11-01 2026-11-10\n"
-                                        "tick \"Оборот по обслуживанию с учетом списаний на призовых терминалах\" "
-                                        "\"Бонусы по картам и анкетные данные клиентов\"\n"
-                                        "set ChBoxSumAmount3 1\nset ChBoxSRVTotal1 1\nmode save\nfolder \"%1\"\nrun\nclose\n")
-                             .arg(out)
-                             .toUtf8());
-        scriptFile.close();
-        RunProgram(QStringLiteral(QEL_CONSOLE_EXE), {QStringLiteral("--db"), db, QStringLiteral("--script"), scriptFile.fileName()},
-                   dir.path(), locale);
+        const QString scriptFile = WriteScript(
+            QDir(dir.path()).filePath(QStringLiteral("prize.qel")),
+            QStringLiteral("open Qel_Amount\nmark all\nperiod 2026-11-01 2026-11-10\n"
+                           "tick \"Оборот по обслуживанию с учетом списаний на призовых терминалах\" "
+                           "\"Бонусы по картам и анкетные данные клиентов\"\n"
+                           "set ChBoxSumAmount3 1\nset ChBoxSRVTotal1 1\nmode save\nfolder \"%1\"\nrun\nclose\n")
+                .arg(out));
+        RunScript(db, scriptFile, dir.path(), locale);
         QStringList files;
         for (const QString &file : QDir(out).entryList(QDir::Files))
             files << QDir(out).filePath(file);
         ASSERT_EQ(files.size(), 2);
-        QProcess python;
-        python.start(QStringLiteral(QEL_SYSTEM_PYTHON), QStringList{QStringLiteral("-c"), script} + files);
-        ASSERT_TRUE(python.waitForFinished(60000));
-        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-        const QJsonObject books = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        const QJsonObject books = PythonJson(script, files).object();
+        ASSERT_FALSE(books.isEmpty());
         QJsonObject prize;
         QJsonObject forms;
         for (auto it = books.begin(); it != books.end(); ++it)

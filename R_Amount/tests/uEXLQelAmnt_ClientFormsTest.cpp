@@ -26,25 +26,7 @@ const QString kAccrued = QStringLiteral(
 std::function<void(TOraCall &)> Rows(const QStringList &columns,
                                      const std::function<QList<QVariantList>(TOraCall &)> &rowsOf)
 {
-    return [columns, rowsOf](TOraCall &call) {
-        const QList<QVariantList> rows = rowsOf(call);
-        QStringList parts;
-        for (const QString &c : columns)
-            parts << QStringLiteral("? AS %1").arg(c);
-        QStringList selects;
-        QVariantList binds;
-        for (const QVariantList &row : rows) {
-            selects << QStringLiteral("SELECT ") + parts.join(QStringLiteral(", "));
-            binds += row;
-        }
-        if (rows.isEmpty()) {
-            QStringList nulls;
-            for (const QString &c : columns)
-                nulls << QStringLiteral("NULL AS %1").arg(c);
-            selects << QStringLiteral("SELECT %1 WHERE 0").arg(nulls.join(QStringLiteral(", ")));
-        }
-        call.SetCursor(QStringLiteral("DATASET"), call.Query(selects.join(QStringLiteral(" UNION ALL ")), binds));
-    };
+    return [columns, rowsOf](TOraCall &call) { SetCannedCursor(call, columns, rowsOf(call)); };
 }
 
 class AmountClientFormsTest : public AmountReportTest {
@@ -95,13 +77,7 @@ public:
             " 'types': {c.coordinate: c.data_type for row in ws.iter_rows() for c in row if c.value is not None},"
             " 'merges': [str(m) for m in ws.merged_cells.ranges],"
             " 'widths': {k: 0 if v.hidden else v.width for k, v in ws.column_dimensions.items()}}, default=str))\n");
-        QProcess python;
-        python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, fileName});
-        if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-            ADD_FAILURE() << python.readAllStandardError().toStdString();
-            return {};
-        }
-        return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        return PythonJson(script, {fileName}).object();
     }
 
     // The rows of DS as text maps.

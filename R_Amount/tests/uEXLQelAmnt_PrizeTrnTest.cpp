@@ -35,24 +35,7 @@ struct TLine {
 // A cursor body giving fixed rows; every row has the columns `columns`.
 std::function<void(TOraCall &)> Rows(const QStringList &columns, const QList<QVariantList> &rows)
 {
-    return [columns, rows](TOraCall &call) {
-        QStringList selects;
-        QVariantList binds;
-        QStringList parts;
-        for (const QString &c : columns)
-            parts << QStringLiteral("? AS %1").arg(c);
-        for (const QVariantList &row : rows) {
-            selects << QStringLiteral("SELECT ") + parts.join(QStringLiteral(", "));
-            binds += row;
-        }
-        if (rows.isEmpty()) {
-            QStringList nulls;
-            for (const QString &c : columns)
-                nulls << QStringLiteral("NULL AS %1").arg(c);
-            selects << QStringLiteral("SELECT %1 WHERE 0").arg(nulls.join(QStringLiteral(", ")));
-        }
-        call.SetCursor(QStringLiteral("DATASET"), call.Query(selects.join(QStringLiteral(" UNION ALL ")), binds));
-    };
+    return [columns, rows](TOraCall &call) { SetCannedCursor(call, columns, rows); };
 }
 
 class AmountPrizeTrnTest : public AmountReportTest {
@@ -101,13 +84,7 @@ public:
             "print(json.dumps({'cells': {c.coordinate: c.value for row in ws.iter_rows() for c in row if c.value is not None},"
             " 'formats': {c.coordinate: c.number_format for row in ws.iter_rows() for c in row if c.value is not None},"
             " 'heights': {str(k): 0 if v.hidden else v.height for k, v in ws.row_dimensions.items()}}, default=str))\n");
-        QProcess python;
-        python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, fileName});
-        if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-            ADD_FAILURE() << python.readAllStandardError().toStdString();
-            return {};
-        }
-        return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        return PythonJson(script, {fileName}).object();
     }
 
     QJsonObject Saved(TReport &report)

@@ -11,12 +11,9 @@
 #include "uItemID.h"
 #include "ServiceIntUnit.h"
 
-#include "FakeConsoleHost.h"
-#include "FormServerFixture.h"
-#include "QuillorInterface.h"
-#include "uFilesForEMail.h"
 #include "uParams.h"
-#include "uRcheckObjectsDM.h"
+
+#include "../../QEL_FormReposit/tests/PluginWindowFixture.h"
 
 #include "HostContract/QelHostContract.h"
 #include "OvxComponents/Edits.h"
@@ -40,57 +37,14 @@
 
 namespace {
 
-class TParamsOnly : public TInterfacedObject, public IParamDM {
-public:
-    TOraSession *GetSession() override { return nullptr; }
-    QString GetShema() override { return QStringLiteral("QEL"); }
-    QObject *GetParamsDM() override { return nullptr; }
-    TMyParam *FindParam(const QString &name) override { return Params.FindParam(name); }
-    TMyParam *ParamByName(const QString &name) override { return Params.ParamByName(name); }
-    TMyParams *GetParams() override { return &Params; }
-    void SrvParamValues(const QString &name, QVariant &value) override { value = Params.GetValues(name); }
-    TMyParam *FindConst(const QString &name) override { return Params.FindParam(name); }
-    TMyParam *ConstByName(const QString &name) override { return Params.ParamByName(name); }
-    void RefreshParams() override {}
-    TMyParams Params;
-};
-
-class AmountWindowTest : public FormServerTest {
+class AmountWindowTest : public PluginWindowFixture {
 protected:
+    AmountWindowTest() : PluginWindowFixture(QStringLiteral("{848EEB08-B469-4D29-B00E-4C8AB89A031C}")) {}
     void SetUp() override
     {
-        FormServerTest::SetUp();
-        ResetConsoleState();
-        FinalizeFilesForEMail();
-        SetRcheckServiceGUID(QStringLiteral("{848EEB08-B469-4D29-B00E-4C8AB89A031C}"));
-        m_host = std::make_unique<TFakeConsoleHost>(m_session.get(), "QEL");
-        m_params = IParamDMPtr(new TParamsOnly);
-        auto &params = static_cast<TParamsOnly &>(*m_params).Params;
-        for (const auto &[name, value] : QList<QPair<const char *, const char *>>{
-                 {"ALL_EM", "1"}, {"ALL_EXT", "2"}, {"INT_EM", "3"}, {"EXT_EM", "4"}, {"EXT_FIL", "5"}, {"INT_FIL", "6"},
-                 {"dtCLIENT", "CLIENT"}, {"dtSERVICE", "SERVICE"}, {"dtPOS", "POS"}, {"dtGRPOS", "GRPOS"},
-                 {"dtCARD", "CARD"}, {"dtSHEM", "SHEM"}, {"dtQUESTIONS", "QUESTIONS"}})
-            params.AddParam(ptVariant, QLatin1String(name))->SetValue(QString::fromUtf8(value));
-        params.AddParam(ptString, QStringLiteral("COM_SETTINGS&RepTmpltFldr"))
-            ->SetAsString(QStringLiteral(QEL_TEST_HOST_DIR) + QStringLiteral("/ReportTemplates"));
-        m_previousHook = SetGetIntParamDMHook([this](IParamDMPtr &module, TOraSession *, const QString &) {
-            module = m_params;
-            return true;
-        });
-        m_modal = std::make_unique<TModalHookScope>([this](TCustomForm &form) {
-            if (m_dialog)
-                return m_dialog(form);
-            return mrOk;
-        });
-    }
-    void TearDown() override
-    {
-        m_modal.reset();
-        m_host.reset();
-        SetGetIntParamDMHook(m_previousHook);
-        ResetConsoleState();
-        FinalizeFilesForEMail();
-        FormServerTest::TearDown();
+        PluginWindowFixture::SetUp();
+        Params().AddParam(ptVariant, QStringLiteral("dtQUESTIONS"))->SetValue(QStringLiteral("QUESTIONS"));
+        UseBuildTemplates();
     }
     TFrm_Amount *Make(const QString &access = QStringLiteral("11"))
     {
@@ -98,12 +52,6 @@ protected:
         w->Show();
         return w;
     }
-
-    std::unique_ptr<TFakeConsoleHost> m_host;
-    std::unique_ptr<TModalHookScope> m_modal;
-    IParamDMPtr m_params;
-    TGetIntParamDMHook m_previousHook;
-    std::function<TModalResult(TCustomForm &)> m_dialog;
 };
 
 TEST_F(AmountWindowTest, GetAccessListAnswersOnlyItsService)

@@ -4,7 +4,7 @@
 // server. Every client receives the register of its own cards only, each card
 // once, and nobody else receives mail.
 
-#include "../../host/tests/ConsoleHostFolder.h"
+#include "../../QEL_FormReposit/tests/PluginScriptRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,23 +20,6 @@
 
 namespace {
 
-// The rows of a query, each a list of its cells (the header skipped).
-QList<QStringList> Rows(const QString &db, const QString &sql)
-{
-    QProcess server;
-    server.start(QStringLiteral(QEL_SERVER_EXE), {QStringLiteral("sql"), db, sql});
-    server.waitForFinished(60000);
-    const QStringList lines = QString::fromUtf8(server.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    QList<QStringList> rows;
-    for (int i = 1; i < lines.size(); ++i) {
-        QStringList cells = lines.at(i).split(u'|');
-        for (QString &cell : cells)
-            cell = cell.trimmed();
-        rows << cells;
-    }
-    return rows;
-}
-
 // The card numbers in column A of every register workbook in a folder (the
 // mail's attachments, archives unpacked); one list per workbook.
 QList<QStringList> RegisterCards(const QString &folder)
@@ -50,14 +33,8 @@ QList<QStringList> RegisterCards(const QString &folder)
         "    books.append([str(int(r[0])) for r in ws.iter_rows(min_col=1, max_col=1, values_only=True)\n"
         "                  if isinstance(r[0], (int, float))])\n"
         "print(json.dumps(books))\n");
-    QProcess python;
-    python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, folder});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << python.readAllStandardError().toStdString();
-        return {};
-    }
     QList<QStringList> books;
-    for (const QJsonValue &book : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
+    for (const QJsonValue &book : PythonJson(script, {folder}).array()) {
         QStringList cards;
         for (const QJsonValue &card : book.toArray())
             cards << card.toString();
@@ -69,26 +46,23 @@ QList<QStringList> RegisterCards(const QString &folder)
 TEST(CardsMailEndToEnd, EachClientReceivesTheRegisterOfItsOwnCardsOnly)
 {
     QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("demo.db"));
-    RunProgram(QStringLiteral(QEL_SERVER_EXE),
-               {QStringLiteral("init"), db, QStringLiteral("--demo"), QStringLiteral("--scale"),
-                QStringLiteral("cards=60,pos=6,days=10")},
-               dir.path());
+    const QString db = InitDemoDatabase(dir);
     // Two handed-out cards of each of the first two firms with an address, and
     // the card of the first private person with one: address -> cards.
     QMap<QString, QStringList> expected;
-    const QList<QStringList> firms = Rows(
-        db, QStringLiteral("SELECT C.E_MAIL, K.NAME FROM CARD K JOIN CLIENT C ON C.ID = K.CLIENT_ID "
-                           "WHERE K.DATE_DELIVERY IS NOT NULL AND C.E_MAIL IS NOT NULL AND C.WHO = 1 "
-                           "AND C.ID IN (SELECT ID FROM CLIENT WHERE WHO = 1 AND E_MAIL IS NOT NULL ORDER BY ID LIMIT 2) "
-                           "ORDER BY C.ID, K.NAME"));
+    const QList<QStringList> firms = ServerRows(
+        db,
+        QStringLiteral("SELECT C.E_MAIL, K.NAME FROM CARD K JOIN CLIENT C ON C.ID = K.CLIENT_ID "
+                       "WHERE K.DATE_DELIVERY IS NOT NULL AND C.E_MAIL IS NOT NULL AND C.WHO = 1 "
+                       "AND C.ID IN (SELECT ID FROM CLIENT WHERE WHO = 1 AND E_MAIL IS NOT NULL ORDER BY ID LIMIT 2) "
+                       "ORDER BY C.ID, K.NAME"));
     for (const QStringList &row : firms)
         if (expected.value(row.at(0)).size() < 2)
             expected[row.at(0)] << row.at(1);
-    const QList<QStringList> person = Rows(
-        db, QStringLiteral("SELECT C.E_MAIL, K.NAME FROM CARD K JOIN CLIENT C ON C.ID = K.CLIENT_ID "
-                           "WHERE K.DATE_DELIVERY IS NOT NULL AND C.E_MAIL IS NOT NULL AND C.WHO = 0 "
-                           "ORDER BY C.ID, K.NAME LIMIT 1"));
+    const QList<QStringList> person =
+        ServerRows(db, QStringLiteral("SELECT C.E_MAIL, K.NAME FROM CARD K JOIN CLIENT C ON C.ID = K.CLIENT_ID "
+                                      "WHERE K.DATE_DELIVERY IS NOT NULL AND C.E_MAIL IS NOT NULL AND C.WHO = 0 "
+                                      "ORDER BY C.ID, K.NAME LIMIT 1"));
     ASSERT_EQ(person.size(), 1);
     expected[person.first().at(0)] << person.first().at(1);
     ASSERT_EQ(expected.size(), 3);
@@ -102,16 +76,12 @@ TEST(CardsMailEndToEnd, EachClientReceivesTheRegisterOfItsOwnCardsOnly)
     TConsoleHostFolder host;
     host.UseSmtp(smtp.Port());
     const QString send = dir.filePath(QStringLiteral("send"));
-    QFile scriptFile(dir.filePath(QStringLiteral("mail.qel")));
-    ASSERT_TRUE(scriptFile.open(QIODevice::WriteOnly));
-    scriptFile.write(QStringLiteral("open Qel_Cards\nmark %1\nperiod 2026-11-01 2026-12-31\ntick \"Реестр карт\"\n"
-                                    "mode email\nfolder \"%2\"\nset chkCurrentAddress 1\nrun\nanswer yes\nsend\nclose\n")
-                         .arg(marked.join(u' '), send)
-                         .toUtf8());
-    scriptFile.close();
-    const QString out = RunProgram(QStringLiteral(QEL_CONSOLE_EXE),
-                                   {QStringLiteral("--db"), db, QStringLiteral("--script"), scriptFile.fileName()},
-                                   dir.path(), host);
+    const QString scriptFile =
+        WriteScript(dir.filePath(QStringLiteral("mail.qel")),
+                    QStringLiteral("open Qel_Cards\nmark %1\nperiod 2026-11-01 2026-12-31\ntick \"Реестр карт\"\n"
+                                   "mode email\nfolder \"%2\"\nset chkCurrentAddress 1\nrun\nanswer yes\nsend\nclose\n")
+                        .arg(marked.join(u' '), send));
+    const QString out = RunScript(db, scriptFile, dir.path(), host);
     EXPECT_TRUE(out.contains(QStringLiteral("mail: 3 sent, 0 not sent"))) << out.toStdString();
     ASSERT_EQ(smtp.MessageCount(), 3) << out.toStdString();
 

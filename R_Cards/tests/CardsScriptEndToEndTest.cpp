@@ -7,7 +7,7 @@
 // group mode the current card of the first sub-group is reported under that
 // sub-group.
 
-#include "../../host/tests/ConsoleHostFolder.h"
+#include "../../QEL_FormReposit/tests/PluginScriptRun.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -36,13 +36,7 @@ QJsonObject ReadBack(const QString &turnover, const QString &registerFile)
         "reg = openpyxl.load_workbook(open(sys.argv[2], 'rb')).worksheets[0]\n"
         "numbers = [int(r[0]) for r in reg.iter_rows(min_col=1, max_col=1, values_only=True) if isinstance(r[0], (int, float))]\n"
         "print(json.dumps({'cards': cards, 'overall': overall, 'title': reg['A1'].value, 'register': numbers}))\n");
-    QProcess python;
-    python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, turnover, registerFile});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    return PythonJson(script, {turnover, registerFile}).object();
 }
 
 // The group-mode run: the turnover totals' card numbers with their sub-group
@@ -60,38 +54,22 @@ QJsonObject ReadGroupRun(const QString &folder)
         "numbers = [int(r[0]) for r in reg.iter_rows(min_col=1, max_col=1, values_only=True) "
         "if isinstance(r[0], (int, float))] if reg else None\n"
         "print(json.dumps({'groups': groups, 'register': numbers}))\n");
-    QProcess python;
-    python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, folder});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    return PythonJson(script, {folder}).object();
 }
 
-// The rows of a query, as "first column" -> "second column" (the header skipped).
+// The rows of a query, as "first column" -> "second column".
 QMap<QString, QString> SqlRows(const QString &db, const QString &sql)
 {
-    QProcess server;
-    server.start(QStringLiteral(QEL_SERVER_EXE), {QStringLiteral("sql"), db, sql});
-    server.waitForFinished(60000);
-    QStringList lines = QString::fromUtf8(server.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     QMap<QString, QString> rows;
-    for (int i = 1; i < lines.size(); ++i) {
-        const QStringList cells = lines.at(i).split(u'|');
-        rows.insert(cells.value(0).trimmed(), cells.value(1).trimmed());
-    }
+    for (const QStringList &cells : ServerRows(db, sql))
+        rows.insert(cells.value(0), cells.value(1));
     return rows;
 }
 
 TEST(CardsScriptEndToEnd, TheDemoScriptSavesEveryEntryWithTotalsEqualToTheServicingLines)
 {
     QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("demo.db"));
-    RunProgram(QStringLiteral(QEL_SERVER_EXE),
-               {QStringLiteral("init"), db, QStringLiteral("--demo"), QStringLiteral("--scale"),
-                QStringLiteral("cards=60,pos=6,days=10")},
-               dir.path());
+    const QString db = InitDemoDatabase(dir);
     const QMap<QString, QString> perCard = SqlRows(
         db, QStringLiteral("SELECT CARD, ROUND(SUM(AFTER_SUMPRICE), 2) FROM SERVICING_LINE WHERE DATEOF BETWEEN "
                            "'2026-11-01 00:00:00' AND '2026-12-31 23:59:59' GROUP BY CARD"));

@@ -5,7 +5,7 @@
 // columns are the marked layout rows and the rows and sums equal direct SQL over
 // the demo tables. Then the same export in e-mail mode, sent to a loopback SMTP server.
 
-#include "../../host/tests/ConsoleHostFolder.h"
+#include "../../QEL_FormReposit/tests/PluginScriptRun.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -20,25 +20,6 @@ namespace {
 
 const QString kFrom = QStringLiteral("'2026-11-01 00:00:00'");
 const QString kTo = QStringLiteral("'2026-11-10 23:59:59'");
-
-// The rows of a query through the server program ("a|b" per row, header skipped).
-QList<QStringList> SqlRows(const QString &db, const QString &sql)
-{
-    QProcess server;
-    server.start(QStringLiteral(QEL_SERVER_EXE), {QStringLiteral("sql"), db, sql});
-    server.waitForFinished(60000);
-    QStringList lines = QString::fromUtf8(server.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    QList<QStringList> rows;
-    for (int i = 1; i < lines.size(); ++i)
-        rows << lines[i].split(u'|');
-    return rows;
-}
-
-double SqlValue(const QString &db, const QString &sql)
-{
-    const QList<QStringList> rows = SqlRows(db, sql);
-    return rows.isEmpty() ? -1 : rows.last().value(0).toDouble();
-}
 
 // The table as dbfread reads it: code page, field names, record count, column sums
 // of the numeric fields and the first text of the CLIENT field.
@@ -56,13 +37,7 @@ QJsonObject ReadTable(const QString &fileName)
         "clients = [r['CLIENT'] for r in recs if 'CLIENT' in r]\n"
         "print(json.dumps({'enc': enc, 'fields': t.field_names, 'count': len(recs), 'sums': sums,\n"
         "                  'client': clients[0] if clients else ''}, ensure_ascii=False))\n");
-    QProcess python;
-    python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, fileName});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    return PythonJson(script, {fileName}).object();
 }
 
 struct TExpected {
@@ -76,29 +51,28 @@ struct TExpected {
 TEST(ExportScriptEndToEnd, TheThreeExportsMatchTheDemoTablesInBothCodePagesAndLocales)
 {
     QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("demo.db"));
-    RunProgram(QStringLiteral(QEL_SERVER_EXE),
-               {QStringLiteral("init"), db, QStringLiteral("--demo"), QStringLiteral("--scale"),
-                QStringLiteral("cards=60,pos=6,days=10")},
-               dir.path());
+    const QString db = InitDemoDatabase(dir);
     const QString period = QStringLiteral(" DATEOF BETWEEN %1 AND %2").arg(kFrom, kTo);
     const QString notCancelled =
         QStringLiteral("COALESCE(ID_SERVICING, 0) NOT IN (SELECT ID FROM SERVICING WHERE ID_OPERATION = 2)");
     const QList<TExpected> expected = {
         {QStringLiteral("qel_exp_bonus_card_"), QStringLiteral("E16A2B49-93CC-41C2-8D64-45429C08F20E"),
-         SqlValue(db, QStringLiteral("SELECT COUNT(DISTINCT CARD) FROM BONUS_MOVE WHERE DATEOF <= %1").arg(kTo)),
+         ServerValue(db, QStringLiteral("SELECT COUNT(DISTINCT CARD) FROM BONUS_MOVE WHERE DATEOF <= %1").arg(kTo)),
          QStringLiteral("BONUS_ACC"),
-         SqlValue(db, QStringLiteral("SELECT ROUND(SUM(AMOUNT), 2) FROM BONUS_MOVE WHERE KIND <> 2 AND") + period)},
+         ServerValue(db, QStringLiteral("SELECT ROUND(SUM(AMOUNT), 2) FROM BONUS_MOVE WHERE KIND <> 2 AND") + period)},
         // Every write-off but those by a return's cancellation, which the export leaves out.
         {QStringLiteral("qel_exp_bonus_card_wr_off_"), QStringLiteral("9743831E-E61D-4C04-843B-3B58D142F8C3"),
-         SqlValue(db, QStringLiteral("SELECT COUNT(*) FROM BONUS_MOVE WHERE KIND = 2 AND %1 AND").arg(notCancelled) + period),
+         ServerValue(db, QStringLiteral("SELECT COUNT(*) FROM BONUS_MOVE WHERE KIND = 2 AND %1 AND").arg(notCancelled)
+                             + period),
          QStringLiteral("BNS_WROFF"),
-         SqlValue(db, QStringLiteral("SELECT ROUND(SUM(AMOUNT), 2) FROM BONUS_MOVE WHERE KIND = 2 AND %1 AND").arg(notCancelled)
-                          + period)},
+         ServerValue(
+             db,
+             QStringLiteral("SELECT ROUND(SUM(AMOUNT), 2) FROM BONUS_MOVE WHERE KIND = 2 AND %1 AND").arg(notCancelled)
+                 + period)},
         {QStringLiteral("qel_exp_trn_bns_"), QStringLiteral("6063A77D-6710-49B2-8C32-47AAA330D0C4"),
-         SqlValue(db, QStringLiteral("SELECT COUNT(*) FROM SERVICING_LINE WHERE") + period),
+         ServerValue(db, QStringLiteral("SELECT COUNT(*) FROM SERVICING_LINE WHERE") + period),
          QStringLiteral("SUMPRICE"),
-         SqlValue(db, QStringLiteral("SELECT ROUND(SUM(AFTER_SUMPRICE), 2) FROM SERVICING_LINE WHERE") + period)},
+         ServerValue(db, QStringLiteral("SELECT ROUND(SUM(AFTER_SUMPRICE), 2) FROM SERVICING_LINE WHERE") + period)},
     };
     for (const TExpected &e : expected)
         ASSERT_GT(e.Count, 0) << e.Prefix.toStdString();
@@ -110,17 +84,14 @@ TEST(ExportScriptEndToEnd, TheThreeExportsMatchTheDemoTablesInBothCodePagesAndLo
     for (const TRun &run : {TRun{"C", false}, TRun{"C", true}, TRun{"ru_RU.UTF-8", true}}) {
         SCOPED_TRACE(run.Locale.toStdString() + (run.Oem ? " dos" : " win"));
         const QString out = QDir(dir.path()).filePath(QStringLiteral("out-%1-%2").arg(QString::fromLatin1(run.Locale)).arg(run.Oem));
-        QFile scriptFile(QDir(dir.path()).filePath(QStringLiteral("run.qel")));
-        ASSERT_TRUE(scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        scriptFile.write(QStringLiteral("open QEL_ExportData\nperiod 2026-11-01 2026-11-10\n"
-                                        "tick \"Бонусы на картах\" \"Списанные бонусы на картах\" \"Транзакции и бонусы\"\n"
-                                        "set chkInDOSCoding %1\nmode save\nfolder \"%2\"\nrun\nclose\n")
-                             .arg(run.Oem ? 1 : 0)
-                             .arg(out)
-                             .toUtf8());
-        scriptFile.close();
-        RunProgram(QStringLiteral(QEL_CONSOLE_EXE), {QStringLiteral("--db"), db, QStringLiteral("--script"), scriptFile.fileName()},
-                   dir.path(), run.Locale);
+        const QString scriptFile = WriteScript(
+            QDir(dir.path()).filePath(QStringLiteral("run.qel")),
+            QStringLiteral("open QEL_ExportData\nperiod 2026-11-01 2026-11-10\n"
+                           "tick \"Бонусы на картах\" \"Списанные бонусы на картах\" \"Транзакции и бонусы\"\n"
+                           "set chkInDOSCoding %1\nmode save\nfolder \"%2\"\nrun\nclose\n")
+                .arg(run.Oem ? 1 : 0)
+                .arg(out));
+        RunScript(db, scriptFile, dir.path(), run.Locale);
         ASSERT_EQ(QDir(out).entryList(QDir::Files).size(), 3);
         for (const TExpected &e : expected) {
             SCOPED_TRACE(e.Prefix.toStdString());
@@ -129,8 +100,10 @@ TEST(ExportScriptEndToEnd, TheThreeExportsMatchTheDemoTablesInBothCodePagesAndLo
             const QJsonObject table = ReadTable(file);
             EXPECT_EQ(table.value(QStringLiteral("enc")).toString(), run.Oem ? QStringLiteral("cp866") : QStringLiteral("cp1251"));
             QStringList marked;
-            for (const QStringList &row : SqlRows(db, QStringLiteral("SELECT FIELD_NAME FROM EXPORT_DATA_FIELD WHERE GUID_REPORT = '%1' "
-                                                                     "AND TO_EXPORT = 1 ORDER BY FIELD_POS").arg(e.Guid)))
+            for (const QStringList &row :
+                 ServerRows(db, QStringLiteral("SELECT FIELD_NAME FROM EXPORT_DATA_FIELD WHERE GUID_REPORT = '%1' "
+                                               "AND TO_EXPORT = 1 ORDER BY FIELD_POS")
+                                    .arg(e.Guid)))
                 marked << row.value(0).trimmed();
             QStringList fields;
             for (const QJsonValue &v : table.value(QStringLiteral("fields")).toArray())
@@ -142,8 +115,8 @@ TEST(ExportScriptEndToEnd, TheThreeExportsMatchTheDemoTablesInBothCodePagesAndLo
             if (fields.contains(QStringLiteral("CLIENT"))) {
                 ASSERT_FALSE(client.isEmpty());
                 // Text comes back as the demo data wrote it, in either code page.
-                EXPECT_FALSE(SqlRows(db, QStringLiteral("SELECT 1 FROM CLIENT WHERE NAME = '%1'")
-                                             .arg(QString(client).replace(u'\'', QStringLiteral("''"))))
+                EXPECT_FALSE(ServerRows(db, QStringLiteral("SELECT 1 FROM CLIENT WHERE NAME = '%1'")
+                                                .arg(QString(client).replace(u'\'', QStringLiteral("''"))))
                                  .isEmpty())
                     << client.toStdString();
             }
@@ -158,28 +131,19 @@ TEST(ExportScriptEndToEnd, TheThreeExportsMatchTheDemoTablesInBothCodePagesAndLo
 TEST(ExportScriptEndToEnd, TheEMailRunDeliversTheTableToTheChosenAddress)
 {
     QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("demo.db"));
-    RunProgram(QStringLiteral(QEL_SERVER_EXE),
-               {QStringLiteral("init"), db, QStringLiteral("--demo"), QStringLiteral("--scale"),
-                QStringLiteral("cards=60,pos=6,days=10")},
-               dir.path());
+    const QString db = InitDemoDatabase(dir);
     TLoopbackSmtp smtp;
     ASSERT_GT(smtp.Port(), 0) << "the loopback SMTP server did not start";
     TConsoleHostFolder host;
     host.UseSmtp(smtp.Port());
     const QString send = dir.filePath(QStringLiteral("send"));
     const QString address = QStringLiteral("buh@client.example");
-    QFile scriptFile(dir.filePath(QStringLiteral("mail.qel")));
-    ASSERT_TRUE(scriptFile.open(QIODevice::WriteOnly));
-    scriptFile.write(QStringLiteral("open QEL_ExportData\nperiod 2026-11-01 2026-11-10\n"
-                                    "tick \"Транзакции и бонусы\"\nmode email\nfolder \"%1\"\n"
-                                    "set cbEMailList %2\nrun\nanswer yes\nsend\nclose\n")
-                         .arg(send, address)
-                         .toUtf8());
-    scriptFile.close();
-    const QString out = RunProgram(QStringLiteral(QEL_CONSOLE_EXE),
-                                   {QStringLiteral("--db"), db, QStringLiteral("--script"), scriptFile.fileName()},
-                                   dir.path(), host);
+    const QString scriptFile = WriteScript(dir.filePath(QStringLiteral("mail.qel")),
+                                           QStringLiteral("open QEL_ExportData\nperiod 2026-11-01 2026-11-10\n"
+                                                          "tick \"Транзакции и бонусы\"\nmode email\nfolder \"%1\"\n"
+                                                          "set cbEMailList %2\nrun\nanswer yes\nsend\nclose\n")
+                                               .arg(send, address));
+    const QString out = RunScript(db, scriptFile, dir.path(), host);
     const QString name = QStringLiteral("qel_exp_trn_bns_20261101000000_20261110235959.dbf");
     EXPECT_TRUE(out.contains(QStringLiteral("mail: 1 sent, 0 not sent"))) << out.toStdString();
     ASSERT_EQ(smtp.MessageCount(), 1) << out.toStdString();
@@ -190,9 +154,10 @@ TEST(ExportScriptEndToEnd, TheEMailRunDeliversTheTableToTheChosenAddress)
     EXPECT_EQ(mail.filter(QStringLiteral("attachment:")).size(), 1) << mail.join(u'\n').toStdString();
     const QString file = QDir(received).filePath(name);
     ASSERT_TRUE(QFileInfo::exists(file)) << mail.join(u'\n').toStdString();
-    EXPECT_EQ(ReadTable(file).value(QStringLiteral("count")).toInt(),
-              int(SqlValue(db, QStringLiteral("SELECT COUNT(*) FROM SERVICING_LINE WHERE DATEOF BETWEEN %1 AND %2")
-                                   .arg(kFrom, kTo))));
+    EXPECT_EQ(
+        ReadTable(file).value(QStringLiteral("count")).toInt(),
+        int(ServerValue(
+            db, QStringLiteral("SELECT COUNT(*) FROM SERVICING_LINE WHERE DATEOF BETWEEN %1 AND %2").arg(kFrom, kTo))));
     EXPECT_TRUE(out.contains(QDir(send).filePath(address)));
 }
 

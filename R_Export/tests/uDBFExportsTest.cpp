@@ -4,6 +4,7 @@
 // against direct SQL over the demo tables, the code pages, and the ways an
 // export writes nothing or fails without leaving a file.
 
+#include "PythonJson.h"
 #include "RegionalTestSupport.h"
 
 #include "uDBFExports_QEL.h"
@@ -42,13 +43,7 @@ QJsonObject ReadDbf(const QString &fileName)
         "print(json.dumps({'lang': lang, 'encoding': t.encoding,"
         " 'fields': [[f.name, f.type, f.length, f.decimal_count] for f in t.fields],"
         " 'records': [dict(r) for r in t.records]}, default=str))\n");
-    QProcess python;
-    python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, fileName});
-    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
-        ADD_FAILURE() << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    return PythonJson(script, {fileName}, 120000).object();
 }
 
 QStringList ColumnNames(const QJsonObject &table)

@@ -6,13 +6,10 @@
 #include "ufrmEditFieldStructureExportDataFile.h"
 #include "ufrmStructureExportDataFile.h"
 
-#include "FakeConsoleHost.h"
-#include "FormServerFixture.h"
-#include "QuillorInterface.h"
-#include "uFilesForEMail.h"
 #include "uItemID.h"
 #include "uParams.h"
-#include "uRcheckObjectsDM.h"
+
+#include "../../QEL_FormReposit/tests/PluginWindowFixture.h"
 
 #include "OvxComponents/Edits.h"
 #include "OvxComponents/ReportSettings.h"
@@ -31,21 +28,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-class TParamsOnly : public TInterfacedObject, public IParamDM {
-public:
-    TOraSession *GetSession() override { return nullptr; }
-    QString GetShema() override { return QStringLiteral("QEL"); }
-    QObject *GetParamsDM() override { return nullptr; }
-    TMyParam *FindParam(const QString &name) override { return Params.FindParam(name); }
-    TMyParam *ParamByName(const QString &name) override { return Params.ParamByName(name); }
-    TMyParams *GetParams() override { return &Params; }
-    void SrvParamValues(const QString &name, QVariant &value) override { value = Params.GetValues(name); }
-    TMyParam *FindConst(const QString &name) override { return Params.FindParam(name); }
-    TMyParam *ConstByName(const QString &name) override { return Params.ParamByName(name); }
-    void RefreshParams() override {}
-    TMyParams Params;
-};
 
 const QDateTime kMarch1(QDate(2024, 3, 1), QTime(0, 0));
 const QDateTime kMarch31(QDate(2024, 3, 31), QTime(23, 59, 59));
@@ -75,46 +57,26 @@ TEST(ExportNames, EMailFoldersStayInsideTheSendFolder)
     }
 }
 
-class ExportWindowTest : public FormServerTest {
+class ExportWindowTest : public PluginWindowFixture {
 protected:
+    ExportWindowTest() : PluginWindowFixture(QStringLiteral("{1DE4F4B5-E4C3-4377-B333-850FB8ACA719}")) {}
     void SetUp() override
     {
-        FormServerTest::SetUp();
-        ResetConsoleState();
-        FinalizeFilesForEMail();
-        SetRcheckServiceGUID(QStringLiteral("{1DE4F4B5-E4C3-4377-B333-850FB8ACA719}"));
-        m_host = std::make_unique<TFakeConsoleHost>(m_session.get(), "QEL");
-        m_params = IParamDMPtr(new TParamsOnly);
-        auto &params = static_cast<TParamsOnly &>(*m_params).Params;
-        for (const auto &[name, value] : QList<QPair<const char *, const char *>>{
-                 {"ALL_EM", "1"}, {"ALL_EXT", "2"}, {"INT_EM", "3"}, {"EXT_EM", "4"}, {"EXT_FIL", "5"},
-                 {"INT_FIL", "6"}, {"dtCLIENT", "CLIENT"}, {"dtSERVICE", "SERVICE"}, {"dtPOS", "POS"}, {"dtGRPOS", "GRPOS"},
-                 {"dtCARD", "CARD"}, {"dtSHEM", "SHEM"}})
-            params.AddParam(ptVariant, QLatin1String(name))->SetValue(QString::fromUtf8(value));
-        m_previousHook = SetGetIntParamDMHook([this](IParamDMPtr &module, TOraSession *, const QString &) {
-            module = m_params;
-            return true;
-        });
-        m_modal = std::make_unique<TModalHookScope>([this](TCustomForm &form) {
-            if (auto *edit = dynamic_cast<TfrmEditFieldStructureExportDataFile *>(&form); edit && m_edit)
-                return m_edit(*edit);
-            if (auto *layout = dynamic_cast<TfrmStrExportDataFile *>(&form); layout && m_layout)
-                return m_layout(*layout);
-            if (QObject *memo = FindComponentDeep(&form, QStringLiteral("memoList")))
-                m_summary = GetPropText(memo, QStringLiteral("Text"));
-            return mrOk;
-        });
+        PluginWindowFixture::SetUp();
         m_out = m_host_dir.filePath(QStringLiteral("out"));
         QDir().mkpath(m_out);
     }
-    void TearDown() override
+    // The layout and field dialogs go to m_layout and m_edit when set; the
+    // run's result list is kept in m_summary.
+    TModalResult Dialog(TCustomForm &form) override
     {
-        m_modal.reset();
-        m_host.reset();
-        SetGetIntParamDMHook(m_previousHook);
-        ResetConsoleState();
-        FinalizeFilesForEMail();
-        FormServerTest::TearDown();
+        if (auto *edit = dynamic_cast<TfrmEditFieldStructureExportDataFile *>(&form); edit && m_edit)
+            return m_edit(*edit);
+        if (auto *layout = dynamic_cast<TfrmStrExportDataFile *>(&form); layout && m_layout)
+            return m_layout(*layout);
+        if (QObject *memo = FindComponentDeep(&form, QStringLiteral("memoList")))
+            m_summary = GetPropText(memo, QStringLiteral("Text"));
+        return mrOk;
     }
     TfmQEL_ExportData *Make()
     {
@@ -145,10 +107,6 @@ protected:
     }
     QStringList Files(const QString &folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 
-    std::unique_ptr<TFakeConsoleHost> m_host;
-    std::unique_ptr<TModalHookScope> m_modal;
-    IParamDMPtr m_params;
-    TGetIntParamDMHook m_previousHook;
     QString m_out;
     QString m_summary; // the run's result list as shown
     QDateTime m_clock{QDate(2026, 12, 1), QTime(12, 0)};

@@ -5,6 +5,7 @@
 // SERVICING_LINE.
 
 #include "../../host/tests/ConsoleHostFolder.h"
+#include "PythonJson.h"
 #include "RegionalTestSupport.h"
 
 #include <QDir>
@@ -41,13 +42,7 @@ QJsonObject SummaryRows(const QString &folder, const QString &label)
         "    result[os.path.splitext(os.path.basename(f))[0]] = {'sheet': ws.title, 'rows': rows}\n"
         "shutil.rmtree(tmp)\n"
         "print(json.dumps(result, default=str))\n");
-    QProcess python;
-    python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, folder, label});
-    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
-        ADD_FAILURE() << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    return PythonJson(script, {folder, label}, 120000).object();
 }
 
 class PosConsoleEndToEndTest : public RegionalServerTest {

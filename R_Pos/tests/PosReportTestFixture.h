@@ -4,8 +4,12 @@
 // given IDs marked), a module prepared through the stand-in main window, and a
 // saved workbook read back with openpyxl.
 
+#include "PosObjectsList.h"
 #include "PosTestSupport.h"
+#include "ProcSpy.h"
+#include "PythonJson.h"
 #include "RegionalTestSupport.h"
+#include "uEXLBaseQelRep_POS.h"
 
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
@@ -18,30 +22,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-// Records the input arguments of a server procedure on every call and runs the
-// real body.
-class TProcSpy {
-public:
-    TProcSpy(const QString &package, const QString &name)
-    {
-        const TProcDecl *real = TOraProcRegistry::Instance().Find(package, name);
-        TProcDecl decl = *real;
-        decl.Body = [this, body = real->Body, params = real->Params](TOraCall &call) {
-            QVariantMap args;
-            for (const TProcParamDecl &p : params)
-                if (p.Direction != TParamDirection::Out)
-                    args.insert(p.Name, call.In(p.Name));
-            Calls << args;
-            body(call);
-        };
-        m_double.emplace(decl);
-    }
-    QList<QVariantMap> Calls;
-
-private:
-    std::optional<TProcDouble> m_double;
-};
 
 inline const QDateTime kPosRepFrom(QDate(2026, 11, 1), QTime(0, 0));
 inline const QDateTime kPosRepTo(QDate(2026, 11, 3), QTime(0, 0));
@@ -62,25 +42,7 @@ public:
     // The point-of-service list as the window shows it, the given IDs marked.
     std::unique_ptr<TClientDataSet> PosList(const QList<int> &marked)
     {
-        auto ds = std::make_unique<TClientDataSet>();
-        const QList<QPair<const char *, TFieldType>> fields = {
-            {"RCHECK", ftString},          {"ID", ftFloat},            {"EMITENT_ID", ftFloat},
-            {"FILIAL_ID", ftFloat},        {"NAME", ftString},         {"FIELD_FOR_FIND", ftString},
-            {"FULLNAME", ftString},        {"ADDRESS", ftString},      {"POS_DEPARTMENT", ftFloat},
-            {"DISCOUNT_PERSENT", ftFloat}, {"DISCOUNT_TYPE", ftFloat}, {"DiscountTypeStr", ftString}};
-        for (const auto &[name, type] : fields)
-            ds->FieldDefs().Add(QLatin1String(name), type, type == ftString ? 200 : 0);
-        ds->CreateDataSet();
-        const TOraRowSet rows = m_session->Select(
-            QStringLiteral("SELECT ID, EMITENT_ID, FILIAL_ID, NAME, FIELD_FOR_FIND, FULLNAME, ADDRESS, POS_DEPARTMENT, "
-                           "DISCOUNT_PERSENT, DISCOUNT_TYPE FROM V_QEL_POS ORDER BY ID"),
-            {});
-        for (const QVariantList &row : rows.Rows) {
-            const double percent = row.at(8).toDouble();
-            ds->AppendRecord(QVariantList{marked.contains(row.at(0).toInt()) ? QStringLiteral("+") : QStringLiteral("-")}
-                             + row + QVariantList{percent == 0 ? QString() : QStringLiteral("%1% с цены").arg(percent)});
-        }
-        return ds;
+        return PosObjectsList(*m_session, [&marked](int id) { return marked.contains(id); });
     }
 
     // The groups list as the window shows it, the given IDs marked.
@@ -119,22 +81,27 @@ public:
         return report;
     }
 
-    // The cells of the first sheet of a workbook (value by coordinate) and its
-    // column widths (0 for a hidden column).
+    // The first sheet of a workbook: its cells (value by coordinate), merged
+    // ranges, hidden rows and column widths (0 for a hidden column).
     static QJsonObject ReadBack(const QString &fileName)
     {
         const QString script = QStringLiteral(
             "import json, sys, openpyxl\n"
             "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-            "print(json.dumps({'cells': {c.coordinate: c.value for row in ws.iter_rows() for c in row if c.value is not None},"
+            "print(json.dumps({'cells': {c.coordinate: c.value for row in ws.iter_rows() for c in row if c.value is "
+            "not None},"
+            " 'merges': sorted(str(m) for m in ws.merged_cells.ranges),"
+            " 'hidden': [r for r, d in ws.row_dimensions.items() if d.hidden],"
             " 'widths': {k: 0 if v.hidden else v.width for k, v in ws.column_dimensions.items()}}, default=str))\n");
-        QProcess python;
-        python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, fileName});
-        if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-            ADD_FAILURE() << python.readAllStandardError().toStdString();
-            return {};
-        }
-        return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        return PythonJson(script, {fileName}).object();
+    }
+    // The same of a report saved to a file of its own.
+    static QJsonObject SavedBook(TEXLBaseQelRep_POS &report)
+    {
+        QTemporaryDir out;
+        const QString fileName = out.filePath(QStringLiteral("book.xlsx"));
+        EXPECT_TRUE(report.Save(fileName));
+        return ReadBack(fileName);
     }
 
     // The numbers of column `col` on the rows whose column A shows `label`.

@@ -4,7 +4,7 @@
 // workbook, read back with openpyxl, holds per-object (per-group) and overall
 // totals equal to direct sums over SERVICING_LINE (of the groups' members).
 
-#include "../../host/tests/ConsoleHostFolder.h"
+#include "../../QEL_FormReposit/tests/PluginScriptRun.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -31,35 +31,20 @@ QJsonObject Totals(const QString &fileName)
         "    if row[0] == 'Итого': footers.append(row[13])\n"
         "    elif row[0] == 'Итого по отчёту': overall = row[13]\n"
         "print(json.dumps({'footers': footers, 'overall': overall}))\n");
-    QProcess python;
-    python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, fileName});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
-
-double SqlValue(const QString &db, const QString &sql)
-{
-    QProcess server;
-    server.start(QStringLiteral(QEL_SERVER_EXE), {QStringLiteral("sql"), db, sql});
-    server.waitForFinished(60000);
-    const QStringList lines = QString::fromUtf8(server.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    return lines.isEmpty() ? -1 : lines.last().trimmed().toDouble();
+    return PythonJson(script, {fileName}).object();
 }
 
 TEST(PosScriptEndToEnd, TurnoverByServiceMatchesTheServicingLinesInBothModesAndLocales)
 {
     QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("demo.db"));
-    RunProgram(QStringLiteral(QEL_SERVER_EXE),
-        {QStringLiteral("init"), db, QStringLiteral("--demo"), QStringLiteral("--scale"), QStringLiteral("cards=60,pos=6,days=10")}, dir.path());
+    const QString db = InitDemoDatabase(dir);
     const QString period = QStringLiteral(" L.DATEOF BETWEEN '2026-11-01 00:00:00' AND '2026-11-10 23:59:59'");
-    const double posTotal = SqlValue(db, QStringLiteral("SELECT ROUND(SUM(L.AFTER_SUMPRICE), 2) FROM SERVICING_LINE L WHERE") + period);
-    const double groupTotal = SqlValue(
-        db, QStringLiteral("SELECT ROUND(SUM(L.AFTER_SUMPRICE), 2) FROM SERVICING_LINE L JOIN POS_GROUP_ITEM G ON G.ID_POS = L.ID_POS WHERE")
-                + period);
+    const double posTotal =
+        ServerValue(db, QStringLiteral("SELECT ROUND(SUM(L.AFTER_SUMPRICE), 2) FROM SERVICING_LINE L WHERE") + period);
+    const double groupTotal =
+        ServerValue(db, QStringLiteral("SELECT ROUND(SUM(L.AFTER_SUMPRICE), 2) FROM SERVICING_LINE L JOIN "
+                                       "POS_GROUP_ITEM G ON G.ID_POS = L.ID_POS WHERE")
+                            + period);
     ASSERT_GT(posTotal, 0);
     for (const QByteArray &locale : {QByteArray("C"), QByteArray("ru_RU.UTF-8")}) {
         // In group mode "mark all" marks the groups' grid, the one on the open tab.
@@ -67,16 +52,13 @@ TEST(PosScriptEndToEnd, TurnoverByServiceMatchesTheServicingLinesInBothModesAndL
             SCOPED_TRACE(locale.toStdString() + (group ? " group" : " pos"));
             const QString out = QDir(dir.path()).filePath(QStringLiteral("out-%1-%2").arg(QString::fromLatin1(locale)).arg(group));
             QDir().mkpath(out);
-            QFile scriptFile(QDir(dir.path()).filePath(QStringLiteral("run.qel")));
-            ASSERT_TRUE(scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            scriptFile.write(QStringLiteral("open Qel_Pos\n%1mark all\nperiod 2026-11-01 2026-11-10\n"
-                                            "tick \"Оборот по обслуживанию\"\nset chkSrvTotal1 1\nmode save\n"
-                                            "folder \"%2\"\nrun\nclose\n")
-                                 .arg(group ? QStringLiteral("set PageControlItems 1\n") : QString(), out)
-                                 .toUtf8());
-            scriptFile.close();
-            RunProgram(QStringLiteral(QEL_CONSOLE_EXE), {QStringLiteral("--db"), db, QStringLiteral("--script"), scriptFile.fileName()},
-                dir.path(), locale);
+            const QString scriptFile =
+                WriteScript(QDir(dir.path()).filePath(QStringLiteral("run.qel")),
+                            QStringLiteral("open Qel_Pos\n%1mark all\nperiod 2026-11-01 2026-11-10\n"
+                                           "tick \"Оборот по обслуживанию\"\nset chkSrvTotal1 1\nmode save\n"
+                                           "folder \"%2\"\nrun\nclose\n")
+                                .arg(group ? QStringLiteral("set PageControlItems 1\n") : QString(), out));
+            RunScript(db, scriptFile, dir.path(), locale);
             const QStringList files = QDir(out).entryList(QDir::Files);
             ASSERT_EQ(files.size(), 1);
             const QJsonObject totals = Totals(QDir(out).filePath(files.first()));
@@ -86,9 +68,11 @@ TEST(PosScriptEndToEnd, TurnoverByServiceMatchesTheServicingLinesInBothModesAndL
             const double expected = group ? groupTotal : posTotal;
             EXPECT_NEAR(footers, expected, 0.02);
             EXPECT_NEAR(totals.value(QStringLiteral("overall")).toDouble(), expected, 0.02);
-            EXPECT_EQ(totals.value(QStringLiteral("footers")).toArray().size(),
-                      group ? int(SqlValue(db, QStringLiteral("SELECT COUNT(*) FROM POS_GROUP")))
-                            : int(SqlValue(db, QStringLiteral("SELECT COUNT(DISTINCT ID_POS) FROM SERVICING_LINE L WHERE") + period)));
+            EXPECT_EQ(
+                totals.value(QStringLiteral("footers")).toArray().size(),
+                group ? int(ServerValue(db, QStringLiteral("SELECT COUNT(*) FROM POS_GROUP")))
+                      : int(ServerValue(db, QStringLiteral("SELECT COUNT(DISTINCT ID_POS) FROM SERVICING_LINE L WHERE")
+                                                + period)));
         }
     }
 }

@@ -59,26 +59,6 @@ public:
         return report;
     }
 
-    // Cells (values as text) and merged ranges of the saved workbook's first sheet.
-    static QJsonObject Book(TReport &report)
-    {
-        QTemporaryDir out;
-        const QString fileName = out.filePath(QStringLiteral("cards2.xlsx"));
-        EXPECT_TRUE(report.Save(fileName));
-        const QString script = QStringLiteral(
-            "import json, sys, openpyxl\n"
-            "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-            "print(json.dumps({'cells': {c.coordinate: c.value for row in ws.iter_rows() for c in row if c.value is not None},"
-            " 'merges': sorted(str(m) for m in ws.merged_cells.ranges)}, default=str))\n");
-        QProcess python;
-        python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, fileName});
-        if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-            ADD_FAILURE() << python.readAllStandardError().toStdString();
-            return {};
-        }
-        return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-    }
-
     static QStringList Row6Merges(const QJsonObject &book)
     {
         QStringList merges;
@@ -116,7 +96,7 @@ TEST_F(CountTrnCardsMore2Test, DaysAndOneHeadingPerCalendarMonth)
         const auto report = Run(objects.get(), c.From, c.To, 0);
         EXPECT_EQ(report->DayCount(), c.Days);
         EXPECT_EQ(report->DS->FieldCount(), 3 + 2 * c.Days);
-        const QJsonObject book = Book(*report);
+        const QJsonObject book = SavedBook(*report);
         const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
         ASSERT_FALSE(cells.isEmpty());
         EXPECT_EQ(Row6Merges(book), c.Merges);
@@ -158,7 +138,7 @@ TEST_F(CountTrnCardsMore2Test, PivotGroupsByCardOrByPointOfService)
         const auto report = Run(objects.get(), from, from.addDays(2), c.GroupBy);
         // Before the build DS holds one placeholder per object with rows.
         EXPECT_EQ(report->DS->RecordCount(), 2);
-        const QJsonObject cells = Book(*report).value(QStringLiteral("cells")).toObject();
+        const QJsonObject cells = SavedBook(*report).value(QStringLiteral("cells")).toObject();
         ASSERT_FALSE(cells.isEmpty());
         QStringList lines;
         for (report->DS->First(); !report->DS->Eof(); report->DS->Next())
@@ -232,7 +212,7 @@ TEST_F(CountTrnCardsMore2Test, RepeatedServicingsOnTheDemoDatabaseAreCountedAbov
                      {})
             .Rows.first();
     ASSERT_GT(direct.value(1).toInt(), 0);
-    const QJsonObject cells = Book(*report).value(QStringLiteral("cells")).toObject();
+    const QJsonObject cells = SavedBook(*report).value(QStringLiteral("cells")).toObject();
     EXPECT_EQ(report->DS->RecordCount(), direct.value(0).toInt());
     const QString total = report->ExlRep->Dictionary().Find(QStringLiteral("resTotal"))->Text();
     double footers = 0;

@@ -54,27 +54,6 @@ public:
                      {})
             .Rows.first();
     }
-
-    // The cells, the hidden rows and the column widths of the first sheet.
-    static QJsonObject Book(TEXLBaseQelRep_POS &report)
-    {
-        QTemporaryDir out;
-        const QString fileName = out.filePath(QStringLiteral("book.xlsx"));
-        EXPECT_TRUE(report.Save(fileName));
-        const QString script = QStringLiteral(
-            "import json, sys, openpyxl\n"
-            "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-            "print(json.dumps({'cells': {c.coordinate: c.value for row in ws.iter_rows() for c in row if c.value is not None},"
-            " 'hidden': [r for r, d in ws.row_dimensions.items() if d.hidden],"
-            " 'widths': {k: 0 if v.hidden else v.width for k, v in ws.column_dimensions.items()}}, default=str))\n");
-        QProcess python;
-        python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, fileName});
-        if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-            ADD_FAILURE() << python.readAllStandardError().toStdString();
-            return {};
-        }
-        return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-    }
 };
 
 TEST_F(WorkLineTest, BothModulesInBothModesMatchTheShiftsLines)
@@ -129,7 +108,7 @@ TEST_F(WorkLineTest, BothModulesInBothModesMatchTheShiftsLines)
         EXPECT_EQ(anyService, c.Services || !c.Totals);
         EXPECT_EQ(anyGroup, c.Group);
 
-        const QJsonObject book = Book(*report);
+        const QJsonObject book = SavedBook(*report);
         const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
         const auto text = [&report](const char *key) { return report->ExlRep->Dictionary().Find(QLatin1String(key))->Text(); };
         const QString amountCol = c.Totals ? QStringLiteral("G") : QStringLiteral("I");
@@ -176,7 +155,7 @@ TEST_F(WorkLineTest, AShiftWithoutServicingsIsHidden)
             report.reset(Prepared<TEXLQelRep_WorkLineDetail>(objects.get(), QStringLiteral("Смены")).release());
         ASSERT_TRUE(report->DS->Locate(QStringLiteral("ID_WORKLINE"), 999));
         EXPECT_TRUE(report->DS->FieldByName(QStringLiteral("AFTER_SUMPRICE"))->IsNull());
-        const QJsonObject book = Book(*report);
+        const QJsonObject book = SavedBook(*report);
         const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
         int header = 0;
         for (auto it = cells.begin(); it != cells.end(); ++it)

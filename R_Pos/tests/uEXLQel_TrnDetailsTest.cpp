@@ -3,8 +3,7 @@
 // the workbook's totals against direct sums over SERVICING_LINE (read back with
 // openpyxl), the service table and the cells blanked by options.
 
-#include "PosTestSupport.h"
-#include "RegionalTestSupport.h"
+#include "PosReportTestFixture.h"
 
 #include "uEXLQel_TrnDetails.h"
 #include "uItemID.h"
@@ -26,110 +25,16 @@ namespace {
 
 using TReportPtr = std::unique_ptr<TEXLQelRep_TrnDetails, TDataModuleFree>;
 
-const QDateTime kFrom(QDate(2026, 11, 1), QTime(0, 0));
-const QDateTime kTo(QDate(2026, 11, 3), QTime(0, 0));
-const QString kPeriodSql = QStringLiteral(" L.DATEOF BETWEEN '2026-11-01 00:00:00' AND '2026-11-03 23:59:59' ");
+const QDateTime &kFrom = kPosRepFrom;
+const QString &kPeriodSql = kPosRepPeriodSql;
 
-// The cells of the first sheet: value by coordinate; row heights and column widths.
-QJsonObject ReadBack(const QString &fileName)
-{
-    const QString script = QStringLiteral(
-        "import json, sys, openpyxl\n"
-        "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-        "print(json.dumps({'cells': {c.coordinate: c.value for row in ws.iter_rows() for c in row if c.value is not None},"
-        " 'widths': {k: 0 if v.hidden else v.width for k, v in ws.column_dimensions.items()}}, default=str))\n");
-    QProcess python;
-    python.start(QStringLiteral(QEL_SYSTEM_PYTHON), {QStringLiteral("-c"), script, fileName});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
-
-class TrnDetailsTest : public RegionalServerTest {
+class TrnDetailsTest : public PosReportTest {
 public:
-    void SetUp() override
-    {
-        RegionalServerTest::SetUp();
-        m_fake = IParamDMPtr(new TFakeParamDM);
-        Fake().AddServerConstants();
-        Fake().Params.AddParam(ptString, QStringLiteral("COM_SETTINGS&RepTmpltFldr"))
-            ->SetAsString(QStringLiteral(QEL_TEST_HOST_DIR) + QStringLiteral("/ReportTemplates"));
-    }
-    TFakeParamDM &Fake() { return static_cast<TFakeParamDM &>(*m_fake); }
-
-    // The point-of-service list as the window shows it, the given IDs marked.
-    std::unique_ptr<TClientDataSet> PosList(const QList<int> &marked)
-    {
-        auto ds = std::make_unique<TClientDataSet>();
-        const QList<QPair<const char *, TFieldType>> fields = {
-            {"RCHECK", ftString},         {"ID", ftFloat},           {"EMITENT_ID", ftFloat},
-            {"FILIAL_ID", ftFloat},       {"NAME", ftString},        {"FIELD_FOR_FIND", ftString},
-            {"FULLNAME", ftString},       {"ADDRESS", ftString},     {"POS_DEPARTMENT", ftFloat},
-            {"DISCOUNT_PERSENT", ftFloat}, {"DISCOUNT_TYPE", ftFloat}, {"DiscountTypeStr", ftString}};
-        for (const auto &[name, type] : fields)
-            ds->FieldDefs().Add(QLatin1String(name), type, type == ftString ? 200 : 0);
-        ds->CreateDataSet();
-        const TOraRowSet rows = m_session->Select(
-            QStringLiteral("SELECT ID, EMITENT_ID, FILIAL_ID, NAME, FIELD_FOR_FIND, FULLNAME, ADDRESS, POS_DEPARTMENT, "
-                           "DISCOUNT_PERSENT, DISCOUNT_TYPE FROM V_QEL_POS ORDER BY ID"),
-            {});
-        for (const QVariantList &row : rows.Rows) {
-            const double percent = row.at(8).toDouble();
-            ds->AppendRecord(QVariantList{marked.contains(row.at(0).toInt()) ? QStringLiteral("+") : QStringLiteral("-")}
-                             + row + QVariantList{percent == 0 ? QString() : QStringLiteral("%1% с цены").arg(percent)});
-        }
-        return ds;
-    }
-
-    std::unique_ptr<TClientDataSet> GroupList(const QList<int> &marked)
-    {
-        auto ds = std::make_unique<TClientDataSet>();
-        for (const char *name : {"RCHECK", "NAME", "FULLNAME", "FIRM_INN", "FIRM_KPP", "DOGOVOR", "FULLFIRM_NAME",
-                                 "FIRM_NAME", "FIRM_ADDRES", "FIELD_FOR_FIND", "DESCRIPTION"})
-            ds->FieldDefs().Add(QLatin1String(name), ftString, 200);
-        for (const char *name : {"ID", "ID_FIRM", "AGENT_PERCENT"})
-            ds->FieldDefs().Add(QLatin1String(name), ftFloat);
-        ds->CreateDataSet();
-        const TOraRowSet rows = m_session->Select(
-            QStringLiteral("SELECT NAME, FULLNAME, FIRM_INN, FIRM_KPP, DOGOVOR, FULLFIRM_NAME, FIRM_NAME, FIRM_ADDRES, "
-                           "FIELD_FOR_FIND, DESCRIPTION, ID, ID_FIRM, AGENT_PERCENT FROM V_QEL_POSGROUP ORDER BY ID"),
-            {});
-        for (const QVariantList &row : rows.Rows)
-            ds->AppendRecord(QVariantList{marked.contains(row.at(10).toInt()) ? QStringLiteral("+") : QStringLiteral("-")}
-                             + row);
-        return ds;
-    }
-
     TReportPtr Prepared(TDataSet *objects, const std::function<void(TEXLQelRep_TrnDetails &)> &options = {})
     {
-        TReportPtr report(Create<TEXLQelRep_TrnDetails>(&m_window, objects, kSchema, m_session.get()));
-        report->ReportParams = &m_window.Params;
-        report->SetShowProgress(false);
-        report->SetPeriod(kFrom, kTo);
-        report->SetTitle(QStringLiteral("Оборот по обслуживанию"));
-        if (options)
-            options(*report);
-        report->Prepare();
-        return report;
+        return PosReportTest::Prepared<TEXLQelRep_TrnDetails>(objects, QStringLiteral("Оборот по обслуживанию"),
+                                                              options);
     }
-
-    // Sums of DS columns.
-    static double DsSum(TDataSet *ds, const char *field)
-    {
-        double total = 0;
-        for (ds->First(); !ds->Eof(); ds->Next())
-            total += ds->FieldByName(QLatin1String(field))->AsFloat();
-        return total;
-    }
-
-    IParamDMPtr m_fake;
-    TParamDMHookScope m_hook{[this](IParamDMPtr &module, TOraSession *, const QString &) {
-        module = m_fake;
-        return true;
-    }};
-    TFakePosWindow m_window;
 };
 
 TEST_F(TrnDetailsTest, WorkbookTotalsPerObjectAndOverallEqualTheServicingLines)
@@ -197,27 +102,9 @@ TEST_F(TrnDetailsTest, WorkbookTotalsPerObjectAndOverallEqualTheServicingLines)
 }
 
 // Records the arguments of GET_POS_TRN and answers the real procedure's rows.
-class TPosTrnSpy {
+class TPosTrnSpy : public TProcSpy {
 public:
-    TPosTrnSpy()
-    {
-        const TProcDecl *real = TOraProcRegistry::Instance().Find(QStringLiteral("QEL_REPORT_PACK"), QStringLiteral("GET_POS_TRN"));
-        TProcDecl decl = *real;
-        TProcBody body = real->Body;
-        decl.Body = [this, body, params = real->Params](TOraCall &call) {
-            QVariantMap args;
-            for (const TProcParamDecl &p : params)
-                if (p.Direction != TParamDirection::Out)
-                    args.insert(p.Name, call.In(p.Name));
-            Calls << args;
-            body(call);
-        };
-        m_double.emplace(decl);
-    }
-    QList<QVariantMap> Calls;
-
-private:
-    std::optional<TProcDouble> m_double;
+    TPosTrnSpy() : TProcSpy(QStringLiteral("QEL_REPORT_PACK"), QStringLiteral("GET_POS_TRN")) {}
 };
 
 TEST_F(TrnDetailsTest, ItemsSendTheirModesParameters)

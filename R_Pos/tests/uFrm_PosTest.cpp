@@ -8,13 +8,10 @@
 #include "FirmEmitent_Edit.h"
 #include "UFrmDiscountPersent.h"
 
-#include "FakeConsoleHost.h"
-#include "FormServerFixture.h"
-#include "QuillorInterface.h"
-#include "uFilesForEMail.h"
 #include "uItemID.h"
 #include "uParams.h"
-#include "uRcheckObjectsDM.h"
+
+#include "../../QEL_FormReposit/tests/PluginWindowFixture.h"
 
 #include "OvxComponents/Edits.h"
 #include "OvxComponents/ReportSettings.h"
@@ -42,59 +39,21 @@
 
 namespace {
 
-class TParamsOnly : public TInterfacedObject, public IParamDM {
-public:
-    TOraSession *GetSession() override { return nullptr; }
-    QString GetShema() override { return QStringLiteral("QEL"); }
-    QObject *GetParamsDM() override { return nullptr; }
-    TMyParam *FindParam(const QString &name) override { return Params.FindParam(name); }
-    TMyParam *ParamByName(const QString &name) override { return Params.ParamByName(name); }
-    TMyParams *GetParams() override { return &Params; }
-    void SrvParamValues(const QString &name, QVariant &value) override { value = Params.GetValues(name); }
-    TMyParam *FindConst(const QString &name) override { return Params.FindParam(name); }
-    TMyParam *ConstByName(const QString &name) override { return Params.ParamByName(name); }
-    void RefreshParams() override {}
-    TMyParams Params;
-};
-
-class PosWindowTest : public FormServerTest {
+class PosWindowTest : public PluginWindowFixture {
 protected:
+    PosWindowTest() : PluginWindowFixture(QStringLiteral("{22334C9C-0ECB-4556-B1E9-114E8412406A}")) {}
     void SetUp() override
     {
-        FormServerTest::SetUp();
-        ResetConsoleState();
-        FinalizeFilesForEMail();
-        SetRcheckServiceGUID(QStringLiteral("{22334C9C-0ECB-4556-B1E9-114E8412406A}"));
-        m_host = std::make_unique<TFakeConsoleHost>(m_session.get(), "QEL");
-        m_params = IParamDMPtr(new TParamsOnly);
-        auto &params = static_cast<TParamsOnly &>(*m_params).Params;
-        const QList<QPair<const char *, const char *>> constants = {
-            {"ALL_EM", "1"}, {"ALL_EXT", "2"}, {"INT_EM", "3"}, {"EXT_EM", "4"}, {"EXT_FIL", "5"}, {"INT_FIL", "6"},
-            {"dtCLIENT", "CLIENT"}, {"dtSERVICE", "SERVICE"}, {"dtPOS", "POS"}, {"dtGRPOS", "GRPOS"},
-            {"dtCARD", "CARD"}, {"dtSHEM", "SHEM"}};
-        for (const auto &[name, value] : constants)
-            params.AddParam(ptVariant, QLatin1String(name))->SetValue(QString::fromUtf8(value));
-        params.AddParam(ptString, QStringLiteral("COM_SETTINGS&RepTmpltFldr"))
-            ->SetAsString(QStringLiteral(QEL_TEST_HOST_DIR) + QStringLiteral("/ReportTemplates"));
-        m_previousHook = SetGetIntParamDMHook([this](IParamDMPtr &module, TOraSession *, const QString &) {
-            module = m_params;
-            return true;
-        });
-        m_modal = std::make_unique<TModalHookScope>([this](TCustomForm &form) {
-            if (m_dialog)
-                return m_dialog(form);
-            ++m_summaries;
-            return mrOk;
-        });
+        PluginWindowFixture::SetUp();
+        UseBuildTemplates();
     }
-    void TearDown() override
+    // A dialog m_dialog does not answer is a summary, accepted.
+    TModalResult Dialog(TCustomForm &form) override
     {
-        m_modal.reset();
-        m_host.reset();
-        SetGetIntParamDMHook(m_previousHook);
-        ResetConsoleState();
-        FinalizeFilesForEMail();
-        FormServerTest::TearDown();
+        if (m_dialog)
+            return m_dialog(form);
+        ++m_summaries;
+        return mrOk;
     }
     TFrm_Pos *Make()
     {
@@ -108,12 +67,7 @@ protected:
         w->PageControlItems->SelectPage(group ? w->TS_GRPOS : w->TS_POS);
     }
 
-    std::unique_ptr<TFakeConsoleHost> m_host;
-    std::unique_ptr<TModalHookScope> m_modal;
-    IParamDMPtr m_params;
-    TGetIntParamDMHook m_previousHook;
     int m_summaries = 0;
-    std::function<TModalResult(TCustomForm &)> m_dialog;
 };
 
 TEST_F(PosWindowTest, ParametersStartAtTheirDefaultsAndMirrorTheirControlsWithoutLoops)

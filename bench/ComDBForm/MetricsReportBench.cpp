@@ -10,32 +10,28 @@
 
 #include "ComDBForm_QEL.h"
 
+#include "BenchWorld.h"
+#include "DirectPath.h"
+
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
 #include "ora/OraPackage.h"
 #include "ora/OraSession.h"
 #include "ora/OraStoredProc.h"
-#include "server/ServerDatabase.h"
-#include "server/ServerPackages.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <sqlite3.h>
-#include <xlsxwriter.h>
 
 #include <memory>
 
 namespace {
 
-const QDateTime kFrom(QDate(2026, 11, 1), QTime(0, 0));
+using namespace QelBench;
+
+const QDateTime kFrom = PeriodStart();
 const QDateTime kTo(QDate(2026, 11, 30), QTime(0, 0));
-size_t HeapInUse() { return mallinfo2().uordblks; }
 
 // The card figures as the server computes them, every card of the period.
 const char *const kFiguresSql =
@@ -45,23 +41,28 @@ const char *const kFiguresSql =
     "  FROM SERVICING_LINE L WHERE L.DATEOF BETWEEN '2026-11-01 00:00:00' AND '2026-11-30 23:59:59' "
     " GROUP BY L.CARD";
 
+// The scale of the demo database: QEL_BENCH_SCALE, by default 100,000 cards.
+QString Scale()
+{
+    const QByteArray scale = qgetenv("QEL_BENCH_SCALE");
+    return scale.isEmpty() ? QStringLiteral("cards=100000,pos=20,days=30") : QString::fromLatin1(scale);
+}
+
 struct TBenchWorld {
-    QTemporaryDir dir;
-    QString db;
-    std::unique_ptr<TOraSession> session;
+    TDemoServer server{Scale()};
     std::unique_ptr<TClientDataSet> result;
 };
 
 void FillResult(TBenchWorld &world)
 {
     TOraPackage pack;
-    pack.SetSession(world.session.get());
+    pack.SetSession(world.server.Session.get());
     pack.SetPackageName(QStringLiteral("QEL.QEL_REPORT_TEMP_PACK"));
     for (const char *list : {"SERVICE", "POSGRPITEM", "CARD", "METRICS"})
         pack.CallProcedure(QStringLiteral("CLEAR_X$%1").arg(QLatin1String(list)));
     pack.CallProcedure(QStringLiteral("INS_X$CARDS_METRICS"), {0, QVariant(), kFrom, kTo});
     TOraStoredProc where;
-    where.SetSession(world.session.get());
+    where.SetSession(world.server.Session.get());
     where.SetStoredProcName(QStringLiteral("QEL.QEL_REPORT_TEMP_PACK.GET_WHERE_METRICS"));
     where.Prepare();
     where.Open();
@@ -88,23 +89,9 @@ TBenchWorld &World()
     static std::unique_ptr<TBenchWorld> world;
     if (world)
         return *world;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_comdbform";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    StartApplication("bench_comdbform");
     world = std::make_unique<TBenchWorld>();
-    qputenv("QEL_HOST_DIR", world->dir.path().toUtf8());
-    QFile::link(QStringLiteral(QEL_REPORT_TEMPLATES), world->dir.filePath(QStringLiteral("ReportTemplates")));
-    RegisterServerPackages();
-    const QByteArray scale = qgetenv("QEL_BENCH_SCALE");
-    world->db = world->dir.filePath(QStringLiteral("bench.db"));
-    InitServerDatabase(world->db, true,
-                       ParseDemoScale(scale.isEmpty() ? QStringLiteral("cards=100000,pos=20,days=30") : QString::fromLatin1(scale)));
-    world->session = std::make_unique<TOraSession>();
-    world->session->SetServer(world->db);
-    world->session->SetUsername(QStringLiteral("QEL"));
-    world->session->Connect();
+    QFile::link(QStringLiteral(QEL_REPORT_TEMPLATES), world->server.Dir.filePath(QStringLiteral("ReportTemplates")));
     FillResult(*world);
     return *world;
 }
@@ -124,12 +111,13 @@ void BM_MetricsReport(benchmark::State &state)
         result->Post();
     }
     const QStringList lines{QStringLiteral("Условие")};
-    const QString file = world.dir.filePath(QStringLiteral("metrics.xlsx"));
+    const QString file = world.server.Dir.filePath(QStringLiteral("metrics.xlsx"));
     for (auto _ : state) {
         const size_t heapBefore = HeapInUse();
         QElapsedTimer timer;
         timer.start();
-        auto *report = Create<TEXLQel_Metrics_SelObject>(nullptr, &lines, result, QStringLiteral("QEL"), world.session.get());
+        auto *report = Create<TEXLQel_Metrics_SelObject>(nullptr, &lines, result, QStringLiteral("QEL"),
+                                                         world.server.Session.get());
         report->SetShowProgress(false);
         report->ReportXZ = TReportXZ{QStringLiteral("Активность карт"), QStringLiteral("Карта"), QString(), 0, 0};
         report->SetPeriod(kFrom, kTo);
@@ -149,23 +137,19 @@ void BM_MetricsReport(benchmark::State &state)
 void BM_DirectSqliteXlsxwriter(benchmark::State &state)
 {
     TBenchWorld &world = World();
-    const QByteArray path = QFile::encodeName(world.dir.filePath(QStringLiteral("direct.xlsx")));
+    const QByteArray path = QFile::encodeName(world.server.Dir.filePath(QStringLiteral("direct.xlsx")));
     for (auto _ : state) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(world.db).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, kFiguresSql, -1, &stmt, nullptr);
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_TRUE;
-        lxw_workbook *book = workbook_new_opt(path.constData(), &options);
-        lxw_worksheet *sheet = workbook_add_worksheet(book, "Metrics_SelObject");
-        lxw_format *money = workbook_add_format(book);
-        format_set_num_format(money, "#,##0.00");
+        TDirectSqlite db(world.server.Db);
+        db.Prepare(kFiguresSql);
+        sqlite3_stmt *stmt = db.Stmt();
+        TDirectWorkbook book(path, "Metrics_SelObject");
+        lxw_worksheet *sheet = book.Sheet;
+        lxw_format *money = book.Money;
         worksheet_write_string(sheet, 0, 3, "Активность карт", nullptr);
         lxw_row_t row = 15;
         double totals[5] = {0, 0, 0, 0, 0};
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            worksheet_write_string(sheet, row, 5, reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), nullptr);
+            worksheet_write_string(sheet, row, 5, db.Text(0), nullptr);
             worksheet_write_number(sheet, row, 6, 1, nullptr);
             for (int c = 1; c <= 6; ++c) {
                 const double v = sqlite3_column_double(stmt, c);
@@ -177,9 +161,7 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
         }
         for (int c = 0; c < 5; ++c)
             worksheet_write_number(sheet, row, lxw_col_t(c == 0 ? 7 : 8 + c), totals[c], money);
-        workbook_close(book);
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
+        book.Close();
         state.counters["rows"] = double(row - 15);
     }
 }

@@ -17,42 +17,31 @@
 #include "uParams.h"
 #include "uRcheckObjectsDM.h"
 
+#include "BenchWorld.h"
+#include "DirectPath.h"
 #include "FakeConsoleHost.h"
+#include "ParamsOnlyDM.h"
+#include "ReportRun.h"
+
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
-#include "ora/OraSession.h"
-#include "server/DemoData.h"
-#include "server/ServerDatabase.h"
-#include "server/ServerPackages.h"
 #include "vcl/Dialogs.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <sqlite3.h>
-#include <xlsxwriter.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 
 namespace {
 
-const QDateTime kFrom(QDate(2026, 11, 1), QTime(0, 0));
-const QDateTime kTo(QDate(2026, 11, 3), QTime(23, 59, 59));
-QString IsoText(const QDateTime &dt) { return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+using namespace QelBench;
 
-// Heap in use, the chunks malloc maps apart included.
-size_t HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
+const QDateTime kTo = PeriodEnd(3);
 
 // GET_CARD_TRN's statement for every point of service ("ALL_EM"), all services.
 const char *const kLinesSql =
@@ -68,31 +57,13 @@ const char *const kLinesSql =
     " WHERE L.CARD IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = ?) AND L.DATEOF BETWEEN ? AND ? AND 1 = 1 "
     " ORDER BY L.CARD, L.DATEOF, L.ID";
 
-class TBenchParamDM : public TInterfacedObject, public IParamDM {
-public:
-    TOraSession *GetSession() override { return nullptr; }
-    QString GetShema() override { return QStringLiteral("QEL"); }
-    QObject *GetParamsDM() override { return nullptr; }
-    TMyParam *FindParam(const QString &name) override { return Params.FindParam(name); }
-    TMyParam *ParamByName(const QString &name) override { return Params.ParamByName(name); }
-    TMyParams *GetParams() override { return &Params; }
-    void SrvParamValues(const QString &name, QVariant &value) override { value = Params.GetValues(name); }
-    TMyParam *FindConst(const QString &name) override { return Params.FindParam(name); }
-    TMyParam *ConstByName(const QString &name) override { return Params.ParamByName(name); }
-    void RefreshParams() override {}
-    TMyParams Params;
-};
-
 struct TBenchWorld {
     ~TBenchWorld()
     {
         if (window)
             window->Free();
     }
-    QTemporaryDir dir;
-    QString db;
-    std::unique_ptr<TOraSession> session;
-    IParamDMPtr paramDM;
+    TDemoServer server{QStringLiteral("cards=100000,days=3")};
     TRecordingMessageSink sink;
     std::unique_ptr<TMessageSinkScope> sinkScope;
     std::unique_ptr<TFakeConsoleHost> host;
@@ -107,55 +78,30 @@ TBenchWorld &World()
     static std::unique_ptr<TBenchWorld> world;
     if (world)
         return *world;
-    // The application outlives the world (windows go before it).
-    static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_cards";
-        static char *argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    Q_UNUSED(app);
+    StartApplication("bench_cards");
     world = std::make_unique<TBenchWorld>();
-    qputenv("QEL_HOST_DIR", world->dir.path().toUtf8());
-    QDir::setCurrent(world->dir.path());
-    QFile::link(QStringLiteral(QEL_BENCH_HOST_DIR "/Dastrel.so"), world->dir.filePath(QStringLiteral("Dastrel.so")));
+    QDir::setCurrent(world->server.Dir.path());
+    QFile::link(QStringLiteral(QEL_BENCH_HOST_DIR "/Dastrel.so"),
+                world->server.Dir.filePath(QStringLiteral("Dastrel.so")));
     world->sink.SetDefaultAnswer(IDOK);
     world->sinkScope = std::make_unique<TMessageSinkScope>(&world->sink);
-    RegisterServerPackages();
-    world->db = world->dir.filePath(QStringLiteral("bench.db"));
-    InitServerDatabase(world->db, true, ParseDemoScale(QStringLiteral("cards=100000,days=3")));
-    world->session = std::make_unique<TOraSession>();
-    world->session->SetServer(world->db);
-    world->session->SetUsername(QStringLiteral("QEL"));
-    world->session->Connect();
-
-    auto *params = new TBenchParamDM;
-    const QList<QPair<const char *, const char *>> constants = {
-        {"ALL_EM", "1"}, {"ALL_EXT", "2"}, {"INT_EM", "3"}, {"EXT_EM", "4"}, {"EXT_FIL", "5"}, {"INT_FIL", "6"},
-        {"dtCLIENT", "CLIENT"}, {"dtSERVICE", "SERVICE"}, {"dtPOS", "POS"}, {"dtGRPOS", "GRPOS"},
-        {"dtCARD", "CARD"}, {"dtSHEM", "SHEM"}};
-    for (const auto &[constant, value] : constants)
-        params->Params.AddParam(ptVariant, QLatin1String(constant))->SetValue(QString::fromUtf8(value));
-    params->Params.AddParam(ptString, QStringLiteral("COM_SETTINGS&RepTmpltFldr"))
+    TMyParams &params = ServeParamsOnly();
+    AddServerConstants(params);
+    params.AddParam(ptString, QStringLiteral("COM_SETTINGS&RepTmpltFldr"))
         ->SetAsString(QStringLiteral(QEL_BENCH_HOST_DIR "/ReportTemplates"));
-    world->paramDM = IParamDMPtr(params);
-    SetGetIntParamDMHook([](IParamDMPtr &module, TOraSession *, const QString &) {
-        module = World().paramDM;
-        return true;
-    });
 
     SetRcheckServiceGUID(QStringLiteral("{0EF61559-3F5C-47D1-8B69-6641EC49CD58}"));
-    world->host = std::make_unique<TFakeConsoleHost>(world->session.get(), "QEL");
+    world->host = std::make_unique<TFakeConsoleHost>(world->server.Session.get(), "QEL");
     world->window = Create<TFrm_Cards>(QStringLiteral("1"), nullptr, "0EF61559-3F5C-47D1-8B69-6641EC49CD58", "ICON1");
     world->window->Show();
     // Turnover by servicing in detail.
     world->window->ChBoxTurnOverTotal->SetChecked(false);
 
-    const TOraRowSet rows = world->session->Select(
-        QStringLiteral("SELECT NAME, CARRIER, DESCRIPTION, CLIENT_ID, QEL_TYPE, QEL_TYPE_NAME, QEL_TYPE_DESCRIPTION, "
-                       "ID_CARD_STATE, MAX_BONUS, CURRENT_BONUS, OLD_BONUS, DISCONT_PERCENT, EXPIRY_DATE, CARD_STATE, WHO "
-                       "FROM V_QEL_CARD ORDER BY NAME"),
+    const TOraRowSet rows = world->server.Session->Select(
+        QStringLiteral(
+            "SELECT NAME, CARRIER, DESCRIPTION, CLIENT_ID, QEL_TYPE, QEL_TYPE_NAME, QEL_TYPE_DESCRIPTION, "
+            "ID_CARD_STATE, MAX_BONUS, CURRENT_BONUS, OLD_BONUS, DISCONT_PERCENT, EXPIRY_DATE, CARD_STATE, WHO "
+            "FROM V_QEL_CARD ORDER BY NAME"),
         {});
     for (const int count : {10000, 50000, 100000}) {
         auto cards = std::make_unique<TClientDataSet>();
@@ -174,6 +120,10 @@ TBenchWorld &World()
     }
     for (const QVariantList &row : rows.Rows)
         world->cardNumbers << row.at(0).toLongLong();
+    // The window goes at exit before the statics made while it was built (the
+    // settings cache its closing steps read); left to the world's own static
+    // it went after them and crashed the run's exit.
+    std::atexit([] { world.reset(); });
     return *world;
 }
 
@@ -194,48 +144,36 @@ void BM_ObjectsOfARun(benchmark::State &state)
 void BM_TurnoverByServicing(benchmark::State &state)
 {
     TBenchWorld &world = World();
-    const QString out = world.dir.filePath(QStringLiteral("out"));
+    const QString out = world.server.Dir.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     TClientDataSet *cards = world.cards.at(int(state.range(0))).get();
     for (auto _ : state) {
         state.PauseTiming();
         TDataSet *objects = world.window->GetObjectsDataSet(cards, 1);
         state.ResumeTiming();
-        const size_t heapBefore = HeapInUse();
-        TDataModulePtr<TEXLQelCrd_TrnNotFlat> module(
-            Create<TEXLQelCrd_TrnNotFlat>(world.window, objects, QStringLiteral("QEL"), world.session.get()));
-        module->ReportParams = world.window->Params();
-        module->SetShowProgress(false);
-        module->SetPeriod(kFrom, kTo);
-        module->SetTitle(QStringLiteral("Оборот по обслуживанию"));
-        QElapsedTimer timer;
-        timer.start();
-        module->Prepare();
-        state.counters["prepare_ms"] = double(timer.restart());
-        const int rows = module->DS->RecordCount();
-        const size_t heapPrepared = HeapInUse();
-        if (!module->SaveToFolder(out, QStringLiteral(".xlsx")))
-            state.SkipWithError("no data");
-        state.counters["build_save_ms"] = double(timer.elapsed());
-        QString saved;
-        module->GetSavedFileName(saved);
-        state.counters["rows"] = rows;
-        state.counters["heap_bytes_per_row"] = double(heapPrepared - heapBefore) / rows;
-        state.counters["file_bytes_per_row"] = double(QFileInfo(saved).size()) / rows;
+        MeasureReport(state, out, [&] {
+            TDataModulePtr<TEXLQelCrd_TrnNotFlat> module(Create<TEXLQelCrd_TrnNotFlat>(
+                world.window, objects, QStringLiteral("QEL"), world.server.Session.get()));
+            module->ReportParams = world.window->Params();
+            module->SetShowProgress(false);
+            module->SetPeriod(PeriodStart(), kTo);
+            module->SetTitle(QStringLiteral("Оборот по обслуживанию"));
+            return module;
+        });
     }
 }
 
 void BM_DirectSqliteXlsxwriter(benchmark::State &state)
 {
     TBenchWorld &world = World();
-    const QByteArray from = IsoText(kFrom).toUtf8();
+    const QByteArray from = IsoText(PeriodStart()).toUtf8();
     const QByteArray to = IsoText(kTo).toUtf8();
-    const QByteArray path = QFile::encodeName(world.dir.filePath(QStringLiteral("direct.xlsx")));
+    const QByteArray path = QFile::encodeName(world.server.Dir.filePath(QStringLiteral("direct.xlsx")));
     const int count = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(world.db).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        TDirectSqlite direct(world.server.Db);
+        sqlite3 *db = direct.Db();
         sqlite3_exec(db,
                      "CREATE TEMP TABLE X$ARRAY (DATA_TYPE TEXT NOT NULL, ID REAL NOT NULL, SUB_ID REAL, NAME TEXT, "
                      "CAPTION TEXT, FIELD_FOR_FIND TEXT NOT NULL); "
@@ -253,24 +191,18 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         state.ResumeTiming();
 
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, kLinesSql, -1, &stmt, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(db));
-            sqlite3_close(db);
+        if (!direct.Prepare(kLinesSql)) {
+            state.SkipWithError(direct.Error());
             return;
         }
+        sqlite3_stmt *stmt = direct.Stmt();
         sqlite3_bind_text(stmt, 1, "руб", -1, SQLITE_STATIC);
         sqlite3_bind_text(stmt, 2, "card_sel", -1, SQLITE_STATIC);
         sqlite3_bind_text(stmt, 3, from.constData(), -1, SQLITE_STATIC);
         sqlite3_bind_text(stmt, 4, to.constData(), -1, SQLITE_STATIC);
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_TRUE;
-        lxw_workbook *book = workbook_new_opt(path.constData(), &options);
-        lxw_worksheet *sheet = workbook_add_worksheet(book, "TrnDetail");
-        lxw_format *money = workbook_add_format(book);
-        format_set_num_format(money, "#,##0.00");
-        lxw_format *date = workbook_add_format(book);
-        format_set_num_format(date, "dd.mm.yyyy hh:mm:ss");
+        TDirectWorkbook book(path, "TrnDetail", "dd.mm.yyyy hh:mm:ss");
+        lxw_worksheet *sheet = book.Sheet;
+        lxw_format *money = book.Money;
         lxw_row_t row = 6;
         int rows = 0;
         double card = -1;
@@ -286,7 +218,7 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
             row += 2;
         };
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            const auto text = [stmt](int c) { return reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)); };
+            const auto text = [&direct](int c) { return direct.Text(c); };
             if (sqlite3_column_double(stmt, 4) != card) {
                 if (card >= 0)
                     footer();
@@ -297,10 +229,8 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
                 worksheet_write_string(sheet, row, 15, text(20) ? text(20) : "", nullptr);
                 row += 2;
             }
-            const QDateTime when = QDateTime::fromString(QString::fromLatin1(text(5)), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            lxw_datetime dt{when.date().year(), when.date().month(), when.date().day(), when.time().hour(),
-                            when.time().minute(), double(when.time().second())};
-            worksheet_write_datetime(sheet, row, 0, &dt, date);
+            lxw_datetime dt = DateTimeOf(text(5));
+            worksheet_write_datetime(sheet, row, 0, &dt, book.Date);
             worksheet_write_string(sheet, row, 1, text(6), nullptr);
             worksheet_write_number(sheet, row, 2, sqlite3_column_double(stmt, 17), nullptr);
             worksheet_write_string(sheet, row, 3, text(7), nullptr);
@@ -328,11 +258,7 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
         worksheet_write_string(sheet, row, 0, "Итого по отчёту", nullptr);
         for (int c = 0; c < 5; ++c)
             worksheet_write_number(sheet, row, lxw_col_t(sumColumns[c]), total[c], money);
-        workbook_close(book);
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        state.counters["rows"] = rows;
-        state.counters["file_bytes_per_row"] = double(QFileInfo(QFile::decodeName(path)).size()) / rows;
+        book.Finish(state, rows);
     }
 }
 

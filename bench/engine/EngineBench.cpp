@@ -12,47 +12,39 @@
 
 #include "uItemID.h"
 
+#include "BenchWorld.h"
+#include "DirectPath.h"
+
 #include "data/ClientDataSet.h"
 #include "ora/OraSession.h"
 #include "ora/ProcRegistry.h"
-#include "server/DemoData.h"
-#include "server/ServerDatabase.h"
-#include "server/ServerPackages.h"
 #include "xls/CellStyle.h"
 #include "xls/Workbook.h"
 #include "xls/Worksheet.h"
 
-#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <sqlite3.h>
-#include <xlsxwriter.h>
 
 #include <memory>
 #include <vector>
 
 namespace {
 
+using namespace QelBench;
+
 const char *const kLinesSql =
     "SELECT L.ID_POS, P.NAME AS POS_NAME, S.NAME AS SERVICE, L.AMOUNT, L.AFTER_SUMPRICE AS SUMPRICE "
     "  FROM SERVICING_LINE L JOIN POS P ON P.ID = L.ID_POS JOIN SERVICE S ON S.ID = L.ID_SERVICE "
     " WHERE L.ID_POS = ? AND L.DATEOF >= ? AND L.DATEOF <= ? ORDER BY L.ID";
 
-const QDateTime kFrom(QDate(2026, 11, 1), QTime(0, 0));
-QDateTime PeriodEnd(int days) { return kFrom.addDays(days).addSecs(-1); }
-QString IsoText(const QDateTime &dt) { return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
-size_t HeapInUse() { return mallinfo2().uordblks; }
-
 struct TBenchWorld {
-    QTemporaryDir dir;
-    QString db;
+    TDemoServer server{QStringLiteral("cards=2500,pos=20,days=61")};
     QString templateFolder;
     QList<int> pos;
-    std::unique_ptr<TOraSession> session;
     std::unique_ptr<TClientDataSet> objects;
 };
 
@@ -88,14 +80,8 @@ TBenchWorld &World()
     static std::unique_ptr<TBenchWorld> world;
     if (world)
         return *world;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_engine";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    StartApplication("bench_engine");
     world = std::make_unique<TBenchWorld>();
-    qputenv("QEL_HOST_DIR", world->dir.path().toUtf8());
-    RegisterServerPackages();
     TOraProcRegistry::Instance().Register(TProcDecl(
         QStringLiteral("QEL_ENGINE_BENCH"), QStringLiteral("GET_POS_LINES"),
         {{QStringLiteral("PID_POS"), TOraDataType::Float, TParamDirection::In},
@@ -108,22 +94,16 @@ TBenchWorld &World()
                                       {call.In(QStringLiteral("PID_POS")), IsoText(call.In(QStringLiteral("PDT1")).toDateTime()),
                                        IsoText(call.In(QStringLiteral("PDT2")).toDateTime())}));
         }));
-    world->db = world->dir.filePath(QStringLiteral("bench.db"));
-    InitServerDatabase(world->db, true, ParseDemoScale(QStringLiteral("cards=2500,pos=20,days=61")));
-    world->templateFolder = world->dir.filePath(QStringLiteral("templates"));
+    world->templateFolder = world->server.Dir.filePath(QStringLiteral("templates"));
     QDir().mkpath(world->templateFolder);
     MakeTemplate(world->templateFolder + QStringLiteral("/BenchRep.xlsx"));
-    world->session = std::make_unique<TOraSession>();
-    world->session->SetServer(world->db);
-    world->session->SetUsername(QStringLiteral("QEL"));
-    world->session->Connect();
     world->objects = std::make_unique<TClientDataSet>();
     world->objects->SetName(QStringLiteral("Objects"));
     world->objects->FieldDefs().Add(QStringLiteral("RCHECK"), ftString, 1);
     world->objects->FieldDefs().Add(QStringLiteral("ID"), ftInteger);
     world->objects->FieldDefs().Add(QStringLiteral("NAME"), ftString, 60);
     world->objects->CreateDataSet();
-    const TOraRowSet pos = world->session->Select(QStringLiteral("SELECT ID, NAME FROM POS ORDER BY ID"), {});
+    const TOraRowSet pos = world->server.Session->Select(QStringLiteral("SELECT ID, NAME FROM POS ORDER BY ID"), {});
     for (const QVariantList &row : pos.Rows) {
         world->objects->AppendRecord({QStringLiteral("+"), row.at(0), row.at(1)});
         world->pos << row.at(0).toInt();
@@ -214,18 +194,19 @@ void BM_CursorReport(benchmark::State &state)
 {
     TBenchWorld &world = World();
     const QDateTime to = PeriodEnd(int(state.range(0)));
-    const QString out = world.dir.filePath(QStringLiteral("out"));
+    const QString out = world.server.Dir.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     for (auto _ : state) {
         const size_t heapBefore = HeapInUse();
         QElapsedTimer timer;
         timer.start();
-        auto *module = Create<TBenchReport>(nullptr, world.objects.get(), QStringLiteral("QEL"), world.session.get());
+        auto *module =
+            Create<TBenchReport>(nullptr, world.objects.get(), QStringLiteral("QEL"), world.server.Session.get());
         IExlReportModulePtr report(module);
         report->SetSilent(true);
         report->SetShowProgress(false);
         report->SetTitle(QStringLiteral("Бенчмарк"));
-        report->SetPeriod(kFrom, to);
+        report->SetPeriod(PeriodStart(), to);
         report->Prepare();
         module->CountData();
         const int rows = module->DS->RecordCount();
@@ -249,20 +230,16 @@ void BM_CursorReport(benchmark::State &state)
 void BM_DirectSqliteXlsxwriter(benchmark::State &state)
 {
     TBenchWorld &world = World();
-    const QByteArray from = IsoText(kFrom).toUtf8();
+    const QByteArray from = IsoText(PeriodStart()).toUtf8();
     const QByteArray to = IsoText(PeriodEnd(int(state.range(0)))).toUtf8();
-    const QByteArray path = QFile::encodeName(world.dir.filePath(QStringLiteral("direct.xlsx")));
+    const QByteArray path = QFile::encodeName(world.server.Dir.filePath(QStringLiteral("direct.xlsx")));
     for (auto _ : state) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(world.db).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, kLinesSql, -1, &stmt, nullptr);
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_TRUE;
-        lxw_workbook *book = workbook_new_opt(path.constData(), &options);
-        lxw_worksheet *sheet = workbook_add_worksheet(book, "Lines");
-        lxw_format *money = workbook_add_format(book);
-        format_set_num_format(money, "#,##0.00");
+        TDirectSqlite db(world.server.Db);
+        db.Prepare(kLinesSql);
+        sqlite3_stmt *stmt = db.Stmt();
+        TDirectWorkbook book(path, "Lines");
+        lxw_worksheet *sheet = book.Sheet;
+        lxw_format *money = book.Money;
         worksheet_write_string(sheet, 0, 0, "Бенчмарк", nullptr);
         worksheet_write_string(sheet, 1, 0, "за период", nullptr);
         worksheet_write_string(sheet, 2, 0, "Эмитент", nullptr);
@@ -279,10 +256,10 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
             bool first = true;
             while (sqlite3_step(stmt) == SQLITE_ROW) {
                 if (first) {
-                    worksheet_write_string(sheet, row++, 0, reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)), nullptr);
+                    worksheet_write_string(sheet, row++, 0, db.Text(1), nullptr);
                     first = false;
                 }
-                worksheet_write_string(sheet, row, 1, reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)), nullptr);
+                worksheet_write_string(sheet, row, 1, db.Text(2), nullptr);
                 for (int c = 0; c < 2; ++c) {
                     const double v = sqlite3_column_double(stmt, 3 + c);
                     sums[c] += v;
@@ -301,11 +278,7 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
         worksheet_write_string(sheet, row, 0, "Всего", nullptr);
         worksheet_write_number(sheet, row, 2, total[0], money);
         worksheet_write_number(sheet, row, 3, total[1], money);
-        workbook_close(book);
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        state.counters["rows"] = rows;
-        state.counters["file_bytes_per_row"] = double(QFileInfo(QFile::decodeName(path)).size()) / rows;
+        book.Finish(state, rows);
     }
 }
 

@@ -9,24 +9,17 @@
 #include "uDBFExports_QEL.h"
 
 #include "uBaseDM.h"
-#include "uParamDMInt.h"
-#include "uParams.h"
 
-#include "ora/OraSession.h"
-#include "server/DemoData.h"
-#include "server/ServerDatabase.h"
-#include "server/ServerPackages.h"
+#include "BenchWorld.h"
+#include "DirectPath.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <sqlite3.h>
 
 #include <cmath>
 #include <cstdio>
@@ -36,11 +29,9 @@
 
 namespace {
 
+using namespace QelBench;
+
 const QString kGuidTrn = QStringLiteral("6063A77D-6710-49B2-8C32-47AAA330D0C4");
-const QDateTime kFrom(QDate(2026, 11, 1), QTime(0, 0));
-QDateTime PeriodEnd(int days) { return kFrom.addDays(days).addSecs(-1); }
-QString IsoText(const QDateTime &dt) { return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
-size_t HeapInUse() { return mallinfo2().uordblks; }
 
 // The procedure's query for the seeded layout of the export and empty lists.
 const char *const kTrnSql =
@@ -51,29 +42,8 @@ const char *const kTrnSql =
     "  JOIN CLIENT C ON C.ID = K.CLIENT_ID"
     " WHERE L.DATEOF BETWEEN ? AND ? ORDER BY L.DATEOF, L.ID";
 
-// A parameters module that only holds the parameters the report base reads.
-class TBenchParamDM : public TInterfacedObject, public IParamDM {
-public:
-    TOraSession *GetSession() override { return nullptr; }
-    QString GetShema() override { return QStringLiteral("QEL"); }
-    QObject *GetParamsDM() override { return nullptr; }
-    TMyParam *FindParam(const QString &name) override { return Params.FindParam(name); }
-    TMyParam *ParamByName(const QString &name) override { return Params.ParamByName(name); }
-    TMyParams *GetParams() override { return &Params; }
-    void SrvParamValues(const QString &name, QVariant &value) override { value = Params.GetValues(name); }
-    TMyParam *FindConst(const QString &name) override { return Consts.FindParam(name); }
-    TMyParam *ConstByName(const QString &name) override { return Consts.ParamByName(name); }
-    void RefreshParams() override {}
-
-    TMyParams Params;
-    TMyParams Consts;
-};
-
 struct TBenchWorld {
-    QTemporaryDir dir;
-    QString db;
-    std::unique_ptr<TOraSession> session;
-    IParamDMPtr paramDM;
+    TDemoServer server{QStringLiteral("cards=100000,days=7")};
 };
 
 TBenchWorld &World()
@@ -81,35 +51,20 @@ TBenchWorld &World()
     static std::unique_ptr<TBenchWorld> world;
     if (world)
         return *world;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_export";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    StartApplication("bench_export");
     world = std::make_unique<TBenchWorld>();
-    qputenv("QEL_HOST_DIR", world->dir.path().toUtf8());
-    RegisterServerPackages();
-    world->db = world->dir.filePath(QStringLiteral("bench.db"));
-    InitServerDatabase(world->db, true, ParseDemoScale(QStringLiteral("cards=100000,days=7")));
-    world->session = std::make_unique<TOraSession>();
-    world->session->SetServer(world->db);
-    world->session->SetUsername(QStringLiteral("QEL"));
-    world->session->Connect();
     // The export writes every column of the layout.
-    world->session->Execute(QStringLiteral("UPDATE EXPORT_DATA_FIELD SET TO_EXPORT = 1 WHERE GUID_REPORT = ?"), {kGuidTrn});
-    world->session->Commit();
-    world->paramDM = IParamDMPtr(new TBenchParamDM);
-    SetGetIntParamDMHook([](IParamDMPtr &module, TOraSession *, const QString &) {
-        module = World().paramDM;
-        return true;
-    });
+    TOraSession &session = *world->server.Session;
+    session.Execute(QStringLiteral("UPDATE EXPORT_DATA_FIELD SET TO_EXPORT = 1 WHERE GUID_REPORT = ?"), {kGuidTrn});
+    session.Commit();
+    ServeParamsOnly();
     return *world;
 }
 
 void BM_ExportModule(benchmark::State &state)
 {
     TBenchWorld &world = World();
-    const QString out = world.dir.filePath(QStringLiteral("out"));
+    const QString out = world.server.Dir.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     for (auto _ : state) {
         const size_t heapBefore = HeapInUse();
@@ -117,13 +72,14 @@ void BM_ExportModule(benchmark::State &state)
         qint64 openMs = 0;
         QElapsedTimer clock;
         clock.start();
-        TDataModulePtr<TDBFCardBonusTrn> module(Create<TDBFCardBonusTrn>(nullptr, QStringLiteral("QEL"), world.session.get()));
+        TDataModulePtr<TDBFCardBonusTrn> module(
+            Create<TDBFCardBonusTrn>(nullptr, QStringLiteral("QEL"), world.server.Session.get()));
         module->SetShowProgress(false);
         module->FExportFolder = out + u'/';
         module->FExportFileName = QStringLiteral("qel_exp_trn_bns.dbf");
         module->FReportGuid = kGuidTrn;
         module->SetTitle(QStringLiteral("Транзакции и бонусы"));
-        module->SetPeriod(kFrom, PeriodEnd(int(state.range(0))));
+        module->SetPeriod(PeriodStart(), PeriodEnd(int(state.range(0))));
         qint64 heapMs = 0;
         // The heap is read outside the timing: the read walks every chunk.
         module->ExportProc->AfterOpen = TEvent<TDataSet *>(&heapPeak, [&](TDataSet *) {
@@ -159,9 +115,9 @@ void PutNumber(std::vector<char> &record, size_t &at, int width, int decimals, d
 void BM_DirectSqliteRawDbf(benchmark::State &state)
 {
     TBenchWorld &world = World();
-    const QByteArray from = IsoText(kFrom).toUtf8();
+    const QByteArray from = IsoText(PeriodStart()).toUtf8();
     const QByteArray to = IsoText(PeriodEnd(int(state.range(0)))).toUtf8();
-    const QByteArray path = QFile::encodeName(world.dir.filePath(QStringLiteral("direct.dbf")));
+    const QByteArray path = QFile::encodeName(world.server.Dir.filePath(QStringLiteral("direct.dbf")));
     struct TCol {
         const char *Name;
         char Type;
@@ -173,10 +129,9 @@ void BM_DirectSqliteRawDbf(benchmark::State &state)
                          {"SUMPRICE", 'N', 16, 2}, {"DISCOUNT", 'N', 16, 2},  {"BONUS_ACC", 'N', 16, 2},
                          {"BNS_WROFF", 'N', 16, 2}};
     for (auto _ : state) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(world.db).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, kTrnSql, -1, &stmt, nullptr);
+        TDirectSqlite db(world.server.Db);
+        db.Prepare(kTrnSql);
+        sqlite3_stmt *stmt = db.Stmt();
         sqlite3_bind_text(stmt, 1, from.constData(), int(from.size()), SQLITE_STATIC);
         sqlite3_bind_text(stmt, 2, to.constData(), int(to.size()), SQLITE_STATIC);
         FILE *file = std::fopen(path.constData(), "wb");
@@ -206,13 +161,12 @@ void BM_DirectSqliteRawDbf(benchmark::State &state)
             std::fill(record.begin(), record.end(), ' ');
             size_t at = 1;
             PutNumber(record, at, 18, 0, sqlite3_column_double(stmt, 0));
-            const char *day = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
+            const char *day = db.Text(1);
             const char ymd[8] = {day[0], day[1], day[2], day[3], day[5], day[6], day[8], day[9]};
             std::memcpy(record.data() + at, ymd, 8);
             at += 8;
             PutNumber(record, at, 18, 0, sqlite3_column_double(stmt, 2));
-            const QByteArray service = encoder.encode(QString::fromUtf8(
-                reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)), sqlite3_column_bytes(stmt, 3)));
+            const QByteArray service = encoder.encode(QString::fromUtf8(db.Text(3), sqlite3_column_bytes(stmt, 3)));
             std::memcpy(record.data() + at, service.constData(), size_t(std::min<qsizetype>(service.size(), 60)));
             at += 60;
             PutNumber(record, at, 18, 9, sqlite3_column_double(stmt, 4));
@@ -226,8 +180,6 @@ void BM_DirectSqliteRawDbf(benchmark::State &state)
         const unsigned char n[4] = {quint8(count), quint8(count >> 8), quint8(count >> 16), quint8(count >> 24)};
         std::fwrite(n, 1, 4, file);
         std::fclose(file);
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
         state.counters["rows"] = count;
     }
 }

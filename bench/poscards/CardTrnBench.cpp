@@ -14,39 +14,25 @@
 #include "uBaseDM.h"
 #include "uEXLQelRep_GivenCountTrnCards.h"
 #include "uParams.h"
-#include "uPosMainFormInt.h"
-#include "uQelPOS_ComRepParams.h"
 
-#include "data/ClientDataSet.h"
-#include "ora/OraSession.h"
-#include "server/DemoData.h"
-#include "server/ServerDatabase.h"
-#include "server/ServerPackages.h"
+#include "BenchWorld.h"
+#include "DirectPath.h"
+#include "PosObjectsList.h"
+#include "PosTestSupport.h"
+#include "ReportRun.h"
 
-#include <QApplication>
+#include "data/Field.h"
+
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QTemporaryDir>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <sqlite3.h>
-#include <xlsxwriter.h>
 
 #include <memory>
 
 namespace {
 
-const QDateTime kFrom(QDate(2026, 11, 1), QTime(0, 0));
-QDateTime PeriodEnd(int days) { return kFrom.addDays(days).addSecs(-1); }
-QString IsoText(const QDateTime &dt) { return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
-// Heap in use, the chunks malloc maps apart included.
-size_t HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
+using namespace QelBench;
 
 // GET_POS_CARD_TRN_ITEMS's statement for one point of service, the day interval,
 // every service, no amount or sum bound, ordered by card (a count of one holds
@@ -69,49 +55,11 @@ const char *const kLinesSql =
     "  JOIN CLIENT C ON C.ID = K.CLIENT_ID "
     " ORDER BY N.CARD, N.ISTART, N.SHIFT_KEY, N.DATEOF, N.ID";
 
-class TBenchParamDM : public TInterfacedObject, public IParamDM {
-public:
-    TOraSession *GetSession() override { return nullptr; }
-    QString GetShema() override { return QStringLiteral("QEL"); }
-    QObject *GetParamsDM() override { return nullptr; }
-    TMyParam *FindParam(const QString &name) override { return Params.FindParam(name); }
-    TMyParam *ParamByName(const QString &name) override { return Params.ParamByName(name); }
-    TMyParams *GetParams() override { return &Params; }
-    void SrvParamValues(const QString &name, QVariant &value) override { value = Params.GetValues(name); }
-    TMyParam *FindConst(const QString &name) override { return Params.FindParam(name); }
-    TMyParam *ConstByName(const QString &name) override { return Params.ParamByName(name); }
-    void RefreshParams() override {}
-    TMyParams Params;
-};
-
-// Page 6 of the window: the day interval, at least one servicing, by card.
-class TBenchWindow : public QObject, public IPosMainForm {
-public:
-    TBenchWindow() { RepParamsCreate(this); }
-    bool GetIS_Group() override { return false; }
-    TMyParams *RepParams() override { return &Params; }
-    bool CheckBoxChecked(const QString &name) override { return name == QLatin1String("chkTrnCount6"); }
-    QVariant ControlValue(const QString &name) override
-    {
-        if (name == QLatin1String("ComBoxTypeInterval6"))
-            return QStringLiteral("DAY");
-        if (name == QLatin1String("sedtTrnCount6"))
-            return 1;
-        if (name == QLatin1String("rgrOrdBy6"))
-            return 0;
-        return {};
-    }
-    TMyParams Params;
-};
-
 struct TBenchWorld {
-    QTemporaryDir dir;
-    QString db;
-    std::unique_ptr<TOraSession> session;
+    TDemoServer server{QStringLiteral("cards=20000,pos=50,days=31")};
     std::unique_ptr<TClientDataSet> objects;
     QList<QPair<int, QByteArray>> pos;
-    IParamDMPtr paramDM;
-    TBenchWindow window;
+    TFakePosWindow window;
 };
 
 TBenchWorld &World()
@@ -119,81 +67,42 @@ TBenchWorld &World()
     static std::unique_ptr<TBenchWorld> world;
     if (world)
         return *world;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_pos_cards";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    StartApplication("bench_pos_cards");
     world = std::make_unique<TBenchWorld>();
-    qputenv("QEL_HOST_DIR", world->dir.path().toUtf8());
-    RegisterServerPackages();
-    world->db = world->dir.filePath(QStringLiteral("bench.db"));
-    InitServerDatabase(world->db, true, ParseDemoScale(QStringLiteral("cards=20000,pos=50,days=31")));
-    world->session = std::make_unique<TOraSession>();
-    world->session->SetServer(world->db);
-    world->session->SetUsername(QStringLiteral("QEL"));
-    world->session->Connect();
+    TMyParams &params = ServeParamsOnly();
+    params.AddParam(ptString, QStringLiteral("COM_SETTINGS&RepTmpltFldr"))
+        ->SetAsString(QStringLiteral(QEL_BENCH_TEMPLATES));
+    params.AddParam(ptString, QStringLiteral("CURRENCY_MEASURE"))->SetAsString(QStringLiteral("руб"));
+    // Page 6 of the window: the day interval, at least one servicing, by card.
+    world->window.Checked << QStringLiteral("chkTrnCount6");
+    world->window.Values = {{QStringLiteral("ComBoxTypeInterval6"), QStringLiteral("DAY")},
+                            {QStringLiteral("sedtTrnCount6"), 1},
+                            {QStringLiteral("rgrOrdBy6"), 0}};
 
-    auto *params = new TBenchParamDM;
-    params->Params.AddParam(ptString, QStringLiteral("COM_SETTINGS&RepTmpltFldr"))->SetAsString(QStringLiteral(QEL_BENCH_TEMPLATES));
-    params->Params.AddParam(ptString, QStringLiteral("CURRENCY_MEASURE"))->SetAsString(QStringLiteral("руб"));
-    world->paramDM = IParamDMPtr(params);
-    SetGetIntParamDMHook([](IParamDMPtr &module, TOraSession *, const QString &) {
-        module = World().paramDM;
-        return true;
-    });
-    TMyParams &p = world->window.Params;
-    for (const char *flag : {"ISGroup", "SRVTotal", "SRVDetail", "SUMAmount", "AllowNullPOS", "BNSDetail", "ShowPercentDiscount"})
-        p.ParamByName(QLatin1String(flag))->SetAsBoolean(false);
-    p.ParamByName(QStringLiteral("AllowCRDType"))->SetAsString(QStringLiteral("1"));
-
-    world->objects = std::make_unique<TClientDataSet>();
-    const QList<QPair<const char *, TFieldType>> fields = {
-        {"RCHECK", ftString},         {"ID", ftFloat},           {"EMITENT_ID", ftFloat},  {"FILIAL_ID", ftFloat},
-        {"NAME", ftString},           {"FIELD_FOR_FIND", ftString}, {"FULLNAME", ftString}, {"ADDRESS", ftString},
-        {"POS_DEPARTMENT", ftFloat},  {"DISCOUNT_PERSENT", ftFloat}, {"DISCOUNT_TYPE", ftFloat}, {"DiscountTypeStr", ftString}};
-    for (const auto &[field, type] : fields)
-        world->objects->FieldDefs().Add(QLatin1String(field), type, type == ftString ? 200 : 0);
-    world->objects->CreateDataSet();
-    const TOraRowSet rows = world->session->Select(
-        QStringLiteral("SELECT ID, EMITENT_ID, FILIAL_ID, NAME, FIELD_FOR_FIND, FULLNAME, ADDRESS, POS_DEPARTMENT, "
-                       "DISCOUNT_PERSENT, DISCOUNT_TYPE FROM V_QEL_POS ORDER BY ID"),
-        {});
-    for (const QVariantList &row : rows.Rows) {
-        world->objects->AppendRecord(QVariantList{QStringLiteral("+")} + row + QVariantList{QString()});
-        world->pos << qMakePair(row.at(0).toInt(), row.at(5).toString().toUtf8());
-    }
+    world->objects = PosObjectsList(*world->server.Session, [](int) { return true; });
+    TClientDataSet &objects = *world->objects;
+    for (objects.First(); !objects.Eof(); objects.Next())
+        world->pos << qMakePair(objects.FieldByName(QStringLiteral("ID"))->AsInteger(),
+                                objects.FieldByName(QStringLiteral("FULLNAME"))->AsString().toUtf8());
     return *world;
 }
 
 void BM_CardTransactions(benchmark::State &state)
 {
     TBenchWorld &world = World();
-    const QString out = world.dir.filePath(QStringLiteral("out"));
+    const QString out = world.server.Dir.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     for (auto _ : state) {
-        const size_t heapBefore = HeapInUse();
-        TDataModulePtr<TEXLQelRep_GivenCountTrnCards> module(Create<TEXLQelRep_GivenCountTrnCards>(
-            &world.window, world.objects.get(), QStringLiteral("QEL"), world.session.get()));
-        module->ReportParams = &world.window.Params;
-        module->SetShowProgress(false);
-        module->SetSilent(true);
-        module->SetPeriod(kFrom, PeriodEnd(int(state.range(0))));
-        module->SetTitle(QStringLiteral("Транзакции карт"));
-        QElapsedTimer timer;
-        timer.start();
-        module->Prepare();
-        state.counters["prepare_ms"] = double(timer.restart());
-        const int rows = module->DS->RecordCount();
-        const size_t heapPrepared = HeapInUse();
-        if (!module->SaveToFolder(out, QStringLiteral(".xlsx")))
-            state.SkipWithError("no data");
-        state.counters["build_save_ms"] = double(timer.elapsed());
-        QString saved;
-        module->GetSavedFileName(saved);
-        state.counters["rows"] = rows;
-        state.counters["heap_bytes_per_row"] = double(heapPrepared - heapBefore) / rows;
-        state.counters["file_bytes_per_row"] = double(QFileInfo(saved).size()) / rows;
+        MeasureReport(state, out, [&] {
+            TDataModulePtr<TEXLQelRep_GivenCountTrnCards> module(Create<TEXLQelRep_GivenCountTrnCards>(
+                &world.window, world.objects.get(), QStringLiteral("QEL"), world.server.Session.get()));
+            module->ReportParams = &world.window.Params;
+            module->SetShowProgress(false);
+            module->SetSilent(true);
+            module->SetPeriod(PeriodStart(), PeriodEnd(int(state.range(0))));
+            module->SetTitle(QStringLiteral("Транзакции карт"));
+            return module;
+        });
     }
 }
 
@@ -213,30 +122,24 @@ struct TSums {
 void BM_DirectSqliteXlsxwriter(benchmark::State &state)
 {
     TBenchWorld &world = World();
-    const QByteArray from = IsoText(kFrom).toUtf8();
+    const QByteArray from = IsoText(PeriodStart()).toUtf8();
     const QByteArray to = IsoText(PeriodEnd(int(state.range(0)))).toUtf8();
-    const QByteArray path = QFile::encodeName(world.dir.filePath(QStringLiteral("direct.xlsx")));
+    const QByteArray path = QFile::encodeName(world.server.Dir.filePath(QStringLiteral("direct.xlsx")));
     for (auto _ : state) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(world.db).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, kLinesSql, -1, &stmt, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(db));
-            sqlite3_close(db);
+        TDirectSqlite db(world.server.Db);
+        if (!db.Prepare(kLinesSql)) {
+            state.SkipWithError(db.Error());
             return;
         }
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_TRUE;
-        lxw_workbook *book = workbook_new_opt(path.constData(), &options);
-        lxw_worksheet *sheet = workbook_add_worksheet(book, "GivenCountTrnCards");
-        lxw_format *money = workbook_add_format(book);
-        format_set_num_format(money, "#,##0.00");
-        lxw_format *date = workbook_add_format(book);
-        format_set_num_format(date, "dd.mm.yyyy");
+        sqlite3_stmt *stmt = db.Stmt();
+        TDirectWorkbook book(path, "GivenCountTrnCards", "dd.mm.yyyy");
+        lxw_worksheet *sheet = book.Sheet;
+        lxw_format *money = book.Money;
+        lxw_format *date = book.Date;
         lxw_row_t row = 9;
         int rows = 0;
         TSums total;
-        lxw_format *cell = workbook_add_format(book);
+        lxw_format *cell = workbook_add_format(book.Book);
         format_set_border(cell, LXW_BORDER_THIN);
         format_set_border(money, LXW_BORDER_THIN);
         // The cells of the sheet's footer rows: the label, B to G framed, the sums
@@ -278,27 +181,26 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
                         footer("Итого по карте", cardSums);
                     cardSums = {};
                     worksheet_write_number(sheet, row, 0, double(rowCard), nullptr);
-                    worksheet_write_string(sheet, row++, 2, reinterpret_cast<const char *>(sqlite3_column_text(stmt, 12)), nullptr);
+                    worksheet_write_string(sheet, row++, 2, db.Text(12), nullptr);
                 }
                 if (rowCard != card || rowDay != day)
                     worksheet_write_number(sheet, row++, 0, rowDay, date);
                 card = rowCard;
                 day = rowDay;
-                const QDateTime when = QDateTime::fromString(
-                    QString::fromLatin1(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2))),
-                    QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                const QDateTime when =
+                    QDateTime::fromString(QString::fromLatin1(db.Text(2)), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
                 // The cells of a line row: A to P framed, as the sheet's detail row.
                 worksheet_write_string(sheet, row, 0, when.toString(QStringLiteral("dd.MM.yy HH:mm:ss")).toLatin1().constData(),
                                        cell);
                 worksheet_write_number(sheet, row, 1, sqlite3_column_double(stmt, 1), cell);
-                worksheet_write_string(sheet, row, 2, reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)), cell);
-                worksheet_write_string(sheet, row, 3, reinterpret_cast<const char *>(sqlite3_column_text(stmt, 4)), cell);
+                worksheet_write_string(sheet, row, 2, db.Text(3), cell);
+                worksheet_write_string(sheet, row, 3, db.Text(4), cell);
                 for (lxw_col_t c = 4; c <= 6; ++c)
                     worksheet_write_blank(sheet, row, c, cell);
                 const int sources[] = {5, 6, 7, 8};
                 for (int c = 0; c < 4; ++c)
                     worksheet_write_number(sheet, row, lxw_col_t(7 + c), sqlite3_column_double(stmt, sources[c]), money);
-                worksheet_write_string(sheet, row, 11, reinterpret_cast<const char *>(sqlite3_column_text(stmt, 13)), cell);
+                worksheet_write_string(sheet, row, 11, db.Text(13), cell);
                 worksheet_write_number(sheet, row, 12, sqlite3_column_double(stmt, 10), money);
                 worksheet_write_number(sheet, row, 13, sqlite3_column_double(stmt, 9), money);
                 worksheet_write_number(sheet, row, 14, 0, money);
@@ -317,11 +219,7 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
             footer("Итого", posSums);
         }
         footer("Итого по отчёту", total);
-        workbook_close(book);
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        state.counters["rows"] = rows;
-        state.counters["file_bytes_per_row"] = double(QFileInfo(QFile::decodeName(path)).size()) / rows;
+        book.Finish(state, rows);
     }
 }
 

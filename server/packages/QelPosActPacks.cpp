@@ -5,6 +5,7 @@
 
 #include "server/ServerPackages.h"
 #include "server/packages/PackageUtil.h"
+#include "server/packages/QelPosParamDecl.h"
 #include "server/packages/ReportScope.h"
 
 namespace ServerPkg {
@@ -82,19 +83,11 @@ void GetGrPosServiceBalance(TOraCall &call)
                                     where.Binds));
 }
 
-TProcParamDecl Float(const char *name)
-{
-    return In(QLatin1String(name), TOraDataType::Float);
-}
-TProcParamDecl Date(const char *name)
-{
-    return In(QLatin1String(name), TOraDataType::Date);
-}
-
 } // namespace
 
 void RegisterPosActPacks()
 {
+    using namespace PosParam;
     auto &r = TOraProcRegistry::Instance();
     const QString pack = QStringLiteral("QEL_REPORT_PACK");
     r.Register({pack, QStringLiteral("GET_POS_CARD_TRN_MORE2"),

@@ -10,6 +10,8 @@
 
 #include "server/ServerPackages.h"
 #include "server/packages/PackageUtil.h"
+#include "server/packages/QelPosParamDecl.h"
+#include "server/packages/QelPosLines.h"
 #include "server/packages/ReportScope.h"
 
 namespace ServerPkg {
@@ -27,35 +29,6 @@ bool IsGroup(TOraCall &call)
     return call.In(QStringLiteral("IS_GROUP")).toInt() == 1;
 }
 
-// The lines of the call: object, period, service list, and card scope and goods
-// rule when the procedure declares them.
-TSqlCondition LineCondition(TOraCall &call)
-{
-    const TPeriod period = CallPeriod(call);
-    const QVariant pos = call.In(QStringLiteral("PID_POS"));
-    if (pos.isNull())
-        call.Fail(QStringLiteral("%1: PID_POS is null").arg(call.ProcName()));
-    TSqlCondition where{IsGroup(call) ? QStringLiteral("L.ID_POS IN (SELECT ID_POS FROM POS_GROUP_ITEM WHERE ID_GROUP = ?)")
-                                      : QStringLiteral("L.ID_POS = ?"),
-                        {pos}};
-    where.And({QStringLiteral("L.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}});
-    where.And(InListOrAll(QStringLiteral("L.ID_SERVICE"), ServerConst::dtSERVICE));
-    if (call.HasArg(QStringLiteral("PTYPECRD")))
-        where.And(CardScopeCondition(call, QStringLiteral("PTYPECRD"), QStringLiteral("K"), QStringLiteral("P")));
-    if (call.HasArg(QStringLiteral("P_SEPARATE_IBS_TRN")))
-        where.And(SeparateIbsCondition(call, QStringLiteral("P_SEPARATE_IBS_TRN"), QStringLiteral("S")));
-    return where;
-}
-
-// The discount range: a null bound does not restrict.
-TSqlCondition PercentRange(TOraCall &call)
-{
-    const QVariant from = call.In(QStringLiteral("P_PERCENT_FROM"));
-    const QVariant to = call.In(QStringLiteral("P_PERCENT_TO"));
-    return {QStringLiteral("(? IS NULL OR L.DISCOUNT_PERCENT >= ?) AND (? IS NULL OR L.DISCOUNT_PERCENT <= ?)"),
-            {from, from, to, to}};
-}
-
 const QString kSums = QStringLiteral("ROUND(SUM(L.AMOUNT), 3) AS AMOUNT, ROUND(SUM(L.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, "
                                      "ROUND(SUM(L.DISCOUNT), 2) AS DISCOUNT, ROUND(SUM(L.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE");
 
@@ -64,7 +37,7 @@ const QString kSums = QStringLiteral("ROUND(SUM(L.AMOUNT), 3) AS AMOUNT, ROUND(S
 // lines, with the member's SUBPOS_FIELD_FOR_FIND and SUBPOS_FULLNAME.
 void GetPosBalanse(TOraCall &call)
 {
-    TSqlCondition where = LineCondition(call);
+    TSqlCondition where = PosLineCondition(call);
     where.And(PercentRange(call));
     if (!IsGroup(call)) {
         call.SetResultCursor(call.Query(QStringLiteral("SELECT %1 %2 WHERE %3").arg(kSums, kLineFrom, where.Sql), where.Binds));
@@ -83,7 +56,7 @@ const QString kServiceWithUnit = QStringLiteral("S.NAME || ' (' || S.MEASUREMENT
 // GET_POS_SERVICE_BALANSE: one row per service with lines, by service name.
 void GetPosServiceBalanse(TOraCall &call)
 {
-    const TSqlCondition where = LineCondition(call);
+    const TSqlCondition where = PosLineCondition(call);
     call.SetCursor(QStringLiteral("DATASET"),
                    call.Query(QStringLiteral("SELECT L.ID_SERVICE, %1, %2 %3 WHERE %4 "
                                              " GROUP BY L.ID_SERVICE ORDER BY S.NAME, L.ID_SERVICE")
@@ -96,7 +69,7 @@ void GetPosServiceBalanse(TOraCall &call)
 // base price.
 void GetPosBasePriceBalanse(TOraCall &call)
 {
-    const TSqlCondition where = LineCondition(call);
+    const TSqlCondition where = PosLineCondition(call);
     call.SetCursor(QStringLiteral("DATASET"),
                    call.Query(QStringLiteral("SELECT L.ID_SERVICE, %1, L.BASE_PRICE, L.AFTER_PRICE, %2 %3 WHERE %4 "
                                              " GROUP BY L.ID_SERVICE, L.BASE_PRICE, L.AFTER_PRICE "
@@ -119,7 +92,7 @@ void GetPosCardBalanse(TOraCall &call)
     else
         call.Fail(QStringLiteral("%1: GROUPBY \"%2\" is neither ID_SERVICE nor GRAPH_NUM")
                       .arg(call.ProcName(), call.In(QStringLiteral("GROUPBY")).toString()));
-    const TSqlCondition where = LineCondition(call);
+    const TSqlCondition where = PosLineCondition(call);
     call.SetCursor(QStringLiteral("DATASET"),
                    call.Query(QStringLiteral("SELECT L.CARD AS GRAPH_NUM, L.ID_SERVICE, S.NAME AS SERVICE, %1, "
                                              "       COUNT(DISTINCT L.ID_SERVICING) AS TRN_COUNT %2 WHERE %3 "
@@ -138,7 +111,7 @@ void GetPosDiscountBalanse(TOraCall &call)
     if (digits < 0 || digits > 5)
         call.Fail(QStringLiteral("%1: PROUND \"%2\" is not 0..5").arg(call.ProcName(), round.toString()));
     const bool detail = call.In(QStringLiteral("IS_DETAILSERVICE")).toInt() == 1;
-    const TSqlCondition where = LineCondition(call);
+    const TSqlCondition where = PosLineCondition(call);
     const QString percent = QStringLiteral("ROUND(L.DISCOUNT_PERCENT, %1)").arg(digits);
     const QString sql =
         detail ? QStringLiteral("SELECT L.ID_SERVICE AS SERVICE_ID, S.NAME AS SERVICE_NAME, %1 AS DISCOUNT_PERCENT, %2 %3 "
@@ -147,27 +120,11 @@ void GetPosDiscountBalanse(TOraCall &call)
     call.SetCursor(QStringLiteral("DATASET"), call.Query(sql.arg(percent, kSums, kLineFrom, where.Sql), where.Binds));
 }
 
-TProcParamDecl Float(const char *name)
-{
-    return In(QLatin1String(name), TOraDataType::Float);
-}
-TProcParamDecl Date(const char *name)
-{
-    return In(QLatin1String(name), TOraDataType::Date);
-}
-TProcParamDecl Text(const char *name)
-{
-    return In(QLatin1String(name), TOraDataType::String);
-}
-TProcParamDecl Dataset()
-{
-    return Out(QStringLiteral("DATASET"), TOraDataType::Cursor);
-}
-
 } // namespace
 
 void RegisterPosBalancePacks()
 {
+    using namespace PosParam;
     auto &r = TOraProcRegistry::Instance();
     const QString pack = QStringLiteral("QEL_REPORT_PACK");
     r.Register(TProcDecl::Function(pack, QStringLiteral("GET_POS_BALANSE"), TOraDataType::Cursor,

@@ -11,6 +11,7 @@
 
 #include "server/ServerPackages.h"
 #include "server/packages/PackageUtil.h"
+#include "server/packages/QelPosParamDecl.h"
 #include "server/packages/ReportScope.h"
 
 namespace ServerPkg {
@@ -112,20 +113,11 @@ void PosWrittenOfBonus(TOraCall &call)
     call.SetResultCursor(call.Query(sql, where.Binds));
 }
 
-TProcParamDecl Float(const char *name)
-{
-    return In(QLatin1String(name), TOraDataType::Float);
-}
-
-TProcParamDecl Date(const char *name)
-{
-    return In(QLatin1String(name), TOraDataType::Date);
-}
-
 } // namespace
 
 void RegisterPosBonusPacks()
 {
+    using namespace PosParam;
     auto &r = TOraProcRegistry::Instance();
     const QString pack = QStringLiteral("QEL_REPORT_PACK");
     r.Register(TProcDecl::Function(pack, QStringLiteral("POS_BONUS_OVER_PERIOD"), TOraDataType::Cursor,

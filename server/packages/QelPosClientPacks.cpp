@@ -10,6 +10,7 @@
 
 #include "server/ServerPackages.h"
 #include "server/packages/PackageUtil.h"
+#include "server/packages/QelPosLines.h"
 #include "server/packages/ReportScope.h"
 
 namespace ServerPkg {
@@ -29,24 +30,10 @@ const QString kSums = QStringLiteral("ROUND(SUM(L.BEFORE_SUMPRICE), 2) AS BEFORE
                                      "ROUND(SUM(L.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE, "
                                      "COUNT(DISTINCT L.ID_SERVICING) AS TRN_COUNT");
 
-TSqlCondition ObjectAndPeriod(TOraCall &call)
-{
-    const TPeriod period = CallPeriod(call);
-    const QVariant pos = call.In(QStringLiteral("PID_POS"));
-    if (pos.isNull())
-        call.Fail(QStringLiteral("%1: PID_POS is null").arg(call.ProcName()));
-    TSqlCondition where{call.In(QStringLiteral("IS_GROUP")).toInt() == 1
-                            ? QStringLiteral("L.ID_POS IN (SELECT ID_POS FROM POS_GROUP_ITEM WHERE ID_GROUP = ?)")
-                            : QStringLiteral("L.ID_POS = ?"),
-                        {pos}};
-    where.And({QStringLiteral("L.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}});
-    return where;
-}
-
 // The selected clients' lines: in the list, or every line when the list is empty.
 TSqlCondition SelectedClients(TOraCall &call)
 {
-    TSqlCondition where = ObjectAndPeriod(call);
+    TSqlCondition where = PosObjectAndPeriod(call);
     where.And({QStringLiteral("NOT EXISTS (SELECT 1 FROM X$ARRAY WHERE DATA_TYPE = ?) OR ") + kInClientList,
                {ServerConst::dtCLIENT, ServerConst::dtCLIENT}});
     return where;
@@ -56,7 +43,7 @@ TSqlCondition SelectedClients(TOraCall &call)
 // client is not in a non-empty list.
 TSqlCondition OtherClients(TOraCall &call)
 {
-    TSqlCondition where = ObjectAndPeriod(call);
+    TSqlCondition where = PosObjectAndPeriod(call);
     where.And({QStringLiteral("EXISTS (SELECT 1 FROM X$ARRAY WHERE DATA_TYPE = ?) AND NOT ") + kInClientList,
                {ServerConst::dtCLIENT, ServerConst::dtCLIENT}});
     where.And({QStringLiteral("K.EMITENT_ID = P.EMITENT_ID"), {}});

@@ -7,6 +7,7 @@
 
 #include "server/ServerPackages.h"
 #include "server/packages/PackageUtil.h"
+#include "server/packages/QelPosLines.h"
 #include "server/packages/ReportScope.h"
 
 namespace ServerPkg {
@@ -17,28 +18,11 @@ const QString kFrom = QStringLiteral("  FROM SERVICING_LINE L "
                                      "  JOIN V_QEL_POS P ON P.ID = L.ID_POS "
                                      "  JOIN CARD K ON K.NAME = L.CARD ");
 
-TSqlCondition Lines(TOraCall &call)
-{
-    const TPeriod period = CallPeriod(call);
-    const QVariant pos = call.In(QStringLiteral("PID_POS"));
-    if (pos.isNull())
-        call.Fail(QStringLiteral("%1: PID_POS is null").arg(call.ProcName()));
-    TSqlCondition where{call.In(QStringLiteral("IS_GROUP")).toInt() == 1
-                            ? QStringLiteral("L.ID_POS IN (SELECT ID_POS FROM POS_GROUP_ITEM WHERE ID_GROUP = ?)")
-                            : QStringLiteral("L.ID_POS = ?"),
-                        {pos}};
-    where.And({QStringLiteral("L.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}});
-    where.And(InListOrAll(QStringLiteral("L.ID_SERVICE"), ServerConst::dtSERVICE));
-    if (call.HasArg(QStringLiteral("P_SEPARATE_IBS_TRN")))
-        where.And(SeparateIbsCondition(call, QStringLiteral("P_SEPARATE_IBS_TRN"), QStringLiteral("S")));
-    return where;
-}
-
 // GET_POS_TRN_OF_EMITENT: one row per line, by the card's emitent and then by
 // time; TERMINALBONUS is the bonus the line accrued.
 void GetPosTrnOfEmitent(TOraCall &call)
 {
-    const TSqlCondition where = Lines(call);
+    const TSqlCondition where = PosLineCondition(call);
     call.SetCursor(QStringLiteral("DATASET"),
                    call.Query(QStringLiteral("SELECT K.EMITENT_ID AS CARD_EMITENT, C.NAME AS NAME_CLIENT, L.DATEOF, "
                                              "       L.CARD AS GRAPH_NUM, L.ID_SERVICE, S.NAME AS SERVICE, L.AMOUNT, "
@@ -57,11 +41,8 @@ void GetPosTrnOfEmitent(TOraCall &call)
 // for the percent types 0 and 1, " " + the currency measure for the sum types).
 void GetPosTrnDiscont(TOraCall &call)
 {
-    TSqlCondition where = Lines(call);
-    const QVariant from = call.In(QStringLiteral("P_PERCENT_FROM"));
-    const QVariant to = call.In(QStringLiteral("P_PERCENT_TO"));
-    where.And({QStringLiteral("(? IS NULL OR L.DISCOUNT_PERCENT >= ?) AND (? IS NULL OR L.DISCOUNT_PERCENT <= ?)"),
-               {from, from, to, to}});
+    TSqlCondition where = PosLineCondition(call);
+    where.And(PercentRange(call));
     const bool group = call.In(QStringLiteral("IS_GROUP")).toInt() == 1;
     QVariantList binds{Setting(call, QStringLiteral("CURRENCY_MEASURE"))};
     binds += where.Binds;

@@ -5,6 +5,7 @@
 
 #include "server/ServerPackages.h"
 #include "server/packages/PackageUtil.h"
+#include "server/packages/QelPosLines.h"
 #include "server/packages/ReportScope.h"
 
 namespace ServerPkg {
@@ -23,23 +24,9 @@ namespace {
 // discount, 2 a sum per unit times the amount, 3 a sum per line.
 void GetPosTrn(TOraCall &call)
 {
-    const TPeriod period = CallPeriod(call);
     const bool group = call.In(QStringLiteral("IS_GROUP")).toInt() == 1;
-    const QVariant pos = call.In(QStringLiteral("PID_POS"));
-    if (pos.isNull())
-        call.Fail(QStringLiteral("%1: PID_POS is null").arg(call.ProcName()));
-
-    TSqlCondition where{group ? QStringLiteral("L.ID_POS IN (SELECT ID_POS FROM POS_GROUP_ITEM WHERE ID_GROUP = ?)")
-                              : QStringLiteral("L.ID_POS = ?"),
-                        {pos}};
-    where.And({QStringLiteral("L.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}});
-    where.And(InListOrAll(QStringLiteral("L.ID_SERVICE"), ServerConst::dtSERVICE));
-    where.And(CardScopeCondition(call, QStringLiteral("PTYPECRD"), QStringLiteral("K"), QStringLiteral("P")));
-    const QVariant from = call.In(QStringLiteral("P_PERCENT_FROM"));
-    const QVariant to = call.In(QStringLiteral("P_PERCENT_TO"));
-    where.And({QStringLiteral("? IS NULL OR L.DISCOUNT_PERCENT >= ?"), {from, from}});
-    where.And({QStringLiteral("? IS NULL OR L.DISCOUNT_PERCENT <= ?"), {to, to}});
-    where.And(SeparateIbsCondition(call, QStringLiteral("P_SEPARATE_IBS_TRN"), QStringLiteral("S")));
+    TSqlCondition where = PosLineCondition(call);
+    where.And(PercentRange(call));
 
     QVariantList binds{Setting(call, QStringLiteral("CURRENCY_MEASURE"))};
     QString last;

@@ -7,6 +7,7 @@
 
 #include "server/ServerPackages.h"
 #include "server/packages/PackageUtil.h"
+#include "server/packages/QelPosLines.h"
 #include "server/packages/ReportScope.h"
 
 namespace ServerPkg {
@@ -69,9 +70,7 @@ double Threshold(TOraCall &call, const char *name)
 void GetPosCardTrnItems(TOraCall &call)
 {
     const TPeriod period = CallPeriod(call);
-    const QVariant pos = call.In(QStringLiteral("PID_POS"));
-    if (pos.isNull())
-        call.Fail(QStringLiteral("%1: PID_POS is null").arg(call.ProcName()));
+    TSqlCondition where = PosLineCondition(call);
     const QString code = call.In(QStringLiteral("PTYPEINTERVAL")).toString().trimmed().toUpper();
     const bool shift = code == QLatin1String("SHIFT");
     const QString start = IntervalStart(call, code, QStringLiteral("L.DATEOF"));
@@ -81,13 +80,6 @@ void GetPosCardTrnItems(TOraCall &call)
     const double afterSum = Threshold(call, "PAFTER_SUMPRICE");
     const double count = Threshold(call, "PTRNCOUNT");
 
-    TSqlCondition where{call.In(QStringLiteral("IS_GROUP")).toInt() == 1
-                            ? QStringLiteral("L.ID_POS IN (SELECT ID_POS FROM POS_GROUP_ITEM WHERE ID_GROUP = ?)")
-                            : QStringLiteral("L.ID_POS = ?"),
-                        {pos}};
-    where.And({QStringLiteral("L.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}});
-    where.And(InListOrAll(QStringLiteral("L.ID_SERVICE"), ServerConst::dtSERVICE));
-    where.And(SeparateIbsCondition(call, QStringLiteral("P_SEPARATE_IBS_TRN"), QStringLiteral("S")));
     where.And({QStringLiteral("? <= 0 OR L.AMOUNT >= ?"), {amount, amount}});
     where.And({QStringLiteral("? <= 0 OR L.AFTER_SUMPRICE >= ?"), {afterSum, afterSum}});
 

@@ -1,0 +1,73 @@
+#pragma once
+// A plug-in's main window on the demo database: the demo server fixture, the
+// console state and the e-mail files reset around each test, the window's
+// service for the objects module, a fake console host, a parameters module
+// holding the server constants, and a modal hook that hands every dialog to
+// Dialog() (by default m_dialog when set, otherwise OK).
+// The window tests of every plug-in and of the regional window derive from it.
+
+#include "FakeConsoleHost.h"
+#include "FormServerFixture.h"
+#include "ParamsOnlyDM.h"
+#include "QuillorInterface.h"
+#include "uFilesForEMail.h"
+#include "uRcheckObjectsDM.h"
+
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+
+#include <functional>
+#include <memory>
+
+class PluginWindowFixture : public FormServerTest {
+protected:
+    // serviceGuid: the window's service, in braces.
+    explicit PluginWindowFixture(QString serviceGuid) : m_serviceGuid(std::move(serviceGuid)) {}
+
+    void SetUp() override
+    {
+        FormServerTest::SetUp();
+        ResetConsoleState();
+        FinalizeFilesForEMail();
+        SetRcheckServiceGUID(m_serviceGuid);
+        m_host = std::make_unique<TFakeConsoleHost>(m_session.get(), "QEL");
+        m_params = IParamDMPtr(new TParamsOnlyDM);
+        AddServerConstants(Params());
+        m_previousHook = SetGetIntParamDMHook([this](IParamDMPtr &module, TOraSession *, const QString &) {
+            module = m_params;
+            return true;
+        });
+        m_modal = std::make_unique<TModalHookScope>([this](TCustomForm &form) { return Dialog(form); });
+    }
+    void TearDown() override
+    {
+        m_modal.reset();
+        m_host.reset();
+        SetGetIntParamDMHook(m_previousHook);
+        ResetConsoleState();
+        FinalizeFilesForEMail();
+        FormServerTest::TearDown();
+    }
+
+    // The answer to a dialog shown modally.
+    virtual TModalResult Dialog(TCustomForm &form) { return m_dialog ? m_dialog(form) : mrOk; }
+
+    // The parameters the windows and their reports read.
+    TMyParams &Params() { return static_cast<TParamsOnlyDM &>(*m_params).Params; }
+    // Reports take their templates from the build's host folder.
+    void UseBuildTemplates()
+    {
+        Params()
+            .AddParam(ptString, QStringLiteral("COM_SETTINGS&RepTmpltFldr"))
+            ->SetAsString(QStringLiteral(QEL_TEST_HOST_DIR) + QStringLiteral("/ReportTemplates"));
+    }
+
+    std::unique_ptr<TFakeConsoleHost> m_host;
+    std::unique_ptr<TModalHookScope> m_modal;
+    IParamDMPtr m_params;
+    TGetIntParamDMHook m_previousHook;
+    std::function<TModalResult(TCustomForm &)> m_dialog;
+
+private:
+    QString m_serviceGuid;
+};
