@@ -319,6 +319,10 @@ void TEXLReportBuild::CopyBandCells(const TEXLReportBand &band, int dRows, bool 
             m_rep->SetRowHidden(row, true);
         else if (m_tpl->HasCustomHeight(tRow))
             m_rep->SetRowHeight(row, m_tpl->RowHeight(tRow));
+        // Every cell of the band's width is written below: the row takes its
+        // width at once instead of growing cell by cell.
+        m_rep->CheckCell(row, range.col2, "SetStyleIndex");
+        m_rep->CellFor(row, range.col2);
         for (int col = range.col1; col <= range.col2; ++col, ++index) {
             TScratchCell &cell = m_scratch[index];
             m_rep->SetStyleIndex(row, col, m_tpl->StyleIndex(tRow, col));
@@ -376,6 +380,7 @@ void TEXLReportBuild::WriteBandCellsAtOnce(const TCellRange &range, int dRows, c
     m_rep->CheckCell(range.row2 + dRows, range.col2, "SetValue");
     for (int tRow = range.row1; tRow <= range.row2; ++tRow) {
         const int row = tRow + dRows;
+        m_rep->CellFor(row, range.col2);   // the row's width at once
         for (int col = range.col1; col <= range.col2; ++col) {
             // A dictionary handler run by Evaluate may change either sheet:
             // no cell reference is kept across it.
@@ -541,7 +546,7 @@ void TEXLReportBuild::WriteValue(int row, int col, const TScratchCell &cell)
     if (cell.formula && text.startsWith(u'='))
         m_rep->SetFormula(row, col, text);
     else
-        m_rep->SetText(row, col, text);
+        StoreText(row, col, text);
 }
 
 // --- values of references ---
