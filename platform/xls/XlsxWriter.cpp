@@ -252,9 +252,15 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
                                            column.hidden ? &hidden : nullptr),
                   [&] { return QStringLiteral(" (sheet \"%1\", column %2)").arg(sheet.Name(), ColumnLetters(int(c + 1))); });
     }
-    std::vector<TCellRange> merges = sheet.m_merges;
-    std::sort(merges.begin(), merges.end(),
-              [](const TCellRange &a, const TCellRange &b) { return a.row1 < b.row1; });
+    // Merged areas in the order of their first rows; a built report adds them
+    // in that order already, and then the sheet's own list serves.
+    const auto byFirstRow = [](const TCellRange &a, const TCellRange &b) { return a.row1 < b.row1; };
+    std::vector<TCellRange> sorted;
+    if (!std::is_sorted(sheet.m_merges.begin(), sheet.m_merges.end(), byFirstRow)) {
+        sorted = sheet.m_merges;
+        std::sort(sorted.begin(), sorted.end(), byFirstRow);
+    }
+    const std::vector<TCellRange> &merges = sorted.empty() ? sheet.m_merges : sorted;
     size_t nextMerge = 0;
     QByteArray utf8;
     TFormulaValues formulas(sheet);
