@@ -189,6 +189,7 @@ void TEXLReportBuild::WalkRecords()
     if (m_data->Eof() || total == 0)
         return;
     Progress(0, total);
+    ReserveRows(total);
     const int levelCount = int(m_levels.size());
     int openFrom = 0;
     for (int done = 1;; ++done) {
@@ -222,6 +223,19 @@ void TEXLReportBuild::WalkRecords()
             m_data->Next();
         }
     }
+}
+
+// Room for the detail rows of every record at once, so that the report's
+// row list does not grow (and move) again and again during the walk; group
+// rows beyond it grow the list as before.
+void TEXLReportBuild::ReserveRows(int records)
+{
+    size_t rowsPerRecord = 0;
+    for (const TEXLReportBand *band : m_details)
+        if (band->HasRange())
+            rowsPerRecord += size_t(band->CellRange().RowCount());
+    const size_t rows = size_t(m_nextRow) + size_t(records) * rowsPerRecord;
+    m_rep->m_rows.reserve(std::min(rows, size_t(XlsMaxRows)));
 }
 
 void TEXLReportBuild::OpenGroups(int from)
@@ -319,6 +333,10 @@ void TEXLReportBuild::CopyBandCells(const TEXLReportBand &band, int dRows, bool 
             m_rep->SetRowHidden(row, true);
         else if (m_tpl->HasCustomHeight(tRow))
             m_rep->SetRowHeight(row, m_tpl->RowHeight(tRow));
+        // Every cell of the band's width is written below: the row takes its
+        // width at once instead of growing cell by cell.
+        m_rep->CheckCell(row, range.col2, "SetStyleIndex");
+        m_rep->CellFor(row, range.col2);
         for (int col = range.col1; col <= range.col2; ++col, ++index) {
             TScratchCell &cell = m_scratch[index];
             m_rep->SetStyleIndex(row, col, m_tpl->StyleIndex(tRow, col));
@@ -376,6 +394,7 @@ void TEXLReportBuild::WriteBandCellsAtOnce(const TCellRange &range, int dRows, c
     m_rep->CheckCell(range.row2 + dRows, range.col2, "SetValue");
     for (int tRow = range.row1; tRow <= range.row2; ++tRow) {
         const int row = tRow + dRows;
+        m_rep->CellFor(row, range.col2);   // the row's width at once
         for (int col = range.col1; col <= range.col2; ++col) {
             // A dictionary handler run by Evaluate may change either sheet:
             // no cell reference is kept across it.
@@ -541,7 +560,7 @@ void TEXLReportBuild::WriteValue(int row, int col, const TScratchCell &cell)
     if (cell.formula && text.startsWith(u'='))
         m_rep->SetFormula(row, col, text);
     else
-        m_rep->SetText(row, col, text);
+        StoreText(row, col, text);
 }
 
 // --- values of references ---

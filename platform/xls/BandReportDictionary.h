@@ -3,6 +3,7 @@
 // "#name". Entries keep the order in which they were added; names are found
 // without regard to letter case.
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -37,8 +38,14 @@ public:
     void Delete(int index);
     // Removes the entry of that name; false when there is none.
     bool Delete(const QString &name);
-    void Clear() { m_fields.clear(); }
+    void Clear();
 
 private:
     std::vector<std::unique_ptr<TEXLDictField>> m_fields;
+    // Entry index by the name as added, built on the first look-up after a
+    // change: a band build looks names up for every cell, and the template
+    // mostly spells them as they were added. Names are unique without regard
+    // to case, so an exact hit is the only match.
+    mutable QHash<QString, int> m_exact;
+    mutable bool m_exactBuilt = false;
 };

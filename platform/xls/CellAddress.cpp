@@ -189,6 +189,10 @@ TCellRef ParseCell(const QString &text)
 TRangeList ParseRangeList(const QString &text)
 {
     TRangeList ranges;
+    if (!text.isEmpty() && !text.contains(u',') && !text.contains(u';')) {
+        ranges.push_back(ParseRange(text));   // one range, the common case
+        return ranges;
+    }
     const QStringList parts = QString(text).replace(u',', u';').split(u';', Qt::SkipEmptyParts);
     for (const QString &part : parts)
         ranges.push_back(ParseRange(part));

@@ -343,15 +343,18 @@ const TCellStyle &TWorksheet::Style(int row, int col) const
 
 void TWorksheet::ChangeStyle(const TRangeList &ranges, const std::function<void(TCellStyle &)> &change)
 {
-    std::unordered_map<uint32_t, uint32_t> converted;
+    // Old style to new; a range holds few distinct formats, so a short list
+    // searched from the latest entry beats a hash table (a single cell, the
+    // common call, needs no allocation at all).
+    std::vector<std::pair<uint32_t, uint32_t>> converted;
     auto convert = [&](uint32_t old) {
-        const auto found = converted.find(old);
-        if (found != converted.end())
-            return found->second;
+        for (auto it = converted.rbegin(); it != converted.rend(); ++it)
+            if (it->first == old)
+                return it->second;
         TCellStyle style = m_book->Styles().At(int(old));
         change(style);
         const uint32_t index = uint32_t(m_book->Styles().Intern(style));
-        converted.emplace(old, index);
+        converted.emplace_back(old, index);
         return index;
     };
     for (const TCellRange &range : ranges) {

@@ -166,11 +166,14 @@ struct TXlsxWriter::TState {
     lxw_error m_error = LXW_NO_ERROR;
     QString m_where;
 
-    void Check(lxw_error error, const QString &where)
+    // `where` gives the place for the error text; it runs only for the first
+    // failure, so that the cells written fine build no text.
+    template <typename Where>
+    void Check(lxw_error error, const Where &where)
     {
         if (error != LXW_NO_ERROR && m_error == LXW_NO_ERROR) {
             m_error = error;
-            m_where = where;
+            m_where = where();
         }
     }
 
@@ -247,11 +250,17 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
         const double width = column.width < 0 ? sheet.DefaultColumnWidth() : column.width;
         out.Check(worksheet_set_column_opt(ws, lxw_col_t(c), lxw_col_t(c), width, out.Format(column.style),
                                            column.hidden ? &hidden : nullptr),
-                  QStringLiteral(" (sheet \"%1\", column %2)").arg(sheet.Name(), ColumnLetters(int(c + 1))));
+                  [&] { return QStringLiteral(" (sheet \"%1\", column %2)").arg(sheet.Name(), ColumnLetters(int(c + 1))); });
     }
-    std::vector<TCellRange> merges = sheet.m_merges;
-    std::sort(merges.begin(), merges.end(),
-              [](const TCellRange &a, const TCellRange &b) { return a.row1 < b.row1; });
+    // Merged areas in the order of their first rows; a built report adds them
+    // in that order already, and then the sheet's own list serves.
+    const auto byFirstRow = [](const TCellRange &a, const TCellRange &b) { return a.row1 < b.row1; };
+    std::vector<TCellRange> sorted;
+    if (!std::is_sorted(sheet.m_merges.begin(), sheet.m_merges.end(), byFirstRow)) {
+        sorted = sheet.m_merges;
+        std::sort(sorted.begin(), sorted.end(), byFirstRow);
+    }
+    const std::vector<TCellRange> &merges = sorted.empty() ? sheet.m_merges : sorted;
     size_t nextMerge = 0;
     QByteArray utf8;
     TFormulaValues formulas(sheet);
@@ -263,13 +272,13 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
             hidden.hidden = LXW_TRUE;
             const double height = row.height >= 0 ? double(row.height) : sheet.DefaultRowHeight();
             out.Check(worksheet_set_row_opt(ws, lxwRow, height, nullptr, row.hidden ? &hidden : nullptr),
-                      QStringLiteral(" (sheet \"%1\", row %2)").arg(sheet.Name()).arg(r + 1));
+                      [&] { return QStringLiteral(" (sheet \"%1\", row %2)").arg(sheet.Name()).arg(r + 1); });
         }
         while (nextMerge < merges.size() && merges[nextMerge].row1 <= int(r + 1)) {
             const TCellRange &m = merges[nextMerge++];
             out.Check(worksheet_merge_range(ws, lxw_row_t(m.row1 - 1), lxw_col_t(m.col1 - 1), lxw_row_t(m.row2 - 1),
                                             lxw_col_t(m.col2 - 1), nullptr, nullptr),
-                      QStringLiteral(" (sheet \"%1\", merged area %2)").arg(sheet.Name(), RangeName(m)));
+                      [&] { return QStringLiteral(" (sheet \"%1\", merged area %2)").arg(sheet.Name(), RangeName(m)); });
         }
         for (size_t c = 0; c < row.cells.size(); ++c) {
             const TWorksheet::TCellData &cell = row.cells[c];
@@ -308,13 +317,15 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
             }
             }
             if (error != LXW_NO_ERROR)
-                out.Check(error, QStringLiteral(" (sheet \"%1\", cell %2)").arg(sheet.Name(), CellName(int(r + 1), int(c + 1))));
+                out.Check(error, [&] {
+                    return QStringLiteral(" (sheet \"%1\", cell %2)").arg(sheet.Name(), CellName(int(r + 1), int(c + 1)));
+                });
         }
     }
     for (; nextMerge < merges.size(); ++nextMerge) {
         const TCellRange &m = merges[nextMerge];
         out.Check(worksheet_merge_range(ws, lxw_row_t(m.row1 - 1), lxw_col_t(m.col1 - 1), lxw_row_t(m.row2 - 1),
                                         lxw_col_t(m.col2 - 1), nullptr, nullptr),
-                  QStringLiteral(" (sheet \"%1\", merged area %2)").arg(sheet.Name(), RangeName(m)));
+                  [&] { return QStringLiteral(" (sheet \"%1\", merged area %2)").arg(sheet.Name(), RangeName(m)); });
     }
 }

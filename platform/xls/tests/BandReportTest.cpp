@@ -606,6 +606,13 @@ TEST(BandReportDictionary, OrderedEntriesFoundWithoutCase)
     dict.Delete(0);
     ASSERT_EQ(dict.Count(), 1);
     EXPECT_EQ(dict.Items(0)->Name(), QStringLiteral("resTotal"));
+    // Look-ups follow the entries as they move, come back and go.
+    EXPECT_EQ(dict.Find(QStringLiteral("resTotal")), dict.Items(0));
+    dict.Add(QStringLiteral("Title"), QStringLiteral("again"));
+    EXPECT_EQ(dict.IndexOf(QStringLiteral("TITLE")), 1);
+    EXPECT_EQ(dict.Find(QStringLiteral("Title"))->Text(), QStringLiteral("again"));
+    dict.Clear();
+    EXPECT_EQ(dict.Find(QStringLiteral("resTotal")), nullptr);
 }
 
 } // namespace
