@@ -1,6 +1,6 @@
 #include "uFrm_Amount.h"
 
-#include "uAmountComDBFormCalls.h"
+#include "uComDBFormCalls.h"
 #include "uBaseFormSettings.h"
 #include "uFrmEmailList.h"
 #include "uItemID.h"
@@ -710,13 +710,13 @@ void TFrm_Amount::DBGridClientsDblClick(QObject *)
 
 void TFrm_Amount::actSelectOfCardsExecute(QObject *)
 {
-    AmountComDBForm::Call<AmountComDBForm::TMarkPicker>("SelectingClientOfCards")(GetSession(), GetShema(), OraQuery1,
+    ComDBForm::Call<ComDBForm::TMarkPicker>("SelectingClientOfCards")(GetSession(), GetShema(), OraQuery1,
                                                                                    QStringLiteral("FIELD_FOR_FIND"));
 }
 
 void TFrm_Amount::actSelOfConditionsExecute(QObject *)
 {
-    AmountComDBForm::Call<AmountComDBForm::TConditionDialog>("GetClientCondition")(
+    ComDBForm::Call<ComDBForm::TConditionDialog>("GetClientCondition")(
         GetSession(), GetShema(), OraQuery1, QStringLiteral("FIELD_FOR_FIND"), FConditionBegin, FConditionEnd);
 }
 
@@ -742,7 +742,7 @@ void TFrm_Amount::actEditEMailExecute(QObject *)
 
 void TFrm_Amount::EditPanelGrpPosClick(QObject *)
 {
-    if (!AmountComDBForm::Call<AmountComDBForm::TListPicker>("GetTOList")(GetSession(), GetShema(), FPOSList.get()))
+    if (!ComDBForm::Call<ComDBForm::TListPicker>("GetTOList")(GetSession(), GetShema(), FPOSList.get()))
         return;
     if (FPOSList->AllSelected())
         FPOSList->Clear();
@@ -757,7 +757,7 @@ void TFrm_Amount::EditPanelGrpPosDeleteClick(QObject *, bool &allow)
 
 void TFrm_Amount::EditPan_SrvListClick(QObject *)
 {
-    if (!AmountComDBForm::Call<AmountComDBForm::TListPicker>("GetSRVList")(GetSession(), GetShema(), FServiceList.get()))
+    if (!ComDBForm::Call<ComDBForm::TListPicker>("GetSRVList")(GetSession(), GetShema(), FServiceList.get()))
         return;
     if (FServiceList->AllSelected())
         FServiceList->Clear();
@@ -794,7 +794,7 @@ void TFrm_Amount::SendQuestions(bool withNames)
 void TFrm_Amount::edpQuestionsClick(QObject *)
 {
     SendQuestions(false);
-    if (!AmountComDBForm::Call<AmountComDBForm::TListPicker>("GetQuestionsList")(GetSession(), GetShema(),
+    if (!ComDBForm::Call<ComDBForm::TListPicker>("GetQuestionsList")(GetSession(), GetShema(),
                                                                                 FQuestionList.get()))
         return;
     QString text;

@@ -1,7 +1,7 @@
 #include "uFrm_Cards.h"
 
 #include "EXLReestrCardRep.h"
-#include "uCardsComDBFormCalls.h"
+#include "uComDBFormCalls.h"
 #include "uItemID.h"
 #include "uParams.h"
 #include "uQelCrd_ComRepParams.h"
@@ -445,7 +445,7 @@ void TFrm_Cards::CreateParamPages()
 // changes nothing.
 void TFrm_Cards::PickInto(TEditPanel *panel, TDBItemList *list, const char *exportName, bool positions)
 {
-    if (!CardsComDBForm::Call<CardsComDBForm::TListPicker>(exportName)(GetSession(), GetShema(), list))
+    if (!ComDBForm::Call<ComDBForm::TListPicker>(exportName)(GetSession(), GetShema(), list))
         return;
     if (list->AllSelected() || list->Count() == 0) {
         list->Clear();

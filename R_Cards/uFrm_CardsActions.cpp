@@ -5,7 +5,7 @@
 
 #include "uFrm_Cards.h"
 
-#include "uCardsComDBFormCalls.h"
+#include "uComDBFormCalls.h"
 
 #include "OvxComponents/ReportSettings.h"
 #include "Pelmora/Pelmora.h"
@@ -180,7 +180,7 @@ void TFrm_Cards::SelectCardsByCondition(TDataSet *cards)
         FConditionBegin = GetBeginDate();
         FConditionEnd = GetEndDate();
     }
-    CardsComDBForm::Call<CardsComDBForm::TConditionDialog>("GetCardCondition")(
+    ComDBForm::Call<ComDBForm::TConditionDialog>("GetCardCondition")(
         GetSession(), GetShema(), cards, QStringLiteral("NAME"), FConditionBegin, FConditionEnd);
 }
 

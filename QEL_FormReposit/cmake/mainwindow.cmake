@@ -3,6 +3,7 @@
 list(APPEND QELFORMREPOSIT_SOURCES
   uQEL_LOCAL_CFG.cpp
   uDecoratedMainBaseForm_QEL.cpp
+  uComDBFormCalls.cpp
 )
 list(APPEND QELFORMREPOSIT_TEST_GROUPS mainwindow)
 set(QELFORMREPOSIT_TESTS_mainwindow

@@ -10,7 +10,7 @@
 
 #include "CardsWindowFixture.h"
 
-#include "uCardsComDBFormCalls.h"
+#include "uComDBFormCalls.h"
 #include "uItemID.h"
 #include "uPickerExports.h"
 
@@ -28,10 +28,10 @@
 #include <functional>
 #include <type_traits>
 
-static_assert(std::is_same_v<decltype(&GetTOList), CardsComDBForm::TListPicker>);
-static_assert(std::is_same_v<decltype(&GetSRVList), CardsComDBForm::TListPicker>);
-static_assert(std::is_same_v<decltype(&GetShemList), CardsComDBForm::TListPicker>);
-static_assert(std::is_same_v<decltype(&GetCardCondition), CardsComDBForm::TConditionDialog>);
+static_assert(std::is_same_v<decltype(&GetTOList), ComDBForm::TListPicker>);
+static_assert(std::is_same_v<decltype(&GetSRVList), ComDBForm::TListPicker>);
+static_assert(std::is_same_v<decltype(&GetShemList), ComDBForm::TListPicker>);
+static_assert(std::is_same_v<decltype(&GetCardCondition), ComDBForm::TConditionDialog>);
 
 namespace {
 
