@@ -16,6 +16,11 @@ namespace {
 
 constexpr int kColF = 6;
 constexpr int kColJ = 10;
+constexpr int kColK = 11;
+constexpr int kColL = 12;
+constexpr int kColM = 13;
+constexpr int kColO = 15;
+constexpr int kColP = 16;
 constexpr int kColR = 18;
 
 } // namespace
@@ -115,16 +120,29 @@ bool TEXLQelAmnt_TrnDetails::FillItemData(TDBItem *item)
 {
     const bool result = TEXLBaseQelRep_Amount::FillItemData(item);
     TOraStoredProc *c = SP_CLIENT_TRN;
-    const auto f = [c](const char *name) { return c->FieldByName(QLatin1String(name))->Value(); };
+    if (c->Eof())
+        return result;
+    // The cursor's fields are looked up once per client, not once per line;
+    // the client's own columns are the same on every line.
+    const auto field = [c](const char *name) { return c->FieldByName(QLatin1String(name)); };
+    const TField *dateOf = field("DATEOF"), *graphNum = field("GRAPH_NUM"), *posFullName = field("POS_FULLNAME");
+    const TField *idService = field("ID_SERVICE"), *service = field("SERVICE"), *amount = field("AMOUNT");
+    const TField *basePrice = field("BASE_PRICE"), *beforeSum = field("BEFORE_SUMPRICE"), *afterPrice = field("AFTER_PRICE");
+    const TField *afterSum = field("AFTER_SUMPRICE"), *discount = field("DISCOUNT");
+    const TField *discountPercent = field("DISCOUNT_PERCENT"), *typeDiscount = field("TYPE_DISCOUNT");
+    const TField *terminal = field("TERMINAL"), *posAddress = field("POS_ADDRESS");
+    const QVariant clientId = qRound64(item->GetID());
+    const QVariant caption = item->GetCaption();
+    const QVariant findText = ClientItemValue(item, 3);
+    const QVariant address = ClientItemValue(item, 4);
+    const QVariant phone = PhoneText(ClientItemValue(item, 5).toString());
+    const QVariant fax = FaxText(ClientItemValue(item, 7).toString());
     for (; !c->Eof(); c->Next()) {
-        DS->AppendRecord({qRound64(item->GetID()), item->GetCaption(), f("DATEOF"), f("GRAPH_NUM"), f("POS_FULLNAME"),
-                          c->FieldByName(QStringLiteral("ID_SERVICE"))->AsString(), f("SERVICE"), f("AMOUNT"),
-                          f("BASE_PRICE"), f("BEFORE_SUMPRICE"), f("AFTER_PRICE"), f("AFTER_SUMPRICE"), f("DISCOUNT"),
-                          TypeDiscountText(c->FieldByName(QStringLiteral("DISCOUNT_PERCENT"))->AsFloat(),
-                                           c->FieldByName(QStringLiteral("TYPE_DISCOUNT"))->AsString()),
-                          ClientItemValue(item, 3), ClientItemValue(item, 4),
-                          PhoneText(ClientItemValue(item, 5).toString()), f("TERMINAL"), f("POS_ADDRESS"),
-                          FaxText(ClientItemValue(item, 7).toString())});
+        DS->AppendRecord({clientId, caption, dateOf->Value(), graphNum->Value(), posFullName->Value(),
+                          idService->AsString(), service->Value(), amount->Value(), basePrice->Value(),
+                          beforeSum->Value(), afterPrice->Value(), afterSum->Value(), discount->Value(),
+                          TypeDiscountText(discountPercent->AsFloat(), typeDiscount->AsString()), findText, address,
+                          phone, terminal->Value(), posAddress->Value(), fax});
     }
     return result;
 }
@@ -147,14 +165,15 @@ void TEXLQelAmnt_TrnDetails::ExlRepFormatCell(TEXLReport *, TEXLReportBand *band
 {
     const int type = band ? band->BandType() : -1;
     if (col == kColR && (type == xlrbtDetail || type == xlrbtGroupFooter || type == xlrbtSummary))
-        sheet->SetNumberFormat(QStringLiteral("J%1").arg(reportRow),
+        sheet->SetNumberFormat(TRangeList{TCellRange::Cell(reportRow, kColJ)},
                                NumberFormatOf(value.toString() == QLatin1String("1") ? nfkCost : nfkAmount));
-    const QString letters = ColumnLetters(col);
-    if ((letters == QLatin1String("K") || letters == QLatin1String("M")) && templateRow == 12)
-        sheet->SetNumberFormat(letters + QString::number(reportRow), NumberFormatOf(nfkCurrency));
-    if ((letters == QLatin1String("L") || letters == QLatin1String("O") || letters == QLatin1String("P"))
-        && (templateRow == 12 || templateRow == 14 || templateRow == 16))
-        sheet->SetNumberFormat(letters + QString::number(reportRow), NumberFormatOf(nfkCost));
+    // Columns K and M of the detail row show currency; L, O and P of the
+    // detail, group footer and summary rows costs.
+    const auto format = [&](int kind) { sheet->SetNumberFormat(TRangeList{TCellRange::Cell(reportRow, col)}, NumberFormatOf(kind)); };
+    if ((col == kColK || col == kColM) && templateRow == 12)
+        format(nfkCurrency);
+    if ((col == kColL || col == kColO || col == kColP) && (templateRow == 12 || templateRow == 14 || templateRow == 16))
+        format(nfkCost);
 }
 
 void TEXLQelAmnt_TrnDetails::DoAfterBuild(TEXLReport *report, TWorksheet *sheet, int colCount, int rowCount)

@@ -1061,6 +1061,14 @@ void TDataSet::AppendRecordValues(const QVariant *values, int count)
     Q_UNUSED(slot);
 }
 
+void TDataSet::ReserveRecords(int count)
+{
+    if (count <= 0)
+        return;
+    d->store.Reserve(d->store.SlotCount() + std::uint32_t(count));
+    d->natural.reserve(d->natural.size() + std::size_t(count));
+}
+
 void TDataSet::ClearRecords()
 {
     d->store.Clear();

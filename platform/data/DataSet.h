@@ -204,6 +204,9 @@ protected:
     // trailing values are null). No events, no key checks: bulk loading.
     void AppendRecordValues(const QVariantList &values);
     void AppendRecordValues(const QVariant *values, int count);
+    // Room for `count` more records, so that a bulk load of a known number of
+    // rows grows the store once instead of copying it as it doubles.
+    void ReserveRecords(int count);
     // Drops every record (state stays as it is).
     void ClearRecords();
     // Rows were appended after opening: re-sorts, re-filters, tells AfterFetch.

@@ -353,7 +353,7 @@ void TDataSetPrivate::bindStore()
     curPos = -1;
 }
 
-TField *TDataSetPrivate::findField(const QString &name) const
+TField *TDataSetPrivate::findFolded(const QString &folded) const
 {
     if (fieldsByName.isEmpty()) {
         for (TField *field : fields)
@@ -361,7 +361,34 @@ TField *TDataSetPrivate::findField(const QString &name) const
         for (TAggregateField *field : aggFields)
             fieldsByName.insert(field->FieldName().toCaseFolded(), field);
     }
-    return fieldsByName.value(name.trimmed().toCaseFolded(), nullptr);
+    return fieldsByName.value(folded, nullptr);
+}
+
+TField *TDataSetPrivate::findField(const QString &name) const
+{
+    const auto known = fieldsBySpelling.constFind(name);
+    if (known != fieldsBySpelling.constEnd())
+        return *known;
+    TField *field = findFolded(name.trimmed().toCaseFolded());
+    // Spellings come from program text: a bound keeps a caller that builds
+    // names at run time from growing the map without end.
+    if (fieldsBySpelling.size() < 1024)
+        fieldsBySpelling.insert(name, field);
+    return field;
+}
+
+void TDataSetPrivate::fieldAdded(TField *field)
+{
+    fieldsBySpelling.clear();
+    if (fieldsByName.isEmpty())
+        return;
+    // Aggregate fields are mapped after the others and win a shared name:
+    // a name already mapped has the map built again.
+    const QString folded = field->FieldName().toCaseFolded();
+    if (fieldsByName.contains(folded))
+        fieldsByName.clear();
+    else
+        fieldsByName.insert(folded, field);
 }
 
 QList<TField *> TDataSetPrivate::fieldList(const QString &names, const char *method) const

@@ -30,6 +30,10 @@ public:
     QStringList storeSignature;           // the layout the stored records were made for
     bool creatingFields = false;
     mutable QHash<QString, TField *> fieldsByName; // case-folded name -> field; empty: to be built
+    // Names as callers spell them -> the field found for them (null: none).
+    // Code that reads a field by name per record asks with the same few
+    // texts; these skip trimming and case folding.
+    mutable QHash<QString, TField *> fieldsBySpelling;
     bool hasCalcFields = false;
 
     // records and their order
@@ -123,6 +127,16 @@ public:
     void destroyDefaultFields();
     void bindStore();
     TField *findField(const QString &name) const;
+    // The field of a case-folded, trimmed name; null when none.
+    TField *findFolded(const QString &folded) const;
+    // A field came, went or was renamed: the name maps are built again.
+    void fieldNamesChanged()
+    {
+        fieldsByName.clear();
+        fieldsBySpelling.clear();
+    }
+    // A data or calculated field was added: it joins the built name map.
+    void fieldAdded(TField *field);
     QList<TField *> fieldList(const QString &names, const char *method) const;
     QVariant readValue(const TField *field);
     // readValue(field).isNull() without building the value: a browsed

@@ -82,12 +82,15 @@ TField::TField(TDataSet *dataSet, const QString &fieldName, TFieldType type, int
     TDataSetPrivate *d = dataSet->d.get();
     if (dataSet->Active() && !d->creatingFields)
         dataSet->DatabaseError("AddField", QStringLiteral("Cannot add field '%1' to an open dataset").arg(fieldName));
-    if (d->findField(fieldName))
+    if (d->findFolded(fieldName.trimmed().toCaseFolded()))
         dataSet->DatabaseError("AddField", QStringLiteral("Duplicate field name '%1'").arg(fieldName));
     // An aggregate field registers itself once it is one (TAggregateField).
-    if (kind != fkAggregate)
+    if (kind != fkAggregate) {
         d->fields.append(this);
-    d->fieldsByName.clear();
+        d->fieldAdded(this);
+    } else {
+        d->fieldNamesChanged();
+    }
 }
 
 TField::~TField()
@@ -98,7 +101,7 @@ TField::~TField()
     if (!d)
         return;
     d->fields.removeOne(this);
-    d->fieldsByName.clear();
+    d->fieldNamesChanged();
 }
 
 int TField::Index() const
@@ -565,14 +568,14 @@ TAggregateField::TAggregateField(TDataSet *dataSet, const QString &fieldName, co
     auto aggregate = std::make_unique<TAggregate>(dataSet, fieldName, expression, groupingLevel, indexName);
     m_aggregate = aggregate.release();
     dataSet->d->aggFields.append(this);
-    dataSet->d->fieldsByName.clear();
+    dataSet->d->fieldNamesChanged();
 }
 
 TAggregateField::~TAggregateField()
 {
     if (TDataSet *dataSet = DataSet(); dataSet && dataSet->d) {
         dataSet->d->aggFields.removeOne(this);
-        dataSet->d->fieldsByName.clear();
+        dataSet->d->fieldNamesChanged();
     }
     delete m_aggregate;
 }

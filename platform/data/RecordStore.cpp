@@ -146,6 +146,42 @@ std::uint32_t TRecordStore::AddSlot()
     return slot;
 }
 
+void TRecordStore::Reserve(std::uint32_t slotCount)
+{
+    const std::size_t words = (std::size_t(slotCount) + 63) / 64;
+    m_deleted.reserve(words);
+    for (Column &c : m_columns) {
+        c.nulls.reserve(words);
+        switch (c.kind) {
+        case Kind::Int32:
+        case Kind::Date:
+        case Kind::Time:
+            c.i32.reserve(slotCount);
+            break;
+        case Kind::Int64:
+            c.i64.reserve(slotCount);
+            break;
+        case Kind::DateTime:
+            c.i64.reserve(slotCount);
+            c.moments.reserve(slotCount);
+            break;
+        case Kind::Double:
+            c.dbl.reserve(slotCount);
+            break;
+        case Kind::Bool:
+            c.u8.reserve(slotCount);
+            break;
+        case Kind::Text:
+        case Kind::Bytes:
+            c.refs.reserve(slotCount);
+            break;
+        case Kind::Variant:
+            c.var.reserve(slotCount);
+            break;
+        }
+    }
+}
+
 void TRecordStore::MarkDeleted(std::uint32_t slot)
 {
     setBit(m_deleted, slot, true);

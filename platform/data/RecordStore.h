@@ -31,6 +31,8 @@ public:
 
     // A new slot with every value null.
     std::uint32_t AddSlot();
+    // Room for `slotCount` slots in all without growing again.
+    void Reserve(std::uint32_t slotCount);
     void MarkDeleted(std::uint32_t slot);
     bool IsDeleted(std::uint32_t slot) const { return bit(m_deleted, slot); }
 

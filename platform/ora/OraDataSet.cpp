@@ -297,6 +297,7 @@ void TOraDataSet::LoadRows(const TOraRowSet &rows)
 {
     // The rows go into the store as they are: the fields take each value in
     // their own form (whole numbers of 32-bit columns on the store's fast path).
+    ReserveRecords(int(rows.Rows.size()));
     for (const QVariantList &row : rows.Rows) AppendRecordValues(row);
 }
 

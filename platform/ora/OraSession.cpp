@@ -139,6 +139,7 @@ void TOraSession::Connect()
         const QString uri = QUrl::fromLocalFile(QFileInfo(m_server).absoluteFilePath()).toString() + "?mode=rw";
         m_inSetup = true;
         Execute(QStringLiteral("ATTACH DATABASE ?1 AS \"%1\"").arg(Schema()), {uri}, where);
+        MapServerFile(where);
         RegisterOraFunctions(*this);
         RunSessionSetup();
         m_inSetup = false;
@@ -152,6 +153,14 @@ void TOraSession::Connect()
         throw;
     }
     AfterConnect(this);
+}
+
+void TOraSession::MapServerFile(const QString &where)
+{
+    // Reports walk the servicing tables by the hundred thousand rows: pages read
+    // through a memory map cost no read call and no copy into the page cache.
+    constexpr qint64 kMapBytes = qint64(1) << 30;
+    ExecPlain(QStringLiteral("PRAGMA \"%1\".mmap_size = %2").arg(Schema()).arg(kMapBytes).toUtf8().constData(), where);
 }
 
 void TOraSession::RunSessionSetup()

@@ -119,6 +119,7 @@ private:
     void BeginIfNeeded();
     void ExecPlain(const char *sql, const QString &where);
     void RunSessionSetup();
+    void MapServerFile(const QString &where);
     void UndoCall(const QString &savepoint);
     const QString &Translated(const QString &sql, const QString &where);
     static QString MapFunction(void *context, const QString &fullName);

@@ -35,6 +35,32 @@ TEST(DataSet, NavigatesWithEofBofAndRecNo)
     EXPECT_EQ(empty.RecNo(), 0);
 }
 
+// Names asked for before are remembered with their answer: the answers
+// follow fields that are created, opened and destroyed after the question.
+TEST(DataSet, FieldLookupFollowsFieldsThatComeAndGo)
+{
+    TClientDataSet ds;
+    ds.SetName(QStringLiteral("DS"));
+    ds.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+    const QStringList spellings = {QStringLiteral("Extra"), QStringLiteral("EXTRA"), QStringLiteral(" extra ")};
+    for (const QString &name : spellings)
+        EXPECT_EQ(ds.FindField(name), nullptr) << name.toStdString();
+    EXPECT_EQ(ds.FindField(QStringLiteral("id")), nullptr);
+
+    auto *extra = new TField(&ds, QStringLiteral("EXTRA"), ftString, 10, fkCalculated);
+    for (const QString &name : spellings)
+        EXPECT_EQ(ds.FindField(name), extra) << name.toStdString();
+    EXPECT_THROW(TField(&ds, QStringLiteral(" extra"), ftString, 10, fkCalculated), EDatabaseError);
+
+    ds.CreateDataSet(); // the default field ID comes before the calculated one
+    EXPECT_EQ(ds.FindField(QStringLiteral("id")), ds.Fields().at(0));
+    EXPECT_EQ(ds.FindField(QStringLiteral("Extra")), extra);
+    ds.Close();
+    delete extra;
+    for (const QString &name : spellings)
+        EXPECT_EQ(ds.FindField(name), nullptr) << name.toStdString();
+}
+
 TEST(DataSet, FieldsByNameTypesAndTexts)
 {
     auto ds = MakeSample();
