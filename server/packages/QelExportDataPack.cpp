@@ -98,10 +98,11 @@ void BonusCard(TOraCall &call)
 
 // BONUS_CARD_WR_OFF: one row per write-off in the period of a card of the listed
 // clients: every servicing line with bonuses written off, at a listed point of
-// service and of a listed service; and every prize write-off (a write-off move
-// without a servicing, at a prize terminal) at a terminal of a listed point of
-// service, which has no service and so passes the service list. POS is the point
-// of service of the line or of the prize terminal.
+// service and of a listed service; and every write-off move without a servicing
+// (the prizes taken at prize terminals; whatever the terminal, so that no
+// write-off is left out) at a terminal of a listed point of service, which has
+// no service and so passes the service list. POS is the point of service of the
+// line or of the move's terminal.
 void BonusCardWrOff(TOraCall &call)
 {
     const TPeriod period = CallPeriod(call);
