@@ -203,14 +203,29 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
         TDirectWorkbook book(path, "TrnDetail", "dd.mm.yyyy hh:mm:ss");
         lxw_worksheet *sheet = book.Sheet;
         lxw_format *money = book.Money;
+        lxw_format *date = book.Date;
+        // The sheet frames every cell of its detail and footer rows and puts a
+        // rule above and below the card header: the same here.
+        lxw_format *cell = workbook_add_format(book.Book);
+        format_set_border(cell, LXW_BORDER_THIN);
+        format_set_border(money, LXW_BORDER_THIN);
+        format_set_border(date, LXW_BORDER_THIN);
+        lxw_format *group = workbook_add_format(book.Book);
+        format_set_top(group, LXW_BORDER_THIN);
+        format_set_bottom(group, LXW_BORDER_THIN);
         lxw_row_t row = 6;
+        const auto blanks = [&](std::initializer_list<lxw_col_t> columns) {
+            for (const lxw_col_t c : columns)
+                worksheet_write_blank(sheet, row, c, cell);
+        };
         int rows = 0;
         double card = -1;
         // Sums per card and overall: AMOUNT, BEFORE_SUMPRICE, DISCOUNT, AFTER_SUMPRICE, bonus.
         double sums[5] = {}, total[5] = {};
         const int sumColumns[5] = {10, 12, 15, 16, 17};
         const auto footer = [&] {
-            worksheet_write_string(sheet, row, 0, "Итого по карте", nullptr);
+            worksheet_write_string(sheet, row, 0, "Итого по карте", cell);
+            blanks({1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 18});
             for (int c = 0; c < 5; ++c) {
                 worksheet_write_number(sheet, row, lxw_col_t(sumColumns[c]), sums[c], money);
                 sums[c] = 0;
@@ -223,24 +238,25 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
                 if (card >= 0)
                     footer();
                 card = sqlite3_column_double(stmt, 4);
-                worksheet_write_string(sheet, row, 0, "Карта", nullptr);
-                worksheet_write_number(sheet, row, 1, card, nullptr);
-                worksheet_write_string(sheet, row, 14, "Держатель", nullptr);
-                worksheet_write_string(sheet, row, 15, text(20) ? text(20) : "", nullptr);
+                worksheet_write_string(sheet, row, 0, "Карта", group);
+                worksheet_write_number(sheet, row, 1, card, group);
+                worksheet_write_string(sheet, row, 14, "Держатель", group);
+                worksheet_write_string(sheet, row, 15, text(20) ? text(20) : "", group);
                 row += 2;
             }
             lxw_datetime dt = DateTimeOf(text(5));
-            worksheet_write_datetime(sheet, row, 0, &dt, book.Date);
-            worksheet_write_string(sheet, row, 1, text(6), nullptr);
-            worksheet_write_number(sheet, row, 2, sqlite3_column_double(stmt, 17), nullptr);
-            worksheet_write_string(sheet, row, 3, text(7), nullptr);
-            worksheet_write_string(sheet, row, 4, text(8), nullptr);
-            worksheet_write_string(sheet, row, 7, text(21), nullptr);
+            worksheet_write_datetime(sheet, row, 0, &dt, date);
+            worksheet_write_string(sheet, row, 1, text(6), cell);
+            worksheet_write_number(sheet, row, 2, sqlite3_column_double(stmt, 17), cell);
+            worksheet_write_string(sheet, row, 3, text(7), cell);
+            worksheet_write_string(sheet, row, 4, text(8), cell);
+            blanks({5, 6, 8, 9});
+            worksheet_write_string(sheet, row, 7, text(21), cell);
             for (int c = 0; c < 6; ++c)
                 worksheet_write_number(sheet, row, lxw_col_t(c < 4 ? 10 + c : 11 + c), sqlite3_column_double(stmt, 9 + c),
                                        money);
             const QByteArray discount = QByteArray::number(sqlite3_column_double(stmt, 15), 'f', 2) + text(16);
-            worksheet_write_string(sheet, row, 14, discount.constData(), nullptr);
+            worksheet_write_string(sheet, row, 14, discount.constData(), cell);
             worksheet_write_number(sheet, row, 17, sqlite3_column_double(stmt, 18), money);
             worksheet_write_number(sheet, row, 18, sqlite3_column_double(stmt, 19), money);
             const double values[5] = {sqlite3_column_double(stmt, 9), sqlite3_column_double(stmt, 11),
