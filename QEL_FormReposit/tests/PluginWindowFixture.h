@@ -14,7 +14,13 @@
 #include "uRcheckObjectsDM.h"
 
 #include "vcl/Dialogs.h"
+#include "xls/ExcelHooks.h"
+#include "xls/Workbook.h"
+#include "xls/Worksheet.h"
 #include "vcl/Forms.h"
+
+#include <QFile>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -51,6 +57,29 @@ protected:
 
     // The answer to a dialog shown modally.
     virtual TModalResult Dialog(TCustomForm &form) { return m_dialog ? m_dialog(form) : mrOk; }
+
+    // The cells A to H of the workbook the window's grid report shows for `grid`
+    // (rows 1 to `lastRow`, or every row when it is 0); empty when none is shown.
+    template <typename Window>
+    static QStringList GridReportCells(Window *window, TDBGrid *grid, int lastRow = 0)
+    {
+        QStringList cells;
+        QString shown;
+        const TShowWorkbookHook previous = SetShowWorkbookHook([&shown](const QString &file) { shown = file; });
+        window->SetActiveControl(grid);
+        window->GridReport();
+        SetShowWorkbookHook(previous);
+        if (shown.isEmpty())
+            return cells;
+        std::unique_ptr<TWorkbook> book = TWorkbook::Load(shown);
+        TWorksheet *sheet = book->Sheet(0);
+        const int rows = lastRow > 0 ? lastRow : sheet->RowCount();
+        for (int row = 1; row <= rows; ++row)
+            for (int col = 1; col <= 8; ++col)
+                cells << sheet->Value(row, col).toString();
+        QFile::remove(shown);
+        return cells;
+    }
 
     // The parameters the windows and their reports read.
     TMyParams &Params() { return static_cast<TParamsOnlyDM &>(*m_params).Params; }

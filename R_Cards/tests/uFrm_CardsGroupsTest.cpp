@@ -21,11 +21,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/DBGrids.h"
 #include "vcl/testing/WindowChecks.h"
-#include "xls/ExcelHooks.h"
-#include "xls/Workbook.h"
-#include "xls/Worksheet.h"
 
-#include <QFile>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -285,23 +281,7 @@ TEST_F(CardGroupPageTest, TheGridReportOfAGroupListListsItsMembers)
 {
     auto *w = Make();
     w->PageControlCards->SelectPage(w->TS_GRCRD);
-    const auto report = [w](TDBGrid *grid) {
-        QStringList cells;
-        QString shown;
-        const TShowWorkbookHook previous = SetShowWorkbookHook([&shown](const QString &file) { shown = file; });
-        w->SetActiveControl(grid);
-        w->GridReport();
-        SetShowWorkbookHook(previous);
-        if (shown.isEmpty())
-            return cells;
-        std::unique_ptr<TWorkbook> book = TWorkbook::Load(shown);
-        TWorksheet *sheet = book->Sheet(0);
-        for (int row = 1; row <= sheet->RowCount(); ++row)
-            for (int col = 1; col <= 8; ++col)
-                cells << sheet->Value(row, col).toString();
-        QFile::remove(shown);
-        return cells;
-    };
+    const auto report = [w](TDBGrid *grid) { return GridReportCells(w, grid); };
     w->Q_CrdGroup->First();
     w->Q_CrdSubGroup->First();
     const QString group = w->Q_CrdGroup->FieldByName(QStringLiteral("NAME"))->AsString();

@@ -20,9 +20,6 @@
 #include "data/Field.h"
 #include "ora/OraDataSet.h"
 #include "ora/ProcRegistry.h"
-#include "xls/ExcelHooks.h"
-#include "xls/Workbook.h"
-#include "xls/Worksheet.h"
 #include "rtl/FormatSettings.h"
 #include "vcl/CheckLst.h"
 #include "vcl/ComCtrls.h"
@@ -348,23 +345,7 @@ TEST_F(PosWindowTest, GroupGridReportsItsMembersUnderEachGroup)
 {
     auto *w = Make();
     SwitchMode(w, true);
-    const auto report = [w](TDBGrid *grid) {
-        QStringList cells;
-        QString shown;
-        const TShowWorkbookHook previous = SetShowWorkbookHook([&shown](const QString &file) { shown = file; });
-        w->SetActiveControl(grid);
-        w->GridReport();
-        SetShowWorkbookHook(previous);
-        if (shown.isEmpty())
-            return cells;
-        std::unique_ptr<TWorkbook> book = TWorkbook::Load(shown);
-        TWorksheet *sheet = book->Sheet(0);
-        for (int row = 1; row <= 60; ++row)
-            for (int col = 1; col <= 8; ++col)
-                cells << sheet->Value(row, col).toString();
-        QFile::remove(shown);
-        return cells;
-    };
+    const auto report = [w](TDBGrid *grid) { return GridReportCells(w, grid, 60); };
     w->V_POSGROUP->First();
     const QString member = w->V_POSGROUPITEM->FieldByName(QStringLiteral("FULLNAME"))->AsString();
     const QString group = w->V_POSGROUP->FieldByName(QStringLiteral("FULLNAME"))->AsString();

@@ -1,6 +1,7 @@
 // The shared packages on a demo database, called through sessions of the Oracle
 // stand-in the way the windows call them.
 
+#include "DemoDbTest.h"
 #include "server/ServerDatabase.h"
 #include "server/ServerPackages.h"
 
@@ -19,30 +20,11 @@
 
 namespace {
 
-class PackagesTest : public ::testing::Test {
+class PackagesTest : public DemoDbTest<PackagesTest> {
+public:
+    static constexpr const char *kDemoScale = "cards=60,pos=6,days=20";
+
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterServerPackages();
-        s_dir = new QTemporaryDir;
-        InitServerDatabase(DbPath(), true, ParseDemoScale(QStringLiteral("cards=60,pos=6,days=20")));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    static QString DbPath() { return s_dir->filePath(QStringLiteral("demo.db")); }
-
-    static std::unique_ptr<TOraSession> Open(const QString &user = QStringLiteral("QEL"))
-    {
-        auto session = std::make_unique<TOraSession>();
-        session->SetServer(DbPath());
-        session->SetUsername(user);
-        session->Connect();
-        return session;
-    }
-
     // Runs a registered procedure with named arguments (objects separately).
     static std::unique_ptr<TOraCall> Call(TOraSession &session, const QString &package, const QString &name,
                                           const QVariantMap &args = {},
@@ -92,10 +74,7 @@ protected:
         }
         return object;
     }
-
-    static QTemporaryDir *s_dir;
 };
-QTemporaryDir *PackagesTest::s_dir = nullptr;
 
 const QString kTemp = QStringLiteral("QEL_REPORT_TEMP_PACK");
 const QString kSelect = QStringLiteral("TEMP_SELECT_PACK");

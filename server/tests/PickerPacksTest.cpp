@@ -1,6 +1,7 @@
 // The packages and views behind the selection library's pickers, and the
 // condition dialog's figures over empty restriction lists.
 
+#include "DemoDbTest.h"
 #include "server/ServerDatabase.h"
 #include "server/ServerPackages.h"
 
@@ -17,33 +18,11 @@ namespace {
 
 const QString kTemp = QStringLiteral("QEL_REPORT_TEMP_PACK");
 
-class PickerPacksTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        RegisterServerPackages();
-        s_dir = new QTemporaryDir;
-        InitServerDatabase(s_dir->filePath(QStringLiteral("demo.db")), true,
-                           ParseDemoScale(QStringLiteral("cards=60,pos=6,days=20")));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    void SetUp() override
-    {
-        m_session = std::make_unique<TOraSession>();
-        m_session->SetServer(s_dir->filePath(QStringLiteral("demo.db")));
-        m_session->SetUsername(QStringLiteral("QEL"));
-        m_session->Connect();
-    }
-    void TearDown() override
-    {
-        if (m_session->InTransaction())
-            m_session->Rollback();
-    }
+class PickerPacksTest : public DemoSessionTest<PickerPacksTest> {
+public:
+    static constexpr const char *kDemoScale = "cards=60,pos=6,days=20";
 
+protected:
     std::unique_ptr<TOraCall> Call(const QString &package, const QString &name, const QVariantMap &args = {}) const
     {
         const TProcDecl *decl = TOraProcRegistry::Instance().Find(package, name);
@@ -70,8 +49,6 @@ protected:
         return sum;
     }
 
-    static inline QTemporaryDir *s_dir = nullptr;
-    std::unique_ptr<TOraSession> m_session;
 };
 
 TEST_F(PickerPacksTest, PosInGroupGivesTheMembersWithTheirKeys)

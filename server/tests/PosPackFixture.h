@@ -4,8 +4,7 @@
 // of a QEL_REPORT_PACK procedure over the demo period with overridable
 // arguments, and direct sums over SERVICING_LINE to compare with.
 
-#include "server/ServerDatabase.h"
-#include "server/ServerPackages.h"
+#include "DemoDbTest.h"
 
 #include "ora/OraSession.h"
 #include "ora/ProcRegistry.h"
@@ -16,30 +15,11 @@
 
 #include <memory>
 
-class PosPackFixture : public ::testing::Test {
+class PosPackFixture : public DemoSessionTest<PosPackFixture> {
+public:
+    static constexpr const char *kDemoScale = "cards=120,pos=14,days=20";
+
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterServerPackages();
-        s_dir = new QTemporaryDir;
-        InitServerDatabase(DbPath(), true, ParseDemoScale(QStringLiteral("cards=120,pos=14,days=20")));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    static QString DbPath() { return s_dir->filePath(QStringLiteral("demo.db")); }
-
-    void SetUp() override
-    {
-        m_session = std::make_unique<TOraSession>();
-        m_session->SetServer(DbPath());
-        m_session->SetUsername(QStringLiteral("QEL"));
-        m_session->Connect();
-    }
-    void TearDown() override { m_session->Rollback(); }
-
     // Runs QEL_REPORT_PACK.<name> over the whole demo period for point of service 1,
     // all cards, with the overrides; gives its cursor (DATASET or the result).
     TOraRowSetPtr Run(const QString &name, const QVariantMap &overrides = {})
@@ -99,6 +79,4 @@ protected:
             EXPECT_NEAR(Sum(rows, columns[i]), direct.value(i + 1).toDouble(), 0.02) << qPrintable(what) << ' ' << columns[i];
     }
 
-    static inline QTemporaryDir *s_dir = nullptr;
-    std::unique_ptr<TOraSession> m_session;
 };

@@ -2,6 +2,7 @@
 // point of service or group against direct sums over SERVICING_LINE, the card
 // scope, the discount range, the goods rule, the period names, and the edits.
 
+#include "DemoDbTest.h"
 #include "server/ServerDatabase.h"
 #include "server/ServerPackages.h"
 #include "server/packages/PackageUtil.h"
@@ -19,30 +20,11 @@
 
 namespace {
 
-class PosReportPacksTest : public ::testing::Test {
+class PosReportPacksTest : public DemoSessionTest<PosReportPacksTest> {
+public:
+    static constexpr const char *kDemoScale = "cards=120,pos=14,days=20";
+
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterServerPackages();
-        s_dir = new QTemporaryDir;
-        InitServerDatabase(DbPath(), true, ParseDemoScale(QStringLiteral("cards=120,pos=14,days=20")));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    static QString DbPath() { return s_dir->filePath(QStringLiteral("demo.db")); }
-
-    void SetUp() override
-    {
-        m_session = std::make_unique<TOraSession>();
-        m_session->SetServer(DbPath());
-        m_session->SetUsername(QStringLiteral("QEL"));
-        m_session->Connect();
-    }
-    void TearDown() override { m_session->Rollback(); }
-
     std::unique_ptr<TOraCall> Call(const QString &package, const QString &name, const QVariantMap &args)
     {
         const TProcDecl *decl = TOraProcRegistry::Instance().Find(package, name);
@@ -86,11 +68,7 @@ protected:
             total += row.value(c).toDouble();
         return total;
     }
-
-    static QTemporaryDir *s_dir;
-    std::unique_ptr<TOraSession> m_session;
 };
-QTemporaryDir *PosReportPacksTest::s_dir = nullptr;
 
 const QString kLines = QStringLiteral(
     "SELECT COUNT(*), ROUND(SUM(L.AFTER_SUMPRICE), 2) FROM SERVICING_LINE L JOIN CARD K ON K.NAME = L.CARD "

@@ -1,6 +1,7 @@
 // The client window's server calls on a demo database: the e-mail update and
 // its refusals; the procedures of the bonus and questionnaire reports.
 
+#include "DemoDbTest.h"
 #include "server/ServerDatabase.h"
 #include "server/ServerPackages.h"
 
@@ -15,30 +16,11 @@
 
 namespace {
 
-class QelClientPacksTest : public ::testing::Test {
+class QelClientPacksTest : public DemoSessionTest<QelClientPacksTest> {
+public:
+    static constexpr const char *kDemoScale = "cards=60,pos=6,days=5";
+
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterServerPackages();
-        s_dir = new QTemporaryDir;
-        InitServerDatabase(DbPath(), true, ParseDemoScale(QStringLiteral("cards=60,pos=6,days=5")));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    static QString DbPath() { return s_dir->filePath(QStringLiteral("demo.db")); }
-
-    void SetUp() override
-    {
-        m_session = std::make_unique<TOraSession>();
-        m_session->SetServer(DbPath());
-        m_session->SetUsername(QStringLiteral("QEL"));
-        m_session->Connect();
-    }
-    void TearDown() override { m_session->Rollback(); }
-
     void UpdEmail(const QVariant &id, const QVariant &email)
     {
         const TProcDecl *decl = TOraProcRegistry::Instance().Find(QStringLiteral("QEL_CLIENT_PACK"), QStringLiteral("UPD_EMAIL"));
@@ -72,12 +54,7 @@ protected:
     {
         return m_session->Select(QStringLiteral("SELECT E_MAIL FROM CLIENT WHERE ID = ?"), {id}).Rows.value(0).value(0);
     }
-
-    std::unique_ptr<TOraSession> m_session;
-    static QTemporaryDir *s_dir;
 };
-
-QTemporaryDir *QelClientPacksTest::s_dir = nullptr;
 
 TEST_F(QelClientPacksTest, UpdEmailWritesTheTextAndRefusesUnknownClientsAndLongTexts)
 {
