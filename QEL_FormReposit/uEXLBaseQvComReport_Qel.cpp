@@ -4,6 +4,8 @@
 #include "uParams.h"
 
 #include "Pelmora/Pelmora.h"
+#include "data/Field.h"
+#include "ora/OraStoredProc.h"
 #include "rtl/Exception.h"
 
 namespace {
@@ -108,4 +110,17 @@ std::unique_ptr<TDBItem> TEXLBaseQvComReport_Qel::CreateClientItem(TDataSet *mas
 TMyParam *TEXLBaseQvComReport_Qel::GetParam(const QString &name) const
 {
     return ParamDM->ParamByName(name);
+}
+
+QString TEXLBaseQvComReport_Qel::MainServiceCaption(TOraStoredProc *mainService)
+{
+    mainService->Close();
+    mainService->Prepare();
+    mainService->Open();
+    QString caption;
+    if (!mainService->IsEmpty())
+        caption = mainService->FieldByName(QStringLiteral("NAZVANIE_USLUGI"))->AsString() + QStringLiteral(" (")
+                  + mainService->FieldByName(QStringLiteral("ED_IZMERENIYA"))->AsString() + u')';
+    mainService->Close();
+    return caption;
 }

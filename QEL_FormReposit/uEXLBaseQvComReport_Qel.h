@@ -18,6 +18,7 @@
 #include <memory>
 
 class TMyParam;
+class TOraStoredProc;
 class TMyParams;
 
 // Legend bits.
@@ -78,6 +79,10 @@ public:
 
 protected:
     void DataModuleCreate() override;
+    // Runs the main-service procedure (PARAM_PACK.MAIN_SERVICE) and gives the
+    // service as "name (unit)", the way the service lines name it; empty when
+    // no main service is set.
+    static QString MainServiceCaption(TOraStoredProc *mainService);
 
 private:
     QStringList LegendLines();

@@ -306,14 +306,7 @@ void TEXLQelAmnt_Trn_PrizeTrn_Details::ComputeServiceLines()
 
 void TEXLQelAmnt_Trn_PrizeTrn_Details::ExlRepBeforeBuild(TEXLReport *)
 {
-    FMainServiceName.clear();
-    ospMainService->Close();
-    ospMainService->Prepare();
-    ospMainService->Open();
-    if (!ospMainService->IsEmpty())
-        FMainServiceName = ospMainService->FieldByName(QStringLiteral("NAZVANIE_USLUGI"))->AsString() + QStringLiteral(" (")
-                           + ospMainService->FieldByName(QStringLiteral("ED_IZMERENIYA"))->AsString() + u')';
-    ospMainService->Close();
+    FMainServiceName = MainServiceCaption(ospMainService);
     SetNumberFormat(QStringLiteral("L14"), QVariant(), nfkCurrency);
     SetNumberFormat(QStringLiteral("M14:O23"), QVariant(), nfkCost);
     SetNumberFormat(QStringLiteral("K23"), QVariant(), nfkAmount);

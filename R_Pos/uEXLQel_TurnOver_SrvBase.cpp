@@ -108,14 +108,7 @@ int TEXLQelRep_TurnOver_SrvBase::ProcParamInt(const QString &name) const
 
 void TEXLQelRep_TurnOver_SrvBase::ExlRepBeforeBuild(TEXLReport *)
 {
-    FMainServiceName.clear();
-    ospMainService->Close();
-    ospMainService->Prepare();
-    ospMainService->Open();
-    if (!ospMainService->IsEmpty())
-        FMainServiceName = ospMainService->FieldByName(QStringLiteral("NAZVANIE_USLUGI"))->AsString() + QStringLiteral(" (")
-                           + ospMainService->FieldByName(QStringLiteral("ED_IZMERENIYA"))->AsString() + u')';
-    ospMainService->Close();
+    FMainServiceName = MainServiceCaption(ospMainService);
     FormatColumns();
 }
 
