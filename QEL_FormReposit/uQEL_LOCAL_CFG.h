@@ -1,6 +1,6 @@
 #pragma once
 // The local report-format setting: key "BASE_REPORT" of section
-// "QEL_LOCAL_SETTINGS" in Settings.ini beside the host executable.
+// "QEL_LOCAL_SETTINGS" in Settings.ini (uINIConfig.h).
 
 #include <QString>
 

@@ -1,6 +1,8 @@
 #include "HostSettings.h"
 
+#include "rtl/HostPaths.h"
 #include "rtl/IniFile.h"
+#include "rtl/UserFolders.h"
 
 #include <QDir>
 
@@ -9,6 +11,7 @@ namespace {
 const QString kIniName = QStringLiteral("qel-console.ini");
 const QString kDatabaseSection = QStringLiteral("Database");
 const QString kAccessSection = QStringLiteral("Access");
+const QString kDefaultDatabase = QStringLiteral("demo/qel-demo.db");
 
 QString OptionValue(const QStringList &args, int &i)
 {
@@ -26,13 +29,17 @@ QString THostSettings::AccessOverride(const QString &serviceId) const
     return TIniFile(IniFile).ReadString(kAccessSection, serviceId, QString());
 }
 
+QString DefaultDatabaseFile(const QString &hostDir)
+{
+    return QDir(DataDir(hostDir)).absoluteFilePath(kDefaultDatabase);
+}
+
 THostSettings ReadHostSettings(const QString &hostDir, const QStringList &args)
 {
-    const QDir dir(hostDir);
     THostSettings settings;
-    settings.IniFile = dir.filePath(kIniName);
+    settings.IniFile = JoinPath({SettingsDir(hostDir), kIniName});
     const TIniFile ini(settings.IniFile);
-    QString database = ini.ReadString(kDatabaseSection, QStringLiteral("File"), QStringLiteral("demo/qel-demo.db"));
+    QString database = ini.ReadString(kDatabaseSection, QStringLiteral("File"), kDefaultDatabase);
     settings.User = ini.ReadString(kDatabaseSection, QStringLiteral("User"), settings.User);
     settings.Schema = ini.ReadString(kDatabaseSection, QStringLiteral("Schema"), settings.Schema);
 
@@ -56,9 +63,10 @@ THostSettings ReadHostSettings(const QString &hostDir, const QStringList &args)
         }
     }
     // A file named on the command line is taken from the current folder,
-    // one from the INI from the program's folder.
+    // one from the INI from the data folder.
     const bool fromArgs = args.contains(QStringLiteral("--db"));
-    settings.DatabaseFile = fromArgs ? QDir::current().absoluteFilePath(database) : dir.absoluteFilePath(database);
+    const QDir base = fromArgs ? QDir::current() : QDir(DataDir(hostDir));
+    settings.DatabaseFile = base.absoluteFilePath(database);
     if (settings.User.trimmed().isEmpty() || settings.Schema.trimmed().isEmpty())
         throw EHostSettingsError(QStringLiteral("ReadHostSettings: user and schema must not be empty"));
     return settings;
@@ -70,6 +78,7 @@ QString HostUsage()
         "usage: qel-console [--db FILE] [--user NAME] [--schema NAME] [--list | --script FILE]\n"
         "  without --list or --script the console window opens.\n"
         "  --db      the server database file (default: demo/qel-demo.db beside the program,\n"
+        "            or in ~/.local/share/qel-reports when the program's folder is read-only;\n"
         "            made with demo data when missing)\n"
         "  --list    prints the services of the libraries beside the program\n"
         "  --script  runs the steps of FILE offscreen: open, tick, mark, period, mode,\n"

@@ -1,6 +1,7 @@
 #pragma once
-// What the console runs with: qel-console.ini beside the program, then the
-// command line.
+// What the console runs with: qel-console.ini of the settings folder (beside
+// the program, or the user's own when the program's folder is read-only; see
+// rtl/UserFolders.h), then the command line.
 //
 //   [Database]  File=demo/qel-demo.db  User=QEL  Schema=QEL
 //   [Access]    <service id>=<access string>   (overrides the one made from
@@ -8,7 +9,8 @@
 //
 //   qel-console [--db FILE] [--user NAME] [--schema NAME]
 //               [--list | --script FILE]
-// A relative database file is taken from the program's folder.
+// A relative database file of the INI is taken from the data folder: the
+// program's folder, or the user's own when the program's folder is read-only.
 
 #include "rtl/Exception.h"
 
@@ -31,7 +33,11 @@ struct THostSettings {
     QString AccessOverride(const QString &serviceId) const;
 };
 
-// Reads <hostDir>/qel-console.ini and applies the arguments (without the
+// The default database: demo/qel-demo.db in the data folder of the program
+// folder hostDir (absolute).
+QString DefaultDatabaseFile(const QString &hostDir);
+
+// Reads qel-console.ini of hostDir's settings folder and applies the arguments (without the
 // program name). Raises EHostSettingsError on an unknown or incomplete option.
 THostSettings ReadHostSettings(const QString &hostDir, const QStringList &args);
 

@@ -9,6 +9,7 @@
 #include "rtl/FormatSettings.h"
 #include "rtl/HostPaths.h"
 #include "rtl/IniFile.h"
+#include "rtl/UserFolders.h"
 #include "rtl/Variant.h"
 #include "OvxComponents/ReportSettings.h"
 #include "vcl/Classes.h"
@@ -97,7 +98,7 @@ TIniFile &ComFormGFGIni()
 {
     auto &ini = IniObject();
     if (!ini)
-        ini = std::make_unique<TIniFile>(JoinPath({HostExeDir(), QStringLiteral("ComFormGFG.INI")}));
+        ini = std::make_unique<TIniFile>(SettingsFile(QStringLiteral("ComFormGFG.INI")));
     return *ini;
 }
 

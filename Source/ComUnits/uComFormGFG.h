@@ -1,6 +1,6 @@
 #pragma once
-// What windows remember between runs, in ComFormGFG.INI beside the host
-// program: grid sort orders, the last report period, the report settings
+// What windows remember between runs, in ComFormGFG.INI of the settings
+// folder (beside the host program, or the user's own; rtl/UserFolders.h): grid sort orders, the last report period, the report settings
 // panel's e-mail addresses and free-form settings. One group of sections per
 // window and deliverable: "<WINDOW>/<deliverable file name>/<kind>".
 //

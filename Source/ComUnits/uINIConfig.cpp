@@ -4,6 +4,7 @@
 #include "rtl/Exception.h"
 #include "rtl/HostPaths.h"
 #include "rtl/IniFile.h"
+#include "rtl/UserFolders.h"
 
 #include <QDir>
 
@@ -31,12 +32,6 @@ std::unique_ptr<TIniFile> &SettingsObject()
     return settings;
 }
 
-QString HostFolderOrDot()
-{
-    const QString host = HostExeDir();
-    return host.isEmpty() ? QStringLiteral(".") : host;
-}
-
 // A folder as the file may hold it (possibly with "\" delimiters), in "/" form.
 QString FolderPath(const QString &stored) { return SlashPath(stored); }
 
@@ -56,7 +51,7 @@ bool ReadBoolean(const QString &section, const QString &key, bool def)
 }
 
 QString DefaultRepTmpltFldr() { return JoinPath({HostExeDir(), QStringLiteral("ReportTemplates/")}); }
-QString DefaultRepTempFldr() { return JoinPath({HostExeDir(), QStringLiteral("ReportTemp/")}); }
+QString DefaultRepTempFldr() { return IncludeTrailingPathDelimiter(ReportTempDir()); }
 QString DefaultSendRepFldr() { return JoinPath({CurrentDir(), QStringLiteral("Out")}); }
 
 // Folder setters: a blank text stands for the key's default folder.
@@ -94,7 +89,7 @@ TIniFile &GetSettingsIni()
 
 void FinalizeINIConfig() { SettingsObject().reset(); }
 
-QString SettingsIniFileName() { return JoinPath({HostExeDir(), QStringLiteral("Settings.ini")}); }
+QString SettingsIniFileName() { return SettingsFile(QStringLiteral("Settings.ini")); }
 
 QString AutoSaveSectionName(int index)
 {
@@ -274,7 +269,7 @@ int GetExportType() { return ReadInt(kExportSettings, QStringLiteral("Export_Typ
 
 QString GetAutoSaveSectionFolder(int index)
 {
-    const QString def = JoinPath({HostFolderOrDot(), QStringLiteral("Reports")});
+    const QString def = ReportsDir();
     const QString folder =
         IncludeTrailingPathDelimiter(FolderPath(ReadStr(AutoSaveSectionName(index), QStringLiteral("Path"), def)));
     ForceFolder(folder);

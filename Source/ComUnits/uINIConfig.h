@@ -1,5 +1,7 @@
 #pragma once
-// The suite's settings file: Settings.ini in the host program's folder, read
+// The suite's settings file: Settings.ini in the settings folder (the host
+// program's folder, or the user's own when that one is read-only; see
+// rtl/UserFolders.h, which also gives the ReportTemp and Reports defaults), read
 // and written key by key through typed getters and setters, each with a fixed
 // default. Nothing is cached: every getter reads the file anew and every
 // setter writes it at once. Getters never fail: a missing file, section or
@@ -22,7 +24,7 @@ class TIniFile;
 TIniFile &GetSettingsIni();
 // Frees the settings object; the next GetSettingsIni makes it anew.
 void FinalizeINIConfig();
-// The full name of Settings.ini in the host program's folder.
+// The full name of Settings.ini in the settings folder.
 QString SettingsIniFileName();
 
 // Number of the document sections ("FACT_AUTOSAVE" ... "CDRBLNC_AUTOSAVE").
@@ -99,7 +101,7 @@ int GetScrambleKey();
 // EXPORT_SETTINGS
 int GetExportType();
 
-// Document sections: key Path, default "<host>/Reports/"; forced.
+// Document sections: key Path, default ReportsDir() + "/"; forced.
 QString GetAutoSaveSectionFolder(int index);
 
 // The scramble itself, over bytes: scrambling adds key*p (mod 256) to the

@@ -3,6 +3,9 @@
 
 #include "HostSettings.h"
 
+#include "rtl/testing/EnvScope.h"
+#include "rtl/testing/HostDirAccessScope.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,6 +28,8 @@ TEST(HostSettings, DefaultsBesideTheProgram)
     QTemporaryDir dir;
     const THostSettings settings = ReadHostSettings(dir.path(), {});
     EXPECT_EQ(settings.DatabaseFile, dir.filePath(QStringLiteral("demo/qel-demo.db")));
+    EXPECT_EQ(settings.DatabaseFile, DefaultDatabaseFile(dir.path()));
+    EXPECT_EQ(settings.IniFile, dir.filePath(QStringLiteral("qel-console.ini")));
     EXPECT_EQ(settings.User, QStringLiteral("QEL"));
     EXPECT_EQ(settings.Schema, QStringLiteral("QEL"));
     EXPECT_EQ(settings.Command, THostCommand::Window);
@@ -58,4 +63,29 @@ TEST(HostSettings, RefusesBadArguments)
                                     QStringList{QStringLiteral("--schema"), QString()}}) {
         EXPECT_THROW(ReadHostSettings(dir.path(), args), EHostSettingsError) << args.join(' ').toStdString();
     }
+}
+
+// An installed, read-only program folder: the console's INI is the user's
+// copy of the program folder's one, and the database lives in the user's
+// data folder.
+TEST(HostSettings, ReadOnlyProgramFolderUsesTheUsersFolders)
+{
+    QTemporaryDir host;
+    QTemporaryDir home;
+    const TEnvScope homeEnv("HOME", home.path().toLocal8Bit().constData());
+    const TEnvScope config("XDG_CONFIG_HOME", nullptr);
+    const TEnvScope data("XDG_DATA_HOME", nullptr);
+    const THostDirAccessScope readOnly(THostDirAccess::ReadOnly);
+    const QString userData = home.filePath(QStringLiteral(".local/share/qel-reports"));
+
+    THostSettings settings = ReadHostSettings(host.path(), {});
+    EXPECT_EQ(settings.DatabaseFile, userData + QStringLiteral("/demo/qel-demo.db"));
+    EXPECT_EQ(settings.DatabaseFile, DefaultDatabaseFile(host.path()));
+    EXPECT_EQ(settings.IniFile, home.filePath(QStringLiteral(".config/qel-reports/qel-console.ini")));
+
+    QTemporaryDir host2;
+    WriteIni(host2, "[Database]\nFile=data/x.db\nUser=OPERATOR\n");
+    settings = ReadHostSettings(host2.path(), {});
+    EXPECT_EQ(settings.DatabaseFile, userData + QStringLiteral("/data/x.db"));
+    EXPECT_EQ(settings.User, QStringLiteral("OPERATOR"));
 }

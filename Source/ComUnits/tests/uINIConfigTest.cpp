@@ -5,6 +5,8 @@
 #include "rtl/CodePage.h"
 #include "rtl/HostPaths.h"
 #include "rtl/IniFile.h"
+#include "rtl/testing/EnvScope.h"
+#include "rtl/testing/HostDirAccessScope.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +73,46 @@ TEST_F(INIConfigTest, FreshInstallationGivesDefaultsAndCreatesFolders)
     EXPECT_EQ(GetScrambleKey(), DefaultScrambleKey);
     // Reading alone writes nothing.
     EXPECT_FALSE(QFile::exists(SettingsIniFileName()));
+}
+
+// An installed program: its folder is read-only, so the settings file is
+// the user's copy of the program folder's one, workbooks are built in the
+// user's cache and saved into the user's documents; the send folder stays
+// below the current folder.
+TEST_F(INIConfigTest, ReadOnlyProgramFolderSendsEverythingToTheUsersFolders)
+{
+    QTemporaryDir home;
+    const TEnvScope homeEnv("HOME", home.path().toLocal8Bit().constData());
+    const TEnvScope config("XDG_CONFIG_HOME", nullptr);
+    const TEnvScope cache("XDG_CACHE_HOME", nullptr);
+    const THostDirAccessScope readOnly(THostDirAccess::ReadOnly);
+    {
+        QFile installed(Host() + QStringLiteral("/Settings.ini"));
+        ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
+        installed.write("[E-MAIL]\nSrv=smtp.example\n");
+    }
+    const QString user = home.filePath(QStringLiteral(".config/qel-reports/Settings.ini"));
+
+    EXPECT_EQ(SettingsIniFileName(), user);
+    EXPECT_EQ(GetSrv(), QStringLiteral("smtp.example"));
+    SetSrv(QStringLiteral("mine.example"));
+    EXPECT_EQ(TIniFile(user).ReadString(QStringLiteral("E-MAIL"), QStringLiteral("Srv"), QString()),
+              QStringLiteral("mine.example"));
+    EXPECT_EQ(Raw().ReadString(QStringLiteral("E-MAIL"), QStringLiteral("Srv"), QString()),
+              QStringLiteral("smtp.example"));
+
+    EXPECT_EQ(GetRepTempFldr(), home.filePath(QStringLiteral(".cache/qel-reports/ReportTemp/")));
+    EXPECT_TRUE(QFileInfo(GetRepTempFldr()).isDir());
+    EXPECT_EQ(GetAutoSaveFolder(), home.filePath(QStringLiteral("Documents/Reports/")));
+    EXPECT_TRUE(QFileInfo(GetAutoSaveFolder()).isDir());
+    EXPECT_EQ(GetSendRepFldr(), Host() + QStringLiteral("/cwd/Out/"));
+    EXPECT_EQ(GetRepTmpltFldr(), Host() + QStringLiteral("/ReportTemplates/"));
+    SetRepTempFldr(QString());
+    EXPECT_EQ(TIniFile(user).ReadString(QStringLiteral("COM_SETTINGS"), QStringLiteral("RepTempFldr"), QString()),
+              home.filePath(QStringLiteral(".cache/qel-reports/ReportTemp/")));
+    // Nothing written beside the program but the folders the test itself reads.
+    EXPECT_FALSE(QFileInfo::exists(Host() + QStringLiteral("/ReportTemp")));
+    EXPECT_FALSE(QFileInfo::exists(Host() + QStringLiteral("/Reports")));
 }
 
 TEST_F(INIConfigTest, ValuesGoStraightToTheFile)

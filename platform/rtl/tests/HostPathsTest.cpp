@@ -1,5 +1,7 @@
 #include "rtl/HostPaths.h"
 
+#include "rtl/testing/EnvScope.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -7,30 +9,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Sets or clears an environment variable for a scope.
-class TEnvScope {
-public:
-    TEnvScope(const char *name, const char *value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (value)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~TEnvScope()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 int localFunction() { return 1; }
 

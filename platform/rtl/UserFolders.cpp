@@ -1,0 +1,114 @@
+#include "rtl/UserFolders.h"
+
+#include "rtl/HostPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <atomic>
+
+#include <unistd.h>
+
+namespace {
+
+std::atomic<THostDirAccess> g_hostDirAccess{THostDirAccess::Probe};
+
+// The program's folder in each of the user's base folders.
+const QString kAppFolder = QStringLiteral("qel-reports");
+
+QString HostOrDot(const QString &hostDir) { return hostDir.isEmpty() ? QStringLiteral(".") : hostDir; }
+
+// <base>/qel-reports for one of the user's base folders.
+QString UserFolder(QStandardPaths::StandardLocation base)
+{
+    return JoinPath({QStandardPaths::writableLocation(base), kAppFolder});
+}
+
+// Copies the INI files of the program folder that the settings folder lacks.
+// Done once per pair of folders and process: a copy the user deletes while
+// the program runs is not brought back behind the user's back.
+void CopyHostIniFiles(const QString &hostDir, const QString &settingsDir)
+{
+    static QMutex mutex;
+    static QSet<QString> done;
+    const QMutexLocker lock(&mutex);
+    const QString key = hostDir + u'\n' + settingsDir;
+    if (done.contains(key))
+        return;
+    done.insert(key);
+    QDir().mkpath(settingsDir);
+    const QDir host(hostDir);
+    const auto files = host.entryInfoList({QStringLiteral("*.ini")}, QDir::Files | QDir::Readable);
+    for (const QFileInfo &file : files) {
+        const QString target = QDir(settingsDir).filePath(file.fileName());
+        if (QFileInfo::exists(target) || !QFile::copy(file.absoluteFilePath(), target))
+            continue;
+        // The copy keeps the installed file's rights; the user must write it,
+        // and Settings.ini holds the mail password.
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+} // namespace
+
+bool FolderWritable(const QString &folder)
+{
+    return access(QFile::encodeName(HostOrDot(folder)).constData(), W_OK | X_OK) == 0;
+}
+
+void SetHostDirAccess(THostDirAccess access) { g_hostDirAccess = access; }
+
+bool HostDirWritable(const QString &hostDir)
+{
+    switch (g_hostDirAccess.load()) {
+    case THostDirAccess::Writable:
+        return true;
+    case THostDirAccess::ReadOnly:
+        return false;
+    case THostDirAccess::Probe:
+        break;
+    }
+    // Only a folder that is there can be read-only; a missing one keeps
+    // everything beside the program, where it is made when needed.
+    return FolderWritable(hostDir) || !QFileInfo(HostOrDot(hostDir)).isDir();
+}
+
+QString SettingsDir(const QString &hostDir)
+{
+    if (HostDirWritable(hostDir))
+        return hostDir;
+    const QString folder = UserFolder(QStandardPaths::GenericConfigLocation);
+    CopyHostIniFiles(hostDir, folder);
+    return folder;
+}
+
+QString SettingsDir() { return SettingsDir(HostExeDir()); }
+
+QString SettingsFile(const QString &name) { return JoinPath({SettingsDir(), name}); }
+
+QString ReportTempDir()
+{
+    const QString host = HostExeDir();
+    if (HostDirWritable(host))
+        return JoinPath({host, QStringLiteral("ReportTemp")});
+    return JoinPath({UserFolder(QStandardPaths::GenericCacheLocation), QStringLiteral("ReportTemp")});
+}
+
+QString ReportsDir()
+{
+    const QString host = HostExeDir();
+    if (HostDirWritable(host))
+        return JoinPath({HostOrDot(host), QStringLiteral("Reports")});
+    return JoinPath({QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QStringLiteral("Reports")});
+}
+
+QString DataDir(const QString &hostDir)
+{
+    if (HostDirWritable(hostDir))
+        return hostDir;
+    return UserFolder(QStandardPaths::GenericDataLocation);
+}

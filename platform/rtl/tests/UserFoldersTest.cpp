@@ -1,0 +1,131 @@
+// Where the program writes: beside a writable program folder, in the user's
+// own folders beside a read-only one.
+
+#include "rtl/UserFolders.h"
+
+#include "rtl/testing/EnvScope.h"
+#include "rtl/testing/HostDirAccessScope.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+void WriteFile(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(text);
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A program folder and a home of their own; the XDG variables are cleared so
+// that the user's folders follow HOME.
+class UserFoldersTest : public ::testing::Test {
+protected:
+    UserFoldersTest()
+        : m_hostEnv("QEL_HOST_DIR", m_host.path().toLocal8Bit().constData()),
+          m_homeEnv("HOME", m_home.path().toLocal8Bit().constData()), m_config("XDG_CONFIG_HOME", nullptr),
+          m_cache("XDG_CACHE_HOME", nullptr), m_data("XDG_DATA_HOME", nullptr)
+    {
+    }
+
+    QString Host(const QString &name = QString()) const { return name.isEmpty() ? m_host.path() : m_host.filePath(name); }
+    QString Home(const QString &name) const { return m_home.filePath(name); }
+
+    QTemporaryDir m_host;
+    QTemporaryDir m_home;
+    TEnvScope m_hostEnv;
+    TEnvScope m_homeEnv;
+    TEnvScope m_config;
+    TEnvScope m_cache;
+    TEnvScope m_data;
+};
+
+TEST_F(UserFoldersTest, WritableProgramFolderKeepsEverythingBesideTheProgram)
+{
+    const THostDirAccessScope access(THostDirAccess::Writable);
+    WriteFile(Host(QStringLiteral("Settings.ini")), "[COM_SETTINGS]\n");
+    EXPECT_EQ(SettingsDir(), Host());
+    EXPECT_EQ(SettingsFile(QStringLiteral("ComFormGFG.INI")), Host(QStringLiteral("ComFormGFG.INI")));
+    EXPECT_EQ(ReportTempDir(), Host(QStringLiteral("ReportTemp")));
+    EXPECT_EQ(ReportsDir(), Host(QStringLiteral("Reports")));
+    EXPECT_EQ(DataDir(Host()), Host());
+    // Nothing is copied or made in the user's folders.
+    EXPECT_FALSE(QFileInfo::exists(Home(QStringLiteral(".config"))));
+}
+
+TEST_F(UserFoldersTest, ReadOnlyProgramFolderUsesTheUsersFolders)
+{
+    const THostDirAccessScope access(THostDirAccess::ReadOnly);
+    EXPECT_EQ(SettingsDir(), Home(QStringLiteral(".config/qel-reports")));
+    EXPECT_TRUE(QFileInfo(SettingsDir()).isDir());
+    EXPECT_EQ(SettingsFile(QStringLiteral("Settings.ini")), Home(QStringLiteral(".config/qel-reports/Settings.ini")));
+    EXPECT_EQ(ReportTempDir(), Home(QStringLiteral(".cache/qel-reports/ReportTemp")));
+    EXPECT_EQ(ReportsDir(), Home(QStringLiteral("Documents/Reports")));
+    EXPECT_EQ(DataDir(Host()), Home(QStringLiteral(".local/share/qel-reports")));
+}
+
+TEST_F(UserFoldersTest, ReadOnlyProgramFolderFollowsTheXdgFolders)
+{
+    const THostDirAccessScope access(THostDirAccess::ReadOnly);
+    const TEnvScope config("XDG_CONFIG_HOME", Home(QStringLiteral("cfg")).toLocal8Bit().constData());
+    const TEnvScope cache("XDG_CACHE_HOME", Home(QStringLiteral("tmp")).toLocal8Bit().constData());
+    const TEnvScope data("XDG_DATA_HOME", Home(QStringLiteral("share")).toLocal8Bit().constData());
+    WriteFile(Home(QStringLiteral("cfg/user-dirs.dirs")), "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    EXPECT_EQ(SettingsDir(), Home(QStringLiteral("cfg/qel-reports")));
+    EXPECT_EQ(ReportTempDir(), Home(QStringLiteral("tmp/qel-reports/ReportTemp")));
+    EXPECT_EQ(ReportsDir(), Home(QStringLiteral("Dokumente/Reports")));
+    EXPECT_EQ(DataDir(Host()), Home(QStringLiteral("share/qel-reports")));
+}
+
+TEST_F(UserFoldersTest, ReadOnlyProgramFolderCopiesItsIniFilesOnceAndKeepsTheUsersOwn)
+{
+    const THostDirAccessScope access(THostDirAccess::ReadOnly);
+    WriteFile(Host(QStringLiteral("Settings.ini")), "[E-MAIL]\nSrv=smtp.example\n");
+    WriteFile(Host(QStringLiteral("ComFormGFG.INI")), "[A]\nB=program\n");
+    WriteFile(Host(QStringLiteral("notes.txt")), "not a settings file\n");
+    QFile::setPermissions(Host(QStringLiteral("Settings.ini")), QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    const QString user = Home(QStringLiteral(".config/qel-reports"));
+    WriteFile(user + QStringLiteral("/ComFormGFG.INI"), "[A]\nB=user\n");
+
+    ASSERT_EQ(SettingsDir(), user);
+    EXPECT_EQ(ReadFile(user + QStringLiteral("/Settings.ini")), "[E-MAIL]\nSrv=smtp.example\n");
+    EXPECT_EQ(QFile::permissions(user + QStringLiteral("/Settings.ini")),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(ReadFile(user + QStringLiteral("/ComFormGFG.INI")), "[A]\nB=user\n");
+    EXPECT_FALSE(QFileInfo::exists(user + QStringLiteral("/notes.txt")));
+
+    // From then on the user's copy is the settings file.
+    WriteFile(user + QStringLiteral("/Settings.ini"), "[E-MAIL]\nSrv=mine\n");
+    EXPECT_EQ(SettingsDir(), user);
+    EXPECT_EQ(ReadFile(user + QStringLiteral("/Settings.ini")), "[E-MAIL]\nSrv=mine\n");
+}
+
+TEST(UserFolders, FileSystemTellsWhetherAFolderIsWritable)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(FolderWritable(dir.path()));
+    EXPECT_FALSE(FolderWritable(dir.filePath(QStringLiteral("missing"))));
+    EXPECT_TRUE(HostDirWritable(dir.filePath(QStringLiteral("missing"))));
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into a read-only folder";
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(FolderWritable(dir.path()));
+    EXPECT_FALSE(HostDirWritable(dir.path()));
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+} // namespace
