@@ -4,7 +4,7 @@ BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build demo test test-asan bench clean
+.PHONY: deps build demo test test-asan bench package clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -30,6 +30,11 @@ test-asan: deps
 	cd $(BUILD_ASAN) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:detect_odr_violation=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 		ctest --output-on-failure -j $(JOBS)
+
+# The Debian package, $(BUILD)/qel-reports_<version>_<arch>.deb: the program
+# below /opt/qel-reports, its menu entry, its dependencies.
+package: build
+	cmake --build $(BUILD) --target package
 
 bench: build
 	bash scripts/bench.sh $(BUILD)

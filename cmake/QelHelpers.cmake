@@ -1,5 +1,18 @@
 # Helpers shared by every folder of the tree.
 
+# qel_program(TARGET ...): parts of the program. Built into the program folder
+# (QEL_HOST_DIR) and installed into it; everything else is built into test-bin.
+function(qel_program)
+  foreach(target ${ARGN})
+    set_target_properties(${target} PROPERTIES
+      RUNTIME_OUTPUT_DIRECTORY ${QEL_HOST_DIR}
+      LIBRARY_OUTPUT_DIRECTORY ${QEL_HOST_DIR})
+    install(TARGETS ${target}
+      RUNTIME DESTINATION ${QEL_INSTALL_PROGRAM_DIR}
+      LIBRARY DESTINATION ${QEL_INSTALL_PROGRAM_DIR})
+  endforeach()
+endfunction()
+
 # qel_platform_library(NAME SOURCES ... [LINK ...])
 # A platform stand-in: a shared library, loaded once per process, with its
 # public headers in its own folder (included as "<layer>/<Header>.h").
@@ -8,11 +21,13 @@ function(qel_platform_library name)
   add_library(${name} SHARED ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform)
   target_link_libraries(${name} PUBLIC ${ARG_LINK} PRIVATE ${ARG_PRIVATE_LINK})
+  qel_program(${name})
 endfunction()
 
 # qel_add_gtest(NAME SOURCES ... [LINK ...])
-# A GoogleTest executable registered with CTest. Tests run Qt offscreen, with
-# the build's bin folder as the host executable's folder.
+# A GoogleTest executable registered with CTest, built into test-bin. Tests
+# run Qt offscreen, with the build's program folder as the host executable's
+# folder (QEL_TEST_HOST_DIR).
 function(qel_add_gtest name)
   if(NOT QEL_BUILD_TESTS)
     return()
@@ -35,10 +50,13 @@ function(qel_add_gtest name)
     ENVIRONMENT "LC_ALL=ru_RU.UTF-8;QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
 
-# qel_add_bench(NAME SOURCES ... [LINK ...]): a Google Benchmark executable.
+# qel_add_bench(NAME SOURCES ... [LINK ...]): a Google Benchmark executable,
+# built into the program folder (scripts/bench.sh runs them there); never
+# installed.
 function(qel_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QEL_HOST_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 

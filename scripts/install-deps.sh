@@ -13,6 +13,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl python3-dbfread python3-aiosmtpd libreoffice-calc
   locales
+  dpkg-dev xdg-utils adwaita-icon-theme
 )
 
 missing=()

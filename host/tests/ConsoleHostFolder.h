@@ -1,9 +1,9 @@
 #pragma once
 // A host folder of its own for a console run of the build's deliverables:
-// links to every entry of the build's host folder except DastrelNoSort.so, the copy of Dastrel.so without
-// the sort dialog that the library-loading tests put in place of Dastrel.so.
-// The console loads every library of its host folder, and the two copies of
-// Dastrel must never share one process.
+// links to every entry of the build's program folder, which holds the program
+// only (the test copy of Dastrel.so without the sort dialog lies in test-bin:
+// the console loads every library of its host folder, and the two copies of
+// Dastrel must never share one process).
 // UseSmtp gives the folder a Settings.ini of its own that points the plug-ins'
 // mail settings at a loopback SMTP server (LoopbackSmtp.h).
 
@@ -25,8 +25,6 @@ public:
         const QDir build(QStringLiteral(QEL_TEST_HOST_DIR));
         const auto entries = build.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
         for (const QFileInfo &entry : entries) {
-            if (entry.fileName() == QLatin1String("DastrelNoSort.so"))
-                continue;
             EXPECT_TRUE(QFile::link(entry.absoluteFilePath(), m_dir.filePath(entry.fileName())))
                 << entry.absoluteFilePath().toStdString();
         }

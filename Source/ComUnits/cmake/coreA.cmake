@@ -27,10 +27,10 @@ set(COMUNITS_TESTS_coreA
 
 # The button-image test loads OvxRes.so from the build's host folder: build it
 # first. (Deferred: the test target is made after this file.)
-# The service-id test loads a small stand-in deliverable from the same folder.
+# The service-id test loads a small stand-in deliverable from the test
+# program's own folder (test-bin).
 add_library(ComUnits_coreA_service_stub MODULE tests/ServiceListStub.cpp)
-set_target_properties(ComUnits_coreA_service_stub PROPERTIES PREFIX ""
-  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set_target_properties(ComUnits_coreA_service_stub PROPERTIES PREFIX "")
 function(comunits_coreA_test_deps)
   if(NOT TARGET ComUnits_coreA_tests)
     return()

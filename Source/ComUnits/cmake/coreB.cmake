@@ -23,12 +23,14 @@ set(COMUNITS_TESTS_coreB
   tests/uLangCompTest.cpp
 )
 
-# The binding tests copy the outside libraries from the build's host folder:
-# build them first. (Deferred: the test target is made after this file.)
+# The binding tests copy the outside libraries from the build's host folder
+# (DastrelNoSort.so from test-bin): build them first. (Deferred: the test
+# target is made after this file.)
 function(comunits_coreB_test_deps)
   if(NOT TARGET ComUnits_coreB_tests)
     return()
   endif()
+  target_compile_definitions(ComUnits_coreB_tests PRIVATE QEL_TEST_BIN_DIR="${QEL_TEST_BIN_DIR}")
   foreach(lib Dastrel DastrelNoSort Trelby OvxRes)
     if(TARGET ${lib})
       add_dependencies(ComUnits_coreB_tests ${lib})

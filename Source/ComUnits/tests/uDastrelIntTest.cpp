@@ -102,7 +102,7 @@ TEST_F(DastrelIntTest, FileThatIsNoLibraryRaisesTheLoadersError)
 TEST_F(DastrelIntTest, MissingProcedureIsAnAssertionNamingIt)
 {
     TOutsideHostFolder host;
-    ASSERT_TRUE(host.Put(QStringLiteral("DastrelNoSort.so"), QStringLiteral("Dastrel.so")));
+    ASSERT_TRUE(host.Put(QStringLiteral(QEL_TEST_BIN_DIR "/DastrelNoSort.so"), QStringLiteral("Dastrel.so")));
     try {
         uDastrelInt::SortDBGridB(nullptr, QString());
         FAIL() << "no exception";

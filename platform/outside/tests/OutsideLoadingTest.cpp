@@ -90,7 +90,7 @@ TEST(DastrelLoading, AbsentLibraryIsReportedWithItsFullPath)
 TEST(DastrelLoading, CopyWithoutOneProcedureLacksExactlyThatOne)
 {
     THostFolder host;
-    host.Put(QStringLiteral("DastrelNoSort.so"), QStringLiteral("Dastrel.so"));
+    host.Put(QStringLiteral(QEL_TEST_BIN_DIR "/DastrelNoSort.so"), QStringLiteral("Dastrel.so"));
     TOutsideLibrary lib;
     ASSERT_TRUE(lib.LoadFromHostDir(QLatin1String(DastrelFileName))) << lib.Error().toStdString();
     EXPECT_EQ(lib.Symbol("_SortDBGridB"), nullptr);

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The Debian package as a user meets it: unpacked (dpkg -x) into a temporary
+# root and run by a user who cannot write its program folder, with a home of
+# that user's. Run as root (CI), the programs run as "nobody"; run as anyone
+# else, the unpacked tree is made read-only and the programs run as the caller.
+#
+# Checks: the package's dependencies; the console, started from the home
+# folder, lists the four services; a scripted report lands in the user's
+# documents folder; the settings, the temporary folder and the demo database
+# are the user's own; the program folder is left as it was.
+#
+#   read_only_install.sh DEB_FOLDER SCRIPT
+set -euo pipefail
+DEB_FOLDER=$1
+SCRIPT=$2
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+deb=$(ls -t "$DEB_FOLDER"/*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || fail "no package in $DEB_FOLDER"
+echo "package: $deb"
+
+# What the package asks of the system.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for needed in libqt6widgets6 libsqlite3 xdg-utils qt6-translations-l10n adwaita-icon-theme; do
+  grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed"
+done
+grep -q libreoffice-calc <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks libreoffice-calc"
+
+work=$(mktemp -d)
+cleanup() { chmod -R u+w "$work" 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+chmod 755 "$work"
+root=$work/root
+dpkg -x "$deb" "$root"
+program=$root/opt/qel-reports/bin
+[ -x "$program/qel-console" ] || fail "no qel-console in $program"
+home=$work/home
+mkdir "$home"
+cp "$SCRIPT" "$home/report.qel"
+
+if [ "$(id -u)" -eq 0 ]; then
+  chown -R "$(id -u nobody):$(id -g nobody)" "$home"
+  as_user=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups --)
+else
+  chmod -R a-w "$root"
+  as_user=()
+fi
+before=$(cd "$root" && find . -printf '%p %s %m\n' | sort)
+
+# The user's programs start from the home folder, with nothing but a plain
+# environment: no QEL_HOST_DIR, no XDG variables.
+run() {
+  (cd "$home" && "${as_user[@]}" env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+    QT_QPA_PLATFORM=offscreen QEL_LANG=ru "$@")
+}
+
+listing=$(run "$program/qel-console" --list) || fail "qel-console --list: $listing"
+echo "$listing"
+grep -q '^Services (4):' <<<"$listing" || fail "the console does not list four services"
+for deliverable in Qel_Pos Qel_Cards Qel_Amount QEL_ExportData; do
+  grep -q "^  $deliverable  " <<<"$listing" || fail "$deliverable is not listed"
+done
+! grep -q '^not loaded' <<<"$listing" || fail "a library failed to load"
+[ -s "$home/.local/share/qel-reports/demo/qel-demo.db" ] || fail "no demo database in the user's data folder"
+
+run "$program/qel-console" --script report.qel || fail "the scripted report failed"
+shopt -s nullglob
+reports=("$home"/Documents/Reports/*.xls*)
+[ "${#reports[@]}" -gt 0 ] || fail "no report in $home/Documents/Reports"
+echo "saved: ${reports[*]#"$home"/}"
+[ -d "$home/.cache/qel-reports/ReportTemp" ] || fail "no ReportTemp in the user's cache folder"
+[ -d "$home/.config/qel-reports" ] || fail "no settings folder in the user's configuration folder"
+
+after=$(cd "$root" && find . -printf '%p %s %m\n' | sort)
+[ "$before" = "$after" ] || fail "the program folder changed: $(diff <(echo "$before") <(echo "$after") || true)"
+echo "OK"
