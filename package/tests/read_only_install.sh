@@ -4,7 +4,7 @@
 # that user's. Run as root (CI), the programs run as "nobody"; run as anyone
 # else, the unpacked tree is made read-only and the programs run as the caller.
 #
-# Checks: the package's dependencies; the console, started from the home
+# Checks: the package's dependencies and files; the console, started from the home
 # folder, lists the four services; a scripted report lands in the user's
 # documents folder; the settings, the temporary folder and the demo database
 # are the user's own; the program folder is left as it was.
@@ -36,6 +36,17 @@ root=$work/root
 dpkg -x "$deb" "$root"
 program=$root/opt/qel-reports/bin
 [ -x "$program/qel-console" ] || fail "no qel-console in $program"
+for template in QEL_PosRep QEL_CardRep QEL_AmountRep QEL_OthersRep; do
+  [ -s "$program/ReportTemplates/$template.xlsx" ] || fail "no template $template.xlsx"
+done
+[ -s "$root/opt/qel-reports/share/doc/qel-reports/README.md" ] || fail "no README"
+# The menu entry names the program and its icon where the package puts them.
+desktop=$root/opt/qel-reports/share/applications/qel-reports.desktop
+grep -qx 'Exec="/opt/qel-reports/bin/qel-console"' "$desktop" || fail "the menu entry does not start the program"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+[ -s "$root$icon" ] || fail "no icon $icon"
+# The program folder holds the program only.
+if grep -Eq '_tests$|_stub|NoSort|^bench_' <<<"$(ls "$program")"; then fail "a test file in the program folder"; fi
 home=$work/home
 mkdir "$home"
 cp "$SCRIPT" "$home/report.qel"
@@ -62,7 +73,7 @@ grep -q '^Services (4):' <<<"$listing" || fail "the console does not list four s
 for deliverable in Qel_Pos Qel_Cards Qel_Amount QEL_ExportData; do
   grep -q "^  $deliverable  " <<<"$listing" || fail "$deliverable is not listed"
 done
-! grep -q '^not loaded' <<<"$listing" || fail "a library failed to load"
+if grep -q '^not loaded' <<<"$listing"; then fail "a library failed to load"; fi
 [ -s "$home/.local/share/qel-reports/demo/qel-demo.db" ] || fail "no demo database in the user's data folder"
 
 run "$program/qel-console" --script report.qel || fail "the scripted report failed"
