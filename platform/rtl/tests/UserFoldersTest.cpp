@@ -97,6 +97,7 @@ TEST_F(UserFoldersTest, ReadOnlyProgramFolderCopiesItsIniFilesOnceAndKeepsTheUse
     WriteFile(Host(QStringLiteral("Settings.ini")), "[E-MAIL]\nSrv=smtp.example\n");
     WriteFile(Host(QStringLiteral("ComFormGFG.INI")), "[A]\nB=program\n");
     WriteFile(Host(QStringLiteral("notes.txt")), "not a settings file\n");
+    WriteFile(Host(QStringLiteral("Debug.INI")), "[Trace]\n");
     QFile::setPermissions(Host(QStringLiteral("Settings.ini")), QFileDevice::ReadOwner | QFileDevice::ReadOther);
     const QString user = Home(QStringLiteral(".config/qel-reports"));
     WriteFile(user + QStringLiteral("/ComFormGFG.INI"), "[A]\nB=user\n");
@@ -106,6 +107,7 @@ TEST_F(UserFoldersTest, ReadOnlyProgramFolderCopiesItsIniFilesOnceAndKeepsTheUse
     EXPECT_EQ(QFile::permissions(user + QStringLiteral("/Settings.ini")),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     EXPECT_EQ(ReadFile(user + QStringLiteral("/ComFormGFG.INI")), "[A]\nB=user\n");
+    EXPECT_EQ(ReadFile(user + QStringLiteral("/Debug.INI")), "[Trace]\n");
     EXPECT_FALSE(QFileInfo::exists(user + QStringLiteral("/notes.txt")));
 
     // From then on the user's copy is the settings file.
