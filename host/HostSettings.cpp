@@ -32,7 +32,7 @@ THostSettings ReadHostSettings(const QString &hostDir, const QStringList &args)
     THostSettings settings;
     settings.IniFile = dir.filePath(kIniName);
     const TIniFile ini(settings.IniFile);
-    QString database = ini.ReadString(kDatabaseSection, QStringLiteral("File"), QStringLiteral("demo/qel-demo.db"));
+    QString database = ini.ReadString(kDatabaseSection, QStringLiteral("File"), DefaultDemoDatabase(hostDir));
     settings.User = ini.ReadString(kDatabaseSection, QStringLiteral("User"), settings.User);
     settings.Schema = ini.ReadString(kDatabaseSection, QStringLiteral("Schema"), settings.Schema);
 
@@ -40,6 +40,8 @@ THostSettings ReadHostSettings(const QString &hostDir, const QStringList &args)
         const QString &arg = args.at(i);
         if (arg == QLatin1String("--db")) {
             database = OptionValue(args, i);
+        } else if (arg == QLatin1String("--demo")) {
+            settings.MakeDemo = true;
         } else if (arg == QLatin1String("--user")) {
             settings.User = OptionValue(args, i);
         } else if (arg == QLatin1String("--schema")) {
@@ -59,18 +61,26 @@ THostSettings ReadHostSettings(const QString &hostDir, const QStringList &args)
     // one from the INI from the program's folder.
     const bool fromArgs = args.contains(QStringLiteral("--db"));
     settings.DatabaseFile = fromArgs ? QDir::current().absoluteFilePath(database) : dir.absoluteFilePath(database);
+    if (QDir::cleanPath(settings.DatabaseFile) == QDir::cleanPath(DefaultDemoDatabase(hostDir)))
+        settings.MakeDemo = true;
     if (settings.User.trimmed().isEmpty() || settings.Schema.trimmed().isEmpty())
         throw EHostSettingsError(QStringLiteral("ReadHostSettings: user and schema must not be empty"));
     return settings;
 }
 
+QString DefaultDemoDatabase(const QString &hostDir)
+{
+    return QDir(hostDir).absoluteFilePath(QStringLiteral("demo/qel-demo.db"));
+}
+
 QString HostUsage()
 {
     return QStringLiteral(
-        "usage: qel-console [--db FILE] [--user NAME] [--schema NAME] [--list | --script FILE]\n"
+        "usage: qel-console [--db FILE] [--demo] [--user NAME] [--schema NAME] [--list | --script FILE]\n"
         "  without --list or --script the console window opens.\n"
         "  --db      the server database file (default: demo/qel-demo.db beside the program,\n"
-        "            made with demo data when missing)\n"
+        "            made with demo data when missing); any other missing file is an error\n"
+        "  --demo    makes the database file named by --db with demo data when it is missing\n"
         "  --list    prints the services of the libraries beside the program\n"
         "  --script  runs the steps of FILE offscreen: open, tick, mark, period, mode,\n"
         "            folder, set, run, send, answer, close\n");
