@@ -438,7 +438,7 @@ TEST_F(ReportWindowTest, InterleavedSavesUnderNewNamesEachKeepTheirOwnFile)
             out << (f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString());
         }
         out.sort();
-        return out;
+        return out.join(u'|').toStdString();
     };
 
     int names = 0;
@@ -449,7 +449,7 @@ TEST_F(ReportWindowTest, InterleavedSavesUnderNewNamesEachKeepTheirOwnFile)
     Run(first);
     SetReportNameHook(previous);
     EXPECT_EQ(names, 2);
-    EXPECT_EQ(contents(), (QStringList{QStringLiteral("first"), QStringLiteral("older"), QStringLiteral("second")}));
+    EXPECT_EQ(contents(), "first|older|second");
 
     // A save that fails or raises leaves no claimed empty file behind.
     m_log.SaveOk = false;
@@ -457,7 +457,7 @@ TEST_F(ReportWindowTest, InterleavedSavesUnderNewNamesEachKeepTheirOwnFile)
     m_log.SaveOk = true;
     m_log.SaveThrows = true;
     EXPECT_THROW(Run(first), Exception);
-    EXPECT_EQ(contents().size(), 3);
+    EXPECT_EQ(contents(), "first|older|second");
     second->Free();
     first->Free();
 }
