@@ -223,15 +223,11 @@ bool CopyFileOver(const QString &source, const QString &target, QString *reason)
     ::fchmod(to.Get(), info.st_mode & 07777);
     if (!CopyContent(from.Get(), to.Get(), temp))
         return Fail(reason, QStringLiteral("cannot copy \"%1\" to \"%2\"").arg(source, temp));
-    if (!SyncFd(to.Get(), temp))
-        return Fail(reason, QStringLiteral("cannot write \"%1\" to the disk").arg(temp));
     if (!to.Close())
         return Fail(reason, QStringLiteral("cannot write \"%1\"").arg(temp));
-    if (!RenameOver(temp, target))
-        return Fail(reason, QStringLiteral("cannot rename \"%1\" to \"%2\"").arg(temp, target));
+    // From here the commit removes the copy when it fails.
     guard.Release();
-    SyncFolderOf(target);
-    return true;
+    return CommitFileOver(temp, target, reason);
 }
 
 bool MoveFileOver(const QString &source, const QString &target, QString *reason)
