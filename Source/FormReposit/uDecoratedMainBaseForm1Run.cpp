@@ -54,7 +54,8 @@ void CallReportNameHook(const QString &name)
 }
 
 // The name that the new-name option claimed (an empty file): the save
-// replaces exactly that file; when nothing is saved into it, it goes again.
+// replaces exactly that file. When nothing was saved into it (no data, a
+// failed or raising save, a module that wrote another file), it goes again.
 class TClaimedName {
 public:
     explicit TClaimedName(bool active) : m_active(active) {}
@@ -72,13 +73,11 @@ public:
         m_name = name;
         return m_name;
     }
-    void Keep() { m_name.clear(); }
 
 private:
     bool m_active;
     QString m_name;
 };
-
 
 } // namespace
 
@@ -509,7 +508,6 @@ void TDecoratedMainBaseForm_1::SavePath(TRepCaptionItem *item, IExlReportModule 
         name = claim.Take(GetUniqueFileName(name));
     CallReportNameHook(name);
     if (report->Save(name)) {
-        claim.Keep();
         QString saved;
         report->GetSavedFileName(saved);
         AddResult(TRunResultList::Saved, item, saved);
@@ -547,7 +545,6 @@ void TDecoratedMainBaseForm_1::EMailPath(TRepCaptionItem *item, IExlReportModule
         AddResult(TRunResultList::NotSaved, item, name);
         return;
     }
-    claim.Keep();
     QString saved;
     report->GetSavedFileName(saved);
     AddResult(TRunResultList::Saved, item, saved);
