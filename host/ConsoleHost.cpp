@@ -10,7 +10,7 @@
 
 TConsoleHost::TConsoleHost(const THostSettings &settings, const QString &libraryFolder) : m_settings(settings)
 {
-    m_madeDemo = EnsureDemoDatabase(m_settings.DatabaseFile);
+    m_madeDemo = EnsureDatabase(m_settings.DatabaseFile, m_settings.MakeDemo);
     m_session = OpenHostSession(m_settings.DatabaseFile, m_settings.User, m_settings.Schema);
     m_console = std::make_unique<THostConsole>(m_session.get(), m_settings.Schema);
     m_libraries = LoadServiceLibraries(libraryFolder);

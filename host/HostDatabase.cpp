@@ -18,6 +18,17 @@ bool EnsureDemoDatabase(const QString &path)
     return true;
 }
 
+bool EnsureDatabase(const QString &path, bool makeDemo)
+{
+    if (QFileInfo::exists(path))
+        return false;
+    if (!makeDemo)
+        throw EOraError(QStringLiteral("EnsureDatabase: the database file %1 does not exist "
+                                       "(--demo makes a demo database there)")
+                            .arg(path));
+    return EnsureDemoDatabase(path);
+}
+
 std::unique_ptr<TOraSession> OpenHostSession(const QString &databaseFile, const QString &user, const QString &schema)
 {
     RegisterServerPackages();

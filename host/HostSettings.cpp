@@ -47,6 +47,8 @@ THostSettings ReadHostSettings(const QString &hostDir, const QStringList &args)
         const QString &arg = args.at(i);
         if (arg == QLatin1String("--db")) {
             database = OptionValue(args, i);
+        } else if (arg == QLatin1String("--demo")) {
+            settings.MakeDemo = true;
         } else if (arg == QLatin1String("--user")) {
             settings.User = OptionValue(args, i);
         } else if (arg == QLatin1String("--schema")) {
@@ -67,6 +69,8 @@ THostSettings ReadHostSettings(const QString &hostDir, const QStringList &args)
     const bool fromArgs = args.contains(QStringLiteral("--db"));
     const QDir base = fromArgs ? QDir::current() : QDir(DataDir(hostDir));
     settings.DatabaseFile = base.absoluteFilePath(database);
+    if (QDir::cleanPath(settings.DatabaseFile) == QDir::cleanPath(DefaultDatabaseFile(hostDir)))
+        settings.MakeDemo = true;
     if (settings.User.trimmed().isEmpty() || settings.Schema.trimmed().isEmpty())
         throw EHostSettingsError(QStringLiteral("ReadHostSettings: user and schema must not be empty"));
     return settings;
@@ -75,11 +79,12 @@ THostSettings ReadHostSettings(const QString &hostDir, const QStringList &args)
 QString HostUsage()
 {
     return QStringLiteral(
-        "usage: qel-console [--db FILE] [--user NAME] [--schema NAME] [--list | --script FILE]\n"
+        "usage: qel-console [--db FILE] [--demo] [--user NAME] [--schema NAME] [--list | --script FILE]\n"
         "  without --list or --script the console window opens.\n"
         "  --db      the server database file (default: demo/qel-demo.db beside the program,\n"
         "            or in ~/.local/share/qel-reports when the program's folder is read-only;\n"
-        "            made with demo data when missing)\n"
+        "            made with demo data when missing); any other missing file is an error\n"
+        "  --demo    makes the database file named by --db with demo data when it is missing\n"
         "  --list    prints the services of the libraries beside the program\n"
         "  --script  runs the steps of FILE offscreen: open, tick, mark, period, mode,\n"
         "            folder, set, run, send, answer, close\n");

@@ -7,10 +7,12 @@
 //   [Access]    <service id>=<access string>   (overrides the one made from
 //               the library's access list)
 //
-//   qel-console [--db FILE] [--user NAME] [--schema NAME]
+//   qel-console [--db FILE] [--demo] [--user NAME] [--schema NAME]
 //               [--list | --script FILE]
 // A relative database file of the INI is taken from the data folder: the
 // program's folder, or the user's own when the program's folder is read-only.
+// A missing database file is made with demo data only at the default demo
+// path or with --demo; any other missing file is an error.
 
 #include "rtl/Exception.h"
 
@@ -27,6 +29,9 @@ struct THostSettings {
     QString Schema = QStringLiteral("QEL");
     THostCommand Command = THostCommand::Window;
     QString ScriptFile;
+    // A missing database file is made with demo data: at the default demo
+    // path, or anywhere with --demo.
+    bool MakeDemo = false;
     QString IniFile; // where the settings came from
 
     // The access string the INI sets for a service ("" when none).
@@ -34,7 +39,8 @@ struct THostSettings {
 };
 
 // The default database: demo/qel-demo.db in the data folder of the program
-// folder hostDir (absolute).
+// folder hostDir (absolute). It is the one missing file the console makes
+// with demo data without being asked (--demo).
 QString DefaultDatabaseFile(const QString &hostDir);
 
 // Reads qel-console.ini of hostDir's settings folder and applies the arguments (without the

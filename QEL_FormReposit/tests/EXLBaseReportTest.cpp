@@ -8,6 +8,8 @@
 
 #include "Pelmora/Pelmora.h"
 #include "rtl/Exception.h"
+#include "rtl/HostPaths.h"
+#include "rtl/SafeFile.h"
 #include "vcl/Forms.h"
 #include "xls/CellStyle.h"
 #include "xls/ExcelHooks.h"
@@ -20,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -463,6 +467,33 @@ TEST_F(ReportModuleTest, DeleteRowAndAutoFit)
     EXPECT_NO_THROW(m_module->AutoFitColumn(QStringLiteral("B")));
 }
 
+// The save folder on another file system (a share, another disk), and that
+// disk full: the older report stays, nothing is left behind, and the box
+// gives the system's reason.
+TEST_F(ReportModuleTest, FullDiskAcrossFileSystemsKeepsTheOlderReport)
+{
+    FillLines();
+    const QString target = m_out + QStringLiteral("/Оборот_по_обслуживанию_(итоги).xlsx");
+    WriteText(target, QStringLiteral("the older report"));
+    int renames = 0;
+    const TFileFaultHook previous = SetFileFaultHook([&](TFileStep step, const QString &path) {
+        // The move of the built file to the target finds another file system.
+        if (step == TFileStep::Rename && path == target && ++renames == 1)
+            return EXDEV;
+        return step == TFileStep::Write ? ENOSPC : 0;
+    });
+    EXPECT_THROW(m_module->Save(target), EInOutError);
+    SetFileFaultHook(previous);
+    EXPECT_EQ(ReadAll(target), QStringLiteral("the older report"));
+    EXPECT_EQ(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList{ExtractFileName(target)});
+    EXPECT_TRUE(QDir(GetRepTempFldr()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(m_module->GetSavedFileName().isEmpty());
+    ASSERT_EQ(ErrorBoxes(), 1);
+    EXPECT_TRUE(m_sink.Last().Text.startsWith(QStringLiteral("BuildToFile: cannot move"))) << m_sink.Last().Text.toStdString();
+    EXPECT_TRUE(m_sink.Last().Text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << m_sink.Last().Text.toStdString();
+}
+
 TEST_F(ReportModuleTest, FailedMoveIsAnErrorNamingBothFiles)
 {
     FillLines();
@@ -475,10 +506,12 @@ TEST_F(ReportModuleTest, FailedMoveIsAnErrorNamingBothFiles)
     } catch (const Exception &e) {
         EXPECT_TRUE(e.message().contains(target)) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(GetRepTempFldr())) << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(QString::fromLocal8Bit(std::strerror(EISDIR)))) << e.message().toStdString();
     }
     EXPECT_TRUE(m_module->GetSavedFileName().isEmpty());
     EXPECT_EQ(ErrorBoxes(), 1);
     EXPECT_TRUE(QFileInfo(target).isDir());
+    EXPECT_TRUE(QDir(GetRepTempFldr()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "the built file is removed";
 }
 
 TEST_F(ReportModuleTest, ProgressOnlyWhenShownAndOpened)

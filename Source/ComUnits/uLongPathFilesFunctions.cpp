@@ -4,13 +4,15 @@
 
 #include "rtl/Exception.h"
 #include "rtl/HostPaths.h"
+#include "rtl/SafeFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 
 bool LongFileExists(const QString &path) { return LongFileAge(path) != -1; }
 
@@ -61,23 +63,25 @@ bool LongCopyFile(const QString &source, const QString &target, bool failIfExist
 {
     if (source.isEmpty() || target.isEmpty() || !QFileInfo(source).isFile())
         return false;
-    if (QFileInfo::exists(target)) {
-        if (failIfExists || QFileInfo(target).isDir() || !QFile::remove(target))
-            return false;
-    }
-    return QFile::copy(source, target);
+    if (QFileInfo::exists(target) && (failIfExists || QFileInfo(target).isDir()))
+        return false;
+    // The copy takes the target's place whole; the target is never removed first.
+    return CopyFileOver(source, target, nullptr);
 }
 
 bool LongMoveFile(const QString &source, const QString &target)
 {
-    if (source.isEmpty() || target.isEmpty() || !QFileInfo::exists(source))
+    return LongMoveFile(source, target, nullptr);
+}
+
+bool LongMoveFile(const QString &source, const QString &target, QString *reason)
+{
+    if (source.isEmpty() || target.isEmpty() || !QFileInfo::exists(source)) {
+        if (reason)
+            *reason = QString::fromLocal8Bit(std::strerror(ENOENT));
         return false;
-    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
-        return true;
-    // Another file system: copy, then delete the source.
-    if (!LongCopyFile(source, target, false))
-        return false;
-    return QFile::remove(source);
+    }
+    return MoveFileOver(source, target, reason);
 }
 
 void LongCopyFiles(const QString &sources, const QString &targets)

@@ -19,9 +19,15 @@ bool LongCreateDir(const QString &path);
 // Creates the folder and its missing parents; EInOutError for an empty path.
 bool LongForceDirectories(const QString &path);
 bool LongDeleteFile(const QString &path); // of the trimmed path
+// An existing target is replaced by a whole copy written beside it and renamed
+// over it, so that the target's name holds the old file until the new one is
+// complete.
 bool LongCopyFile(const QString &source, const QString &target, bool failIfExists);
-// Moves, across file systems too, replacing an existing target.
+// Moves, across file systems too, replacing an existing target; across file
+// systems as LongCopyFile does, then the source is removed. A failure leaves
+// both files as they were; *reason gets the system's reason.
 bool LongMoveFile(const QString &source, const QString &target);
+bool LongMoveFile(const QString &source, const QString &target, QString *reason);
 // Copies every source of the comma text onto the target of the same index
 // (its folder forced, an existing file replaced). Single failures are not
 // reported; fewer targets than sources is an assertion failure.

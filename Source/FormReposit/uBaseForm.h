@@ -90,6 +90,7 @@ public:
     // processes the events that waited meanwhile.
     void LockForm(bool lock);
     bool Locked() const { return m_locked; }
+    // The first free name, claimed by creating it empty (see the .cpp).
     QString GetUniqueFileName(const QString &name);
     // Where a maximised window goes: below the application's main window.
     QRect MaximizedBounds() const;

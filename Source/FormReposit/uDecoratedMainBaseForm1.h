@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TAction;
@@ -272,3 +273,9 @@ private:
     TEMailMessageComInfo m_mailCommon;
     TEMailMessageToInfo m_mailTo;
 };
+
+// Called with a report's file name after the name is chosen (with the
+// new-name option: claimed) and before the report is saved into it; tests
+// interleave two saves there. Answers the previous hook.
+using TReportNameHook = std::function<void(const QString &fileName)>;
+TReportNameHook SetReportNameHook(TReportNameHook hook);

@@ -23,6 +23,7 @@
 #include "vcl/ExtCtrls.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -39,6 +40,44 @@ QString FolderKey(const QString &address)
         key = QStringLiteral("_");
     return key;
 }
+
+TReportNameHook &ReportNameHook()
+{
+    static TReportNameHook hook;
+    return hook;
+}
+
+void CallReportNameHook(const QString &name)
+{
+    if (const TReportNameHook &hook = ReportNameHook())
+        hook(name);
+}
+
+// The name that the new-name option claimed (an empty file): the save
+// replaces exactly that file. When nothing was saved into it (no data, a
+// failed or raising save, a module that wrote another file), it goes again.
+class TClaimedName {
+public:
+    explicit TClaimedName(bool active) : m_active(active) {}
+    ~TClaimedName()
+    {
+        const QFileInfo info(m_name);
+        if (!m_name.isEmpty() && info.isFile() && info.size() == 0)
+            QFile::remove(m_name);
+    }
+    TClaimedName(const TClaimedName &) = delete;
+    TClaimedName &operator=(const TClaimedName &) = delete;
+    bool Active() const { return m_active; }
+    const QString &Take(const QString &name)
+    {
+        m_name = name;
+        return m_name;
+    }
+
+private:
+    bool m_active;
+    QString m_name;
+};
 
 } // namespace
 
@@ -448,6 +487,13 @@ void TDecoratedMainBaseForm_1::ShowNotPrepared(IExlReportModule *report)
             mbkConfirmation);
 }
 
+TReportNameHook SetReportNameHook(TReportNameHook hook)
+{
+    TReportNameHook previous = std::move(ReportNameHook());
+    ReportNameHook() = std::move(hook);
+    return previous;
+}
+
 void TDecoratedMainBaseForm_1::SavePath(TRepCaptionItem *item, IExlReportModule *report)
 {
     if (!report->IsPrepared()) {
@@ -457,8 +503,10 @@ void TDecoratedMainBaseForm_1::SavePath(TRepCaptionItem *item, IExlReportModule 
     m_outputFolder = ReportSettings1->SaveFolder();
     QString name;
     GetReportFileName(item->ItemIndex, name);
-    if (ReportSettings1->NewFileName())
-        name = GetUniqueFileName(name);
+    TClaimedName claim(ReportSettings1->NewFileName());
+    if (claim.Active())
+        name = claim.Take(GetUniqueFileName(name));
+    CallReportNameHook(name);
     if (report->Save(name)) {
         QString saved;
         report->GetSavedFileName(saved);
@@ -482,14 +530,17 @@ void TDecoratedMainBaseForm_1::EMailPath(TRepCaptionItem *item, IExlReportModule
     m_outputFolder = key.isEmpty() ? JoinPath({m_sendFolder, date}) : JoinPath({m_sendFolder, key, date});
     QString name;
     GetReportFileName(item->ItemIndex, name);
-    if (ReportSettings1->NewFileName())
-        name = GetUniqueFileName(name);
+    // The folder first: a new name is claimed in it.
     if (!EnsureFolder(ExtractFilePath(name))) {
         AddResult(TRunResultList::NotSaved, item,
                   name + QStringLiteral("<") + Format(ResStr(rstr_fmt_Reason), {ResStr(rstrErrorOfFldrCreation)}) +
                       QStringLiteral(">"));
         return;
     }
+    TClaimedName claim(ReportSettings1->NewFileName());
+    if (claim.Active())
+        name = claim.Take(GetUniqueFileName(name));
+    CallReportNameHook(name);
     if (!report->Save(name)) {
         AddResult(TRunResultList::NotSaved, item, name);
         return;

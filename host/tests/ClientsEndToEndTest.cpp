@@ -15,6 +15,9 @@
 #include <QProcess>
 #include <QThread>
 
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -194,4 +197,41 @@ TEST_F(ClientsEndToEndTest, ConsoleProgramRunsTheScript)
               (QStringList{QStringLiteral("Адреса выбранных клиентов"), QStringLiteral("ООО \"Волга-Сервис\""),
                            QStringLiteral("Попов Андрей Юрьевич")}))
         << out.toStdString();
+}
+
+// Six consoles save the same report into one folder at once, under new
+// names: each one's report lands in a file of its own, and every file is a
+// whole workbook.
+TEST_F(ClientsEndToEndTest, RacingConsolesSavingUnderNewNamesKeepEveryReport)
+{
+    constexpr int consoles = 6;
+    const QString folder = m_out.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString script = m_out.filePath(QStringLiteral("race.qel"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((kOpen + QStringLiteral("tick \"Адреса клиентов\"\nmode save\nfolder \"%1\"\nset chkNewFileName 1\nrun\n")
+                            .arg(folder))
+                   .toUtf8());
+    file.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QEL_HOST_DIR"), m_folder.Path());
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < consoles; ++i) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->setWorkingDirectory(m_out.path());
+        process->start(QStringLiteral(QEL_CONSOLE_EXE),
+                       {QStringLiteral("--db"), THostTestFolder::DemoDatabase(), QStringLiteral("--script"), script});
+        runs.push_back(std::move(process));
+    }
+    for (const auto &process : runs) {
+        ASSERT_TRUE(process->waitForFinished(120000));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
+    const QStringList saved = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(saved.size(), consoles) << saved.join(u' ').toStdString();
+    for (const QString &name : saved)
+        EXPECT_EQ(ClientNamesIn(QDir(folder).filePath(name)).size(), 3) << name.toStdString();
 }

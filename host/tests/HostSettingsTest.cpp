@@ -56,6 +56,31 @@ TEST(HostSettings, IniThenCommandLine)
     EXPECT_EQ(settings.ScriptFile, QStringLiteral("s.qel"));
 }
 
+// Only the default demo path, or --demo, lets a missing file become a demo
+// database: a mistyped path must not give reports on made-up data.
+TEST(HostSettings, DemoDatabaseOnlyAtTheDefaultPathOrWhenAsked)
+{
+    QTemporaryDir dir;
+    struct {
+        const char *ini;
+        QStringList args;
+        bool makeDemo;
+    } const cases[] = {
+        {"", {}, true},
+        {"", {QStringLiteral("--db"), dir.filePath(QStringLiteral("demo/qel-demo.db"))}, true},
+        {"", {QStringLiteral("--db"), dir.filePath(QStringLiteral("demo/qel-dmeo.db"))}, false},
+        {"", {QStringLiteral("--db"), QStringLiteral("typo.db")}, false},
+        {"", {QStringLiteral("--db"), QStringLiteral("typo.db"), QStringLiteral("--demo")}, true},
+        {"[Database]\nFile=data/x.db\n", {}, false},
+        {"[Database]\nFile=demo/qel-demo.db\n", {}, true},
+    };
+    for (const auto &c : cases) {
+        WriteIni(dir, c.ini);
+        EXPECT_EQ(ReadHostSettings(dir.path(), c.args).MakeDemo, c.makeDemo) << c.ini << c.args.join(' ').toStdString();
+    }
+    EXPECT_EQ(DefaultDatabaseFile(dir.path()), dir.filePath(QStringLiteral("demo/qel-demo.db")));
+}
+
 TEST(HostSettings, RefusesBadArguments)
 {
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 #include "HostTestFolder.h"
 #include "ScriptRunner.h"
 
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -128,6 +129,22 @@ TEST_F(ScriptRunnerTest, FailuresNameTheStep)
         EXPECT_TRUE(m_failure.contains(QString::fromUtf8(c.Failure)))
             << c.Steps << "\n  failure: " << m_failure.toStdString();
     }
+}
+
+TEST_F(ScriptRunnerTest, ConsoleRefusesAMissingDatabaseFile)
+{
+    const QString typo = m_out.filePath(QStringLiteral("qel-dmeo.db"));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QEL_HOST_DIR"), m_folder.Path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(QEL_CONSOLE_EXE), {QStringLiteral("--db"), typo, QStringLiteral("--list")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_NE(process.exitCode(), 0);
+    EXPECT_TRUE(err.contains(typo)) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(typo)) << "no demo database made in its place";
 }
 
 TEST_F(ScriptRunnerTest, ConsoleListsAndRunsScripts)

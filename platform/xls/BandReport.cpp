@@ -1,13 +1,12 @@
 #include "xls/BandReport.h"
 
 #include "data/DataSet.h"
+#include "rtl/TempFolder.h"
 #include "xls/BandReportBuild.h"
 #include "xls/ExcelHooks.h"
 #include "xls/Workbook.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 TEXLReport::TEXLReport(QObject *owner) : QObject(owner) {}
 
@@ -83,15 +82,13 @@ QString TEXLReport::TemporaryFileName() const
     const QString suffix = info.suffix().compare(u"xlsm", Qt::CaseInsensitive) == 0 ? QStringLiteral("xlsm")
                                                                                      : QStringLiteral("xlsx");
     const QString stem = info.completeBaseName().isEmpty() ? QStringLiteral("report") : info.completeBaseName();
-    // The file must outlive this process for the viewer: it is kept, not auto-removed.
-    QTemporaryFile file(QDir::temp().filePath(stem + QStringLiteral("-XXXXXX.") + suffix));
-    file.setAutoRemove(false);
-    if (!file.open())
-        throw EBandReportError(
-            QStringLiteral("TEXLReport.Show: cannot create a file in %1: %2").arg(QDir::tempPath(), file.errorString()));
-    const QString name = file.fileName();
-    file.close();
-    return name;
+    // The file must outlive this process for the viewer: it stays in the
+    // private folder until the program's next start.
+    try {
+        return NewPrivateTempFile(stem, u'.' + suffix);
+    } catch (const Exception &e) {
+        throw EBandReportError(QStringLiteral("TEXLReport.Show: %1").arg(e.message()));
+    }
 }
 
 void TEXLReport::PrintFile(const QString &fileName) const

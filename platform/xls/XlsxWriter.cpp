@@ -4,6 +4,8 @@
 #include "xls/FormulaValues.h"
 #include "xls/Workbook.h"
 
+#include "rtl/SafeFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,12 +15,30 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
 [[noreturn]] void Fail(const QString &fileName, const QString &what)
 {
     throw EWorkbookError(QStringLiteral("TXlsxWriter.Write: %1: %2").arg(fileName, what));
+}
+
+// A new "<folder>/.<name>.<random>.part" beside the target, made by an
+// exclusive create with the mode the target has (an owner-only temporary
+// workbook stays owner-only), or the umask's for a new file.
+QString NewPartFile(const QString &fileName)
+{
+    const QFileInfo target(fileName);
+    struct stat info{};
+    const bool exists = ::stat(QFile::encodeName(fileName).constData(), &info) == 0 && S_ISREG(info.st_mode);
+    const unsigned mode = exists ? unsigned(info.st_mode & 0777) : 0666u;
+    QString reason;
+    const QString part = CreateUniqueFile(target.absolutePath(), u'.' + target.fileName() + u'.',
+                                          QStringLiteral(".part"), mode, &reason);
+    if (part.isEmpty())
+        Fail(fileName, reason);
+    return part;
 }
 
 lxw_color_t LxwColor(uint32_t color)
@@ -189,8 +209,7 @@ void TXlsxWriter::Write(const QString &fileName)
         Fail(fileName, QStringLiteral("a workbook needs at least one sheet"));
     if (!QFileInfo(QFileInfo(fileName).absolutePath()).isDir())
         Fail(fileName, QStringLiteral("the folder %1 does not exist").arg(QFileInfo(fileName).absolutePath()));
-    const QString partName = fileName + QStringLiteral(".part");
-    QFile::remove(partName);
+    const QString partName = NewPartFile(fileName);
     TCNumericLocale invariant;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -226,14 +245,10 @@ void TXlsxWriter::Write(const QString &fileName)
             Fail(fileName, problem);
         }
     }
-    if (QFile::exists(fileName) && !QFile::remove(fileName)) {
-        QFile::remove(partName);
-        Fail(fileName, QStringLiteral("cannot replace the existing file"));
-    }
-    if (!QFile::rename(partName, fileName)) {
-        QFile::remove(partName);
-        Fail(fileName, QStringLiteral("cannot move the written file into place"));
-    }
+    // Flushed and renamed over the target: the name holds the old file until the new one is whole.
+    QString reason;
+    if (!CommitFileOver(partName, fileName, &reason))
+        Fail(fileName, reason);
 }
 
 void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState &out)

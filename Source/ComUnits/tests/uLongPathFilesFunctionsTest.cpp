@@ -3,12 +3,16 @@
 #include "CoreATestSupport.h"
 
 #include "rtl/Exception.h"
+#include "rtl/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -104,6 +108,33 @@ TEST_F(LongPathTest, CopyMoveAndCopyLists)
     EXPECT_EQ(Content(t1), QByteArray("three"));
     EXPECT_FALSE(QFile::exists(t2));
     EXPECT_THROW(LongCopyFiles(QStringLiteral("a,b"), QStringLiteral("c")), EAssertionFailed);
+}
+
+// A full disk while a copy or a move to another file system replaces an
+// existing file: the older file stays whole, nothing else is left beside it,
+// and the move says why.
+TEST_F(LongPathTest, FullDiskWhileReplacingKeepsTheOlderFile)
+{
+    const QString src = Dir() + QStringLiteral("/src.txt");
+    const QString dst = Dir() + QStringLiteral("/out/dst.txt");
+    ASSERT_TRUE(QDir().mkpath(Dir() + QStringLiteral("/out")));
+    Touch(src, "new");
+    Touch(dst, "older");
+    int renames = 0;
+    const TFileFaultHook previous = SetFileFaultHook([&](TFileStep step, const QString &) {
+        if (step == TFileStep::Rename && ++renames == 1)
+            return EXDEV;
+        return step == TFileStep::Write ? ENOSPC : 0;
+    });
+    EXPECT_FALSE(LongCopyFile(src, dst, false));
+    renames = 0;
+    QString reason;
+    EXPECT_FALSE(LongMoveFile(src, dst, &reason));
+    SetFileFaultHook(previous);
+    EXPECT_EQ(Content(dst), QByteArray("older"));
+    EXPECT_EQ(Content(src), QByteArray("new"));
+    EXPECT_EQ(QDir(Dir() + QStringLiteral("/out")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("dst.txt")});
+    EXPECT_TRUE(reason.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << reason.toStdString();
 }
 
 TEST_F(LongPathTest, PathsLongerThanTheOldLimit)

@@ -36,6 +36,8 @@ struct TReportLog {
     bool Empty = false;
     bool Prepared = true;
     bool SaveOk = true;
+    bool SaveThrows = false;
+    QByteArray Content = "x"; // what a save writes
 };
 
 class TFakeReport : public TInterfacedObject, public IExlReportModule {
@@ -72,12 +74,14 @@ public:
     bool Save(const QString &fileName) override
     {
         m_log->Calls << QStringLiteral("Save ") + fileName;
+        if (m_log->SaveThrows)
+            throw Exception(QStringLiteral("BuildToFile: cannot move"));
         if (!m_log->SaveOk)
             return false;
         QFile file(fileName);
         if (!file.open(QIODevice::WriteOnly))
             return false;
-        file.write("x");
+        file.write(m_log->Content);
         m_saved = fileName;
         return true;
     }
@@ -398,6 +402,64 @@ TEST_F(ReportWindowTest, SaveModeListsSavedAndFailedSavesApart)
     ASSERT_GE(notSaved, 0) << m_summaryText.toStdString();
     EXPECT_GT(m_summaryText.indexOf(QStringLiteral("<") + tried + QStringLiteral(">")), notSaved);
     w->Free();
+}
+
+// Two runs save one report under new names into one folder; the second runs
+// whole between the first one's choice of a name and its save. Each keeps a
+// file of its own, and the older report stays.
+TEST_F(ReportWindowTest, InterleavedSavesUnderNewNamesEachKeepTheirOwnFile)
+{
+    const QString folder = m_host_dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TReportLog otherLog;
+    otherLog.Content = "second";
+    m_log.Content = "first";
+    auto *first = Make();
+    auto *second = Create<TTestReportWindow>(&otherLog, false);
+    second->Show();
+    for (TTestReportWindow *w : {first, second}) {
+        MarkRows(w, 1);
+        w->ReportSettings1->SetMode(rmdSave);
+        w->ReportSettings1->SetSaveFolder(folder);
+        w->ReportSettings1->SetNewFileName(true);
+        w->RepItemBox->SetChecked(0, true);
+    }
+    QString older;
+    first->GetReportFileName(0, older);
+    older = QDir(folder).filePath(QFileInfo(older).fileName());
+    QFile file(older);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("older");
+    file.close();
+    const auto contents = [&] {
+        QStringList out;
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+            QFile f(QDir(folder).filePath(name));
+            out << (f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString());
+        }
+        out.sort();
+        return out.join(u'|').toStdString();
+    };
+
+    int names = 0;
+    const TReportNameHook previous = SetReportNameHook([&](const QString &) {
+        if (++names == 1)
+            Run(second);
+    });
+    Run(first);
+    SetReportNameHook(previous);
+    EXPECT_EQ(names, 2);
+    EXPECT_EQ(contents(), "first|older|second");
+
+    // A save that fails or raises leaves no claimed empty file behind.
+    m_log.SaveOk = false;
+    Run(first);
+    m_log.SaveOk = true;
+    m_log.SaveThrows = true;
+    EXPECT_THROW(Run(first), Exception);
+    EXPECT_EQ(contents(), "first|older|second");
+    second->Free();
+    first->Free();
 }
 
 TEST_F(ReportWindowTest, EMailModeQueuesPerAddressAndRefusesRowsWithoutOne)

@@ -3,12 +3,11 @@
 #include "data/DataSet.h"
 #include "data/Field.h"
 #include "rtl/Exception.h"
+#include "rtl/TempFolder.h"
 #include "xls/ExcelHooks.h"
 #include "xls/Workbook.h"
 #include "xls/Worksheet.h"
 
-#include <QDateTime>
-#include <QDir>
 
 #include <memory>
 
@@ -107,9 +106,8 @@ QString RunGridReport(TDataSet *master, TDataSet *detail, const QString &masterH
                       const QString &title)
 {
     std::unique_ptr<TWorkbook> book(BuildGridReportWorkbook(master, detail, masterHint, detailHint, title));
-    const QString fileName = QDir(QDir::tempPath())
-                                 .filePath(QStringLiteral("GridReport_%1.xlsx")
-                                               .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz"))));
+    // Owner-only, under an unpredictable name in the private folder, until the program's next start.
+    const QString fileName = NewPrivateTempFile(QStringLiteral("GridReport"), QStringLiteral(".xlsx"));
     book->SaveToFile(fileName);
     ShowWorkbook(fileName);
     return fileName;

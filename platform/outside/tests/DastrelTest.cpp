@@ -9,6 +9,7 @@
 #include "data/DataSource.h"
 #include "data/Field.h"
 #include "rtl/Exception.h"
+#include "rtl/TempFolder.h"
 #include "vcl/Classes.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -283,6 +285,11 @@ TEST_F(GridDialogTest, GridReportWritesVisibleColumnsAndRowsAndShowsTheWorkbook)
     EXPECT_EQ(sheet->Value(5, 1).toString(), QStringLiteral("Бензин"));
     EXPECT_DOUBLE_EQ(sheet->Value(6, 2).toDouble(), 3.25);
     EXPECT_EQ(sheet->Value(8, 1).toString(), QStringLiteral("O'Neil"));
+    // Owner-only, in the private folder, under a name nobody can guess.
+    EXPECT_EQ(QFileInfo(shown).absolutePath(), PrivateTempFolder());
+    EXPECT_EQ(QFileInfo(shown).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    EXPECT_TRUE(QFileInfo(shown).fileName().startsWith(QStringLiteral("GridReport-"))) << shown.toStdString();
     QFile::remove(shown);
 }
 

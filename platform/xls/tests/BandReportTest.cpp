@@ -2,6 +2,7 @@
 // builds checked cell by cell against a template made here.
 
 #include "data/ClientDataSet.h"
+#include "rtl/TempFolder.h"
 #include "xls/BandReport.h"
 #include "xls/BandReportCellText.h"
 #include "xls/ExcelHooks.h"
@@ -9,6 +10,9 @@
 #include "xls/Worksheet.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -487,6 +491,11 @@ TEST_F(BandReportBuildTest, SavesShowsAndPrintsThroughTheHooks)
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].endsWith(QStringLiteral(".xlsx")));
     EXPECT_EQ(printed, QStringList({shown[0] + "@P1", shown[0] + "@P1"}));
+    // The shown workbook is owner-only, in the private folder, with nothing beside it.
+    EXPECT_EQ(QFileInfo(shown[0]).absolutePath(), PrivateTempFolder());
+    EXPECT_EQ(QFileInfo(shown[0]).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFile::Permissions());
+    EXPECT_EQ(QDir(PrivateTempFolder()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
     QFile::remove(shown[0]);
 
     m_report.SetPrintAfterBuild(false);
