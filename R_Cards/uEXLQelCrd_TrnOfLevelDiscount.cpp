@@ -84,30 +84,19 @@ void TEXLQelCrd_TrnOfLevelDiscount::SetParams_Cards()
     SetProcParam(QStringLiteral("PROUND"), double(FRound));
 }
 
-// The rows at which a card's percent changes: each card starts from 0, so its
-// first servicing at a non-zero percent shows; a card with one level only
-// (exactly one row) keeps none. Cards are independent of each other.
+// The rows at which the percent changes, over the whole cursor: the previous
+// percent starts at 0 and runs on from one card to the next, so a card's
+// first servicing shows unless its percent equals the one before it (0 for
+// the first card). When the whole run gives a single row there was no change
+// at all, and that row goes.
 void TEXLQelCrd_TrnOfLevelDiscount::FillDS_Cards()
 {
     TEXLBaseQelRep_OthersCards::FillDS_Cards();
     TCustomOraQuery *c = GetMainProc();
-    QVariant card;
     double previous = 0;
-    int cardRows = 0;
-    const auto closeCard = [&] {
-        if (cardRows == 1) {
-            DS->Last();
-            DS->Delete();
-        }
-    };
+    const int rowsBefore = DS->RecordCount();
     for (; !c->Eof(); c->Next()) {
         const QVariant number = QelCards::Required(c, QStringLiteral("GRAPH_NUM"), kWhere);
-        if (number != card) {
-            closeCard();
-            card = number;
-            previous = 0;
-            cardRows = 0;
-        }
         const double percent = c->FieldByName(QStringLiteral("DISCOUNT_PERCENT"))->AsFloat();
         if (percent == previous)
             continue;
@@ -119,9 +108,9 @@ void TEXLQelCrd_TrnOfLevelDiscount::FillDS_Cards()
                           c->FieldByName(QStringLiteral("ADDRESS"))->AsString(), f("DATEOF"), f("AMOUNT"), f("BEFORE_SUMPRICE"),
                           f("AFTER_SUMPRICE"), f("DISCOUNT"), FormatFloat(FPercentPicture, percent)});
         previous = percent;
-        ++cardRows;
     }
-    closeCard();
+    if (DS->RecordCount() == rowsBefore + 1)
+        DS->Delete();
 }
 
 void TEXLQelCrd_TrnOfLevelDiscount::ExlRepBeforeBuild(TEXLReport *)

@@ -130,8 +130,10 @@ void TdmexlByDiscount2::DefineFields()
     }
 }
 
-// The percents are collected from the objects the report counts, each object's
-// procedure running once; the data set is laid out and filled afterwards.
+// The percents are collected first from every object of the list, marked or
+// not; the counted objects keep their cursor rows, and the data set is laid out
+// and filled from them afterwards. A percent met only at an object that is not
+// counted gets a column that stays empty.
 void TdmexlByDiscount2::Prepare()
 {
     FRound = RepParam(QStringLiteral("DSCNTRound"))->GetAsInteger();
@@ -139,6 +141,7 @@ void TdmexlByDiscount2::Prepare()
     FPercents.clear();
     FPercentCount = 0;
     m_rows.clear();
+    CollectListPercents();
     DefineFields();
     TEXLBaseQelRep_POS::Prepare();
     std::sort(FPercents.begin(), FPercents.end());
@@ -162,6 +165,54 @@ void TdmexlByDiscount2::SetItemParams(TDBItem *item)
     ospReportByDiscount2->ParamByName(QStringLiteral("IS_DETAILSERVICE")).SetValue(1);
 }
 
+void TdmexlByDiscount2::AddPercentKey(const QVariant &percent)
+{
+    const QString key = PercentKey(percent.toDouble(), FRound);
+    if (!FPercents.contains(key))
+        FPercents << key;
+}
+
+// Runs the procedure for each row of the report's list, whatever its mark, and
+// adds the keys of the percents it gives; the list keeps its current row.
+void TdmexlByDiscount2::CollectListPercents()
+{
+    TDataSet *list = DataSet.data();
+    if (!list || !list->Active())
+        return;
+    const bool group = RepParam(QStringLiteral("ISGroup"))->GetAsBoolean();
+    const auto idOf = [list](const char *name) {
+        const TField *field = list->FindField(QLatin1String(name));
+        return field ? field->AsFloat() : 0.0;
+    };
+    const TBookmark kept = list->GetBookmark();
+    const auto restore = [&] {
+        if (list->BookmarkValid(kept))
+            list->GotoBookmark(kept);
+    };
+    TOraStoredProc *c = ospReportByDiscount2;
+    try {
+        for (list->First(); !list->Eof(); list->Next()) {
+            c->Close();
+            SetProcParam(QStringLiteral("PDATEOFSTART"), DT1());
+            SetProcParam(QStringLiteral("PDATEOFEND"), DT2());
+            SetProcParam(QStringLiteral("PID_POS"), idOf("ID"));
+            SetProcParam(QStringLiteral("IS_Group"), group ? 1 : 0);
+            SetProcParam(QStringLiteral("PID_POS_EMT"), idOf("EMITENT_ID"));
+            SetProcParam(QStringLiteral("PID_POS_FIL"), idOf("FILIAL_ID"));
+            SetProcParam(QStringLiteral("PROUND"), FRound);
+            SetProcParam(QStringLiteral("IS_DETAILSERVICE"), 1);
+            c->Open();
+            for (; !c->Eof(); c->Next())
+                AddPercentKey(c->FieldByName(QStringLiteral("DISCOUNT_PERCENT"))->Value());
+        }
+        c->Close();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
 void TdmexlByDiscount2::Collect(TDBItem *item)
 {
     const QVariantList id = item->ID().toList();
@@ -181,9 +232,7 @@ void TdmexlByDiscount2::Collect(TDBItem *item)
         row.ServiceName = c->FieldByName(QStringLiteral("Service_Name"))->AsString().left(kServiceNameSize);
         row.Percent = c->FieldByName(QStringLiteral("DISCOUNT_PERCENT"))->Value();
         row.SumPrice = c->FieldByName(QStringLiteral("AFTER_SUMPRICE"))->AsFloat();
-        const QString key = PercentKey(row.Percent.toDouble(), FRound);
-        if (!FPercents.contains(key))
-            FPercents << key;
+        AddPercentKey(row.Percent);
         m_rows.push_back(row);
     }
 }

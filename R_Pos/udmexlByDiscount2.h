@@ -1,9 +1,10 @@
 #pragma once
 // Discount report 2: per point of service (or group) and service, the turnover
 // after discount split by discount percent, one sheet column per distinct
-// percent of the run and a total column after them. The percents are known
-// only once every object has been counted, so the cursor rows are kept per
-// object during the count and turned into the data set's rows afterwards.
+// percent of the objects of the list (marked or not) and a total column after
+// them. The percents are collected over the whole list before the count; the
+// counted objects' cursor rows are kept during the count and turned into the
+// data set's rows afterwards.
 
 #include "uEXLBaseQelRep_POS.h"
 
@@ -62,6 +63,8 @@ private:
         double SumPrice = 0;
     };
 
+    void AddPercentKey(const QVariant &percent);
+    void CollectListPercents();
     void Collect(TDBItem *item);
     void DefineFields();
     void FillFromRows();

@@ -169,13 +169,14 @@ TEST_F(AmountConsoleRun, TurnoverByCardsWithoutServiceDetail)
     ExpectSameValues(cards, Lines(kAfter, QStringLiteral("L.CARD")), "card lines");
 }
 
-// "Оборот по ТО" with the service detail: within each client a header per point
-// of service, a line per service (code text in B, servicings in F) and the point's
-// footer; then the client's footer; the report's total in column J.
+// "Оборот по ТО" with the service detail and goods transactions counted: within
+// each client a header per point of service, a line per service (code text in
+// B, servicings in F) and the point's footer; then the client's footer; the
+// report's total in column J.
 TEST_F(AmountConsoleRun, TurnoverByPointsOfServiceWithServiceDetail)
 {
     const QJsonArray rows =
-        Run(QStringLiteral("pos"), QStringLiteral("tick \"Оборот по ТО\"\nset ChBoxSRVDetail2 1\n"));
+        Run(QStringLiteral("pos"), QStringLiteral("tick \"Оборот по ТО\"\nset ChBoxSRVDetail2 1\nset chkUseIBSTrn4 1\n"));
     QList<double> pointFooters, clientFooters, lines, servicings;
     double overall = 0;
     bool summary = false, afterFooter = false;
@@ -329,7 +330,7 @@ TEST(AmountScriptEndToEnd, ClientTurnoverInBothFormsMatchesTheServicingLinesInBo
                             QStringLiteral("open Qel_Amount\nmark all\nperiod 2026-11-01 2026-11-10\n"
                                            "tick \"Оборот по обслуживанию\"\n%1set ChBoxSumAmount1 1\nmode save\n"
                                            "folder \"%2\"\nrun\nclose\n")
-                                .arg(details ? QStringLiteral("set ChBoxTurnOverTotal 0\n") : QString(), out));
+                                .arg(details ? QStringLiteral("set ChBoxTurnOverTotal 0\nset chkUseIBSTrn 1\n") : QString(), out));
             RunScript(db, scriptFile, dir.path(), locale);
             const QStringList files = QDir(out).entryList(QDir::Files);
             ASSERT_EQ(files.size(), 1);

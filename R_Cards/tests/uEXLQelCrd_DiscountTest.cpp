@@ -1,7 +1,9 @@
 // Discount reports: rounding half away from zero, the percent picture, the
 // totals per card and percent against the lines, the service headers and the
-// quantity column by options, and the rows at a change of percent per card
-// (each card on its own) through a scripted cursor.
+// quantity column by options, the rows at a change of percent over the whole
+// cursor (the previous percent running on from card to card) through a
+// scripted cursor and against the same rule in SQL over the demo lines, and
+// the client's phone as its digits laid out by the report.
 
 #include "CardsServerTest.h"
 
@@ -92,6 +94,11 @@ public:
                                                     "9.0 AS AFTER_SUMPRICE, 1.0 AS DISCOUNT, ? AS DISCOUNT_PERCENT");
                             binds << card << i++ << percent;
                         }
+                        if (sql.isEmpty())
+                            sql = QStringLiteral("SELECT 1 AS GRAPH_NUM, '' AS CLIENT_FIELD_FOR_FIND, 1 AS CLIENT_ID, "
+                                                 "'' AS CLIENT_NAME, '' AS PHONE, '' AS ADDRESS, '' AS DATEOF, 0 AS AMOUNT, "
+                                                 "0 AS BEFORE_SUMPRICE, 0 AS AFTER_SUMPRICE, 0 AS DISCOUNT, "
+                                                 "0 AS DISCOUNT_PERCENT WHERE 0");
                         call.SetCursor(QStringLiteral("DATASET"), call.Query(sql, binds));
                     }})
     {
@@ -101,18 +108,24 @@ private:
     TProcDouble m_double;
 };
 
-TEST_F(CardDiscountTest, ChangesOfPercentPerCardEachCardOnItsOwn)
+TEST_F(CardDiscountTest, ChangesOfPercentOverTheWholeCursor)
 {
     const struct {
         const char *Name;
         QList<QPair<int, double>> Rows;
         QList<QPair<int, QString>> Expected;
     } cases[] = {
-        {"0, 5, 5, 7", {{1, 0}, {1, 5}, {1, 5}, {1, 7}}, {{1, QStringLiteral("5")}, {1, QStringLiteral("7")}}},
-        {"all 5: one level, no change", {{1, 5}, {1, 5}, {1, 5}}, {}},
-        // The second card starts from 0 again: its 7, 9 show though the first
-        // card ended at 7; the first card's lone level is dropped on its own.
-        {"cards apart", {{1, 7}, {2, 7}, {2, 9}}, {{2, QStringLiteral("7")}, {2, QStringLiteral("9")}}},
+        {"0, 5, 5, 7: the first row equals the start value", {{1, 0}, {1, 5}, {1, 5}, {1, 7}},
+         {{1, QStringLiteral("5")}, {1, QStringLiteral("7")}}},
+        {"all 5: one row in all, deleted", {{1, 5}, {1, 5}, {1, 5}}, {}},
+        {"a change from 0 to 5 beside a card fixed at 3", {{1, 0}, {1, 5}, {2, 3}, {2, 3}},
+         {{1, QStringLiteral("5")}, {2, QStringLiteral("3")}}},
+        {"the next card begins at the last percent of the one before", {{1, 5}, {1, 7}, {2, 7}, {2, 9}},
+         {{1, QStringLiteral("5")}, {1, QStringLiteral("7")}, {2, QStringLiteral("9")}}},
+        {"two cards at one percent: one row in all, deleted", {{1, 4}, {2, 4}, {2, 4}}, {}},
+        {"a card's lone level stays beside the rows of the next", {{1, 7}, {2, 0}, {2, 9}},
+         {{1, QStringLiteral("7")}, {2, QStringLiteral("0")}, {2, QStringLiteral("9")}}},
+        {"no servicing at all", {}, {}},
     };
     m_window.Set("DSCNTRound", 0);
     for (const auto &c : cases) {
@@ -130,6 +143,59 @@ TEST_F(CardDiscountTest, ChangesOfPercentPerCardEachCardOnItsOwn)
         }
         EXPECT_EQ(report->IsEmpty(), c.Expected.isEmpty());
     }
+}
+
+// The rows the report must give over the demo lines of the chosen cards, by
+// the same rule in SQL: each line whose rounded percent differs from the line
+// before it in the cursor's order (0 before the first); a single such line
+// means no change at all, and none is shown.
+int ChangesBySql(CardsServerTest &t, int digits)
+{
+    const int changes =
+        t.Scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT ROUND(L.DISCOUNT_PERCENT, %1) AS P, "
+                                "  LAG(ROUND(L.DISCOUNT_PERCENT, %1), 1, 0) OVER (ORDER BY L.CARD, L.DATEOF, L.ID) AS PREV "
+                                "  FROM SERVICING_LINE L JOIN CARD K ON K.NAME = L.CARD JOIN CLIENT C ON C.ID = K.CLIENT_ID "
+                                " WHERE L.CARD IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = 'card_sel') "
+                                "   AND L.DATEOF BETWEEN ? AND ?) WHERE P <> PREV")
+                     .arg(digits),
+                 {kCardsFromText, kCardsToText})
+            .toInt();
+    return changes == 1 ? 0 : changes;
+}
+
+TEST_F(CardDiscountTest, ChangesOfPercentOnTheDemoDataFollowTheRuleInSql)
+{
+    SendCards(AllCards());
+    for (const int digits : {0, 2}) {
+        SCOPED_TRACE(digits);
+        m_window.Set("DSCNTRound", digits);
+        const auto report = Prepared<TEXLQelCrd_TrnOfLevelDiscount>();
+        const int expected = ChangesBySql(*this, digits);
+        ASSERT_GT(expected, 1);
+        EXPECT_EQ(report->DS->RecordCount(), expected);
+    }
+}
+
+TEST_F(CardDiscountTest, ThePhoneReachesTheReportAsItsDigits)
+{
+    // A client whose phone is stored formatted, served on a card of the period.
+    const QVariant card = Scalar(QStringLiteral("SELECT MIN(CARD) FROM SERVICING_LINE WHERE DATEOF BETWEEN ? AND ?"),
+                                 {kCardsFromText, kCardsToText});
+    m_session->Execute(QStringLiteral("UPDATE CLIENT SET PHONE = '+7 (851) 241-41-87' "
+                                      "WHERE ID = (SELECT CLIENT_ID FROM CARD WHERE NAME = ?)"),
+                       {card});
+    SendCards({card.toLongLong()});
+    TOraStoredProc proc;
+    proc.SetSession(m_session.get());
+    proc.SetStoredProcName(kSchema + QStringLiteral(".QEL_CARD_PACK.GET_CARD_DISCOUNT_BALANSE_1"));
+    proc.Prepare();
+    proc.ParamByName(QStringLiteral("PDATEOFSTART")).SetValue(kCardsFrom);
+    proc.ParamByName(QStringLiteral("PDATEOFEND")).SetValue(kCardsTo);
+    proc.ParamByName(QStringLiteral("PROUND")).SetValue(2);
+    proc.Open();
+    ASSERT_FALSE(proc.Eof());
+    EXPECT_EQ(proc.FieldByName(QStringLiteral("PHONE"))->AsString(), QStringLiteral("78512414187"));
+    EXPECT_TRUE(FormatPhoneNumber(QStringLiteral("78512414187")).endsWith(QStringLiteral(":(7851) 241-4187;")));
 }
 
 TEST_F(CardDiscountTest, ChangesOfPercentOnTheDemoDataWithoutTheQuantityColumn)

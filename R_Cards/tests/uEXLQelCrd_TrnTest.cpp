@@ -21,14 +21,17 @@
 namespace {
 
 // The lines of the chosen cards in the period, by scope code (the own
-// emitent of the demo is 1; a card's emitent and filial follow its number).
-QString LinesSql(const QString &scope)
+// emitent of the demo is 1; a card's emitent and filial follow its number);
+// without goods transactions, the goods lines left out.
+QString LinesSql(const QString &scope, bool goods = true)
 {
     QString sql = QStringLiteral("FROM SERVICING_LINE L JOIN POS P ON P.ID = L.ID_POS JOIN CARD K ON K.NAME = L.CARD "
                                  "WHERE L.DATEOF BETWEEN '2026-11-01 00:00:00' AND '2026-11-03 23:59:59' "
                                  "AND L.CARD IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = 'card_sel')");
     if (scope == QLatin1String("3"))
         sql += QStringLiteral(" AND K.EMITENT_ID = P.EMITENT_ID");
+    if (!goods)
+        sql += QStringLiteral(" AND L.ID_SERVICE NOT IN (SELECT ID FROM SERVICE WHERE SERVICE_TYPE = 'good')");
     return sql;
 }
 
@@ -36,11 +39,11 @@ QString LinesSql(const QString &scope)
 
 class CardTrnTest : public CardsServerTest {
 public:
-    std::map<qint64, double> SumsPerCard(const QString &scope, const char *column) const
+    std::map<qint64, double> SumsPerCard(const QString &scope, const char *column, bool goods = true) const
     {
         std::map<qint64, double> sums;
         for (const QVariantList &row :
-             m_session->Select(QStringLiteral("SELECT L.CARD, SUM(L.%1) %2 GROUP BY L.CARD").arg(QLatin1String(column), LinesSql(scope)), {})
+             m_session->Select(QStringLiteral("SELECT L.CARD, SUM(L.%1) %2 GROUP BY L.CARD").arg(QLatin1String(column), LinesSql(scope, goods)), {})
                  .Rows)
             sums[row.at(0).toLongLong()] = row.at(1).toDouble();
         return sums;
@@ -56,8 +59,9 @@ TEST_F(CardTrnTest, TurnoverByServicingPerCardAndOverallEqualsTheLinesInEverySco
         m_window.Set("SUMAmount", true);
         m_window.SetControl("ChBoxClientDetail1", false);
         m_window.SetControl("chkRealizedTurnoverBonus", false);
+        // The report asks for its lines without goods transactions.
         const auto report = Prepared<TEXLQelCrd_TrnNotFlat>();
-        const int lines = Scalar(QStringLiteral("SELECT COUNT(*) ") + LinesSql(QLatin1String(scope))).toInt();
+        const int lines = Scalar(QStringLiteral("SELECT COUNT(*) ") + LinesSql(QLatin1String(scope), false)).toInt();
         ASSERT_GT(lines, 0);
         EXPECT_EQ(report->DS->RecordCount(), lines);
         EXPECT_EQ(report->ExlRep->Bands().FindBand(QStringLiteral("GroupHeader2")), nullptr);
@@ -65,7 +69,7 @@ TEST_F(CardTrnTest, TurnoverByServicingPerCardAndOverallEqualsTheLinesInEverySco
             EXPECT_EQ(report->DS->FieldByName(QStringLiteral("CLIENT_ID"))->AsFloat(), 0.0);
             EXPECT_TRUE(report->DS->FieldByName(QStringLiteral("CLIENT_NAME"))->AsString().isEmpty());
         }
-        const auto perCard = SumsPerCard(QLatin1String(scope), "AFTER_SUMPRICE");
+        const auto perCard = SumsPerCard(QLatin1String(scope), "AFTER_SUMPRICE", false);
         double total = 0;
         for (const auto &[card, sum] : perCard)
             total += sum;
@@ -116,7 +120,8 @@ TEST_F(CardTrnTest, ClientDetailWriteOffsAndThePercentText)
     const int allWriteOffs = Scalar(QStringLiteral("SELECT COUNT(*) FROM BONUS_MOVE WHERE KIND = 2 AND DATEOF BETWEEN ? AND ?"),
                                     {kCardsFromText, kCardsToText})
                                  .toInt();
-    EXPECT_EQ(report->DS->RecordCount(), Scalar(QStringLiteral("SELECT COUNT(*) ") + LinesSql(QStringLiteral("1"))).toInt() + allWriteOffs);
+    EXPECT_EQ(report->DS->RecordCount(),
+              Scalar(QStringLiteral("SELECT COUNT(*) ") + LinesSql(QStringLiteral("1"), false)).toInt() + allWriteOffs);
     const QChar point = FormatSettings().DecimalSeparator;
     // Rows in card and date order; the write-offs (no service) among their card's.
     double previousCard = -1;
@@ -147,16 +152,14 @@ TEST_F(CardTrnTest, ClientDetailWriteOffsAndThePercentText)
     EXPECT_TRUE(report->LegendFlags & lgBonusMinusPlus);
 }
 
-TEST_F(CardTrnTest, ServicingsListCarriesTheClientsAndTheGoodsSwitchKeepsOnlyGoodsLines)
+TEST_F(CardTrnTest, ServicingsListCarriesTheClientsAndTheGoodsSwitchAddsTheGoodsLines)
 {
     SendCards(AllCards());
     m_window.SetControl("chkRealizedTurnoverBonus0", false);
     for (const bool goods : {false, true}) {
         SCOPED_TRACE(goods);
         const auto report = Prepared<TEXLQelCrd_Trn>([goods](TEXLQelCrd_Trn &r) { r.FUseIBSTrn = goods; });
-        const QString sql = QStringLiteral("SELECT COUNT(*) ") + LinesSql(QStringLiteral("1"))
-                            + (goods ? QStringLiteral(" AND L.ID_SERVICE IN (SELECT ID FROM SERVICE WHERE SERVICE_TYPE = 'good')")
-                                     : QString());
+        const QString sql = QStringLiteral("SELECT COUNT(*) ") + LinesSql(QStringLiteral("1"), goods);
         EXPECT_EQ(report->DS->RecordCount(), Scalar(sql).toInt());
         EXPECT_EQ(report->DS->FindField(QStringLiteral("card_holder")), nullptr);
         for (report->DS->First(); !report->DS->Eof(); report->DS->Next())

@@ -14,18 +14,20 @@ namespace {
 
 const QString kLines = QStringLiteral("FROM SERVICING_LINE L WHERE L.DATEOF BETWEEN '2026-11-01 00:00:00' AND '2026-11-03 23:59:59' "
                                       "AND L.CARD IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = 'card_sel')");
+// The same lines without goods transactions.
+const QString kLinesNoGoods = kLines + QStringLiteral(" AND L.ID_SERVICE NOT IN (SELECT ID FROM SERVICE WHERE SERVICE_TYPE = 'good')");
 
 } // namespace
 
 class CardTurnOverTest : public CardsServerTest {
 public:
     // Sums of the lines per card and key, in the report's order.
-    QList<QVariantList> Expected(const QString &keys) const
+    QList<QVariantList> Expected(const QString &keys, const QString &lines = kLines) const
     {
         return m_session
             ->Select(QStringLiteral("SELECT L.CARD, %1, COUNT(DISTINCT L.ID_SERVICING), ROUND(SUM(L.AFTER_SUMPRICE), 2), "
                                     "ROUND(SUM(L.BONUS_ACCRUED), 2) %2 GROUP BY L.CARD, %1 ORDER BY L.CARD, %1")
-                         .arg(keys, kLines),
+                         .arg(keys, lines),
                      {})
             .Rows;
     }
@@ -53,9 +55,14 @@ TEST_F(CardTurnOverTest, ByServicesPerCardWithAndWithoutBonusesAndServiceTotals)
         SCOPED_TRACE(on);
         m_window.Set("BNSDetail", on);
         m_window.Set("SUMAmount", on);
-        const auto report = Prepared<TEXLQelCrd_TurnOver_Services>([on](TEXLQelCrd_TurnOver_Services &r) { r.FShowTotalOfService = on; });
-        ExpectRows(report->DS, Expected(QStringLiteral("L.ID_SERVICE")), "ID_SERVICE", on);
-        const int services = Scalar(QStringLiteral("SELECT COUNT(DISTINCT L.ID_SERVICE) ") + kLines).toInt();
+        // Goods transactions counted with the options on, left out with them off.
+        const auto report = Prepared<TEXLQelCrd_TurnOver_Services>([on](TEXLQelCrd_TurnOver_Services &r) {
+            r.FShowTotalOfService = on;
+            r.FUseIBSTrn = on;
+        });
+        const QString lines = on ? kLines : kLinesNoGoods;
+        ExpectRows(report->DS, Expected(QStringLiteral("L.ID_SERVICE"), lines), "ID_SERVICE", on);
+        const int services = Scalar(QStringLiteral("SELECT COUNT(DISTINCT L.ID_SERVICE) ") + lines).toInt();
         EXPECT_EQ(report->DS_2->RecordCount(), on ? services : 0);
 
         QTemporaryDir out;
@@ -66,7 +73,7 @@ TEST_F(CardTurnOverTest, ByServicesPerCardWithAndWithoutBonusesAndServiceTotals)
         EXPECT_EQ(book.value(QStringLiteral("widths")).toObject().value(QStringLiteral("K")).toDouble() == 0, !on);
         const int totals = report->ExlRep->RowInReport(16);
         EXPECT_NEAR(cells.value(QStringLiteral("J%1").arg(totals)).toDouble(),
-                    Scalar(QStringLiteral("SELECT SUM(L.AFTER_SUMPRICE) ") + kLines).toDouble(), 0.02);
+                    Scalar(QStringLiteral("SELECT SUM(L.AFTER_SUMPRICE) ") + lines).toDouble(), 0.02);
         EXPECT_EQ(cells.contains(QStringLiteral("G%1").arg(totals)), on);
         // The block per service: one line per service summing every card.
         const QString block = report->ExlRep->Dictionary().Find(QStringLiteral("resTotalOfService"))->Text();
@@ -78,7 +85,7 @@ TEST_F(CardTurnOverTest, ByServicesPerCardWithAndWithoutBonusesAndServiceTotals)
             double sum = 0;
             for (int row = totals + 4; row < totals + 4 + services; ++row)
                 sum += cells.value(QStringLiteral("J%1").arg(row)).toDouble();
-            EXPECT_NEAR(sum, Scalar(QStringLiteral("SELECT SUM(L.AFTER_SUMPRICE) ") + kLines).toDouble(), 0.05);
+            EXPECT_NEAR(sum, Scalar(QStringLiteral("SELECT SUM(L.AFTER_SUMPRICE) ") + lines).toDouble(), 0.05);
         }
         for (auto it = cells.begin(); it != cells.end(); ++it)
             EXPECT_FALSE(it.key().startsWith(u'M')) << it.key().toStdString();

@@ -53,22 +53,16 @@ TEST(ExportScriptEndToEnd, TheThreeExportsMatchTheDemoTablesInBothCodePagesAndLo
     QTemporaryDir dir;
     const QString db = InitDemoDatabase(dir);
     const QString period = QStringLiteral(" DATEOF BETWEEN %1 AND %2").arg(kFrom, kTo);
-    const QString notCancelled =
-        QStringLiteral("COALESCE(ID_SERVICING, 0) NOT IN (SELECT ID FROM SERVICING WHERE ID_OPERATION = 2)");
     const QList<TExpected> expected = {
         {QStringLiteral("qel_exp_bonus_card_"), QStringLiteral("E16A2B49-93CC-41C2-8D64-45429C08F20E"),
          ServerValue(db, QStringLiteral("SELECT COUNT(DISTINCT CARD) FROM BONUS_MOVE WHERE DATEOF <= %1").arg(kTo)),
          QStringLiteral("BONUS_ACC"),
          ServerValue(db, QStringLiteral("SELECT ROUND(SUM(AMOUNT), 2) FROM BONUS_MOVE WHERE KIND <> 2 AND") + period)},
-        // Every write-off but those by a return's cancellation, which the export leaves out.
+        // Every write-off move, the cancellations of returned sales included.
         {QStringLiteral("qel_exp_bonus_card_wr_off_"), QStringLiteral("9743831E-E61D-4C04-843B-3B58D142F8C3"),
-         ServerValue(db, QStringLiteral("SELECT COUNT(*) FROM BONUS_MOVE WHERE KIND = 2 AND %1 AND").arg(notCancelled)
-                             + period),
+         ServerValue(db, QStringLiteral("SELECT COUNT(*) FROM BONUS_MOVE WHERE KIND = 2 AND") + period),
          QStringLiteral("BNS_WROFF"),
-         ServerValue(
-             db,
-             QStringLiteral("SELECT ROUND(SUM(AMOUNT), 2) FROM BONUS_MOVE WHERE KIND = 2 AND %1 AND").arg(notCancelled)
-                 + period)},
+         ServerValue(db, QStringLiteral("SELECT ROUND(SUM(AMOUNT), 2) FROM BONUS_MOVE WHERE KIND = 2 AND") + period)},
         {QStringLiteral("qel_exp_trn_bns_"), QStringLiteral("6063A77D-6710-49B2-8C32-47AAA330D0C4"),
          ServerValue(db, QStringLiteral("SELECT COUNT(*) FROM SERVICING_LINE WHERE") + period),
          QStringLiteral("SUMPRICE"),

@@ -17,9 +17,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -163,10 +165,6 @@ struct TExportCase {
     QString SumSql;
 };
 
-// A bonus move that is not the cancellation of a return.
-const QString kNotCancelled =
-    QStringLiteral("COALESCE(ID_SERVICING, 0) NOT IN (SELECT ID FROM SERVICING WHERE ID_OPERATION = 2)");
-
 TEST_F(DbfExportsTest, EachExportWritesTheMarkedColumnsAndTheDemoTotalsInBothCodePages)
 {
     const QString period = QStringLiteral("'%1' AND '%2'").arg(kFromText, kToText);
@@ -186,10 +184,10 @@ TEST_F(DbfExportsTest, EachExportWritesTheMarkedColumnsAndTheDemoTotalsInBothCod
          [](DbfExportsTest &t, const QString &f, bool oem) {
              return TDataModulePtr<TDBFExport_QEL>(t.Module<TDBFCardBonusWrOff>(kGuidWrOff, f, oem).release());
          },
-         // Every write-off but those by a return's cancellation, which the export leaves out.
-         QStringLiteral("SELECT COUNT(*) FROM BONUS_MOVE WHERE KIND = 2 AND DATEOF BETWEEN %1 AND %2").arg(period, kNotCancelled),
+         // Every write-off move, the cancellations of returned sales included.
+         QStringLiteral("SELECT COUNT(*) FROM BONUS_MOVE WHERE KIND = 2 AND DATEOF BETWEEN %1").arg(period),
          QStringLiteral("BNS_WROFF"),
-         QStringLiteral("SELECT SUM(AMOUNT) FROM BONUS_MOVE WHERE KIND = 2 AND DATEOF BETWEEN %1 AND %2").arg(period, kNotCancelled)},
+         QStringLiteral("SELECT SUM(AMOUNT) FROM BONUS_MOVE WHERE KIND = 2 AND DATEOF BETWEEN %1").arg(period)},
         {"transactions and bonuses", kGuidTrn,
          [](DbfExportsTest &t, const QString &f, bool oem) {
              return TDataModulePtr<TDBFExport_QEL>(t.Module<TDBFCardBonusTrn>(kGuidTrn, f, oem).release());
@@ -215,6 +213,42 @@ TEST_F(DbfExportsTest, EachExportWritesTheMarkedColumnsAndTheDemoTotalsInBothCod
             EXPECT_NEAR(ColumnSum(table, c.Column), Scalar(c.SumSql).toDouble(), 0.01);
         }
     }
+}
+
+// A card's write-offs in the write-off file add up to its BNS_WROFF in the
+// bonus file of the same period, also for the bonus of a returned sale that
+// its cancellation wrote off.
+TEST_F(DbfExportsTest, TheWriteOffFileAddsUpToTheWriteOffsOfTheBonusFile)
+{
+    ASSERT_GT(Scalar(QStringLiteral("SELECT COUNT(*) FROM BONUS_MOVE B JOIN SERVICING S ON S.ID = B.ID_SERVICING "
+                                    "WHERE B.KIND = 2 AND S.ID_OPERATION = 2 AND B.DATEOF BETWEEN ? AND ?"),
+                     {kFromText, kToText})
+                  .toInt(),
+              0);
+    Module<TDBFCardClient_QEL>(kGuidCard, QStringLiteral("bonus.dbf"))->Prepare();
+    Module<TDBFCardBonusWrOff>(kGuidWrOff, QStringLiteral("wroff.dbf"))->Prepare();
+    const auto perCard = [](const QJsonObject &table) {
+        QMap<qint64, double> sums;
+        for (const QJsonValue &record : table.value(QStringLiteral("records")).toArray()) {
+            const QJsonObject r = record.toObject();
+            sums[r.value(QStringLiteral("CARD_NUM")).toVariant().toLongLong()] += r.value(QStringLiteral("BNS_WROFF")).toDouble();
+        }
+        return sums;
+    };
+    const QMap<qint64, double> bonus = perCard(ReadDbf(OutFile(QStringLiteral("bonus.dbf"))));
+    const QMap<qint64, double> wroff = perCard(ReadDbf(OutFile(QStringLiteral("wroff.dbf"))));
+    ASSERT_FALSE(wroff.isEmpty());
+    int differing = 0;
+    for (auto it = bonus.cbegin(); it != bonus.cend(); ++it) {
+        const double written = wroff.value(it.key());
+        if (std::abs(written - it.value()) > 0.005) {
+            ++differing;
+            ADD_FAILURE() << "card " << it.key() << ": " << written << " written off, BNS_WROFF " << it.value();
+        }
+    }
+    for (auto it = wroff.cbegin(); it != wroff.cend(); ++it)
+        EXPECT_TRUE(bonus.contains(it.key())) << "card " << it.key() << " is not in the bonus file";
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(DbfExportsTest, CyrillicClientNamesReadBackInEitherCodePage)

@@ -90,6 +90,11 @@ public:
     }
 };
 
+// Every "Учитывать товарные транзакции" box of the window ticked: the reports
+// count the goods lines along with fuel and services.
+const QString kGoodsTicked = QStringLiteral("set chkUseIBSTrn 1\nset chkUseIBSTrn1 1\nset chkUseIBSTrn3 1\nset chkUseIBSTrn5 1\n"
+                                            "set chkUseIBSTrn6 1\nset chkUseIBSTrn7 1\nset chkUseIBSTrn8 1\n");
+
 // Each entry, the columns of its summary row (A = 0) holding amount (-1:
 // none), sum before, discount and sum after.
 struct TEntry {
@@ -105,7 +110,8 @@ TEST_F(PosConsoleEndToEndTest, EveryEntryGivesAWorkbookWhoseSummaryEqualsTheLine
 {
     const QString open = QStringLiteral("open Qel_Pos\nmark all\nperiod 2026-11-01 2026-11-03\n"
                                         "set chkSumAmount2 1\nset chkSrvTotal7 1\nset chkSumAmount7 1\nset chkSrvTotal8 1\n"
-                                        "set chkSumAmount10 1\nset chkCountOfTrn 1\nset chkClientInfo4 1\n");
+                                        "set chkSumAmount10 1\nset chkCountOfTrn 1\nset chkClientInfo4 1\n")
+                         + kGoodsTicked;
     const QString ticks = QStringLiteral("tick \"Оборот по обслуживанию (итоги)\" \"Оборот по картам\" \"Оборот по услугам\" "
                                          "\"Оборот по ценам\" \"Отчет по скидкам\" \"Оборот по клиентам\" "
                                          "\"Оборот по обслуживанию у эмитентов\" \"Оборот по ценам в разрезе типов скидок\"\n");
@@ -407,7 +413,7 @@ TEST_F(PosShiftsAndAgentEndToEndTest, EntriesOfShiftsAndTheAgentEqualTheLines)
                            "tick %2\"Транзакции карт\" \"Оборот по сменам на терминалах\"\n"
                            "set ComBoxTypeInterval6 \"%3\"\nset chkBnsDetail6 1\nset chkWorkLineTotal9 %4\n"
                            "mode save\nfolder .\nrun\nclose\n")
-                .arg(run.Group ? QStringLiteral("set PageControlItems 1\n") : QString(),
+                .arg((run.Group ? QStringLiteral("set PageControlItems 1\n") : QString()) + kGoodsTicked,
                      run.Group ? QStringLiteral("\"Отчет агента\" ") : QString(), QString::fromUtf8(run.Interval))
                 .arg(run.WorkLineTotals ? 1 : 0),
             run.Russian);

@@ -75,6 +75,10 @@ public:
         report->SetShowProgress(false);
         report->SetPeriod(kPosRepFrom, kPosRepTo);
         report->SetTitle(title);
+        // "Учитывать товарные транзакции" ticked, so that a report counts every
+        // line, goods included, unless the test's options untick it.
+        if constexpr (requires { report->FUseIBSTrn; })
+            report->FUseIBSTrn = true;
         if (options)
             options(*report);
         report->Prepare();

@@ -55,7 +55,7 @@ TEST(PosScriptEndToEnd, TurnoverByServiceMatchesTheServicingLinesInBothModesAndL
             const QString scriptFile =
                 WriteScript(QDir(dir.path()).filePath(QStringLiteral("run.qel")),
                             QStringLiteral("open Qel_Pos\n%1mark all\nperiod 2026-11-01 2026-11-10\n"
-                                           "tick \"Оборот по обслуживанию\"\nset chkSrvTotal1 1\nmode save\n"
+                                           "tick \"Оборот по обслуживанию\"\nset chkSrvTotal1 1\nset chkUseIBSTrn1 1\nmode save\n"
                                            "folder \"%2\"\nrun\nclose\n")
                                 .arg(group ? QStringLiteral("set PageControlItems 1\n") : QString(), out));
             RunScript(db, scriptFile, dir.path(), locale);

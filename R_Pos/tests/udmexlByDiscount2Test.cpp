@@ -1,7 +1,7 @@
 // Discount report 2: the percent keys and headings; the columns made at build
 // time (none, one, three percents) with their headings, references, total
-// formulas and band widths; the percents taken only from the counted objects,
-// each object's procedure run once; turnovers of one key adding up; the
+// formulas and band widths; the percents taken from every object of the list,
+// marked or not, with only the marked ones counted; turnovers of one key adding up; the
 // workbook on the demo database, read back with openpyxl, against direct sums
 // over SERVICING_LINE in both modes.
 
@@ -14,6 +14,8 @@
 #include "rtl/Format.h"
 #include "rtl/FormatSettings.h"
 #include "xls/BandReport.h"
+
+#include <QMap>
 
 namespace {
 
@@ -155,30 +157,61 @@ TEST_F(ByDiscount2Test, TurnoversOfOneKeyAddUpAndAServiceHasOneRow)
     EXPECT_TRUE(report->DS->FieldByName(QStringLiteral("SUMPRICE_2"))->IsNull());
 }
 
-TEST_F(ByDiscount2Test, PercentsComeOnlyFromTheCountedObjectsEachRunOnce)
+TEST_F(ByDiscount2Test, PercentsComeFromEveryObjectOfTheListWhileOnlyTheMarkedAreCounted)
 {
-    TProcSpy spy(QStringLiteral("QEL_REPORT_PACK"), QStringLiteral("GET_POS_DISCOUNT_BALANSE"));
+    // Each point of service answers one line at its own percent (its ID + 0.5),
+    // so each column tells whose run gave it.
+    TProcDecl decl = *TOraProcRegistry::Instance().Find(QStringLiteral("QEL_REPORT_PACK"),
+                                                          QStringLiteral("GET_POS_DISCOUNT_BALANSE"));
+    QList<QVariantMap> calls;
+    decl.Body = [&calls](TOraCall &call) {
+        QVariantMap args;
+        for (const char *name : {"PID_POS", "PID_POS_EMT", "PROUND", "IS_DETAILSERVICE"})
+            args.insert(QLatin1String(name), call.In(QLatin1String(name)));
+        calls << args;
+        call.SetCursor(QStringLiteral("DATASET"),
+                       call.Query(QStringLiteral("SELECT 1 AS SERVICE_ID, 'Бензин' AS SERVICE_NAME, ? + 0.5 AS DISCOUNT_PERCENT, "
+                                                 "10 AS AFTER_SUMPRICE"),
+                                  {call.In(QStringLiteral("PID_POS"))}));
+    };
+    const TProcDouble canned(decl);
     const auto objects = PosList({1, 3});
+    const int listRows = objects->RecordCount();
+    ASSERT_GT(listRows, 3);
+    objects->First();
+    objects->Next();
+    const double current = objects->FieldByName(QStringLiteral("ID"))->AsFloat();
     const auto report = Prepared<TReport>(objects.get(), QStringLiteral("Отчет по скидкам-2"));
-    ASSERT_EQ(spy.Calls.size(), 2);
-    for (const QVariantMap &call : spy.Calls) {
+    // Every row of the list once for its percents, then the two marked ones for their rows.
+    ASSERT_EQ(calls.size(), listRows + 2);
+    for (const QVariantMap &call : calls) {
         EXPECT_EQ(call.value(QStringLiteral("IS_DETAILSERVICE")).toInt(), 1);
         EXPECT_EQ(call.value(QStringLiteral("PROUND")).toInt(), 1);
     }
-    const int percents =
-        Scalar(QStringLiteral("SELECT COUNT(DISTINCT ROUND(L.DISCOUNT_PERCENT, 1)) FROM SERVICING_LINE L WHERE L.ID_POS IN (1, 3) AND")
-               + kPosRepPeriodSql)
-            .toInt();
-    EXPECT_EQ(report->FPercentCount, percents);
+    EXPECT_EQ(calls.at(1).value(QStringLiteral("PID_POS")).toInt(), 2);
+    EXPECT_EQ(calls.at(1).value(QStringLiteral("PID_POS_EMT")).toDouble(),
+              Scalar(QStringLiteral("SELECT EMITENT_ID FROM V_QEL_POS WHERE ID = 2")).toDouble());
+    EXPECT_EQ(objects->FieldByName(QStringLiteral("ID"))->AsFloat(), current);
+    ASSERT_EQ(report->FPercentCount, listRows);
+    EXPECT_EQ(report->FPercents.at(1), TReport::PercentKey(2.5, 1));
+    // The marked objects' rows: each its own column; the columns of the objects
+    // not marked stay empty.
+    ASSERT_EQ(report->DS->RecordCount(), 2);
+    for (report->DS->First(); !report->DS->Eof(); report->DS->Next()) {
+        const int id = report->DS->FieldByName(QStringLiteral("ID"))->AsInteger();
+        for (int k = 1; k <= listRows; ++k) {
+            const TField *sum = report->DS->FieldByName(QStringLiteral("SUMPRICE_%1").arg(k));
+            if (k == id)
+                EXPECT_DOUBLE_EQ(sum->AsFloat(), 10) << id;
+            else
+                EXPECT_TRUE(sum->IsNull()) << id << " " << k;
+        }
+    }
     // A second Prepare starts afresh: the same columns, no zeros left over.
     m_window.Set("DSCNTRound", 2);
     report->Prepare();
     EXPECT_EQ(report->FKeyZeros, QStringLiteral("00"));
-    EXPECT_EQ(report->FPercentCount,
-              Scalar(QStringLiteral("SELECT COUNT(DISTINCT ROUND(L.DISCOUNT_PERCENT, 2)) FROM SERVICING_LINE L "
-                                    "WHERE L.ID_POS IN (1, 3) AND")
-                     + kPosRepPeriodSql)
-                  .toInt());
+    EXPECT_EQ(report->FPercentCount, listRows);
 }
 
 TEST_F(ByDiscount2Test, WorkbookTotalsPerPercentEqualTheLinesInBothModes)
@@ -190,13 +223,22 @@ TEST_F(ByDiscount2Test, WorkbookTotalsPerPercentEqualTheLinesInBothModes)
         const auto report = Prepared<TReport>(objects.get(), QStringLiteral("Отчет по скидкам-2"));
         const QString lines = group ? QStringLiteral("FROM SERVICING_LINE L JOIN POS_GROUP_ITEM G ON G.ID_POS = L.ID_POS "
                                                      "AND G.ID_GROUP IN (1, 2) WHERE")
-                                    : QStringLiteral("FROM SERVICING_LINE L WHERE");
-        const TOraRowSet sums = m_session->Select(
+                                    : QStringLiteral("FROM SERVICING_LINE L WHERE L.ID_POS <= 6 AND");
+        // The columns: the percents of every object of the list; the sums: those of the marked ones.
+        const QString listLines = group ? QStringLiteral("FROM SERVICING_LINE L WHERE L.ID_POS IN (SELECT ID_POS FROM POS_GROUP_ITEM "
+                                                         "WHERE ID_GROUP IN (SELECT ID FROM V_QEL_POSGROUP)) AND")
+                                        : QStringLiteral("FROM SERVICING_LINE L WHERE L.ID_POS IN (SELECT ID FROM V_QEL_POS) AND");
+        const TOraRowSet percents = m_session->Select(
+            QStringLiteral("SELECT DISTINCT ROUND(L.DISCOUNT_PERCENT, 1) %1 %2 ORDER BY 1").arg(listLines, kPosRepPeriodSql), {});
+        const TOraRowSet marked = m_session->Select(
             QStringLiteral("SELECT ROUND(L.DISCOUNT_PERCENT, 1), SUM(L.AFTER_SUMPRICE) %1 %2 GROUP BY 1 ORDER BY 1")
                 .arg(lines, kPosRepPeriodSql),
             {});
-        ASSERT_GT(sums.Rows.size(), 1);
-        ASSERT_EQ(report->FPercentCount, sums.Rows.size());
+        QMap<double, double> markedSums;
+        for (const QVariantList &row : marked.Rows)
+            markedSums.insert(row.at(0).toDouble(), row.at(1).toDouble());
+        ASSERT_GT(markedSums.size(), 1);
+        ASSERT_EQ(report->FPercentCount, percents.Rows.size());
         const QJsonObject cells = Saved(*report);
         const auto dict = [&report](const char *key) { return report->ExlRep->Dictionary().Find(QLatin1String(key))->Text(); };
         int summary = 0;
@@ -205,11 +247,11 @@ TEST_F(ByDiscount2Test, WorkbookTotalsPerPercentEqualTheLinesInBothModes)
                 summary = it.key().mid(1).toInt();
         ASSERT_GT(summary, 0);
         EXPECT_EQ(cells.value(QStringLiteral("C7")).toString(), dict(group ? "resPOSGrp" : "resabrPOS"));
-        for (int i = 0; i < int(sums.Rows.size()); ++i) {
+        for (int i = 0; i < int(percents.Rows.size()); ++i) {
             const QString col = ColumnToStr(5 + i);
-            EXPECT_EQ(cells.value(col + QStringLiteral("7")).toString(),
-                      TReport::PercentHeading(TReport::PercentKey(sums.Rows.at(i).at(0).toDouble(), 1), 1));
-            EXPECT_NEAR(cells.value(col + QString::number(summary)).toDouble(), sums.Rows.at(i).at(1).toDouble(), 0.02) << i;
+            const double percent = percents.Rows.at(i).at(0).toDouble();
+            EXPECT_EQ(cells.value(col + QStringLiteral("7")).toString(), TReport::PercentHeading(TReport::PercentKey(percent, 1), 1));
+            EXPECT_NEAR(cells.value(col + QString::number(summary)).toDouble(), markedSums.value(percent), 0.02) << i;
         }
         // Object footers: one per object with servicings.
         const QList<double> footers = RowsLabelled(cells, dict("resTotal"), QStringLiteral("E"));

@@ -319,9 +319,20 @@ void GetCardDiscountBalanse(TOraCall &call)
                               binds));
 }
 
+// The digits of a phone text as stored ("+7 (851) 241-41-87" gives
+// "78512414187"): the report lays them out itself.
+QString PhoneDigits(const QString &phone)
+{
+    QString digits;
+    for (const QChar ch : phone)
+        if (ch >= u'0' && ch <= u'9')
+            digits += ch;
+    return digits;
+}
+
 // GET_CARD_DISCOUNT_BALANSE_1: every line of the chosen cards in the period with
-// its percent rounded to PROUND decimals and the card's client (phone, address
-// "" when none), ordered by card and date.
+// its percent rounded to PROUND decimals and the card's client (the phone's
+// digits, address "" when none), ordered by card and date.
 void GetCardDiscountBalanse1(TOraCall &call)
 {
     const TPeriod period = CallPeriod(call);
@@ -330,15 +341,18 @@ void GetCardDiscountBalanse1(TOraCall &call)
     where.And({QStringLiteral("L.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}});
     QVariantList binds{digits};
     binds += where.Binds;
-    call.SetCursor(QStringLiteral("DATASET"),
-                   call.Query(QStringLiteral("SELECT L.CARD AS GRAPH_NUM, C.WHO || '-' || C.ID AS CLIENT_FIELD_FOR_FIND, "
-                                             "       C.ID AS CLIENT_ID, C.NAME AS CLIENT_NAME, NVL(C.PHONE, '') AS PHONE, "
-                                             "       NVL(C.ADDRESS, '') AS ADDRESS, L.DATEOF, L.AMOUNT, L.BEFORE_SUMPRICE, "
-                                             "       L.AFTER_SUMPRICE, L.DISCOUNT, ROUND(L.DISCOUNT_PERCENT, ?) AS DISCOUNT_PERCENT "
-                                             "  FROM SERVICING_LINE L JOIN CARD K ON K.NAME = L.CARD JOIN CLIENT C ON C.ID = K.CLIENT_ID "
-                                             " WHERE %1 ORDER BY L.CARD, L.DATEOF, L.ID")
-                                  .arg(where.Sql),
-                              binds));
+    const QString sql = QStringLiteral(
+        "SELECT L.CARD AS GRAPH_NUM, C.WHO || '-' || C.ID AS CLIENT_FIELD_FOR_FIND, "
+        "       C.ID AS CLIENT_ID, C.NAME AS CLIENT_NAME, NVL(C.PHONE, '') AS PHONE, "
+        "       NVL(C.ADDRESS, '') AS ADDRESS, L.DATEOF, L.AMOUNT, L.BEFORE_SUMPRICE, "
+        "       L.AFTER_SUMPRICE, L.DISCOUNT, ROUND(L.DISCOUNT_PERCENT, ?) AS DISCOUNT_PERCENT "
+        "  FROM SERVICING_LINE L JOIN CARD K ON K.NAME = L.CARD JOIN CLIENT C ON C.ID = K.CLIENT_ID "
+        " WHERE %1 ORDER BY L.CARD, L.DATEOF, L.ID");
+    TOraRowSet rows = call.Query(sql.arg(where.Sql), binds);
+    const int phone = rows.ColumnIndex(QStringLiteral("PHONE"));
+    for (QVariantList &row : rows.Rows)
+        row[phone] = PhoneDigits(row.at(phone).toString());
+    call.SetCursor(QStringLiteral("DATASET"), std::move(rows));
 }
 
 // CARD_MONTH_TURNOVER_SERVICES: per chosen card (and, with P_SERVICE 1, per

@@ -34,7 +34,7 @@ void UpdEmail(TOraCall &call)
 }
 
 // The servicing lines of one client (PID_CLIENT of kind PWHO) in the period;
-// with P_SEPARATE_IBS_TRN 1 only the goods lines. `S` is the service, `SV` the
+// the goods lines only with P_SEPARATE_IBS_TRN 1. `S` is the service, `SV` the
 // servicing, `L` the line.
 TSqlCondition ClientLines(TOraCall &call)
 {

@@ -97,12 +97,14 @@ void BonusCard(TOraCall &call)
 }
 
 // BONUS_CARD_WR_OFF: one row per write-off in the period of a card of the listed
-// clients: every servicing line with bonuses written off, at a listed point of
-// service and of a listed service; and every write-off move without a servicing
-// (the prizes taken at prize terminals; whatever the terminal, so that no
-// write-off is left out) at a terminal of a listed point of service, which has
-// no service and so passes the service list. POS is the point of service of the
-// line or of the move's terminal.
+// clients, so that a card's rows add up to the BNS_WROFF of BONUS_CARD (every
+// write-off move of the period): each servicing line with bonuses written off,
+// at a listed point of service and of a listed service; and each write-off move
+// that no such line carries, that is the prizes taken at prize terminals and the
+// cancellations of the bonus of a returned sale (any other write-off move
+// alike). Such a move is at the point of service of its servicing or of its
+// terminal, which must be listed; it passes the service list when it has no
+// servicing or its servicing has a line of a listed service.
 void BonusCardWrOff(TOraCall &call)
 {
     const TPeriod period = CallPeriod(call);
@@ -120,12 +122,17 @@ void BonusCardWrOff(TOraCall &call)
     TSqlCondition lines{QStringLiteral("L.BONUS_WRITTEN_OFF > 0 AND L.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}};
     lines.And(InListOrAll(QStringLiteral("L.ID_POS"), ServerConst::dtPOS));
     lines.And(InListOrAll(QStringLiteral("L.ID_SERVICE"), ServerConst::dtSERVICE));
-    TSqlCondition prizes{QStringLiteral("B.KIND = 2 AND B.ID_SERVICING IS NULL AND B.DATEOF BETWEEN ? AND ?"),
-                         {period.Start, period.End}};
-    prizes.And(InListOrAll(QStringLiteral("T.ID_POS"), ServerConst::dtPOS));
+    TSqlCondition moves{QStringLiteral("B.KIND = 2 AND B.DATEOF BETWEEN ? AND ? AND NOT EXISTS (SELECT 1 FROM SERVICING_LINE WL "
+                                       "WHERE WL.ID_SERVICING = B.ID_SERVICING AND WL.BONUS_WRITTEN_OFF > 0)"),
+                        {period.Start, period.End}};
+    moves.And(InListOrAll(QStringLiteral("NVL(SV.ID_POS, T.ID_POS)"), ServerConst::dtPOS));
+    moves.And({QStringLiteral("B.ID_SERVICING IS NULL OR NOT EXISTS (SELECT 1 FROM X$ARRAY WHERE DATA_TYPE = ?) "
+                              "OR EXISTS (SELECT 1 FROM SERVICING_LINE SL WHERE SL.ID_SERVICING = B.ID_SERVICING "
+                              "AND SL.ID_SERVICE IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = ?))"),
+               {ServerConst::dtSERVICE, ServerConst::dtSERVICE}});
     const TSqlCondition clients = InListOrAll(QStringLiteral("K.CLIENT_ID"), ServerConst::dtCLIENT);
 
-    const QVariantList binds = lines.Binds + prizes.Binds + clients.Binds;
+    const QVariantList binds = lines.Binds + moves.Binds + clients.Binds;
     call.SetCursor(QStringLiteral("P_DATA_SET"),
                    call.Query(QStringLiteral(
                                   "SELECT %1 FROM ("
@@ -133,12 +140,13 @@ void BonusCardWrOff(TOraCall &call)
                                   "        L.BONUS_WRITTEN_OFF AS WROFF"
                                   "   FROM SERVICING_LINE L WHERE %2"
                                   " UNION ALL"
-                                  " SELECT B.ID, 2, B.CARD, B.DATEOF, T.ID_POS, B.AMOUNT"
-                                  "   FROM BONUS_MOVE B JOIN TERMINAL T ON T.ID = B.TERMINAL WHERE %3) W "
+                                  " SELECT B.ID, 2, B.CARD, B.DATEOF, NVL(SV.ID_POS, T.ID_POS), B.AMOUNT"
+                                  "   FROM BONUS_MOVE B LEFT JOIN SERVICING SV ON SV.ID = B.ID_SERVICING"
+                                  "   LEFT JOIN TERMINAL T ON T.ID = B.TERMINAL WHERE %3) W "
                                   "  JOIN CARD K ON K.NAME = W.CARD "
                                   "  JOIN CLIENT C ON C.ID = K.CLIENT_ID "
                                   " WHERE %4 ORDER BY W.DATEOF, W.SRC, W.ID")
-                                  .arg(select, lines.Sql, prizes.Sql, clients.Sql),
+                                  .arg(select, lines.Sql, moves.Sql, clients.Sql),
                               binds));
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 // GET_AGENT_POS_SERVICE_BALANSE: per member point of service of the group
 // PID_GRPOS and per service (of the service list, empty: all; with
-// P_SEPARATE_IBS_TRN 1 only goods), the sums of the period's lines; the rows of
+// goods only with P_SEPARATE_IBS_TRN 1), the sums of the period's lines; the rows of
 // one point of service follow each other. NDS_AFTER_SUMPRICE is the tax held in
 // the sum after discount at the service's own rate: sum x rate / (100 + rate),
 // rounded to the kopeck per point of service and service.

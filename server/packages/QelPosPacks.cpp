@@ -16,7 +16,7 @@ namespace {
 // member's name in SUBPOS_FULLNAME), restricted to the services of the X$ARRAY
 // service list (empty: all), to the card scope PTYPECRD relative to the line's point
 // of service, to lines whose DISCOUNT_PERCENT lies within P_PERCENT_FROM..P_PERCENT_TO
-// (a null bound does not restrict) and, with P_SEPARATE_IBS_TRN 1, to goods lines.
+// (a null bound does not restrict), and to the lines other than goods unless P_SEPARATE_IBS_TRN is 1.
 // TYPE_DISCOUNT is the unit of the line's discount ("%" for the percent types 0 and
 // 1, " " + the currency measure for the sum types 2 and 3). FULL_DISCOUNT (point-of-
 // service mode) is the contract discount P_PERCENT of type P_DISCOUNT_TYPE applied to

@@ -54,8 +54,8 @@ double Threshold(TOraCall &call, const char *name)
 
 // GET_POS_CARD_TRN_ITEMS: the lines, at the point of service PID_POS (IS_GROUP
 // 0) or at the members of the group PID_POS (IS_GROUP 1) within the period, of
-// the services of the service list (empty: all), with P_SEPARATE_IBS_TRN 1 only
-// goods lines, whose amount is at least PAMOUNT and whose sum after discount is
+// the services of the service list (empty: all), goods lines only with
+// P_SEPARATE_IBS_TRN 1, whose amount is at least PAMOUNT and whose sum after discount is
 // at least PAFTER_SUMPRICE (a bound of 0 or null does not restrict), of every
 // card that has, among those lines, at least PTRNCOUNT servicings in one
 // interval of PTYPEINTERVAL: the calendar year, month, day, hour, ten minutes

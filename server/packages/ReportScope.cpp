@@ -33,11 +33,11 @@ TSqlCondition CardScopeCondition(TOraCall &call, const QString &param, const QSt
 TSqlCondition SeparateIbsCondition(TOraCall &call, const QString &param, const QString &service)
 {
     const QVariant value = call.In(param);
-    if (value.isNull() || value.toDouble() == 0)
+    if (!value.isNull() && value.toDouble() == 1)
         return {};
-    if (value.toDouble() != 1)
+    if (!value.isNull() && value.toDouble() != 0)
         call.Fail(QStringLiteral("%1: %2 must be 0 or 1, not \"%3\"").arg(call.ProcName(), param, value.toString()));
-    return {QStringLiteral("%1.SERVICE_TYPE = 'good'").arg(service), {}};
+    return {QStringLiteral("%1.SERVICE_TYPE <> 'good'").arg(service), {}};
 }
 
 TSqlCondition InListOrAll(const QString &column, const QString &dataType)

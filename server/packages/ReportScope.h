@@ -27,8 +27,9 @@ struct TSqlCondition {
 // `card` and `pos` are the aliases of a CARD row and a POS (or V_QEL_POS) row.
 TSqlCondition CardScopeCondition(TOraCall &call, const QString &param, const QString &card, const QString &pos);
 
-// P_SEPARATE_IBS_TRN: 1 keeps only the goods lines (services of type 'good', the
-// shop's transactions); 0 or null keeps every line. `service` is the alias of a
+// P_SEPARATE_IBS_TRN, "count the goods transactions": 1 counts the goods lines
+// (services of type 'good', the shop's transactions) along with fuel and other
+// services; 0 or null leaves the goods lines out. `service` is the alias of a
 // SERVICE row.
 TSqlCondition SeparateIbsCondition(TOraCall &call, const QString &param, const QString &service);
 

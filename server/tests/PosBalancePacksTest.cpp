@@ -93,8 +93,10 @@ TEST_F(PosBalancePacksTest, CardScopeGoodsRuleAndServiceListApplyWhereDeclared)
     // its cards.
     ExpectSums(*Run(QStringLiteral("GET_POS_SERVICE_BALANSE"), {{QStringLiteral("PID_POS"), 5}, {QStringLiteral("PTYPECRD"), 3}}),
                Direct(QStringLiteral("L.ID_POS = 5 AND K.EMITENT_ID = P.EMITENT_ID")), QStringLiteral("scope"));
+    ExpectSums(*Run(QStringLiteral("GET_POS_CARD_BALANSE"), {{QStringLiteral("P_SEPARATE_IBS_TRN"), 0}}),
+               Direct(QStringLiteral("L.ID_POS = 1 AND S.SERVICE_TYPE <> 'good'")), QStringLiteral("without goods"));
     ExpectSums(*Run(QStringLiteral("GET_POS_CARD_BALANSE"), {{QStringLiteral("P_SEPARATE_IBS_TRN"), 1}}),
-               Direct(QStringLiteral("L.ID_POS = 1 AND S.SERVICE_TYPE = 'good'")), QStringLiteral("goods"));
+               Direct(QStringLiteral("L.ID_POS = 1")), QStringLiteral("with goods"));
     // The prices procedure declares no card scope: every card counts whatever is sent.
     ExpectSums(*Run(QStringLiteral("GET_POS_BASEPRICE_BALANSE"), {{QStringLiteral("PID_POS"), 5}, {QStringLiteral("PTYPECRD"), 3}}),
                Direct(QStringLiteral("L.ID_POS = 5")), QStringLiteral("prices"));

@@ -28,11 +28,12 @@ TEST_F(PosLinePacksTest, LinesWithTheirCardsEmitentByEmitent)
     // Both emitents' cards are served at point of service 1.
     EXPECT_EQ(Select(QStringLiteral("SELECT COUNT(DISTINCT K.EMITENT_ID) FROM SERVICING_LINE L JOIN CARD K ON K.NAME = L.CARD "
                                     "WHERE L.ID_POS = 1")).Rows.first().value(0).toInt(), 2);
-    const TOraRowSetPtr goods = Run(QStringLiteral("GET_POS_TRN_OF_EMITENT"), {{QStringLiteral("P_SEPARATE_IBS_TRN"), 1}});
-    const QVariantList goodsDirect = Direct(QStringLiteral("L.ID_POS = 1 AND S.SERVICE_TYPE = 'good'"));
-    EXPECT_GT(goods->Rows.size(), 0);
-    EXPECT_EQ(goods->Rows.size(), goodsDirect.value(0).toInt());
-    EXPECT_NEAR(Sum(*goods, "SUMPRICE"), goodsDirect.value(4).toDouble(), 0.02);
+    // Unticked, goods transactions are left out; the goods lines are there.
+    const TOraRowSetPtr noGoods = Run(QStringLiteral("GET_POS_TRN_OF_EMITENT"), {{QStringLiteral("P_SEPARATE_IBS_TRN"), 0}});
+    const QVariantList noGoodsDirect = Direct(QStringLiteral("L.ID_POS = 1 AND S.SERVICE_TYPE <> 'good'"));
+    EXPECT_GT(Direct(QStringLiteral("L.ID_POS = 1 AND S.SERVICE_TYPE = 'good'")).value(0).toInt(), 0);
+    EXPECT_EQ(noGoods->Rows.size(), noGoodsDirect.value(0).toInt());
+    EXPECT_NEAR(Sum(*noGoods, "SUMPRICE"), noGoodsDirect.value(4).toDouble(), 0.02);
 }
 
 TEST_F(PosLinePacksTest, TurnoverPerServicePriceAndDiscountWithinTheRange)

@@ -54,7 +54,7 @@ protected:
                          {QStringLiteral("PDATEOFEND"), QDateTime(QDate(2026, 11, 20), QTime(0, 0))},
                          {QStringLiteral("P_PERCENT_FROM"), 0},
                          {QStringLiteral("P_PERCENT_TO"), 100},
-                         {QStringLiteral("P_SEPARATE_IBS_TRN"), 0}};
+                         {QStringLiteral("P_SEPARATE_IBS_TRN"), 1}};
         for (auto it = overrides.begin(); it != overrides.end(); ++it)
             args.insert(it.key(), it.value());
         return Call(QStringLiteral("QEL_REPORT_PACK"), QStringLiteral("GET_POS_TRN"), args)->OutCursor(QStringLiteral("DATASET"));
@@ -146,9 +146,10 @@ TEST_F(PosReportPacksTest, ServiceListDiscountRangeAndGoodsRuleRestrictTheLines)
     const TOraRowSetPtr range = PosTrn({{QStringLiteral("P_PERCENT_FROM"), 1}, {QStringLiteral("P_PERCENT_TO"), 3}});
     EXPECT_EQ(range->Rows.size(),
               Value(kLines.arg(QStringLiteral("L.ID_POS = 1 AND L.DISCOUNT_PERCENT BETWEEN 1 AND 3"))).toInt());
-    const TOraRowSetPtr goods = PosTrn({{QStringLiteral("P_SEPARATE_IBS_TRN"), 1}});
-    EXPECT_EQ(goods->Rows.size(), Value(kLines.arg(QStringLiteral("L.ID_POS = 1 AND S.SERVICE_TYPE = 'good'"))).toInt());
-    EXPECT_GT(goods->Rows.size(), 0);
+    // Without goods transactions the goods lines are left out.
+    const TOraRowSetPtr noGoods = PosTrn({{QStringLiteral("P_SEPARATE_IBS_TRN"), 0}});
+    EXPECT_EQ(noGoods->Rows.size(), Value(kLines.arg(QStringLiteral("L.ID_POS = 1 AND S.SERVICE_TYPE <> 'good'"))).toInt());
+    EXPECT_LT(noGoods->Rows.size(), Value(kLines.arg(QStringLiteral("L.ID_POS = 1"))).toInt());
 }
 
 TEST_F(PosReportPacksTest, ContractDiscountOfTheLine)
