@@ -25,6 +25,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int ClickGuardMs = 300;
@@ -213,12 +215,24 @@ bool TDecoratedMainBaseForm_1::HasMarkedRecords()
     return found;
 }
 
+int TDecoratedMainBaseForm_1::ClickGuardWait() const
+{
+    const QDateTime now = Now();
+    qint64 wait = 0;
+    if (m_lastRunEnd.isValid())
+        wait = std::max(wait, RunGuardMs - m_lastRunEnd.msecsTo(now));
+    if (m_lastClick.isValid())
+        wait = std::max(wait, ClickGuardMs - m_lastClick.msecsTo(now));
+    return static_cast<int>(wait);
+}
+
 void TDecoratedMainBaseForm_1::RunReports()
 {
     const QDateTime now = Now();
     const bool ignored = (m_lastRunEnd.isValid() && m_lastRunEnd.msecsTo(now) < RunGuardMs) ||
                          (m_lastClick.isValid() && m_lastClick.msecsTo(now) < ClickGuardMs);
     m_lastClick = now;
+    m_lastClickIgnored = ignored;
     if (ignored)
         return;
     SetRunning(true);
