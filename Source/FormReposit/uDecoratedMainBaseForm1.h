@@ -198,6 +198,9 @@ public:
     TDBItemList *ItemList() const { return m_itemList.get(); }
     TMyParams *Params() const { return m_params.get(); }
     QString NameField = QStringLiteral("NAME");
+    // The field of a query whose text names an object (the top strip, the
+    // object caption of a report): NameField here.
+    virtual QString GetNameField(TDataSet *query);
     QString RememberedKeyField = QStringLiteral("ROWID_QUERY");
 
 protected:

@@ -348,7 +348,7 @@ bool TDecoratedMainBaseForm_1::RunReportForObjects(TRepCaptionItem *item, int in
     TOraQuery *query = MainQuery();
     const QString prefix = item->ObjectCaption.isEmpty() ? QString() : item->ObjectCaption + QStringLiteral(" ");
     const auto nameText = [this, query]() {
-        TField *field = query ? query->FindField(NameField) : nullptr;
+        TField *field = query ? query->FindField(GetNameField(query)) : nullptr;
         return field ? field->DisplayText() : QString();
     };
     if (ReportSettings1->UseCurrentRecord()) {
