@@ -92,14 +92,18 @@ void TFrmSelFromDataSet::OpenText(const QString &sqlText)
     };
     const TColumnText columns[] = {{"RCHECK", rstr_to_Choice}, {"ID", rstrNumber},         {"NAME", rstrTitle},
                                    {"DESCRIPTION", rstrComment}, {"STORED_VALUE", rstr_KeeperValue}};
-    QList<TShownField> shown;
+    // The known columns go first, in this order, labelled and at most 45
+    // characters wide; every other column of the text stays as it came.
+    int position = 0;
     for (const TColumnText &column : columns) {
-        if (TField *field = SP_DS->FindField(QLatin1String(column.Name))) {
-            field->SetDisplayWidth(qMin(field->DisplayWidth(), 45));
-            shown << TShownField{field->FieldName(), ResStr(column.Label)};
-        }
+        TField *field = SP_DS->FindField(QLatin1String(column.Name));
+        if (!field)
+            continue;
+        field->SetIndex(position++);
+        field->SetDisplayLabel(ResStr(column.Label));
+        field->SetDisplayWidth(qMin(field->DisplayWidth(), 45));
+        field->SetVisible(true);
     }
-    ShowOnlyFields(SP_DS, shown);
     if (TField *stored = SP_DS->FindField(QStringLiteral("STORED_VALUE")))
         stored->SetVisible(false);
     SetMultiSelect(sqlText.contains(QLatin1String("RCHECK")));

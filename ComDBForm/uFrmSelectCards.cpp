@@ -245,6 +245,13 @@ void TFrmSelectCards::LoadCards()
     vtCards->First();
 }
 
+// Long lists may be marked on the server.
+void TFrmSelectCards::AfterCreate()
+{
+    TSelectBaseFrm::AfterCreate();
+    CreateServerMarking();
+}
+
 void TFrmSelectCards::LoadGlyphs()
 {
     TSelectBaseFrm::LoadGlyphs();

@@ -68,6 +68,7 @@ public:
 
 protected:
     void CreateComponents() override;
+    void AfterCreate() override;
     void LoadGlyphs() override;
     void FormCreate(QObject *sender) override;
     void FormShow(QObject *sender) override;

@@ -94,6 +94,13 @@ void TFrmSelectClient::CreateComponents()
     OkBtn->OnClick = TNotifyEvent(this, [this](QObject *s) { OkBtnClick(s); });
 }
 
+// Long lists may be marked on the server.
+void TFrmSelectClient::AfterCreate()
+{
+    TSelectBaseFrm::AfterCreate();
+    CreateServerMarking();
+}
+
 void TFrmSelectClient::LoadGlyphs()
 {
     TSelectBaseFrm::LoadGlyphs();

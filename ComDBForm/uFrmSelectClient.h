@@ -51,6 +51,7 @@ public:
 
 protected:
     void CreateComponents() override;
+    void AfterCreate() override;
     void LoadGlyphs() override;
     void FormShow(QObject *sender) override;
     void OkBtnClick(QObject *sender);

@@ -1,5 +1,7 @@
 #include "uSelectBaseFrm.h"
 
+#include "uRCheckingObject.h"
+
 #include "Pelmora/Pelmora.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
@@ -28,6 +30,8 @@ TSelectBaseFrm::TSelectBaseFrm(QObject *owner, bool multiSelect, const QString &
     : TDlgBaseForm(owner, session, shema, false, 0), m_initialMultiSelect(multiSelect)
 {
 }
+
+TSelectBaseFrm::~TSelectBaseFrm() = default;
 
 void TSelectBaseFrm::AfterConstruction()
 {
@@ -343,3 +347,42 @@ void TSelectBaseFrm::ShowNoRecordsBeforeOpen()
 void TSelectBaseFrm::actSelectAllExecute(QObject *) { CheckAllRecords(FindGridByQuery(Query())); }
 void TSelectBaseFrm::actRemSelectionExecute(QObject *) { UnCheckAllRecords(FindGridByQuery(Query())); }
 void TSelectBaseFrm::actInvertSelectionExecute(QObject *) { InvertCheckRecords(FindGridByQuery(Query())); }
+
+// --- server-side marking -----------------------------------------------------------------------
+
+void TSelectBaseFrm::CreateServerMarking()
+{
+    m_serverThreshold = 100;
+    m_checking = std::make_unique<TRCheckingObject>(GetSession(), ScrollList(), GetShema());
+    m_checking->InitQueries();
+}
+
+bool TSelectBaseFrm::IsServerRCheck(TDataSet *dataSet, int kind)
+{
+    auto *query = qobject_cast<TOraQuery *>(dataSet);
+    if (!m_checking || !query || query->RecordCount() < m_serverThreshold)
+        return false;
+    if (!m_checking->CanRChecking(query))
+        return false;
+    return TDlgBaseForm::IsServerRCheck(dataSet, kind);
+}
+
+TDataSetEvent TSelectBaseFrm::GetRCheckServerHandler(TDataSet *, int kind)
+{
+    if (!m_checking || (kind != rckCheckAll && kind != rckUnCheckAll && kind != rckInvert))
+        return {};
+    return TDataSetEvent(this, [this, kind](TDataSet *dataSet) {
+        auto *query = qobject_cast<TOraQuery *>(dataSet);
+        if (!query)
+            return;
+        m_checking->RunRCHECK(query, kind);
+        query->Refresh();
+    });
+}
+
+TDataSetEvent TSelectBaseFrm::GetRCheckAfterHandler(TDataSet *, int kind)
+{
+    if (!m_checking || (kind != rckCheckAll && kind != rckUnCheckAll && kind != rckInvert))
+        return {};
+    return TDataSetEvent(this, [](TDataSet *) {});
+}

@@ -16,6 +16,7 @@
 
 class TAction;
 class TDataSource;
+class TRCheckingObject;
 class TDBNavigator;
 class TStringList;
 class TToolBar;
@@ -25,6 +26,7 @@ class TSelectBaseFrm : public TDlgBaseForm {
     Q_OBJECT
 public:
     TSelectBaseFrm(QObject *owner, bool multiSelect, const QString &shema, TOraSession *session);
+    ~TSelectBaseFrm() override;
 
     void AfterConstruction() override;
 
@@ -63,6 +65,16 @@ public:
     virtual void ShowNoRecordsBeforeOpen();
     virtual bool IsAllSelected(TDBItemList *list);
 
+    // Server-side marking (client and card pickers, see CreateServerMarking):
+    // an Oracle RCHECK query of at least ServerMarkingThreshold rows that the
+    // checking object accepts is marked, unmarked or inverted on the server.
+    bool IsServerRCheck(TDataSet *query, int kind) override;
+    TDataSetEvent GetRCheckServerHandler(TDataSet *query, int kind) override;
+    TDataSetEvent GetRCheckAfterHandler(TDataSet *query, int kind) override;
+    TRCheckingObject *CheckingObject() const { return m_checking.get(); }
+    int ServerMarkingThreshold() const { return m_serverThreshold; }
+    void SetServerMarkingThreshold(int rows) { m_serverThreshold = rows; }
+
     // Form resource.
     TToolBar *ToolBar3 = nullptr;
     TDBNavigator *DBNavigator3 = nullptr;
@@ -89,6 +101,9 @@ protected:
     void MarkListItems();
     // Sets the mark of the current row of the query (never clears it).
     void CheckCurrentRow(TDataSet *query);
+    // The checking object over the picker's queries, and the threshold of 100
+    // rows; without it every marking runs on the rows at hand.
+    void CreateServerMarking();
     // The list being filled by GetList (not owned), nullptr outside it.
     TDBItemList *List() const { return FList; }
 
@@ -103,6 +118,8 @@ private:
     void GridDblClick(QObject *sender);
 
     bool m_initialMultiSelect = false;
+    std::unique_ptr<TRCheckingObject> m_checking;
+    int m_serverThreshold = 0;
 };
 
 // Names a component as the form resource does.

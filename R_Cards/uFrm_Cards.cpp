@@ -308,6 +308,7 @@ void TFrm_Cards::CreateParamPages()
     const QString fax = QStringLiteral("Отображать факс клиента");
 
     TGroupBox *p = Page(0);
+    GroupBoxRep0 = p;
     ChBoxSumAmount0 = Make<TCheckBox>(this, p, "ChBoxSumAmount0", sumAmount);
     chkRealizedTurnoverBonus0 = Make<TCheckBox>(this, p, "chkRealizedTurnoverBonus0", QStringLiteral("Списания бонусов"));
     chkUseIBSTrn = Make<TCheckBox>(this, p, "chkUseIBSTrn", ibs);
@@ -363,6 +364,7 @@ void TFrm_Cards::CreateParamPages()
     ChBoxSumAmount5 = Make<TCheckBox>(this, p, "ChBoxSumAmount5", sumAmount);
     Make<TLabel>(this, p, "lblRound6", QStringLiteral("округление процента скидки до"));
     spnedtDscntRound2 = RoundSpin(this, p, "spnedtDscntRound2");
+    spnedtDscntRound2->OnExit = TNotifyEvent(this, &TFrm_Cards::spnedtDscntRound2Exit);
     Make<TLabel>(this, p, "lblRound6b", QStringLiteral("знаков после запятой"));
 
     p = Page(7);

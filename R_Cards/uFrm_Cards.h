@@ -75,6 +75,8 @@ public:
     bool CanReportObject(TDataSet *query, QString &reason) override;
     bool HasMarkedRecords() override;
     void GetNoObjectsText(QString &text) override;
+    QString GetNameField(TDataSet *query) override;
+    void GridReport() override;
     void ApplyFilter() override {}
     void GetEMailFromFields(TDataSet *fields, QString &address) override;
     void FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report) override;
@@ -142,6 +144,7 @@ public:
     TNumberEdit *numedtDscntRange1 = nullptr, *numedtDscntRange2 = nullptr, *numedtDscntRangeB12 = nullptr,
                 *numedtDscntRangeE12 = nullptr;
     TSpinEdit *spnedtDscntRound1 = nullptr, *spnedtDscntRound2 = nullptr;
+    TGroupBox *GroupBoxRep0 = nullptr;
     TComboBox *CmBoxTypeCard = nullptr;
     TEditPanel *EditPan_Pos = nullptr, *EditPan_SrvList = nullptr, *edpaSrvListCard = nullptr,
                *edpnlPOSMonthTurnover = nullptr, *edShemCard = nullptr, *edpnServiceOil = nullptr,
@@ -176,9 +179,11 @@ public:
     void ReportSettings1SettingsChange(QObject *sender);
     void rdgrpEMailClick(QObject *sender);
     void AfterTranslate() override;
+    void spnedtDscntRound2Exit(QObject *sender);
 
 protected:
     void CreateComponents() override;
+    void SetCaptions() override;
     void FormCreate(QObject *sender) override;
     void FormShow(QObject *sender) override;
     void FormDestroy(QObject *sender) override;

@@ -131,6 +131,57 @@ void TFrm_Cards::AfterTranslate()
         bar->ArrangeButtons();
 }
 
+// The two detail labels change their text with the card; they and the first
+// report's page are translated with the window (the base registers every
+// component of the window already; a second registration changes nothing).
+void TFrm_Cards::SetCaptions()
+{
+    TDecoratedMainBaseForm_QEL::SetCaptions();
+    AddTranslatedComponent(m_detail1.MiddleLabel);
+    AddTranslatedComponent(m_detail2.MiddleLabel);
+    AddTranslatedComponent(GroupBoxRep0);
+}
+
+// Without a name field of the window's own, a card list names its rows by the
+// card number and the sub-group list by the sub-group's number.
+QString TFrm_Cards::GetNameField(TDataSet *query)
+{
+    const QString inherited = TDecoratedMainBaseForm_QEL::GetNameField(query);
+    if (!inherited.isEmpty())
+        return inherited;
+    if (query == OraQuery1 || query == OraQueryClientCards || query == Q_SubGroupItems)
+        return QStringLiteral("NAME");
+    if (query == Q_CrdSubGroup)
+        return QStringLiteral("ID_SUBGROUP");
+    return QString();
+}
+
+// The client list reports each client's cards under it; the group lists
+// their sub-groups and the sub-groups their cards.
+void TFrm_Cards::GridReport()
+{
+    const std::pair<TDBGrid *, TDBGrid *> pairs[] = {{DBGridClient, DBGridCardClient},
+                                                     {DBGrid_CrdGroup, DBGrid_SubGroup},
+                                                     {DBGrid_SubGroup, DBGrid_SubGroupItems}};
+    TCustomDBGrid *focused = GetActiveGrid();
+    for (const auto &[master, detail] : pairs) {
+        if (focused == master) {
+            GridReportMasterDetail(master, detail);
+            return;
+        }
+    }
+    TDecoratedMainBaseForm_QEL::GridReport();
+}
+
+// A text that is no whole number leaves 0 decimals.
+void TFrm_Cards::spnedtDscntRound2Exit(QObject *)
+{
+    bool ok = false;
+    spnedtDscntRound2->Text().trimmed().toInt(&ok);
+    if (!ok)
+        spnedtDscntRound2->SetValue(0);
+}
+
 // --- going between the lists ------------------------------------------------------------------------
 
 // From a card to its client and the same card among the client's cards. The

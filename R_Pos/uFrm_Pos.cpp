@@ -586,6 +586,12 @@ void TFrm_Pos::FormShow(QObject *sender)
     }
     SetCurrentDataSet(OraQuery1);
     UpdateReportAvailability();
+    // The amount and cost limits of the card-transaction page show the
+    // decimals the server gives amounts and costs.
+    numedtAmount6->SetDecimals(GetDigitsAfterPointAmount());
+    numedtAmount6->SetDisplayFormat(GetAmountFormat());
+    numedtAfterSumPrice6->SetDecimals(GetDigitsAfterPointCost());
+    numedtAfterSumPrice6->SetDisplayFormat(GetCostFormat());
 }
 
 void TFrm_Pos::FormDestroy(QObject *sender)
@@ -840,13 +846,24 @@ void TFrm_Pos::ReportListClicked()
 
 // --- belonging filter ---------------------------------------------------------------------------
 
+// "Все" switches every filter of the list off, the selection filter
+// included, and leaves the filter text as it is; the next belonging or
+// selection choice filters again.
 void TFrm_Pos::rgPOSBelongingClick(QObject *)
 {
-    ApplyBelonging(rgPOSBelonging->ItemIndex());
+    const int choice = rgPOSBelonging->ItemIndex();
+    if (choice != 2) {
+        ApplyBelonging(choice);
+        return;
+    }
+    FBelongingFilter.clear();
+    TDataSet *list = PageControlItems->ActivePage() == TS_GRPOS ? static_cast<TDataSet *>(V_POSGROUPITEM)
+                                                                : static_cast<TDataSet *>(OraQuery1);
+    list->SetFiltered(false);
 }
 
 // The belonging condition is kept apart from the selection filter: the list's
-// filter is rebuilt from both, and "all" drops only the belonging condition.
+// filter is rebuilt from both.
 void TFrm_Pos::ApplyBelonging(int choice)
 {
     FBelongingFilter = choice == 0 ? QStringLiteral("MYEMITENT = 1")
@@ -859,8 +876,7 @@ void TFrm_Pos::ApplyBelonging(int choice)
         return;
     }
     ApplyFilter();
-    if (OraQuery1->Filter().isEmpty())
-        OraQuery1->SetFiltered(false);
+    OraQuery1->SetFiltered(!OraQuery1->Filter().isEmpty());
 }
 
 void TFrm_Pos::GetTrailingFilter(QString &term)

@@ -17,7 +17,10 @@
 #include "xls/ExcelHooks.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -211,7 +214,7 @@ void TScriptRunner::RunStep(const TScriptStep &step)
     else if (verb == QLatin1String("set"))
         Set(args.at(0), args.at(1));
     else if (verb == QLatin1String("run"))
-        Press(QStringLiteral("RepBtn"), QStringLiteral("run"));
+        PressRun();
     else if (verb == QLatin1String("send"))
         Press(QStringLiteral("btnByEmail"), QStringLiteral("send"));
     else if (verb == QLatin1String("answer"))
@@ -516,6 +519,25 @@ void TScriptRunner::Press(const QString &name, const QString &what)
         throw EScriptError(QStringLiteral("TScriptRunner.Press: %1: %2 is %3").arg(what, name, button->Enabled() ? QStringLiteral("hidden") : QStringLiteral("disabled")));
     RunUserEvent([button] { button->Click(); });
     Settle();
+}
+
+// The report window tells through its properties how long its click guard
+// still ignores a click on the run button and whether it ignored the last one.
+int TScriptRunner::ClickGuardWait() const
+{
+    return m_window ? m_window->property("clickGuardWait").toInt() : 0;
+}
+
+void TScriptRunner::PressRun()
+{
+    Settle();
+    for (int wait = ClickGuardWait(); wait > 0; wait = ClickGuardWait()) {
+        QThread::msleep(static_cast<unsigned long>(std::min(wait, 50)));
+        Application()->ProcessMessages();
+    }
+    Press(QStringLiteral("RepBtn"), QStringLiteral("run"));
+    if (m_window && m_window->property("lastClickIgnored").toBool())
+        m_out << "run: the window's click guard ignored the press; nothing ran\n";
 }
 
 void TScriptRunner::Answer(const QString &answer)

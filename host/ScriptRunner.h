@@ -5,6 +5,10 @@
 // workbook shown or printed are written to the output; nothing is shown on
 // screen and no workbook goes to a viewer or printer.
 //
+// `run` waits until the window's click guard takes a click on the run button
+// (a report window ignores one too soon after its last run or click), and a
+// press the guard still ignored is written to the output.
+//
 // A question box takes the answer of the last `answer` step(s) before it.
 // The run stops with a failure naming the step on an unknown name, a
 // question no `answer` step answered, an answer that no question took, an
@@ -61,6 +65,8 @@ private:
     void Folder(const QString &path);
     void Set(const QString &name, const QString &value);
     void Press(const QString &name, const QString &what);
+    void PressRun();
+    int ClickGuardWait() const;
     void Answer(const QString &answer);
     void Close();
 

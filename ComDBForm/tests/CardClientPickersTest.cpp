@@ -9,11 +9,14 @@
 #include "uSelectClientByGroup.h"
 #include "uSelectShemCard.h"
 #include "uBaseFormSettings.h"
+#include "uComFunctionsMarks.h"
+#include "uRcheckObjectsDM.h"
 
 #include "PickerTestSupport.h"
 
 #include "Pelmora/Pelmora.h"
 #include "data/ClientDataSet.h"
+#include "ora/OraDataSet.h"
 #include "vcl/DBCtrls.h"
 #include "vcl/Buttons.h"
 #include "vcl/ExtCtrls.h"
@@ -282,6 +285,59 @@ TEST_F(CardClientPickersTest, ClientsOkWalksTheMarkedRowsAndRefusesWithoutAMark)
     EXPECT_FALSE(GetClients(m_session.get(), kSchema, &list));
     EXPECT_EQ(filterIndex, 2);
     EXPECT_EQ(m_sink.Texts(), QStringList{ResStr(rstr_msg_NotSelectedRecords)});
+}
+
+// A list with server-held marks (the mark join of the plug-in windows) over
+// the rows of `from`, owned by the picker.
+TOraQuery *MarkJoinList(TSelectBaseFrm *picker, TOraSession *session, const char *name, const QString &from,
+                        const QString &rowId)
+{
+    auto *query = new TOraQuery(picker);
+    query->SetName(QLatin1String(name));
+    query->SetSession(session);
+    query->SetSQL({QStringLiteral("SELECT CASE WHEN X.ROWID_QUERY IS NULL THEN '-' ELSE '+' END AS RCHECK, L.*"),
+                   QStringLiteral("FROM (SELECT ") + rowId + QStringLiteral(" AS ROWID_QUERY FROM ") + from +
+                       QStringLiteral(") L"),
+                   QStringLiteral("LEFT JOIN &shema.X$ORDER_LINES_REPORT X ON X.GUID_SERVICE = &GUID_SERVICE"),
+                   QStringLiteral("  AND X.NAME_QUERY = &NAME_QUERY AND X.ROWID_QUERY = L.ROWID_QUERY")});
+    query->MacroByName(QStringLiteral("shema")).SetValue(kSchema);
+    SetRcheckMacroText(query->MacroByName(QStringLiteral("GUID_SERVICE")), RcheckServiceGUID());
+    SetRcheckMacroText(query->MacroByName(QStringLiteral("NAME_QUERY")), query->Name());
+    query->Open();
+    return query;
+}
+
+TEST_F(CardClientPickersTest, LongListsAreMarkedOnTheServerShortListsAndTheCardTableLocally)
+{
+    auto *picker = Create<TFrmSelectClient>(nullptr, true, kSchema, m_session.get());
+    picker->Query()->Open();
+    EXPECT_FALSE(picker->IsServerRCheck(picker->Query(), rckCheckAll)) << "the client list holds no server marks";
+    TOraQuery *pairs = MarkJoinList(picker, m_session.get(), "PAIRS", QStringLiteral("QEL.V_QEL_CARD C, QEL.V_QEL_POS P"),
+                                    QStringLiteral("C.ROWID_QUERY || P.ROWID_QUERY"));
+    TOraQuery *cards = MarkJoinList(picker, m_session.get(), "CARDS", QStringLiteral("QEL.V_QEL_CARD C"),
+                                    QStringLiteral("C.ROWID_QUERY"));
+    ASSERT_GE(pairs->RecordCount(), 100);
+    ASSERT_LT(cards->RecordCount(), 100);
+    EXPECT_FALSE(picker->IsServerRCheck(cards, rckCheckAll));
+    for (int kind : {rckCheckAll, rckUnCheckAll, rckInvert})
+        EXPECT_TRUE(picker->IsServerRCheck(pairs, kind)) << kind;
+
+    const auto serverMarks = [this](const char *name) {
+        return Scalar(QStringLiteral("SELECT COUNT(*) FROM X$ORDER_LINES_REPORT WHERE NAME_QUERY = ?"),
+                      {QLatin1String(name)}).toInt();
+    };
+    picker->SetAllRecordsChecked(pairs, false);
+    EXPECT_EQ(serverMarks("PAIRS"), pairs->RecordCount());
+    EXPECT_EQ(pairs->RecordCount(), Scalar(QStringLiteral("SELECT COUNT(*) FROM V_QEL_CARD, V_QEL_POS")).toInt());
+    pairs->First();
+    EXPECT_EQ(pairs->FieldByName(QStringLiteral("RCHECK"))->AsString(), QStringLiteral("+")) << "the list is read again";
+    TBaseForm::SetAllRecordsUnchecked(picker, pairs, false);
+    EXPECT_EQ(serverMarks("PAIRS"), 0);
+
+    auto *cardPicker = Create<TFrmSelectCards>(nullptr, true, kSchema, m_session.get());
+    EXPECT_FALSE(cardPicker->IsServerRCheck(cardPicker->vtCards, rckCheckAll)) << "the card grid shows a table";
+    cardPicker->Free();
+    picker->Free();
 }
 
 TEST_F(CardClientPickersTest, ClientGroupsGiveTheGroupOrItsClients)

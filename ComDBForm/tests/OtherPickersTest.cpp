@@ -15,6 +15,7 @@
 #include "PickerTestSupport.h"
 
 #include "Pelmora/Pelmora.h"
+#include "ora/OraStoredProc.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/testing/WindowChecks.h"
 
@@ -209,6 +210,27 @@ TEST_F(OtherPickersTest, GenericRowsGiveTheirColumnsAsPairs)
     EXPECT_EQ(ids[1].toList().value(1).toInt(), first);
     EXPECT_EQ(ids[2].toList().value(0).toString(), QStringLiteral("NAME"));
     EXPECT_EQ(ids[2].toList().value(1).toString(), list.GetItem(0)->Name());
+}
+
+TEST_F(OtherPickersTest, GenericColumnsAreLaidOutNamedFirstAndTheOthersStayShown)
+{
+    auto *picker = Create<TFrmSelFromDataSet>(nullptr, false, kSchema, m_session.get());
+    picker->OpenText(QStringLiteral("SELECT MEASUREMENT, NAME || NAME || NAME AS STORED_VALUE, NAME, ID, "
+                                    "NAME || NAME || NAME AS DESCRIPTION, '-' AS RCHECK FROM QEL.V_QEL_SERVICE"));
+    QStringList order;
+    QStringList shown;
+    for (TField *field : picker->SP_DS->Fields()) {
+        order << field->FieldName();
+        if (field->Visible())
+            shown << field->FieldName();
+    }
+    EXPECT_EQ(order, QStringList({"RCHECK", "ID", "NAME", "DESCRIPTION", "STORED_VALUE", "MEASUREMENT"}));
+    EXPECT_EQ(shown, QStringList({"RCHECK", "ID", "NAME", "DESCRIPTION", "MEASUREMENT"}));
+    EXPECT_EQ(picker->SP_DS->FieldByName(QStringLiteral("NAME"))->DisplayLabel(), ResStr(rstrTitle));
+    for (const char *name : {"RCHECK", "ID", "NAME", "DESCRIPTION", "STORED_VALUE"})
+        EXPECT_LE(picker->SP_DS->FieldByName(QLatin1String(name))->DisplayWidth(), 45) << name;
+    EXPECT_TRUE(picker->MultiSelect());
+    picker->Free();
 }
 
 TEST_F(OtherPickersTest, ANonSelectTextIsRefusedAndChangesNothing)

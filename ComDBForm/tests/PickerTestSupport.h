@@ -8,6 +8,7 @@
 #include "uDastrelInt.h"
 #include "uItemID.h"
 #include "uOvxResLib.h"
+#include "uRcheckObjectsDM.h"
 
 #include "data/DataSet.h"
 #include "data/Field.h"
@@ -30,6 +31,9 @@ protected:
             QFile::link(QStringLiteral(QEL_TEST_HOST_DIR) + QLatin1String(name), m_host.Path() + QLatin1String(name));
         uOvxResLib::FinalizeOvxResLib();
         uOvxResLib::InitOvxResLib();
+        // The service whose server-held marks the pickers use, as the
+        // library's own service list gives it.
+        SetRcheckServiceGUID(QStringLiteral("FF0499BB-A10C-485E-AD76-59B5DEE665E7"));
     }
     void TearDown() override
     {

@@ -115,6 +115,55 @@ TEST_F(CardsWindowTest, OptionsFollowTheirParametersAcrossPages)
     w->Free();
 }
 
+TEST_F(CardsWindowTest, JunkInTheRoundingOfPageSixLeavesNoDecimals)
+{
+    auto *w = Make();
+    ASSERT_TRUE(static_cast<bool>(w->spnedtDscntRound2->OnExit)) << "the page-6 rounding checks its text on exit";
+    w->spnedtDscntRound2->SetValue(3);
+    for (const char *text : {"", "abc"}) {
+        w->spnedtDscntRound2->SetText(QLatin1String(text));
+        w->spnedtDscntRound2->OnExit(w->spnedtDscntRound2);
+        EXPECT_EQ(w->spnedtDscntRound2->Value(), 0) << text;
+    }
+    EXPECT_EQ(Param(w, "DSCNTRound").toInt(), 0);
+    w->spnedtDscntRound2->SetValue(4);
+    w->spnedtDscntRound2->OnExit(w->spnedtDscntRound2);
+    EXPECT_EQ(w->spnedtDscntRound2->Value(), 4);
+    w->Free();
+}
+
+TEST_F(CardsWindowTest, WithoutANameFieldOfItsOwnEachListNamesItsRowsByNumber)
+{
+    auto *w = Make();
+    EXPECT_EQ(w->GetNameField(w->Q_CrdSubGroup), QStringLiteral("NAME")) << "the window's own name field first";
+    w->NameField.clear();
+    const std::pair<TDataSet *, QString> cases[] = {{w->OraQuery1, QStringLiteral("NAME")},
+                                                    {w->OraQueryClientCards, QStringLiteral("NAME")},
+                                                    {w->Q_SubGroupItems, QStringLiteral("NAME")},
+                                                    {w->Q_CrdSubGroup, QStringLiteral("ID_SUBGROUP")},
+                                                    {w->OraQueryClient, QString()},
+                                                    {w->Q_CrdGroup, QString()}};
+    for (const auto &[query, field] : cases)
+        EXPECT_EQ(w->GetNameField(query), field) << query->objectName().toStdString();
+    w->Free();
+}
+
+TEST_F(CardsWindowTest, TheClientListReportsEachClientsCardsUnderIt)
+{
+    auto *w = Make();
+    w->PageControlCards->SelectPage(w->TS_CLNT);
+    ASSERT_FALSE(w->OraQueryClientCards->IsEmpty());
+    const QString client = w->OraQueryClient->FieldByName(QStringLiteral("Caption"))->AsString();
+    const QString card = w->OraQueryClientCards->FieldByName(QStringLiteral("NAME"))->AsString();
+    const QStringList clients = GridReportCells(w, w->DBGridClient);
+    EXPECT_TRUE(clients.contains(client)) << clients.join(u'|').toStdString();
+    EXPECT_TRUE(clients.contains(card)) << clients.join(u'|').toStdString();
+    const QStringList cards = GridReportCells(w, w->DBGridCardClient);
+    EXPECT_TRUE(cards.contains(card));
+    EXPECT_FALSE(cards.contains(client)) << "the client cards report themselves";
+    w->Free();
+}
+
 TEST_F(CardsWindowTest, TheModulesReadTheOptionControlsByName)
 {
     auto *w = Make();

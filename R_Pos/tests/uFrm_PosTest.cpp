@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -163,7 +164,7 @@ TEST_F(PosWindowTest, ServicesPanelShowsForTheEntriesThatSendServices)
     w->Free();
 }
 
-TEST_F(PosWindowTest, AllInTheBelongingFilterKeepsTheSelectionFilter)
+TEST_F(PosWindowTest, AllInTheBelongingFilterSwitchesEveryFilterOffUntilTheNextChoice)
 {
     auto *w = Make();
     w->SelectionBox->SetItemIndex(1); // unmarked rows
@@ -175,11 +176,47 @@ TEST_F(PosWindowTest, AllInTheBelongingFilterKeepsTheSelectionFilter)
     EXPECT_TRUE(w->OraQuery1->Filter().contains(QStringLiteral("MYEMITENT = 0")));
     EXPECT_FALSE(w->OraQuery1->Filter().contains(QStringLiteral("MYEMITENT = 1")));
     EXPECT_EQ(w->OraQuery1->RecordCount() + own, 6);
+    const QString kept = w->OraQuery1->Filter();
+
     w->rgPOSBelonging->SetItemIndex(2);
-    EXPECT_EQ(w->OraQuery1->Filter(), QStringLiteral("RCHECK='-'"));
+    EXPECT_FALSE(w->OraQuery1->Filtered()) << "the selection filter is off too";
+    EXPECT_EQ(w->OraQuery1->Filter(), kept) << "the text stays";
+    EXPECT_EQ(w->OraQuery1->RecordCount(), 6);
+
+    w->rgPOSBelonging->SetItemIndex(1); // the same text as the kept one filters again
     EXPECT_TRUE(w->OraQuery1->Filtered());
-    w->SelectionBox->SetItemIndex(2);
-    EXPECT_FALSE(w->OraQuery1->Filter().contains(QStringLiteral("MYEMITENT")));
+    EXPECT_EQ(w->OraQuery1->RecordCount(), 6 - own);
+    w->rgPOSBelonging->SetItemIndex(2);
+    w->SelectionBox->SetItemIndex(0); // a selection choice filters again, without the belonging condition
+    EXPECT_TRUE(w->OraQuery1->Filtered());
+    EXPECT_EQ(w->OraQuery1->Filter(), QStringLiteral("RCHECK='+'"));
+
+    SwitchMode(w, true);
+    w->rgPOSBelonging->SetItemIndex(0);
+    EXPECT_TRUE(w->V_POSGROUPITEM->Filtered());
+    w->rgPOSBelonging->SetItemIndex(2);
+    EXPECT_FALSE(w->V_POSGROUPITEM->Filtered());
+    w->Free();
+}
+
+TEST_F(PosWindowTest, AmountAndCostLimitsShowTheServersDigits)
+{
+    const auto setting = [this](const char *name, const QVariant &value) {
+        m_session->Execute(QStringLiteral("UPDATE SRV_PARAM SET VALUE = ? WHERE NAME = ?"), {value, QLatin1String(name)});
+    };
+    const auto restore = qScopeGuard([&] {
+        setting("DIGITS_AFTER_POINT_AMOUNT", 2);
+        setting("DIGITS_AFTER_POINT_COST", 2);
+    });
+    setting("DIGITS_AFTER_POINT_AMOUNT", 3);
+    setting("DIGITS_AFTER_POINT_COST", 1);
+    auto *w = Make();
+    EXPECT_EQ(w->numedtAmount6->Decimals(), 3);
+    EXPECT_EQ(w->numedtAmount6->DisplayFormat(), QStringLiteral("#,##0.000"));
+    EXPECT_EQ(w->numedtAfterSumPrice6->Decimals(), 1);
+    EXPECT_EQ(w->numedtAfterSumPrice6->DisplayFormat(), QStringLiteral("#,##0.0"));
+    EXPECT_DOUBLE_EQ(w->numedtAmount6->Value(), 50);
+    EXPECT_DOUBLE_EQ(w->numedtAfterSumPrice6->Value(), 500);
     w->Free();
 }
 

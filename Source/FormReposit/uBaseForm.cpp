@@ -324,17 +324,12 @@ void TBaseForm::FillAccess(QString &errorText)
         m_funcAccessList = std::make_unique<TAccessList>();
     RegisterAccessFunctions();
     const int count = m_funcAccessList->Count();
-    if (FMode.isEmpty() || count == 0) {
-        // An empty access string with registered functions grants none of them.
-        if (FMode.isEmpty() && count > 0)
-            for (int i = 0; i < count; ++i)
-                m_funcAccessList->GetItems(i)(false);
+    // Without an access string, or with one that does not start with 1, no
+    // callback runs: every right keeps the state the window gave it (none).
+    if (FMode.isEmpty() || count == 0)
         return;
-    }
     if (FMode.at(0) != QLatin1Char('1')) {
         ShowError(ResStr(rstr_msg_IncorrectAccessMode) + Format(QStringLiteral(": FMode = \"%s\""), {FMode}));
-        for (int i = 0; i < count; ++i)
-            m_funcAccessList->GetItems(i)(false);
         return;
     }
     if (FMode.size() != count + 1) {

@@ -695,17 +695,19 @@ void TDecoratedMainBaseForm_1::SelectionBoxClick(QObject *sender)
     ApplyFilter();
 }
 
+QString TDecoratedMainBaseForm_1::GetNameField(TDataSet *) { return NameField; }
+
 void TDecoratedMainBaseForm_1::GetObjectsCaption(QString &text)
 {
     TOraQuery *query = MainQuery();
-    TField *field = query ? query->FindField(NameField) : nullptr;
+    TField *field = query ? query->FindField(GetNameField(query)) : nullptr;
     text = field ? field->DisplayName() : QString();
 }
 
 void TDecoratedMainBaseForm_1::UpdateTopPanel()
 {
     TOraQuery *query = MainQuery();
-    TField *field = query ? query->FindField(NameField) : nullptr;
+    TField *field = query ? query->FindField(GetNameField(query)) : nullptr;
     QString text;
     if (query && query->Active() && !query->IsEmpty() && field)
         text = field->DisplayText();

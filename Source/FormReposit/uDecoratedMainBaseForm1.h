@@ -48,6 +48,10 @@ enum class TRunResultList { General, Saved, NotSaved, NoData, NotCreated, Refuse
 
 class TDecoratedMainBaseForm_1 : public TMainBaseForm {
     Q_OBJECT
+    // The click guard of the run button, for a tool that presses it (the
+    // scripted run): see ClickGuardWait and LastClickIgnored.
+    Q_PROPERTY(int clickGuardWait READ ClickGuardWait)
+    Q_PROPERTY(bool lastClickIgnored READ LastClickIgnored)
 public:
     TDecoratedMainBaseForm_1(const QString &accessMode, THostCallback *hostCallback, const char *serviceId,
                              const char *iconName);
@@ -83,6 +87,10 @@ public:
     QDateTime RememberedEnd() const { return m_periodEnd; }
     // The run's clock (tests replace it).
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+    // Milliseconds until the click guard takes a click on the run button (0:
+    // it would be taken now), and whether it ignored the last click.
+    int ClickGuardWait() const;
+    bool LastClickIgnored() const { return m_lastClickIgnored; }
 
     // --- e-mail (see uDecoratedMainBaseForm1Mail.cpp) ---
     void UnPrepareByEmail();
@@ -191,6 +199,9 @@ public:
     TDBItemList *ItemList() const { return m_itemList.get(); }
     TMyParams *Params() const { return m_params.get(); }
     QString NameField = QStringLiteral("NAME");
+    // The field of a query whose text names an object (the top strip, the
+    // object caption of a report): NameField here.
+    virtual QString GetNameField(TDataSet *query);
     QString RememberedKeyField = QStringLiteral("ROWID_QUERY");
 
 protected:
@@ -259,6 +270,7 @@ private:
     QDateTime m_runStart;
     QDateTime m_lastRunEnd;
     QDateTime m_lastClick;
+    bool m_lastClickIgnored = false;
     QStringList m_results[6];
     QString m_lastHeaders[6]; // the header of each list's last group
     bool m_perRecordEMail = false;

@@ -26,6 +26,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int ClickGuardMs = 300;
@@ -252,12 +254,24 @@ bool TDecoratedMainBaseForm_1::HasMarkedRecords()
     return found;
 }
 
+int TDecoratedMainBaseForm_1::ClickGuardWait() const
+{
+    const QDateTime now = Now();
+    qint64 wait = 0;
+    if (m_lastRunEnd.isValid())
+        wait = std::max(wait, RunGuardMs - m_lastRunEnd.msecsTo(now));
+    if (m_lastClick.isValid())
+        wait = std::max(wait, ClickGuardMs - m_lastClick.msecsTo(now));
+    return static_cast<int>(wait);
+}
+
 void TDecoratedMainBaseForm_1::RunReports()
 {
     const QDateTime now = Now();
     const bool ignored = (m_lastRunEnd.isValid() && m_lastRunEnd.msecsTo(now) < RunGuardMs) ||
                          (m_lastClick.isValid() && m_lastClick.msecsTo(now) < ClickGuardMs);
     m_lastClick = now;
+    m_lastClickIgnored = ignored;
     if (ignored)
         return;
     SetRunning(true);
@@ -373,7 +387,7 @@ bool TDecoratedMainBaseForm_1::RunReportForObjects(TRepCaptionItem *item, int in
     TOraQuery *query = MainQuery();
     const QString prefix = item->ObjectCaption.isEmpty() ? QString() : item->ObjectCaption + QStringLiteral(" ");
     const auto nameText = [this, query]() {
-        TField *field = query ? query->FindField(NameField) : nullptr;
+        TField *field = query ? query->FindField(GetNameField(query)) : nullptr;
         return field ? field->DisplayText() : QString();
     };
     if (ReportSettings1->UseCurrentRecord()) {

@@ -113,6 +113,23 @@ TEST_F(ClientsEndToEndTest, SavesTheTickedReportsOfTheMarkedClients)
     EXPECT_TRUE(m_shown.isEmpty());
 }
 
+// A second run right after the first is what the window's click guard would
+// ignore: the scripted run waits it out, so both runs save their report.
+TEST_F(ClientsEndToEndTest, ASecondRunRightAfterTheFirstWaitsOutTheClickGuard)
+{
+    const QString first = m_out.filePath(QStringLiteral("first"));
+    const QString second = m_out.filePath(QStringLiteral("second"));
+    ASSERT_TRUE(Run(kOpen + QStringLiteral("tick \"Список клиентов\"\nmode save\nfolder \"%1\"\nrun\n"
+                                           "folder \"%2\"\nrun\nclose\n")
+                                .arg(first, second)))
+        << Diagnose().toStdString();
+    EXPECT_EQ(m_summaries.size(), 2) << Diagnose().toStdString();
+    for (const QString &folder : {first, second})
+        EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Список_клиентов.xlsx"))))
+            << folder.toStdString() << "\n" << Diagnose().toStdString();
+    EXPECT_FALSE(m_output.contains(QStringLiteral("click guard"))) << Diagnose().toStdString();
+}
+
 TEST_F(ClientsEndToEndTest, ShowsOneReportOrExecutesSeveral)
 {
     ASSERT_TRUE(Run(kOpen + QStringLiteral("tick \"Список клиентов\"\nmode show\nrun\n"))) << Diagnose().toStdString();

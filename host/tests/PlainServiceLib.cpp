@@ -210,10 +210,15 @@ private:
         return marked;
     }
 
-    // RepBtn: by the name edit, a question, an error, a dialog of its own,
-    // or the window's state in an information box.
+    // RepBtn: by the name edit, an ignored click, a question, an error, a
+    // dialog of its own, or the window's state in an information box.
     void Run()
     {
+        // "ignore" plays a click that the window ignores, as a report window's
+        // click guard does.
+        setProperty("lastClickIgnored", m_name->Text() == QLatin1String("ignore"));
+        if (m_name->Text() == QLatin1String("ignore"))
+            return;
         if (m_name->Text() == QLatin1String("ask")) {
             const int answer = MessageBox(nullptr, QStringLiteral("Продолжить?"), QStringLiteral("Вопрос"),
                                           MB_YESNOCANCEL | MB_ICONQUESTION);

@@ -93,6 +93,15 @@ TEST_F(ScriptRunnerTest, MarkActsOnTheGridThatShows)
     EXPECT_TRUE(m_output.mid(first).contains(QStringLiteral("marked=АЗС 2\n"))) << m_output.toStdString();
 }
 
+TEST_F(ScriptRunnerTest, APressTheWindowIgnoredIsWrittenOut)
+{
+    ASSERT_TRUE(Run(QStringLiteral("open QelTestPlain\nset edtName ignore\nrun\nset edtName Иван\nrun\n")))
+        << m_failure.toStdString() << "\n" << m_output.toStdString();
+    EXPECT_EQ(m_output.count(QStringLiteral("run: the window's click guard ignored the press; nothing ran\n")), 1)
+        << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains(QStringLiteral("name=Иван"))) << m_output.toStdString();
+}
+
 TEST_F(ScriptRunnerTest, ExpectedErrorBoxPasses)
 {
     EXPECT_TRUE(Run(QStringLiteral("open QelTestPlain\nset edtName fail\nanswer ok\nrun\n"))) << m_failure.toStdString();

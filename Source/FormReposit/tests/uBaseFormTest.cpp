@@ -108,6 +108,11 @@ struct AccessCase {
     bool Box;
 };
 
+void PrintTo(const AccessCase &c, std::ostream *os)
+{
+    *os << '"' << c.Mode << "\" with " << c.Functions << " functions";
+}
+
 class AccessTable : public BaseFormTest, public ::testing::WithParamInterface<AccessCase> {};
 
 TEST_P(AccessTable, DecodesTheAccessString)
@@ -133,8 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, AccessTable,
     ::testing::Values(AccessCase{"1", 0, {}, false, false}, AccessCase{"101", 2, {0, 1}, false, false},
                       AccessCase{"111", 2, {1, 1}, false, false}, AccessCase{"10", 2, {}, true, false},
-                      // Not starting with 1, or empty: the box (not for empty), every function refused.
-                      AccessCase{"001", 2, {0, 0}, false, true}, AccessCase{"", 2, {0, 0}, false, false}));
+                      // Not starting with 1, or empty: the box (not for empty) and no callback at all.
+                      AccessCase{"001", 2, {-1, -1}, false, true}, AccessCase{"211", 2, {-1, -1}, false, true},
+                      AccessCase{"", 2, {-1, -1}, false, false}),
+    [](const ::testing::TestParamInfo<AccessCase> &info) {
+        const std::string mode = info.param.Mode;
+        return (mode.empty() ? std::string("Empty") : "Mode" + mode) + "_Functions" +
+               std::to_string(info.param.Functions);
+    });
 
 TEST_F(BaseFormTest, WrongLengthRaisesTheAccessRightsText)
 {

@@ -359,16 +359,24 @@ TEST_F(ReportWindowTest, ClickGuardIgnoresQuickClicks)
     MarkRows(w, 1);
     w->RepItemBox->SetChecked(0, true);
     w->Now = [this] { return m_clock; };
+    EXPECT_EQ(w->ClickGuardWait(), 0);
     w->RunReports();
     EXPECT_EQ(m_log.Calls.size(), 1);
+    EXPECT_FALSE(w->LastClickIgnored());
+    EXPECT_EQ(w->ClickGuardWait(), 1000) << "the run ended now";
     m_clock = m_clock.addMSecs(800); // 800 ms after the run ended
+    EXPECT_EQ(w->property("clickGuardWait").toInt(), 200);
     w->RunReports();
+    EXPECT_TRUE(w->property("lastClickIgnored").toBool());
     m_clock = m_clock.addMSecs(200); // 200 ms after the ignored click
+    EXPECT_EQ(w->ClickGuardWait(), 100) << "300 ms after that click";
     w->RunReports();
     EXPECT_EQ(m_log.Calls.size(), 1);
     m_clock = m_clock.addMSecs(1500);
+    EXPECT_EQ(w->ClickGuardWait(), 0);
     w->RunReports();
     EXPECT_EQ(m_log.Calls.size(), 2);
+    EXPECT_FALSE(w->LastClickIgnored());
     EXPECT_TRUE(w->CloseQuery());
     w->Free();
 }
