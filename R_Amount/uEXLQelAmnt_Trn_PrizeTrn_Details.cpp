@@ -9,6 +9,7 @@
 #include "data/Field.h"
 #include "ora/OraParam.h"
 #include "ora/OraStoredProc.h"
+#include "rtl/Rounding.h"
 #include "xls/BandReport.h"
 #include "xls/CellAddress.h"
 #include "xls/Worksheet.h"
@@ -199,11 +200,12 @@ void TEXLQelAmnt_Trn_PrizeTrn_Details::AddToTotals(TSummaryRow &totals)
     const auto value = [this](const char *name) { return DS->FieldByName(QLatin1String(name))->AsFloat(); };
     totals[0] = QVariant();
     totals[2] = QVariant();
-    totals[1] = FSumAmount ? QVariant(totals[1].toDouble() + value("AMOUNT")) : QVariant();
-    totals[3] = totals[3].toDouble() + value("BEFORE_SUMPRICE");
-    totals[4] = totals[4].toDouble() + value("DISCOUNT");
-    totals[5] = totals[5].toDouble() + value("AFTER_SUMPRICE");
-    totals[6] = totals[6].toDouble() + value("TERMINALBONUS");
+    // Running totals exact to their columns' scale: quantity 3 decimals, money 2.
+    totals[1] = FSumAmount ? QVariant(RoundToScale(totals[1].toDouble() + value("AMOUNT"), 3)) : QVariant();
+    totals[3] = RoundToScale(totals[3].toDouble() + value("BEFORE_SUMPRICE"), 2);
+    totals[4] = RoundToScale(totals[4].toDouble() + value("DISCOUNT"), 2);
+    totals[5] = RoundToScale(totals[5].toDouble() + value("AFTER_SUMPRICE"), 2);
+    totals[6] = RoundToScale(totals[6].toDouble() + value("TERMINALBONUS"), 2);
 }
 
 void TEXLQelAmnt_Trn_PrizeTrn_Details::FillServicings(TDBItem *item)
@@ -279,7 +281,7 @@ void TEXLQelAmnt_Trn_PrizeTrn_Details::ComputeServiceLines()
         lastService = service->AsString();
         lastId = serviceId;
         for (int i = 0; i < 5; ++i)
-            groups.back().Sums[i] += sums[i]->AsFloat();
+            groups.back().Sums[i] = RoundToScale(groups.back().Sums[i] + sums[i]->AsFloat(), i == 0 ? 3 : 2);
     }
     DS->SetIndexFieldNames(oldIndex);
     DS->First();

@@ -10,8 +10,8 @@
 QList<TCardTypeEntry> CardTypes()
 {
     return {{QStringLiteral("NOTFREE"), RusEng(QStringLiteral("Все выданные"), QStringLiteral("All issued"))},
-            {QStringLiteral("IN_WORK"), ResStr(rrstrCardsInWork)},
-            {QStringLiteral("BLACKLIST"), ResStr(rrstrBlackList)},
+            {QStringLiteral("IN_WORK"), RusEng(QStringLiteral("В работе"), QStringLiteral("Active"))},
+            {QStringLiteral("BLACKLIST"), RusEng(QStringLiteral("В ЧС"), QStringLiteral("Black list"))},
             {QStringLiteral("LOST"), RusEng(QStringLiteral("Утерянные"), QStringLiteral("Lost"))},
             {QStringLiteral("FREE"), RusEng(QStringLiteral("Не выданные"), QStringLiteral("Not issued"))}};
 }

@@ -5,6 +5,7 @@
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
 #include "ora/OraStoredProc.h"
+#include "rtl/Rounding.h"
 #include "xls/BandReport.h"
 #include "xls/Worksheet.h"
 
@@ -107,10 +108,12 @@ void TEXLQelCrd_TurnOver_Services::AddToServiceTotals(const QVariantList &row)
     const struct {
         const char *Name;
         int Index;
-    } sums[] = {{"AMOUNT", 3}, {"BEFORE_SUMPRICE", 4}, {"DISCOUNT", 5}, {"AFTER_SUMPRICE", 6}, {"TRN_COUNT", 7}, {"SUMBONUS", 8}};
+        int Scale;   // decimals of the column: the running total stays exact to them
+    } sums[] = {{"AMOUNT", 3, 3}, {"BEFORE_SUMPRICE", 4, 2}, {"DISCOUNT", 5, 2}, {"AFTER_SUMPRICE", 6, 2},
+                {"TRN_COUNT", 7, 0},  {"SUMBONUS", 8, 2}};
     for (const auto &s : sums) {
         TField *field = DS_2->FieldByName(QLatin1String(s.Name));
-        field->SetAsFloat(field->AsFloat() + row.at(s.Index).toDouble());
+        field->SetAsFloat(RoundToScale(field->AsFloat() + row.at(s.Index).toDouble(), s.Scale));
     }
     DS_2->Post();
 }

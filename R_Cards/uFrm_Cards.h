@@ -82,6 +82,7 @@ public:
     void FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report) override;
     void FormReport_QRP(TRepCaptionItem *item, IExlReportModulePtr &report) override;
     static int CatalogueIndex(const TRepCaptionItem *item);
+    QString CatalogueTitle(const TRepCaptionItem *item) const;
 
     void SetIS_Group(bool group);
     QString GetCardTypeCode() const;

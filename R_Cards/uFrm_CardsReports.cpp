@@ -192,6 +192,15 @@ void TFrm_Cards::FormReport_QRP(TRepCaptionItem *, IExlReportModulePtr &report)
     report = nullptr;
 }
 
+// The report's catalogue title (translated with the list), which may differ
+// from its list caption ("Необслуженные карты" is titled "Список не
+// предъявленных к обслуживанию карт клиента").
+QString TFrm_Cards::CatalogueTitle(const TRepCaptionItem *item) const
+{
+    const TReportObject *object = ReportObject(item->ItemIndex);
+    return object && !object->Title.isEmpty() ? object->Title : item->Caption;
+}
+
 bool TFrm_Cards::RangeOk(TRepCaptionItem *item, TNumberEdit *from, TNumberEdit *to)
 {
     if (to->Value() > from->Value())
@@ -261,7 +270,7 @@ void TFrm_Cards::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &repo
             if (!sent)
                 return abandon();
             auto *cards = make(Create<TEXLReestrCard>(this, objects, GetShema(), GetSession()));
-            cards->SetTitle(item->Caption + QStringLiteral(" (") + CmBoxTypeCard->Text() + QStringLiteral(")"));
+            cards->SetTitle(CatalogueTitle(item) + QStringLiteral(" (") + CmBoxTypeCard->Text() + QStringLiteral(")"));
             cards->FShowINN = chkShowINN->Checked();
             cards->FShowFax = chbCardRegisterShowFAX->Checked();
             break;
@@ -308,7 +317,7 @@ void TFrm_Cards::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &repo
         QString title;
         module->GetTitle(title);
         if (title.isEmpty())
-            module->SetTitle(item->Caption + QStringLiteral(" (") + ResStr(rstr_ClientCards) + QStringLiteral(")"));
+            module->SetTitle(CatalogueTitle(item) + QStringLiteral(" (") + ResStr(rstr_ClientCards) + QStringLiteral(")"));
         module->SetPeriod(GetBeginDate(), GetEndDate());
         module->UseCurrentRecord = ReportSettings1->UseCurrentRecord();
         module->Prepare();

@@ -8,6 +8,7 @@
 #include "data/Field.h"
 #include "ora/OraParam.h"
 #include "ora/OraStoredProc.h"
+#include "rtl/Rounding.h"
 #include "xls/BandReport.h"
 #include "xls/CellAddress.h"
 #include "xls/Worksheet.h"
@@ -308,14 +309,15 @@ void TEXLQelRep_TrnDetails::BuildServiceSummary()
     int next = kFirstTableRow;
     auto &overflow = FServiceSummary[size_t(kOverflowRow - kFirstTableRow)];
     for (const auto &[key, t] : services) {
+        // Sums exact to their columns' scale: quantities 3 decimals, money 2.
         const QVariant values[] = {key.Name,
-                                   t.Amount,
+                                   RoundToScale(t.Amount, 3),
                                    t.BasePrices ? QVariant(t.BasePrice / t.BasePrices) : QVariant(),
-                                   t.BeforeSum,
+                                   RoundToScale(t.BeforeSum, 2),
                                    t.AfterPrices ? QVariant(t.AfterPrice / t.AfterPrices) : QVariant(),
                                    QVariant(),
-                                   t.Discount,
-                                   t.AfterSum,
+                                   RoundToScale(t.Discount, 2),
+                                   RoundToScale(t.AfterSum, 2),
                                    QVariant()};
         if (next <= kLastServiceRow) {
             auto &row = FServiceSummary[size_t(next - kFirstTableRow)];

@@ -2,9 +2,12 @@
 
 #include "data/DataSet.h"
 #include "data/Field.h"
+#include "rtl/Rounding.h"
 
 #include <QLocale>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -30,6 +33,7 @@ struct TServiceKey {
 // The sums and counts of one field over a service's rows.
 struct TAccum {
     double Sum = 0;
+    double Largest = 0;   // the largest term's magnitude: the precision of the sum
     int Count = 0;
 };
 
@@ -70,7 +74,9 @@ void TServiceSummaryTable::Build(TDataSet *ds)
             const TField *field = ds->FieldByName(c.Field);
             if (field->IsNull())
                 continue;
-            acc[size_t(i)].Sum += field->AsFloat();
+            const double value = field->AsFloat();
+            acc[size_t(i)].Sum += value;
+            acc[size_t(i)].Largest = std::max(acc[size_t(i)].Largest, std::fabs(value));
             ++acc[size_t(i)].Count;
         }
     }
@@ -87,7 +93,7 @@ void TServiceSummaryTable::Build(TDataSet *ds)
                 values[size_t(i)] = key.Name;
                 break;
             case skSum:
-                values[size_t(i)] = a.Sum;
+                values[size_t(i)] = RoundSumToItsTerms(a.Sum, a.Largest);
                 break;
             case skAvg:
                 values[size_t(i)] = a.Count ? QVariant(a.Sum / a.Count) : QVariant();

@@ -16,8 +16,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,6 +113,27 @@ public:
             values << cells.value(col + it.key().mid(1)).toDouble();
         }
         return values;
+    }
+
+    // The cells holding a fraction without a number format on the rows whose
+    // column A shows one of `labels` (the totals rows).
+    static QStringList UnformattedTotals(const QJsonObject &book, const QStringList &labels)
+    {
+        const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
+        const QJsonObject formats = book.value(QStringLiteral("formats")).toObject();
+        QStringList rows;
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            if (it.key().startsWith(u'A') && it.key().mid(1).toInt() > 0 && labels.contains(it.value().toString()))
+                rows << it.key().mid(1);
+        QStringList unformatted;
+        for (auto it = cells.begin(); it != cells.end(); ++it) {
+            const QString row = it.key().mid(it.key().indexOf(QRegularExpression(QStringLiteral("[0-9]"))));
+            const double value = it.value().toDouble();
+            if (rows.contains(row) && it.value().isDouble() && value != std::floor(value) &&
+                formats.value(it.key()).toString() == QStringLiteral("General"))
+                unformatted << it.key();
+        }
+        return unformatted;
     }
 
     static double DsSum(TDataSet *ds, const char *field)

@@ -7,6 +7,7 @@
 
 #include "uEXLQelAmnt_Cards.h"
 
+#include "Pelmora/Pelmora.h"
 #include "xls/BandReport.h"
 
 #include <numeric>
@@ -67,6 +68,24 @@ TEST_F(AmountCardsTest, CardListsCountEveryCardOfTheClientsInTheirOrder)
         previous = type;
     }
     EXPECT_EQ(SheetTotal(*schemes, schemes->ExlRep, QStringLiteral("J")), cards);
+}
+
+// The scheme footers name the scheme's total, and the column of MAX_BONUS is
+// headed as the maximum bonus, not as the current loyalty programme.
+TEST_F(AmountCardsTest, SchemeTotalsAndTheMaximumBonusColumnAreCaptionedAsTheyAre)
+{
+    const auto objects = Clients();
+    const auto schemes = Prepared<TEXLQelAmnt_Cards_Schemes>(objects.get(), QStringLiteral("Карты"));
+    QTemporaryDir out;
+    const QString fileName = out.filePath(QStringLiteral("s.xlsx"));
+    ASSERT_TRUE(schemes->Save(fileName));
+    const QJsonObject cells = ReadBack(fileName).value(QStringLiteral("cells")).toObject();
+    EXPECT_EQ(ResStrRu(rrstrMaxBonus), QString::fromUtf8("Максимальный бонус"));
+    EXPECT_EQ(cells.value(QStringLiteral("D7")).toString(), ResStr(rrstrMaxBonus));
+    const int schemeGroups = Scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM CARD GROUP BY CLIENT_ID, QEL_TYPE)")).toInt();
+    EXPECT_EQ(ResStrRu(rrstrTotalShema), QString::fromUtf8("Итого по схеме"));
+    EXPECT_EQ(RowsLabelled(cells, ResStr(rrstrTotalShema), QStringLiteral("J")).size(), schemeGroups);
+    EXPECT_TRUE(RowsLabelled(cells, ResStr(rrstrTotalCard), QStringLiteral("J")).isEmpty());
 }
 
 TEST_F(AmountCardsTest, AnyOtherOrderIsRefusedByTheServer)

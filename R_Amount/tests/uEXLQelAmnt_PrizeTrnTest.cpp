@@ -165,6 +165,16 @@ TEST_F(AmountPrizeTrnTest, BothKindsPerClientWithTotalsAndCountsEqualToTheDemoTa
     EXPECT_NEAR(cell("K", trnRow).toDouble(), amount, 0.01);
     EXPECT_NEAR(cell("M", prizeRow).toDouble(), prized, 0.01);
     EXPECT_NEAR(cell("P", prizeRow).toDouble(), -prized, 0.01);
+    // Both totals rows read as the lines above them: quantity, sums and bonus
+    // with their digits.
+    const QJsonObject formats = book.value(QStringLiteral("formats")).toObject();
+    for (const int row : {trnRow, prizeRow})
+        for (const char *col : {"K", "M", "N", "O", "P"}) {
+            const QString at = QLatin1String(col) + QString::number(row);
+            if (cells.contains(at)) {
+                EXPECT_NE(formats.value(at).toString(), QStringLiteral("General")) << at.toStdString();
+            }
+        }
     EXPECT_EQ(cell("E", trnRow + 1).toVariant().toInt(), cardCount);
     EXPECT_EQ(cell("E", trnRow + 2).toVariant().toInt(), lineCount);
     EXPECT_EQ(cell("E", prizeRow + 1).toVariant().toInt(), prizeCards);

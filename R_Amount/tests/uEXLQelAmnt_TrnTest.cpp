@@ -93,6 +93,17 @@ TEST_F(AmountTrnTest, TotalsGiveOneLinePerClientEqualToItsLines)
         const QString overall = report->ExlRep->Dictionary().Find(QStringLiteral("resTotalReport"))->Text();
         ASSERT_EQ(RowsLabelled(cells, overall, QStringLiteral("I")).size(), 1);
         EXPECT_NEAR(RowsLabelled(cells, overall, QStringLiteral("I")).first(), total, 0.01);
+        // The totals row lies in the ranges the module formats: quantity and costs
+        // read as the client rows above them do.
+        const QJsonObject formats = book.value(QStringLiteral("formats")).toObject();
+        for (auto it = cells.begin(); it != cells.end(); ++it) {
+            if (!it.key().startsWith(u'A') || it.value().toString() != overall)
+                continue;
+            for (const char *col : {"F", "G", "H", "I"}) {
+                const QString cell = QLatin1String(col) + it.key().mid(1);
+                EXPECT_NE(formats.value(cell).toString(), QStringLiteral("General")) << cell.toStdString();
+            }
+        }
         const QJsonObject widths = book.value(QStringLiteral("widths")).toObject();
         EXPECT_EQ(widths.value(QStringLiteral("E")).toDouble() == 0, !sumAmount) << "address column";
         EXPECT_EQ(widths.value(QStringLiteral("F")).toDouble() == 0, !sumAmount) << "quantity column";

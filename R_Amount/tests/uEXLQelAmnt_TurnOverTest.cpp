@@ -33,7 +33,8 @@ public:
         QTemporaryDir out;
         const QString fileName = out.filePath(QStringLiteral("r.xlsx"));
         ASSERT_TRUE(report->Save(fileName));
-        const QJsonObject cells = ReadBack(fileName).value(QStringLiteral("cells")).toObject();
+        const QJsonObject book = ReadBack(fileName);
+        const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
         const QString overall = report->ExlRep->Dictionary().Find(QStringLiteral("resTotalReport"))->Text();
         const QString column = QString(QChar(u'A' + footerColumnTotal - 1));
         const QList<double> summary = RowsLabelled(cells, overall, column);
@@ -43,6 +44,8 @@ public:
         const QList<double> footers = RowsLabelled(cells, footer, column);
         const int clients = Scalar(QStringLiteral("SELECT COUNT(DISTINCT SV.CLIENT_ID) %1 %2").arg(kClientLines, where)).toInt();
         EXPECT_GE(footers.size(), clients);
+        const QStringList unformatted = UnformattedTotals(book, {overall, footer});
+        EXPECT_TRUE(unformatted.isEmpty()) << "totals without a number format: " << unformatted.join(u' ').toStdString();
         EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join(QStringLiteral(" | ")).toStdString();
     }
     int Groups(const QString &group, const QString &where = QString())
@@ -132,3 +135,37 @@ TEST_F(AmountTurnOverTest, PointOfServiceReportsCountServicingsAsWholeNumbers)
 }
 
 } // namespace
+
+// Sales of 10.1 and 20.2 and a return of 30.3 of one service total a quantity
+// of 0, as the decimal database gives it, not -3.5527136788005e-15.
+TEST_F(AmountTurnOverTest, QuantitiesThatCancelTotalExactlyZero)
+{
+    const QVariantList group = m_session
+                                   ->Select(QStringLiteral("SELECT SV.CLIENT_ID, L.ID_SERVICE %1 GROUP BY SV.CLIENT_ID, "
+                                                           "L.ID_SERVICE HAVING COUNT(*) >= 3 ORDER BY 1, 2 LIMIT 1")
+                                                .arg(kClientLines),
+                                            {})
+                                   .Rows.value(0);
+    ASSERT_EQ(group.size(), 2);
+    const QList<QVariantList> lines =
+        m_session
+            ->Select(QStringLiteral("SELECT L.ID %1 AND SV.CLIENT_ID = ? AND L.ID_SERVICE = ? ORDER BY L.ID").arg(kClientLines),
+                     group)
+            .Rows;
+    ASSERT_GE(lines.size(), 3);
+    for (int i = 0; i < lines.size(); ++i) {
+        const double amount = i == 0 ? 10.1 : i == 1 ? 20.2 : i == 2 ? -30.3 : 0.0;
+        m_session->Execute(QStringLiteral("UPDATE SERVICING_LINE SET AMOUNT = ? WHERE ID = ?"), {amount, lines.at(i).at(0)});
+    }
+    const auto objects = Clients({group.at(0).toInt()});
+    const auto report = Prepared<TEXLQelAmnt_TurnOver_Services>(objects.get(), QStringLiteral("services"));
+    bool found = false;
+    for (report->DS->First(); !report->DS->Eof(); report->DS->Next()) {
+        if (report->DS->FieldByName(QStringLiteral("ID_SERVICE"))->AsString() != group.at(1).toString())
+            continue;
+        found = true;
+        const double amount = report->DS->FieldByName(QStringLiteral("AMOUNT"))->AsFloat();
+        EXPECT_EQ(amount, 0.0) << QString::number(amount, 'g', 17).toStdString();
+    }
+    EXPECT_TRUE(found);
+}

@@ -34,6 +34,7 @@ protected:
         TRepCaptionItem item;
         item.Name = QString::fromUtf8(CardsReportCatalogue()[catalogue].Name);
         item.Caption = QString::fromUtf8(CardsReportCatalogue()[catalogue].Caption);
+        item.ItemIndex = catalogue;   // the window lists the whole catalogue in order
         IExlReportModulePtr report;
         w->FormReport_EXL(&item, report);
         return report;

@@ -5,7 +5,10 @@
 #include "CardsServerTest.h"
 
 #include "EXLReestrCardRep.h"
+#include "uEXLQelCrd_CardGroupHistory.h"
+#include "uEXLQelCrd_CurrentBonus.h"
 
+#include "Pelmora/Pelmora.h"
 #include "ora/OraStoredProc.h"
 #include "xls/BandReport.h"
 
@@ -101,4 +104,42 @@ TEST_F(CardRegisterTest, TheCardCountSpansEveryCardRow)
         EXPECT_FALSE(cells.contains(QStringLiteral("A%1").arg(last + 1)) &&
                      cells.value(QStringLiteral("A%1").arg(last + 1)).isDouble());
     }
+}
+
+// The card types read as the window's table gives them.
+TEST_F(CardRegisterTest, CardTypeCaptionsAreTheTablesTexts)
+{
+    SetUserAppLangId(LANG_RUSSIAN);
+    const QList<TCardTypeEntry> types = CardTypes();
+    SetUserAppLangId(0);
+    const QStringList expected = {QString::fromUtf8("Все выданные"), QString::fromUtf8("В работе"), QString::fromUtf8("В ЧС"),
+                                  QString::fromUtf8("Утерянные"), QString::fromUtf8("Не выданные")};
+    ASSERT_EQ(types.size(), expected.size());
+    for (int index = 0; index < expected.size(); ++index)
+        EXPECT_EQ(types.at(index).Caption, expected.at(index)) << types.at(index).Code.toStdString();
+}
+
+// Reports without a period show no period line: the register, the current
+// bonuses and the group history.
+TEST_F(CardRegisterTest, ReportsWithoutAPeriodShowNoPeriodLine)
+{
+    SendRegisterCards(AllCards());
+    SendCards(AllCards());
+    m_window.SetControl("CmBoxTypeCard", 0);
+    m_window.SetControl("RG_CrdOrderBy_Rep3", 0);
+    const auto expectNoPeriod = [this](TEXLBaseReportDM &report, const char *name) {
+        SCOPED_TRACE(name);
+        const QString period = report.ExlReport->Dictionary().Find(QStringLiteral("DateCaption"))->Text();
+        ASSERT_FALSE(period.isEmpty());
+        QTemporaryDir out;
+        const QString fileName = out.filePath(QStringLiteral("r.xlsx"));
+        ASSERT_TRUE(report.Save(fileName));
+        const QJsonObject cells = ReadBack(fileName).value(QStringLiteral("cells")).toObject();
+        ASSERT_FALSE(cells.isEmpty());
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            EXPECT_FALSE(it.value().toString().contains(period)) << it.key().toStdString();
+    };
+    expectNoPeriod(*Prepared<TEXLReestrCard>(), "register");
+    expectNoPeriod(*Prepared<TEXLQelCrd_CurrentBonus>(), "current bonuses");
+    expectNoPeriod(*Prepared<TdmEXLQelCrd_CardGroupHistory>(), "group history");
 }

@@ -177,8 +177,11 @@ TEST_F(CardsReportStartTest, EveryEntryCreatesItsModuleWithItsListsOptionsAndTit
         EXPECT_EQ(CopiedFlags(module), c.Flags);
         QString title;
         report->GetTitle(title);
-        const QString caption = QString::fromUtf8(CardsReportCatalogue()[c.Entry].Caption);
-        EXPECT_EQ(title, caption + QStringLiteral(" (")
+        // The catalogue title, not the list caption ("Список не предъявленных к
+        // обслуживанию карт клиента" for the unserved cards).
+        const QString catalogueTitle = IsUserLangRussian() ? QString::fromUtf8(CardsReportCatalogue()[c.Entry].Title)
+                                                           : w->ReportObject(c.Entry)->Title;
+        EXPECT_EQ(title, catalogueTitle + QStringLiteral(" (")
                              + (c.CardTypeTitle ? w->CmBoxTypeCard->Text() : ResStr(rstr_ClientCards)) + QStringLiteral(")"));
     }
     w->Free();

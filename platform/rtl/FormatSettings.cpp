@@ -1,5 +1,7 @@
 #include "rtl/FormatSettings.h"
 
+#include "rtl/UserLocale.h"
+
 #include <utility>
 
 namespace {
@@ -238,7 +240,7 @@ TFormatSettings InvariantNumberSettings()
 
 TFormatSettings &FormatSettings()
 {
-    static TFormatSettings settings = FormatSettingsFromLocale(QLocale::system());
+    static TFormatSettings settings = FormatSettingsFromLocale(UserLocale());
     return settings;
 }
 

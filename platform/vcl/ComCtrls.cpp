@@ -4,6 +4,8 @@
 #include "vcl/Graphics.h"
 #include "vcl/Translation.h"
 
+#include "rtl/UserLocale.h"
+
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QFrame>
@@ -504,7 +506,7 @@ TDateTimePicker::TDateTimePicker(QObject *owner, TWinControl *parent)
 {
     auto *edit = new QDateTimeEdit(QDateTime::currentDateTime());
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    edit->setDisplayFormat(UserLocale().dateFormat(QLocale::ShortFormat));
     edit->resize(186, 21);
     SetWidget(edit);
     connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this] {
@@ -568,8 +570,8 @@ void TDateTimePicker::SetKind(TDateTimeKind kind)
         return;
     edit->setCalendarPopup(kind == dtkDate);
     if (m_format.isEmpty())
-        edit->setDisplayFormat(kind == dtkDate ? QLocale().dateFormat(QLocale::ShortFormat)
-                                               : QLocale().timeFormat(QLocale::LongFormat));
+        edit->setDisplayFormat(kind == dtkDate ? UserLocale().dateFormat(QLocale::ShortFormat)
+                                               : UserLocale().timeFormat(QLocale::LongFormat));
 }
 
 void TDateTimePicker::SetFormat(const QString &format)

@@ -2,6 +2,7 @@
 
 #include "data/DataSet.h"
 #include "rtl/Format.h"
+#include "rtl/Rounding.h"
 #include "xls/BandReport.h"
 #include "xls/FormulaRefs.h"
 #include "xls/Workbook.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -174,6 +176,7 @@ int TEXLReportBuild::SumSlot(TField *field)
     // A sum met for the first time during the walk counts from here on.
     m_sumFields.push_back(field);
     m_totals.push_back(0);
+    m_sumTerms.push_back(0);
     for (TLevel &level : m_levels)
         level.sums.push_back(0);
     return int(m_sumFields.size()) - 1;
@@ -268,6 +271,7 @@ void TEXLReportBuild::AddToSums()
             continue;
         const double value = field->AsFloat();
         m_totals[slot] += value;
+        m_sumTerms[slot] = std::max(m_sumTerms[slot], std::fabs(value));
         for (TLevel &level : m_levels)
             level.sums[slot] += value;
     }
@@ -581,7 +585,7 @@ QVariant TEXLReportBuild::Evaluate(const TBandCellRecipe &recipe, const std::vec
         }
         const QVariant value = PartValue(part, sums);
         if (value.typeId() == QMetaType::Double)
-            text += FloatToStr(value.toDouble());   // as the fields' own texts show numbers
+            text += FloatToStr(RoundSignificant(value.toDouble()));   // as a cell shows the number
         else
             text += value.toString();
     }
@@ -596,7 +600,9 @@ QVariant TEXLReportBuild::PartValue(const TBandCellPart &part, const std::vector
         return value.isNull() ? QVariant() : value;
     }
     case TBandCellPart::Sum:
-        return sums && size_t(part.sumSlot) < sums->size() ? (*sums)[size_t(part.sumSlot)] : 0.0;
+        return sums && size_t(part.sumSlot) < sums->size()
+                   ? RoundSumToItsTerms((*sums)[size_t(part.sumSlot)], m_sumTerms[size_t(part.sumSlot)])
+                   : 0.0;
     case TBandCellPart::Dict:
         return DictValue(part.text);
     case TBandCellPart::Literal:

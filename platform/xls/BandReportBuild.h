@@ -82,6 +82,9 @@ private:
 
     std::vector<TField *> m_sumFields;
     std::vector<double> m_totals;
+    // The largest magnitude summed into each slot: a sum is told to the
+    // precision of its terms.
+    std::vector<double> m_sumTerms;
     QHash<QString, std::shared_ptr<TBandCellRecipe>> m_recipes;
     // The recipe of each template text by its string pool index (-1 none,
     // -2 not looked at yet), so a band copy finds it without hashing the text.

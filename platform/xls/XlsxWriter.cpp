@@ -1,5 +1,6 @@
 #include "xls/XlsxWriter.h"
 
+#include "rtl/Rounding.h"
 #include "xls/CNumericLocale.h"
 #include "xls/FormulaValues.h"
 #include "xls/Workbook.h"
@@ -306,6 +307,10 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
                     error = worksheet_write_blank(ws, lxwRow, col, format);
                 break;
             case TCellKind::Number:
+                // A computed number shows at most 12 significant digits:
+                // no binary noise of a sum reaches the sheet.
+                error = worksheet_write_number(ws, lxwRow, col, RoundSignificant(cell.number), format);
+                break;
             case TCellKind::Date:
                 error = worksheet_write_number(ws, lxwRow, col, cell.number, format);
                 break;
@@ -326,7 +331,8 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
                 // none is stored, and the reader calculates the cell.
                 utf8 = strings.At(cell.index).toUtf8();
                 const std::optional<double> value = formulas.ValueAt(int(r + 1), int(c + 1));
-                error = value ? worksheet_write_formula_num(ws, lxwRow, col, utf8.constData(), format, *value)
+                error = value ? worksheet_write_formula_num(ws, lxwRow, col, utf8.constData(), format,
+                                                            RoundSignificant(*value))
                               : worksheet_write_formula_str(ws, lxwRow, col, utf8.constData(), format, "");
                 break;
             }

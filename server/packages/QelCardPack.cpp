@@ -382,7 +382,7 @@ void CardMonthTurnoverServices(TOraCall &call)
     const QString sql = QStringLiteral(
         "SELECT T.*%1 FROM ("
         "  SELECT L.CARD AS GRAPH_NUM, NVL(K.CARRIER, '') AS OWNER, C.NAME AS CLIENT_NAME, %2%3, "
-        "         SUM(L.AFTER_SUMPRICE) AS TOTAL "
+        "         ROUND(SUM(L.AFTER_SUMPRICE), 2) AS TOTAL "
         "    FROM SERVICING_LINE L JOIN SERVICE S ON S.ID = L.ID_SERVICE JOIN CARD K ON K.NAME = L.CARD "
         "    JOIN CLIENT C ON C.ID = K.CLIENT_ID WHERE %4 GROUP BY L.CARD%5) T ORDER BY GRAPH_NUM, SERVICE_ID")
                             .arg(percents, service, months, where.Sql, detail ? QStringLiteral(", L.ID_SERVICE") : QString());

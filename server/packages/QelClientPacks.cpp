@@ -84,14 +84,14 @@ void GetClientBalanse(TOraCall &call)
     call.SetResultCursor(call.Query(QStringLiteral("SELECT ROUND(SUM(L.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, "
                                                    "       ROUND(SUM(L.DISCOUNT), 2) AS DISCOUNT, "
                                                    "       ROUND(SUM(L.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE, "
-                                                   "       SUM(L.AMOUNT) AS AMOUNT, "
+                                                   "       ROUND(SUM(L.AMOUNT), 3) AS AMOUNT, "
                                                    "       COUNT(DISTINCT L.ID_SERVICING) AS AMOUNT_TRN "
                                                    "%1 WHERE %2")
                                         .arg(kClientLinesFrom, where.Sql),
                                     where.Binds));
 }
 
-const QString kSums = QStringLiteral("SUM(L.AMOUNT) AS AMOUNT, ROUND(SUM(L.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, "
+const QString kSums = QStringLiteral("ROUND(SUM(L.AMOUNT), 3) AS AMOUNT, ROUND(SUM(L.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, "
                                       "ROUND(SUM(L.DISCOUNT), 2) AS DISCOUNT, "
                                       "ROUND(SUM(L.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE");
 
@@ -295,7 +295,7 @@ void GetClientMonthAvg(TOraCall &call)
     const QVariant who = call.In(QStringLiteral("PWHO"));
     call.SetResultCursor(call.Query(
         QStringLiteral("SELECT L.CARD AS CARD_NUMBER, L.ID_SERVICE AS SERVICE_ID, S.NAME AS SERV_NAME, "
-                       "       SUM(L.AMOUNT) AS AMOUNT, COUNT(DISTINCT L.ID_SERVICING) AS AVG_CNT "
+                       "       ROUND(SUM(L.AMOUNT), 3) AS AMOUNT, COUNT(DISTINCT L.ID_SERVICING) AS AVG_CNT "
                        "  FROM SERVICING_LINE L JOIN CARD K ON K.NAME = L.CARD JOIN CLIENT C ON C.ID = K.CLIENT_ID "
                        "  JOIN SERVICE S ON S.ID = L.ID_SERVICE "
                        " WHERE C.ID = ? AND (? = 2 OR C.WHO = ?) AND L.DATEOF BETWEEN ? AND ? "

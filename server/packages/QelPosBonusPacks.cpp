@@ -78,7 +78,7 @@ void PosBonusOverPeriod(TOraCall &call)
         "     WHERE B.ID_SERVICING IS NULL AND %6 "
         "  ) X "
         " GROUP BY %7 COALESCE(X.SERVICE_ID, 0), X.LOOSE_KIND "
-        "HAVING SUM(X.ADDED) <> 0 OR SUM(X.WRITTEN) <> 0 OR SUM(X.REFUSED) <> 0 "
+        "HAVING ROUND(SUM(X.ADDED), 2) <> 0 OR ROUND(SUM(X.WRITTEN), 2) <> 0 OR ROUND(SUM(X.REFUSED), 2) <> 0 "
         " ORDER BY %7 CASE WHEN COALESCE(X.SERVICE_ID, 0) = 0 THEN 1 ELSE 0 END, X.SERVICE_NAME, X.SERVICE_ID, X.LOOSE_KIND")
                             .arg(card)
                             .arg(kReturn)

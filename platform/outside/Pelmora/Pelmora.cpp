@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QLocale>
 
+#include "rtl/UserLocale.h"
+
 #include <optional>
 
 #define QEL_RSTR(name, ru, en) const TResString name{#name, ru, en};
@@ -31,21 +33,6 @@ const TAppText kAppTexts[] = {
 std::optional<int> g_userLang;
 std::optional<int> g_sysLang;
 
-// "ru"/"en" (any case, also "ru_RU"...) or a number; 0 when unreadable.
-int ParseLang(const QByteArray &value)
-{
-    const QString text = QString::fromLatin1(value).trimmed().toLower();
-    if (text.isEmpty())
-        return 0;
-    if (text.startsWith(QLatin1String("ru")))
-        return LANG_RUSSIAN;
-    if (text.startsWith(QLatin1String("en")))
-        return LANG_ENGLISH;
-    bool ok = false;
-    const int id = text.toInt(&ok);
-    return ok && id > 0 ? id : 0;
-}
-
 int SystemLang()
 {
     return QLocale::system().language() == QLocale::Russian ? LANG_RUSSIAN : LANG_ENGLISH;
@@ -53,7 +40,7 @@ int SystemLang()
 
 int LangFromEnv(const char *variable)
 {
-    return ParseLang(qgetenv(variable));
+    return ParseLangId(qgetenv(variable));
 }
 
 const QHash<QString, const TResString *> &ByName()

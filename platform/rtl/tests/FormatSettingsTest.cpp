@@ -1,6 +1,11 @@
 #include "rtl/FormatSettings.h"
+#include "rtl/UserLocale.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 TEST(FormatSettingsTest, RussianLocaleGivesDelphiPatternsAndSeparators)
 {
@@ -69,4 +74,89 @@ TEST(FormatSettingsTest, ProcessRecordStartsFromTheSystemLocale)
     EXPECT_EQ(FormatSettings().ShortDateFormat, QStringLiteral("dd.MM.yyyy"));
     EXPECT_EQ(FormatSettings().DateSeparator, QChar(u'.'));
     EXPECT_EQ(FormatSettings().DecimalSeparator, QChar(u','));
+}
+
+namespace {
+
+// Sets the locale variables and QEL_LANG of one case and puts the previous
+// values back afterwards.
+class LocaleEnvironment {
+public:
+    using TValues = std::vector<std::pair<const char *, const char *>>;
+    explicit LocaleEnvironment(const TValues &values)
+    {
+        for (const char *name : kNames) {
+            m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+            qunsetenv(name);
+        }
+        for (const auto &[name, value] : values)
+            qputenv(name, value);
+    }
+    ~LocaleEnvironment()
+    {
+        for (const auto &[name, value] : m_saved) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+    LocaleEnvironment(const LocaleEnvironment &) = delete;
+    LocaleEnvironment &operator=(const LocaleEnvironment &) = delete;
+
+private:
+    static constexpr const char *kNames[] = {"LC_ALL", "LC_TIME", "LC_NUMERIC", "LANG", "QEL_LANG"};
+    std::vector<std::pair<const char *, std::optional<QByteArray>>> m_saved;
+};
+
+} // namespace
+
+// Under the C or POSIX locale a Russian user's texts take Russian formats:
+// month names, dd.mm.yyyy and the decimal comma.
+TEST(FormatSettingsTest, CLocaleTakesTheFormatsOfTheUsersLanguage)
+{
+    const std::vector<LocaleEnvironment::TValues> russianCases = {
+        {{"LANG", "C.UTF-8"}, {"QEL_LANG", "ru"}},
+        {{"LC_ALL", "POSIX"}, {"QEL_LANG", "25"}},
+        {{"LC_ALL", "C"}, {"LANG", "ru_RU.UTF-8"}, {"QEL_LANG", "ru"}},
+        {{"QEL_LANG", "ru"}},
+    };
+    for (const auto &values : russianCases) {
+        const LocaleEnvironment environment(values);
+        EXPECT_TRUE(IsCLocaleEnvironment()) << qgetenv("LC_ALL").constData() << qgetenv("LANG").constData();
+        const TFormatSettings fs = FormatSettingsFromLocale(UserLocale());
+        EXPECT_EQ(fs.ShortDateFormat, QStringLiteral("dd.MM.yyyy"));
+        EXPECT_EQ(fs.DecimalSeparator, QChar(u','));
+        EXPECT_EQ(fs.GenitiveMonthNames[10], QString::fromUtf8("ноября"));
+        EXPECT_EQ(fs.ShortMonthNames[10].left(3), QString::fromUtf8("нояб").left(3));
+    }
+}
+
+// A real locale holds whatever the user's language; an English user under the
+// C locale keeps the C locale's (English) formats.
+TEST(FormatSettingsTest, RealLocaleOrEnglishUserKeepsTheSystemLocale)
+{
+    const std::vector<LocaleEnvironment::TValues> cases = {
+        {{"LC_ALL", "ru_RU.UTF-8"}, {"QEL_LANG", "en"}},
+        {{"LANG", "C.UTF-8"}, {"LC_TIME", "en_US.UTF-8"}, {"QEL_LANG", "ru"}},
+        {{"LANG", "C.UTF-8"}, {"QEL_LANG", "en"}},
+        {{"LC_ALL", "C"}},
+    };
+    for (const auto &values : cases) {
+        const LocaleEnvironment environment(values);
+        EXPECT_EQ(UserLocale(), QLocale::system()) << qgetenv("LC_ALL").constData() << qgetenv("LANG").constData();
+    }
+    const LocaleEnvironment english(LocaleEnvironment::TValues{{"LC_ALL", "C"}, {"QEL_LANG", "en"}});
+    EXPECT_TRUE(IsCLocaleEnvironment());
+}
+
+TEST(FormatSettingsTest, LanguageIdsReadFromText)
+{
+    EXPECT_EQ(ParseLangId("ru"), 25);
+    EXPECT_EQ(ParseLangId(" RU_ru "), 25);
+    EXPECT_EQ(ParseLangId("en_GB"), 9);
+    EXPECT_EQ(ParseLangId("25"), 25);
+    EXPECT_EQ(ParseLangId(""), 0);
+    EXPECT_EQ(ParseLangId("xx"), 0);
+    EXPECT_EQ(ParseLangId("-3"), 0);
 }

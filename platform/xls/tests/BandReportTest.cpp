@@ -208,6 +208,33 @@ TEST_F(BandReportBuildTest, TwoGroupLevelsFooterSumsAndSummaryCellByCell)
     EXPECT_EQ(m_report.TemplateSheet(), nullptr);
 }
 
+// Decimal amounts that cancel total 0, not the binary noise of their sum;
+// sums are told to the precision of their terms.
+TEST_F(BandReportBuildTest, FooterSumsOfDecimalsCarryNoBinaryNoise)
+{
+    auto ds = std::make_unique<TClientDataSet>();
+    ds->SetName(QStringLiteral("DS"));
+    for (const char *name : {"REGION", "CITY", "NAME"})
+        ds->FieldDefs().Add(QLatin1String(name), ftString, 10);
+    ds->FieldDefs().Add(QStringLiteral("AMOUNT"), ftFloat);
+    ds->FieldDefs().Add(QStringLiteral("DATEOF"), ftDate);
+    ds->CreateDataSet();
+    for (const double amount : {10.1, 20.2, -30.3})
+        ds->AppendRecord({QStringLiteral("N"), QStringLiteral("Oslo"), QStringLiteral("a"), amount, QDate(2024, 1, 1)});
+    ds->AppendRecord({QStringLiteral("N"), QStringLiteral("Bergen"), QStringLiteral("b"), 0.1, QDate(2024, 1, 2)});
+    ds->AppendRecord({QStringLiteral("N"), QStringLiteral("Bergen"), QStringLiteral("c"), 0.2, QDate(2024, 1, 3)});
+    ds->First();
+    m_report.SetDataSet(ds.get());
+    ASSERT_TRUE(m_report.Build());
+    // Rows: title (2), region header, Oslo header, 3 lines, Oslo total (8),
+    // Bergen header, 2 lines, Bergen total (12), region total, summary.
+    EXPECT_EQ(At(8, 1), QVariant(QStringLiteral("city total")));
+    EXPECT_EQ(At(8, 2).toDouble(), 0.0);
+    EXPECT_EQ(At(12, 2).toDouble(), 0.3);
+    EXPECT_EQ(At(13, 2).toDouble(), 0.3);
+    EXPECT_EQ(At(14, 2).toDouble(), 0.3);
+}
+
 // A footer or summary formula over the detail band's template rows spans the
 // rows the detail band took (a footer: those of its own group), as a
 // spreadsheet widens a range when rows are inserted into it; a reference to

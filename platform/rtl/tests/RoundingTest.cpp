@@ -1,0 +1,37 @@
+#include "rtl/Rounding.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(RoundingTest, SumsComeBackToTheirScale)
+{
+    EXPECT_EQ(RoundToScale(10.1 + 20.2 - 30.3, 3), 0.0);
+    EXPECT_FALSE(std::signbit(RoundToScale(10.1 + 20.2 - 30.3, 3)));
+    EXPECT_EQ(RoundToScale(0.1 + 0.2, 2), 0.3);
+    EXPECT_EQ(RoundToScale(2.675, 2), 2.67);   // the double below 2.675
+    EXPECT_EQ(RoundToScale(-1.005001, 2), -1.01);
+    EXPECT_EQ(RoundToScale(1234567.125, 0), 1234567.0);
+}
+
+TEST(RoundingTest, ShownValuesKeepTwelveSignificantDigits)
+{
+    EXPECT_EQ(RoundSignificant(994062.969999999), 994062.97);
+    EXPECT_EQ(RoundSignificant(21926146.8200001), 21926146.82);
+    EXPECT_EQ(RoundSignificant(0.30000000000000004), 0.3);
+    EXPECT_EQ(RoundSignificant(1.0 / 3), 0.333333333333);
+    EXPECT_EQ(RoundSignificant(-3.5527136788005e-15), -3.5527136788e-15);   // no scale known: only digits
+    EXPECT_EQ(RoundSignificant(0.0), 0.0);
+    EXPECT_TRUE(std::isinf(RoundSignificant(INFINITY)));
+    EXPECT_EQ(RoundSignificant(123456.5, 6), 123456.0);   // halves to even on the exact binary value
+}
+
+TEST(RoundingTest, SumsKeepThePrecisionOfTheirTerms)
+{
+    EXPECT_EQ(RoundSumToItsTerms(10.1 + 20.2 - 30.3, 30.3), 0.0);
+    EXPECT_EQ(RoundSumToItsTerms(0.1 + 0.2, 0.2), 0.3);
+    EXPECT_EQ(RoundSumToItsTerms(1.0 / 3 + 1.0 / 3, 1.0 / 3), 0.666666666667);
+    EXPECT_EQ(RoundSumToItsTerms(1e-20, 0.0), 1e-20);   // no term known
+    EXPECT_EQ(RoundSumToItsTerms(5e15 + 1, 5e15), 5e15 + 1);   // beyond 12 digits: left alone
+    EXPECT_EQ(RoundSumToItsTerms(-2.5e-7, 1e-6), -2.5e-7);
+}

@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""Finished workbooks: runs the demo scripts (scripts/demo/*.qel) in the host
+console on a fresh demo database, with the Russian texts, and scans every
+workbook they save for what a user must never see:
+
+- a cell text that is a template marker ("#" and a name left unresolved:
+  "#DS.X", "#SUM(DS.X)", "#resCaption", "#Title");
+- float noise: a number that is not zero but under 1e-9 in size, or one near a
+  short decimal without being it (its 12-significant-digit form has at most 4
+  decimals while its shortest round-trip form has 15 or more significant
+  digits: 994062.969999999, 0.30000000000000004; 1/3 passes);
+- an English month name or an M/D/YYYY date in a text;
+- a number without a number format in a summary or footer row: a row whose
+  number cells are all bold (the totals style of every template; group
+  headers are bold too, but show whole numbers such as card and terminal
+  numbers), where the number is not a whole number.
+
+Usage:
+  finished_workbooks.py demo BIN_DIR SCRIPTS_DIR WORK_DIR   run the demo, then scan
+  finished_workbooks.py scan PATH...                        scan workbooks or folders
+  finished_workbooks.py self-test                           the detectors on fixed cases
+"""
+
+import datetime
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+MARKER = re.compile(r"#(?:SUM\(|[A-Za-z_][A-Za-z0-9_]*)")
+ENGLISH_MONTH = re.compile(
+    r"\b(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Sept|Oct|Nov|Dec|January|February|March|April|"
+    r"June|July|August|September|October|November|December)\b")
+US_DATE = re.compile(r"(?<![\d./])\d{1,2}/\d{1,2}/\d{4}(?![\d/])")
+DELIVERABLES = ["Qel_Pos", "Qel_Cards", "Qel_Amount", "QEL_ExportData"]
+
+
+def significant_digits(text):
+    """The number of significant digits of a decimal text such as repr() gives."""
+    mantissa = text.lstrip("+-").split("e")[0].split("E")[0]
+    digits = mantissa.replace(".", "").lstrip("0")
+    if "." in mantissa:
+        return len(digits)
+    return len(digits.rstrip("0")) or 1
+
+
+def noise_in(value):
+    """Why a number is float noise, or None."""
+    if value == 0 or isinstance(value, bool):
+        return None
+    if abs(value) < 1e-9:
+        return "a non-zero number under 1e-9"
+    short = "%.12g" % value
+    if "e" in short:
+        return None
+    decimals = len(short.split(".")[1]) if "." in short else 0
+    if decimals <= 4 and significant_digits(repr(float(value))) >= 15:
+        return "near the short decimal %s" % short
+    return None
+
+
+def text_faults(text):
+    faults = []
+    match = MARKER.search(text)
+    if match:
+        faults.append("template marker %r" % match.group(0))
+    match = ENGLISH_MONTH.search(text)
+    if match:
+        faults.append("English month name %r" % match.group(0))
+    match = US_DATE.search(text)
+    if match:
+        faults.append("M/D/YYYY date %r" % match.group(0))
+    return faults
+
+
+def is_number(value):
+    return isinstance(value, (int, float)) and not isinstance(value, bool)
+
+
+def sheet_faults(ws):
+    """Faults of one sheet (openpyxl worksheet read with data_only=True)."""
+    faults = []
+    for row in ws.iter_rows():
+        numbers = [c for c in row if is_number(c.value) and not c.is_date]
+        total_row = numbers and all(c.font is not None and c.font.b for c in numbers)
+        for cell in row:
+            where = "%s!%s" % (ws.title, cell.coordinate)
+            value = cell.value
+            if isinstance(value, str):
+                faults += ["%s: %s" % (where, f) for f in text_faults(value)]
+            elif is_number(value) and not cell.is_date:
+                why = noise_in(value)
+                if why:
+                    faults.append("%s: %r is %s" % (where, value, why))
+                if total_row and cell.number_format == "General" and float(value) != int(value):
+                    faults.append("%s: total %r has no number format" % (where, value))
+    return faults
+
+
+def workbook_faults(path):
+    import openpyxl
+    book = openpyxl.load_workbook(path, data_only=True)
+    faults = []
+    for ws in book.worksheets:
+        faults += sheet_faults(ws)
+    return faults
+
+
+def workbooks_under(paths):
+    for path in paths:
+        if os.path.isdir(path):
+            for folder, _, names in sorted(os.walk(path)):
+                for name in sorted(names):
+                    if name.lower().endswith((".xlsx", ".xlsm")):
+                        yield os.path.join(folder, name)
+        else:
+            yield path
+
+
+def scan(paths):
+    count = 0
+    failed = 0
+    for path in workbooks_under(paths):
+        count += 1
+        faults = workbook_faults(path)
+        if faults:
+            failed += 1
+            print("%s: %d fault(s)" % (path, len(faults)))
+            for fault in faults[:20]:
+                print("  " + fault)
+            if len(faults) > 20:
+                print("  ... and %d more" % (len(faults) - 20))
+    print("%d workbook(s) scanned, %d with faults" % (count, failed))
+    if count == 0:
+        print("no workbook was saved")
+        return 1
+    return 1 if failed else 0
+
+
+def run_demo(bin_dir, scripts_dir, work_dir):
+    bin_dir, scripts_dir, work_dir = (os.path.abspath(p) for p in (bin_dir, scripts_dir, work_dir))
+    shutil.rmtree(work_dir, ignore_errors=True)
+    os.makedirs(work_dir)
+    db = os.path.join(work_dir, "qel-demo.db")
+    subprocess.run([os.path.join(bin_dir, "qel-server"), "init", db, "--demo"], check=True,
+                   stdout=subprocess.DEVNULL)
+    env = dict(os.environ, QEL_LANG="ru", QT_QPA_PLATFORM="offscreen")
+    out = os.path.join(work_dir, "out")
+    for deliverable in DELIVERABLES:
+        script = os.path.join(scripts_dir, deliverable + ".qel")
+        if not os.path.exists(os.path.join(bin_dir, deliverable + ".so")) or not os.path.exists(script):
+            continue
+        folder = os.path.join(out, deliverable)
+        os.makedirs(folder)
+        print("== %s" % deliverable, flush=True)
+        run = subprocess.run([os.path.join(bin_dir, "qel-console"), "--db", db, "--script", script],
+                             cwd=folder, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if run.returncode != 0:
+            print(run.stdout)
+            print("%s: the script failed (exit code %d)" % (deliverable, run.returncode))
+            return 1
+    return scan([out])
+
+
+def self_test():
+    import openpyxl
+    from openpyxl.styles import Font
+    cases = [
+        (994062.969999999, True), (0.1 + 0.2, True), (21926146.8200001, True), (1.77635683940025e-15, True),
+        (-3.5527136788005e-15, True), (1 / 3, False), (994062.97, False), (0.3, False), (150, False),
+        (46327.5, False), (2 / 3 * 100, False), (1e-12 * 0, False),
+    ]
+    bad = [(value, expected) for value, expected in cases if (noise_in(value) is not None) != expected]
+    texts = [
+        ("#DS.CNT_2", True), ("#SUM(DS.CNT_n)", True), ("#resShowTrns", True), ("#POS_or_Group", True),
+        ("за период с 1 Nov 2026 00:00:00", True), ("за период с 11/1/2026 по 12/31/2026", True),
+        ("за период с 01.11.2026 по 31.12.2026", False), ("Карта № 5", False), ("1 ноября 2026 г.", False),
+        ("#", False), ("С# 12", False),
+    ]
+    bad += [(text, expected) for text, expected in texts if bool(text_faults(text)) != expected]
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "totals.xlsx")
+        book = openpyxl.Workbook()
+        ws = book.active
+        ws["A1"] = 192543.29
+        ws["A1"].number_format = "#,##0.00"
+        ws["A2"] = 20680224.6
+        ws["A2"].font = Font(bold=True)
+        ws["B2"] = 12
+        ws["B2"].font = Font(bold=True)
+        ws["A3"] = datetime.datetime(2026, 11, 1)
+        ws["A3"].font = Font(bold=True)
+        book.save(path)
+        faults = workbook_faults(path)
+        if len(faults) != 1 or "A2" not in faults[0]:
+            bad.append(("unformatted total", faults))
+    for case in bad:
+        print("wrong answer for %r" % (case,))
+    print("self-test: %d wrong" % len(bad))
+    return 1 if bad else 0
+
+
+def main(argv):
+    if len(argv) >= 2 and argv[1] == "self-test":
+        return self_test()
+    if len(argv) >= 3 and argv[1] == "scan":
+        return scan(argv[2:])
+    if len(argv) == 5 and argv[1] == "demo":
+        return run_demo(argv[2], argv[3], argv[4])
+    print(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
