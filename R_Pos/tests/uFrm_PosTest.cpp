@@ -674,6 +674,38 @@ TEST_F(PosWindowTest, FirmManagerTextsGoToTheServerInTheirOrder)
     m_session->Rollback();
 }
 
+// The edits limit typing to 60 characters; a longer stored text is shown whole
+// and comes back as it stands when OK is pressed without an edit.
+TEST_F(PosWindowTest, FirmTextsLongerThanTheTypingLimitComeBackUnchanged)
+{
+    const QVariant group = m_session->Select(QStringLiteral("SELECT MIN(ID) FROM POS_GROUP WHERE ID_FIRM IS NOT NULL"), {})
+                               .Rows.value(0).value(0);
+    const QString manager = QStringLiteral("Константинопольский-Верхнеднепровский Александр Вениаминович-Петровска");
+    const QString job = QString(61, QChar(0x0416));
+    ASSERT_EQ(manager.size(), 70);
+    m_session->Execute(QStringLiteral("UPDATE FIRM SET MANAGER = ?, MNG_JOB_RP = ? WHERE ID = (SELECT ID_FIRM FROM POS_GROUP "
+                                      "WHERE ID = ?)"),
+                       {manager, job, group});
+    auto *w = Make();
+    SwitchMode(w, true);
+    ASSERT_TRUE(w->V_POSGROUP->Locate(QStringLiteral("ID"), group));
+    QStringList shown;
+    m_dialog = [&shown](TCustomForm &form) {
+        auto &dialog = static_cast<TFormFirmEmitentEdit &>(form);
+        shown << dialog.EditManager->Text() << dialog.edManager_jobRP->Text();
+        EXPECT_EQ(dialog.EditManager->MaxLength(), 60);
+        return mrOk;
+    };
+    w->acBankPropExecute(nullptr);
+    m_dialog = nullptr;
+    EXPECT_EQ(shown, (QStringList{manager, job}));
+    EXPECT_EQ(m_session->Select(QStringLiteral("SELECT MANAGER || '|' || MNG_JOB_RP FROM V_QEL_POSGROUP WHERE ID = ?"), {group})
+                  .Rows.value(0).value(0).toString(),
+              manager + u'|' + job);
+    w->Free();
+    m_session->Rollback();
+}
+
 TEST_F(PosWindowTest, NothingIsClipped)
 {
     ForEachUserLanguage([this] {
