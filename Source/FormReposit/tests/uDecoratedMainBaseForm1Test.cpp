@@ -180,6 +180,17 @@ protected:
             q->Post();
         }
     }
+    // A window in e-mail mode, each marked row to the address of its record.
+    TTestReportWindow *MakeEMailWindow()
+    {
+        auto *w = Make();
+        w->SetEMailModeAllowed(true);
+        w->ReportSettings1->SetMode(rmdByEmail);
+        QDir().mkpath(m_host_dir.filePath(QStringLiteral("send")));
+        w->ReportSettings1->SetSendFolder(m_host_dir.filePath(QStringLiteral("send")));
+        w->ReportSettings1->SetUseCurrentAddress(true);
+        return w;
+    }
     // A click that the guard lets through.
     void Run(TTestReportWindow *w)
     {
@@ -405,12 +416,7 @@ TEST_F(ReportWindowTest, EMailModeQueuesPerAddressAndRefusesRowsWithoutOne)
     m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = NULL"), {});
     m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = 'a/b:c@x' WHERE ID = (SELECT MIN(ID) FROM CLIENT)"), {});
     m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = '..' WHERE ID = (SELECT MAX(ID) FROM CLIENT)"), {});
-    auto *w = Make();
-    w->SetEMailModeAllowed(true);
-    w->ReportSettings1->SetMode(rmdByEmail);
-    QDir().mkpath(m_host_dir.filePath(QStringLiteral("send")));
-    w->ReportSettings1->SetSendFolder(m_host_dir.filePath(QStringLiteral("send")));
-    w->ReportSettings1->SetUseCurrentAddress(true);
+    auto *w = MakeEMailWindow();
     w->OraQuery1->First();
     MarkRows(w, 3);
     w->OraQuery1->Last();
@@ -444,12 +450,7 @@ TEST_F(ReportWindowTest, EMailAddressWithALineBreakIsRefusedAndNeverQueued)
     m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = ? WHERE ID = ?"), {evil, id});
     const QString client =
         m_session->Select(QStringLiteral("SELECT NAME FROM CLIENT WHERE ID = ?"), {id}).Rows.value(0).value(0).toString();
-    auto *w = Make();
-    w->SetEMailModeAllowed(true);
-    w->ReportSettings1->SetMode(rmdByEmail);
-    QDir().mkpath(m_host_dir.filePath(QStringLiteral("send")));
-    w->ReportSettings1->SetSendFolder(m_host_dir.filePath(QStringLiteral("send")));
-    w->ReportSettings1->SetUseCurrentAddress(true);
+    auto *w = MakeEMailWindow();
     MarkRows(w, 2);
     w->RepItemBox->SetChecked(0, true);
     Run(w);
