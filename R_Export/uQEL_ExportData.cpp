@@ -61,10 +61,7 @@ QString ExportFileName(int index, const QDateTime &begin, const QDateTime &end)
 
 QString EMailExportFolder(const QString &sendFolder, const QString &address)
 {
-    QString key = ReplaceForbiddenChars(address, false);
-    if (key == QLatin1String(".") || key == QLatin1String(".."))
-        key = QStringLiteral("_");
-    return IncludeTrailingPathDelimiter(JoinPath({sendFolder, key}));
+    return IncludeTrailingPathDelimiter(JoinPath({sendFolder, EMailFolderKey(address)}));
 }
 
 TfmQEL_ExportData::TfmQEL_ExportData(const QString &accessMode, THostCallback *hostCallback, const char *serviceId,

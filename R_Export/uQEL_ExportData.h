@@ -32,8 +32,8 @@ QString ExportFilePrefix(int index);
 // The file name of an export over a period: prefix, begin and end as
 // "yyyymmddhhnnss" joined by "_", ".dbf".
 QString ExportFileName(int index, const QDateTime &begin, const QDateTime &end);
-// The send folder's sub-folder of an address: forbidden characters become "_",
-// an address of only "." or ".." becomes "_"; the result ends with "/".
+// The send folder's sub-folder of an address (its folder key, EMailFolderKey);
+// the result ends with "/".
 QString EMailExportFolder(const QString &sendFolder, const QString &address);
 
 class TfmQEL_ExportData : public TDecoratedMainBaseForm_QEL {

@@ -1,7 +1,10 @@
 #include "UFrmDiscountPersent.h"
 
+#include "uComFunctions.h"
+
 #include "OvxComponents/Edits.h"
 #include "Pelmora/Pelmora.h"
+#include "rtl/Format.h"
 #include "vcl/Buttons.h"
 #include "vcl/StdCtrls.h"
 
@@ -15,6 +18,7 @@ void TFrmDiscountPersent::CreateComponents()
     edPercentDiscount = new TNumberEdit(this, this);
     edPercentDiscount->setObjectName(QStringLiteral("edPercentDiscount"));
     edPercentDiscount->SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
+    edPercentDiscount->SetClampToMaximum(false);
     edPercentDiscount->SetAlign(alTop);
     cbDiscType = new TComboBox(this, this);
     cbDiscType->setObjectName(QStringLiteral("cbDiscType"));
@@ -33,6 +37,22 @@ void TFrmDiscountPersent::FormShow(QObject *sender)
 {
     TDesignForm::FormShow(sender);
     cbDiscTypeChange(cbDiscType);
+}
+
+bool TFrmDiscountPersent::CloseQuery()
+{
+    if (!TDesignForm::CloseQuery())
+        return false;
+    if (ModalResult() != mrOk || !edPercentDiscount->AboveMaximum())
+        return true;
+    const QString text = RusEng(QStringLiteral("Скидка в процентах не может быть больше %1 %. Исправьте значение или "
+                                               "выберите скидку в валюте."),
+                                QStringLiteral("A percent discount cannot exceed %1 %. Correct the value or choose a "
+                                               "discount in the currency."));
+    ShowMessageBox(this, text.arg(FloatToStr(edPercentDiscount->MaxValue())), Caption(), mbkNotification);
+    if (edPercentDiscount->CanFocus())
+        edPercentDiscount->SetFocus();
+    return false;
 }
 
 void TFrmDiscountPersent::FillDiscountTypes()

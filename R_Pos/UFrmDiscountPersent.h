@@ -16,8 +16,12 @@ public:
     // The four type texts, in the order of the server's type codes.
     void FillDiscountTypes();
     // Percent types (0, 1): at most 100 and six characters; any other choice
-    // (none included): no maximum and ten characters.
+    // (none included): no maximum and ten characters. The value is never
+    // changed here: a value above the limit is refused when OK is pressed.
     void cbDiscTypeChange(QObject *sender);
+    // OK with a value above the maximum of the chosen type is refused with a
+    // message; the dialog stays open.
+    bool CloseQuery() override;
 
     TNumberEdit *edPercentDiscount = nullptr;
     TComboBox *cbDiscType = nullptr;

@@ -49,6 +49,7 @@ TEST(ExportNames, EMailFoldersStayInsideTheSendFolder)
         {QStringLiteral("a/b@x.ru"), QStringLiteral("/tmp/send/a_b@x.ru/")},
         {QStringLiteral(".."), QStringLiteral("/tmp/send/_/")},
         {QStringLiteral("."), QStringLiteral("/tmp/send/_/")},
+        {QStringLiteral("a@x.ru>\r\nRSET"), QStringLiteral("/tmp/send/a@x.ru___RSET/")},
     };
     for (const auto &[address, folder] : cases) {
         const QString made = EMailExportFolder(send, address);

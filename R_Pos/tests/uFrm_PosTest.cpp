@@ -26,6 +26,7 @@
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/TestSupport.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <QDir>
@@ -608,8 +609,10 @@ TEST_F(PosWindowTest, ContractDiscountIsSavedOnlyWhenChangedAndNotBelowZero)
         ASSERT_TRUE(w->OraQuery1->Locate(QStringLiteral("ID"), 2));
         m_dialog = [&c](TCustomForm &form) {
             auto &dialog = static_cast<TFrmDiscountPersent &>(form);
-            if (c.Type != -2)
+            if (c.Type != -2) {
                 dialog.cbDiscType->SetItemIndex(c.Type);
+                dialog.cbDiscTypeChange(dialog.cbDiscType); // as the user's choice does
+            }
             if (c.Value > -100)
                 dialog.edPercentDiscount->SetValue(c.Value);
             return c.Result;
@@ -630,6 +633,70 @@ TEST_F(PosWindowTest, ContractDiscountIsSavedOnlyWhenChangedAndNotBelowZero)
     m_session->Execute(QStringLiteral("UPDATE POS SET DISCOUNT_TYPE = 0, DISCOUNT_PERSENT = 5 WHERE ID = 2"), {});
     m_session->Commit();
 }
+
+// A percent above 100, reached by switching a stored sum to a percent type or
+// by typing it, is refused with a message when OK is pressed; nothing is saved.
+struct DiscountAboveLimitCase {
+    const char *Name;
+    double StoredValue;
+    int StoredType;
+    int NewType;          // -2: leave the type as it is
+    const char *Typed;    // nullptr: type nothing
+    double Kept;          // the edit's value after the refusal
+};
+
+void PrintTo(const DiscountAboveLimitCase &c, std::ostream *os) { *os << c.Name; }
+
+class ContractDiscountAboveLimit : public PosWindowTest, public ::testing::WithParamInterface<DiscountAboveLimitCase> {};
+
+TEST_P(ContractDiscountAboveLimit, IsRefusedWithAMessageAndNothingIsStored)
+{
+    const DiscountAboveLimitCase &c = GetParam();
+    m_session->Execute(QStringLiteral("UPDATE POS SET DISCOUNT_TYPE = ?, DISCOUNT_PERSENT = ? WHERE ID = 2"),
+                       {c.StoredType, c.StoredValue});
+    m_session->Commit();
+    const QString before = QStringLiteral("%1/%2").arg(c.StoredValue, 0, 'f', 1).arg(c.StoredType);
+    auto *w = Make();
+    ASSERT_TRUE(w->OraQuery1->Locate(QStringLiteral("ID"), 2));
+    m_sink.Clear();
+    int refusals = 0;
+    m_dialog = [&](TCustomForm &form) {
+        auto &dialog = static_cast<TFrmDiscountPersent &>(form);
+        if (c.NewType != -2) {
+            dialog.cbDiscType->SetItemIndex(c.NewType);
+            dialog.cbDiscTypeChange(dialog.cbDiscType);
+        }
+        if (c.Typed) {
+            dialog.edPercentDiscount->SetText(QString::fromLatin1(c.Typed));
+            dialog.edPercentDiscount->CommitText(); // as leaving the edit does
+        }
+        EXPECT_DOUBLE_EQ(dialog.edPercentDiscount->MaxValue(), 100) << "the percent limit stays";
+        EXPECT_EQ(dialog.edPercentDiscount->MaxLength(), 6);
+        ClickButton(&form, QStringLiteral("OkBtn"));
+        refusals += form.ModalResult() == mrNone && form.Visible();
+        EXPECT_DOUBLE_EQ(dialog.edPercentDiscount->Value(), c.Kept) << "the value is not changed";
+        ClickButton(&form, QStringLiteral("CancelBtn"));
+        return form.ModalResult();
+    };
+    w->acUpdPercentExecute(nullptr);
+    m_dialog = nullptr;
+    EXPECT_EQ(refusals, 1);
+    ASSERT_EQ(m_sink.Count(), 1);
+    EXPECT_TRUE(m_sink.Last().Text.contains(QStringLiteral("100"))) << m_sink.Last().Text.toStdString();
+    EXPECT_EQ(m_session->Select(QStringLiteral("SELECT DISCOUNT_PERSENT || '/' || DISCOUNT_TYPE FROM POS WHERE ID = 2"), {})
+                  .Rows.value(0).value(0).toString(),
+              before);
+    w->Free();
+    m_session->Execute(QStringLiteral("UPDATE POS SET DISCOUNT_TYPE = 0, DISCOUNT_PERSENT = 5 WHERE ID = 2"), {});
+    m_session->Commit();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Percent, ContractDiscountAboveLimit,
+    ::testing::Values(DiscountAboveLimitCase{"StoredSumSwitchedToPercent", 500, 2, 0, nullptr, 500},
+                      DiscountAboveLimitCase{"TypedAbove100", 5, 0, -2, "150", 150},
+                      DiscountAboveLimitCase{"TypedAfterSwitchingToPercent", 5, 3, 1, "100.5", 100.5}),
+    [](const ::testing::TestParamInfo<DiscountAboveLimitCase> &info) { return std::string(info.param.Name); });
 
 TEST_F(PosWindowTest, DiscountTypesSetTheLimitsOfTheValue)
 {
@@ -707,6 +774,38 @@ TEST_F(PosWindowTest, FirmManagerTextsGoToTheServerInTheirOrder)
               QStringLiteral("Орлов И. И.|Директор|Устава|Орлова И. И.|Директора"));
     EXPECT_EQ(w->V_POSGROUP->RecNo(), recNo);
     EXPECT_EQ(w->V_POSGROUP->FieldByName(QStringLiteral("MANAGER"))->AsString(), QStringLiteral("Орлов И. И."));
+    w->Free();
+    m_session->Rollback();
+}
+
+// The edits limit typing to 60 characters; a longer stored text is shown whole
+// and comes back as it stands when OK is pressed without an edit.
+TEST_F(PosWindowTest, FirmTextsLongerThanTheTypingLimitComeBackUnchanged)
+{
+    const QVariant group = m_session->Select(QStringLiteral("SELECT MIN(ID) FROM POS_GROUP WHERE ID_FIRM IS NOT NULL"), {})
+                               .Rows.value(0).value(0);
+    const QString manager = QStringLiteral("Константинопольский-Верхнеднепровский Александр Вениаминович-Петровска");
+    const QString job = QString(61, QChar(0x0416));
+    ASSERT_EQ(manager.size(), 70);
+    m_session->Execute(QStringLiteral("UPDATE FIRM SET MANAGER = ?, MNG_JOB_RP = ? WHERE ID = (SELECT ID_FIRM FROM POS_GROUP "
+                                      "WHERE ID = ?)"),
+                       {manager, job, group});
+    auto *w = Make();
+    SwitchMode(w, true);
+    ASSERT_TRUE(w->V_POSGROUP->Locate(QStringLiteral("ID"), group));
+    QStringList shown;
+    m_dialog = [&shown](TCustomForm &form) {
+        auto &dialog = static_cast<TFormFirmEmitentEdit &>(form);
+        shown << dialog.EditManager->Text() << dialog.edManager_jobRP->Text();
+        EXPECT_EQ(dialog.EditManager->MaxLength(), 60);
+        return mrOk;
+    };
+    w->acBankPropExecute(nullptr);
+    m_dialog = nullptr;
+    EXPECT_EQ(shown, (QStringList{manager, job}));
+    EXPECT_EQ(m_session->Select(QStringLiteral("SELECT MANAGER || '|' || MNG_JOB_RP FROM V_QEL_POSGROUP WHERE ID = ?"), {group})
+                  .Rows.value(0).value(0).toString(),
+              manager + u'|' + job);
     w->Free();
     m_session->Rollback();
 }

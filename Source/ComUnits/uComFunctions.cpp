@@ -171,6 +171,18 @@ QString ReplaceForbiddenChars(const QString &text, bool keepDrive)
     return result;
 }
 
+QString EMailFolderKey(const QString &address)
+{
+    QString key = ReplaceForbiddenChars(address, false);
+    for (QChar &c : key) {
+        if (c.unicode() < 32 || c.unicode() == 127)
+            c = QLatin1Char('_');
+    }
+    if (key == QLatin1String(".") || key == QLatin1String(".."))
+        key = QStringLiteral("_");
+    return key;
+}
+
 QString SanitizeFileName(const QString &path)
 {
     const QString folder = ExtractFilePath(path);

@@ -42,6 +42,38 @@ QString QuotedCommaText(const QStringList &files)
     return quoted.join(QLatin1Char(','));
 }
 
+// Starts the mail sender; with long-path support each address's files are
+// first copied into a dated folder under the report temporary folder.
+void RunMailSenderFor(TStringList &addresses, TSMTPConnectInfo &smtp, TEMailMessageComInfo &common,
+                      TEMailMessageToInfo &to, const QString &archive)
+{
+    if (UsesPlainFileFunctions()) {
+        uDastrelInt::RunMailSender(&addresses, smtp, common, to, archive);
+        return;
+    }
+    TStringList copies;
+    const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    for (int i = 0; i < addresses.Count(); ++i) {
+        const QString address = addresses.Get(i);
+        const QString key = EMailFolderKey(address);
+        const QString folder = key.isEmpty() ? JoinPath({GetRepTempFldr(), date}) : JoinPath({GetRepTempFldr(), key, date});
+        QStringList copied;
+        bool failed = false;
+        for (const QString &file : SplitFileCommaText(addresses.GetObject(i).toString())) {
+            const QString target = JoinPath({folder, ExtractFileName(file)});
+            if (!LongForceDirectories(folder) || !LongCopyFile(file, target, false)) {
+                failed = true;
+                break;
+            }
+            copied << target;
+        }
+        // A failed copy leaves that address without copies; the others go on.
+        if (!failed)
+            copies.AddObject(address, TStringObject(QuotedCommaText(copied)).AsObject());
+    }
+    uDastrelInt::RunMailSenderEx(&addresses, smtp, common, to, archive, &copies);
+}
+
 } // namespace
 
 void TDecoratedMainBaseForm_1::PrepareByEmail()
@@ -208,53 +240,30 @@ void TDecoratedMainBaseForm_1::SendPreparedReports()
     const QString archive = IncludeTrailingPathDelimiter(sendFolder) + QStringLiteral("Reports.zip");
 
     // The sender reports per address; only the addresses it sent leave the queue.
+    // Its report, with the addresses that stay queued, is then shown to the user
+    // (or handed to a catcher that was set before, as the scripted host sets one).
     TMailSendReport report;
     bool reported = false;
-    const TMailReportHook previous = SetMailReportHook([&](const TMailSendReport &r) {
-        report = r;
-        reported = true;
-    });
-    struct THookBack {
-        TMailReportHook hook;
-        ~THookBack() { SetMailReportHook(hook); }
-    } hookBack{previous};
-
-    if (UsesPlainFileFunctions()) {
-        uDastrelInt::RunMailSender(&addresses, m_smtp, m_mailCommon, m_mailTo, archive);
-    } else {
-        TStringList copies;
-        const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        for (int i = 0; i < addresses.Count(); ++i) {
-            const QString address = addresses.Get(i);
-            const QString key = ReplaceForbiddenChars(address, false);
-            const QString folder = key.isEmpty() ? JoinPath({GetRepTempFldr(), date})
-                                                 : JoinPath({GetRepTempFldr(), key, date});
-            QStringList copied;
-            bool failed = false;
-            for (const QString &file : SplitFileCommaText(addresses.GetObject(i).toString())) {
-                const QString target = JoinPath({folder, ExtractFileName(file)});
-                if (!LongForceDirectories(folder) || !LongCopyFile(file, target, false)) {
-                    failed = true;
-                    break;
-                }
-                copied << target;
-            }
-            // A failed copy leaves that address without copies; the others go on.
-            if (!failed)
-                copies.AddObject(address, TStringObject(QuotedCommaText(copied)).AsObject());
-        }
-        uDastrelInt::RunMailSenderEx(&addresses, m_smtp, m_mailCommon, m_mailTo, archive, &copies);
+    {
+        const TMailReportHook previous = SetMailReportHook([&](const TMailSendReport &r) {
+            report = r;
+            reported = true;
+        });
+        struct THookBack {
+            TMailReportHook hook;
+            ~THookBack() { SetMailReportHook(hook); }
+        } hookBack{previous};
+        RunMailSenderFor(addresses, m_smtp, m_mailCommon, m_mailTo, archive);
     }
-    if (previous && reported)
-        previous(report);
     if (!reported)
         return;
     for (const TMailSendResult &result : report.Results) {
-        if (!result.Sent)
-            continue;
-        const int at = queue.IndexOf(result.Address);
-        queue.Delete(at);
+        if (result.Sent)
+            queue.Delete(queue.IndexOf(result.Address));
     }
+    for (int i = 0; i < queue.Count(); ++i)
+        report.Queued << queue.GetAddress(i);
+    ShowMailReport(report);
 }
 
 void TDecoratedMainBaseForm_1::AddFileForEMail(const QString &fileName)

@@ -11,6 +11,7 @@
 #include "uTrelbyInt.h"
 
 #include "Dastrel/Dastrel.h"
+#include "Dastrel/MailSender.h"
 #include "OvxComponents/ReportSettings.h"
 #include "Pelmora/Pelmora.h"
 #include "data/Field.h"
@@ -33,14 +34,10 @@ namespace {
 constexpr int ClickGuardMs = 300;
 constexpr int RunGuardMs = 1000;
 
-// The address as a folder key: forbidden characters become "_"; a key
-// made only of points would leave the send folder and becomes "_".
-QString FolderKey(const QString &address)
+QString ControlCharAddressText()
 {
-    QString key = ReplaceForbiddenChars(address, false);
-    if (key == QLatin1String(".") || key == QLatin1String(".."))
-        key = QStringLiteral("_");
-    return key;
+    return RusEng(QStringLiteral("адрес электронной почты содержит управляющий символ"),
+                  QStringLiteral("the e-mail address holds a control character"));
 }
 
 TReportNameHook &ReportNameHook()
@@ -208,6 +205,11 @@ bool TDecoratedMainBaseForm_1::CheckReportsTicked()
         if (ReportSettings1->UseFixedAddress()) {
             if (ReportSettings1->FixedAddress().trimmed().isEmpty()) {
                 ShowMsgCaption(ResStr(rstr_msg_ActionOnFixedAddress), ResStr(rstrCheckParams), mbkNotification);
+                ReportSettings1->SetShortStyle(false);
+                return false;
+            }
+            if (HasControlChar(ReportSettings1->FixedAddress())) {
+                ShowMsgCaption(ControlCharAddressText(), ResStr(rstrCheckParams), mbkNotification);
                 ReportSettings1->SetShortStyle(false);
                 return false;
             }
@@ -436,6 +438,10 @@ bool TDecoratedMainBaseForm_1::RunReport(TRepCaptionItem *item, int index, int c
                 if (address.isEmpty()) {
                     can = false;
                     reason = ResStr(rstrNoEMail);
+                } else if (HasControlChar(address)) {
+                    // A line break in the address would add a command to the mail dialogue.
+                    can = false;
+                    reason = ControlCharAddressText();
                 }
             }
         }
@@ -539,7 +545,7 @@ void TDecoratedMainBaseForm_1::EMailPath(TRepCaptionItem *item, IExlReportModule
     }
     QString address;
     GetEMailAddress(address);
-    const QString key = FolderKey(address);
+    const QString key = EMailFolderKey(address);
     const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     m_outputFolder = key.isEmpty() ? JoinPath({m_sendFolder, date}) : JoinPath({m_sendFolder, key, date});
     QString name;

@@ -22,6 +22,9 @@
 #include <QTextCursor>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr int kImageRole = Qt::UserRole + 1;
@@ -366,7 +369,29 @@ QLineEdit *TCustomEdit::lineEdit() const { return qobject_cast<QLineEdit *>(Widg
 
 void TCustomEdit::bindLineEdit(QLineEdit *edit)
 {
-    connect(edit, &QLineEdit::textChanged, this, [this] { DoChange(); });
+    // A text cut back by the typing limit arrives twice; the change runs once.
+    connect(edit, &QLineEdit::textChanged, this, [this, edit] {
+        if (edit->text() == m_shownText)
+            return;
+        m_previousText = std::exchange(m_shownText, edit->text());
+        DoChange();
+    });
+    connect(edit, &QLineEdit::textEdited, this, [this, edit] { LimitTypedText(edit); });
+}
+
+void TCustomEdit::LimitTypedText(QLineEdit *edit)
+{
+    // The maximum length holds back what the user types or pastes; a longer
+    // text set by the program stays whole and may only get shorter.
+    const QString text = edit->text();
+    const QString &before = text == m_shownText ? m_previousText : m_shownText;
+    const qsizetype allowed = std::max<qsizetype>(m_maxLength, before.size());
+    if (m_maxLength <= 0 || text.size() <= allowed)
+        return;
+    const int cursor = edit->cursorPosition();
+    const qsizetype cut = std::min<qsizetype>(text.size() - allowed, cursor);
+    edit->setText(text.left(cursor - cut) + text.mid(cursor));
+    edit->setCursorPosition(static_cast<int>(cursor - cut));
 }
 
 QString TCustomEdit::Text() const { return widgetText(); }
@@ -402,9 +427,9 @@ void TCustomEdit::SetReadOnly(bool readOnly)
 
 void TCustomEdit::SetMaxLength(int maxLength)
 {
+    // Only typing is limited (LimitTypedText): the widget's own limit would
+    // also cut the texts the program sets.
     m_maxLength = std::max(0, maxLength);
-    if (QLineEdit *edit = lineEdit())
-        edit->setMaxLength(m_maxLength > 0 ? m_maxLength : 32767);
 }
 
 void TCustomEdit::SetPasswordChar(QChar ch)

@@ -75,6 +75,8 @@ public:
     bool ReadOnly() const { return m_readOnly; }
     virtual void SetReadOnly(bool readOnly);
     int MaxLength() const { return m_maxLength; }
+    // Limits what the user types into the edit (0: no limit); a text set by
+    // the program is kept whole.
     virtual void SetMaxLength(int maxLength);
     QChar PasswordChar() const { return m_passwordChar; }
     void SetPasswordChar(QChar ch);
@@ -99,6 +101,10 @@ protected:
     bool m_settingText = false;
 
 private:
+    void LimitTypedText(QLineEdit *edit);
+    // The last two texts the edit showed (for the typing limit).
+    QString m_shownText;
+    QString m_previousText;
     bool m_readOnly = false;
     int m_maxLength = 0;
     QChar m_passwordChar;

@@ -184,6 +184,17 @@ protected:
             q->Post();
         }
     }
+    // A window in e-mail mode, each marked row to the address of its record.
+    TTestReportWindow *MakeEMailWindow()
+    {
+        auto *w = Make();
+        w->SetEMailModeAllowed(true);
+        w->ReportSettings1->SetMode(rmdByEmail);
+        QDir().mkpath(m_host_dir.filePath(QStringLiteral("send")));
+        w->ReportSettings1->SetSendFolder(m_host_dir.filePath(QStringLiteral("send")));
+        w->ReportSettings1->SetUseCurrentAddress(true);
+        return w;
+    }
     // A click that the guard lets through.
     void Run(TTestReportWindow *w)
     {
@@ -475,12 +486,7 @@ TEST_F(ReportWindowTest, EMailModeQueuesPerAddressAndRefusesRowsWithoutOne)
     m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = NULL"), {});
     m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = 'a/b:c@x' WHERE ID = (SELECT MIN(ID) FROM CLIENT)"), {});
     m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = '..' WHERE ID = (SELECT MAX(ID) FROM CLIENT)"), {});
-    auto *w = Make();
-    w->SetEMailModeAllowed(true);
-    w->ReportSettings1->SetMode(rmdByEmail);
-    QDir().mkpath(m_host_dir.filePath(QStringLiteral("send")));
-    w->ReportSettings1->SetSendFolder(m_host_dir.filePath(QStringLiteral("send")));
-    w->ReportSettings1->SetUseCurrentAddress(true);
+    auto *w = MakeEMailWindow();
     w->OraQuery1->First();
     MarkRows(w, 3);
     w->OraQuery1->Last();
@@ -501,6 +507,47 @@ TEST_F(ReportWindowTest, EMailModeQueuesPerAddressAndRefusesRowsWithoutOne)
     // The rows without an address are refused with the reason, the others still get their reports.
     EXPECT_TRUE(m_summaryText.contains(ResStr(rstrRefusedRepsCreation)));
     EXPECT_TRUE(m_summaryText.contains(QStringLiteral("<") + ResStr(rstrNoEMail) + QStringLiteral(">")));
+    w->Free();
+}
+
+// An address from the database that holds a line break is refused for its
+// client before anything is queued; a fixed address holding one stops the run.
+TEST_F(ReportWindowTest, EMailAddressWithALineBreakIsRefusedAndNeverQueued)
+{
+    const QString evil = QStringLiteral("evil@qel.example>\r\nRSET");
+    m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = 'good@qel.example'"), {});
+    const QVariant id = m_session->Select(QStringLiteral("SELECT MIN(ID) FROM CLIENT"), {}).Rows.value(0).value(0);
+    m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = ? WHERE ID = ?"), {evil, id});
+    const QString client =
+        m_session->Select(QStringLiteral("SELECT NAME FROM CLIENT WHERE ID = ?"), {id}).Rows.value(0).value(0).toString();
+    auto *w = MakeEMailWindow();
+    MarkRows(w, 2);
+    w->RepItemBox->SetChecked(0, true);
+    Run(w);
+    TFilesForEMail &queue = FilesForEMail();
+    ASSERT_EQ(queue.Count(), 1);
+    EXPECT_EQ(queue.GetAddress(0), QStringLiteral("good@qel.example"));
+    const QStringList refused = m_summaryText.section(ResStr(rstrRefusedRepsCreation), 1).split(QLatin1Char('\n'));
+    EXPECT_TRUE(refused.join(QLatin1Char('\n')).contains(QStringLiteral("control character")) ||
+                refused.join(QLatin1Char('\n')).contains(QStringLiteral("управляющий символ")))
+        << m_summaryText.toStdString();
+    EXPECT_TRUE(std::any_of(refused.cbegin(), refused.cend(), [&](const QString &l) { return l.trimmed() == client; }))
+        << "the refused client is named: " << m_summaryText.toStdString();
+    for (const QString &entry : QDir(m_host_dir.filePath(QStringLiteral("send"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(std::any_of(entry.cbegin(), entry.cend(), [](QChar c) { return c.unicode() < 32; })) << entry.toStdString();
+
+    queue.Clear();
+    w->ReportSettings1->SetUseCurrentAddress(false);
+    w->ReportSettings1->EMailList()->Clear();
+    w->ReportSettings1->EMailList()->Add(evil);
+    w->ReportSettings1->SetEMailIndex(0);
+    m_log.Calls.clear();
+    Run(w);
+    EXPECT_TRUE(m_log.Calls.isEmpty()) << "no report is made for a fixed address with a line break";
+    EXPECT_EQ(queue.Count(), 0);
+    EXPECT_TRUE(m_sink.Last().Text.contains(QStringLiteral("control character")) ||
+                m_sink.Last().Text.contains(QStringLiteral("управляющий символ")))
+        << m_sink.Last().Text.toStdString();
     w->Free();
 }
 
@@ -690,6 +737,65 @@ TEST_F(ReportWindowTest, SendingDropsOnlyTheAddressesThatWereSent)
     EXPECT_EQ(FilesForEMail().GetAddress(0), QStringLiteral(";"));
     w->Free();
 }
+
+// A server that refuses one recipient, or drops the connection at it: the user
+// sees the sender's result after the send, and the address that was not sent
+// stays queued, named in the result.
+struct SendFaultCase {
+    const char *Name;
+    bool Drop;
+};
+
+void PrintTo(const SendFaultCase &c, std::ostream *os) { *os << c.Name; }
+
+class SendResultShown : public ReportWindowTest, public ::testing::WithParamInterface<SendFaultCase> {};
+
+TEST_P(SendResultShown, UserSeesTheResultAndTheUnsentAddressStaysQueued)
+{
+    const QString bad = QStringLiteral("bad@qel.example");
+    const QString good = QStringLiteral("good@qel.example");
+    TLoopbackSmtpFaults faults;
+    (GetParam().Drop ? faults.Dropped : faults.Refused) << bad;
+    TLoopbackSmtp server({}, false, faults);
+    ASSERT_GT(server.Port(), 0) << "the loopback SMTP server did not start";
+    auto *w = Create<TMailingWindow>(&m_log, server.Port());
+    w->Show();
+    SetRepTempFldr(m_host_dir.filePath(QStringLiteral("tmp")));
+    QDir().mkpath(m_host_dir.filePath(QStringLiteral("send")));
+    w->ReportSettings1->SetSendFolder(m_host_dir.filePath(QStringLiteral("send")));
+    const QString file = m_host_dir.filePath(QStringLiteral("report.xls"));
+    QFile(file).open(QIODevice::WriteOnly);
+    FilesForEMail().Add(good, file);
+    FilesForEMail().Add(bad, file);
+    m_sink.Answer(IDYES);
+    w->PruneQueue(); // the idle update enables the action
+    w->actSendReports->Execute();
+
+    EXPECT_EQ(server.MessageCount(), 1);
+    EXPECT_EQ(server.Recipients(), QStringList{good});
+    ASSERT_EQ(FilesForEMail().Count(), 1);
+    EXPECT_EQ(FilesForEMail().GetAddress(0), bad);
+    ASSERT_EQ(m_summaries, 1) << "the result of the send is shown";
+    const QStringList lines = m_summaryText.split(QLatin1Char('\n'));
+    const auto lineOf = [&lines](const QString &start) {
+        const auto it = std::find_if(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.startsWith(start); });
+        return it == lines.cend() ? -1 : static_cast<int>(it - lines.cbegin());
+    };
+    const TMailSendResult sent{good, {}, true, {}};
+    const TMailSendResult failed{bad, {}, false, QStringLiteral("x")};
+    EXPECT_GE(lineOf(TMailSendReport{{sent}, {}}.Lines().value(0).section(QLatin1Char('('), 0, 0)), 0) << m_summaryText.toStdString();
+    EXPECT_GE(lineOf(TMailSendReport{{failed}, {}}.Lines().value(0).chopped(1)), 0) << m_summaryText.toStdString();
+    const QString queuedHeading = TMailSendReport{{}, {bad}}.Lines().value(0);
+    const int queued = lineOf(queuedHeading);
+    ASSERT_GE(queued, 0) << m_summaryText.toStdString();
+    EXPECT_EQ(lines.value(queued + 1).trimmed(), bad);
+    EXPECT_EQ(lines.size(), queued + 2) << "only the unsent address is listed as queued";
+    w->Free();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SendResultShown,
+                         ::testing::Values(SendFaultCase{"RecipientRefused", false}, SendFaultCase{"ConnectionDropped", true}),
+                         [](const ::testing::TestParamInfo<SendFaultCase> &info) { return std::string(info.param.Name); });
 
 } // namespace
 

@@ -30,6 +30,29 @@ QStringList SplitAddresses(const QString &line)
     return out;
 }
 
+// An address as the result shows it: a control character by its code, so
+// that every address stays on its one line.
+QString ShownAddress(const QString &address)
+{
+    QString shown;
+    for (const QChar c : address)
+        shown += HasControlChar(QString(c)) ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c);
+    return shown;
+}
+
+// The reason why one of the addresses cannot go into the dialogue, or an
+// empty text.
+QString RefusedAddress(const QStringList &addresses)
+{
+    for (const QString &address : addresses) {
+        if (HasControlChar(address))
+            return RusEng(QStringLiteral("адрес \"%1\" содержит управляющий символ"),
+                          QStringLiteral("the address \"%1\" holds a control character"))
+                .arg(ShownAddress(address));
+    }
+    return QString();
+}
+
 // The file to attach for each queued file: the file itself, else its copy.
 QStringList FilesToAttach(const TMailJob &job, QStringList &missing)
 {
@@ -75,6 +98,9 @@ TMailSendResult SendOne(const TSMTPConnectInfo &connection, const TEMailMessageC
         result.Error = QStringLiteral("no address");
         return result;
     }
+    result.Error = RefusedAddress(recipients + SplitAddresses(to.CopyAddress) + QStringList{common.FromAddress});
+    if (!result.Error.isEmpty())
+        return result;
     QStringList missing;
     const QStringList files = FilesToAttach(job, missing);
     result.Files = files;
@@ -132,15 +158,25 @@ QStringList TMailSendReport::Lines() const
     for (const TMailSendResult &r : Results) {
         if (r.Sent)
             lines << RusEng(QStringLiteral("%1: отправлено (файлов: %2)"), QStringLiteral("%1: sent (%2 files)"))
-                         .arg(r.Address)
+                         .arg(ShownAddress(r.Address))
                          .arg(r.Files.size());
         else
             lines << RusEng(QStringLiteral("%1: НЕ ОТПРАВЛЕНО: %2"), QStringLiteral("%1: NOT SENT: %2"))
-                         .arg(r.Address, r.Error);
+                         .arg(ShownAddress(r.Address), r.Error);
         for (const QString &f : r.Files)
             lines << QStringLiteral("    ") + f;
     }
+    if (!Queued.isEmpty()) {
+        lines << RusEng(QStringLiteral("Остаются в очереди на отправку:"), QStringLiteral("Still queued for sending:"));
+        for (const QString &address : Queued)
+            lines << QStringLiteral("    ") + ShownAddress(address);
+    }
     return lines;
+}
+
+bool HasControlChar(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
 }
 
 QStringList SplitFileCommaText(const QString &commaText)

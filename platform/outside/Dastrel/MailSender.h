@@ -34,12 +34,19 @@ struct TMailSendResult {
 
 struct TMailSendReport {
     QList<TMailSendResult> Results;
+    // The addresses the caller keeps queued for a later send (filled by the
+    // caller before the report is shown).
+    QStringList Queued;
     int SentCount() const;
     int FailedCount() const;
     // One line per address: "address: sent (n files)" or "address: NOT SENT: reason",
-    // followed by its files, indented.
+    // followed by its files, indented; then the addresses still queued, if any.
     QStringList Lines() const;
 };
+
+// Whether a text holds a control character (a line break among them): such
+// a text never reaches the SMTP dialogue.
+bool HasControlChar(const QString &text);
 
 // Splits a comma text of file names (names with blanks or commas in double quotes).
 QStringList SplitFileCommaText(const QString &commaText);

@@ -103,7 +103,7 @@ TNumberEdit::TNumberEdit(QObject *owner, TWinControl *parent)
 
 void TNumberEdit::SetValue(double value)
 {
-    if (m_maxValue != 0 && value > m_maxValue)
+    if (m_clampToMaximum && m_maxValue != 0 && value > m_maxValue)
         value = m_maxValue;
     if (value < m_minValue)
         value = m_minValue;
@@ -120,6 +120,12 @@ void TNumberEdit::SetDisplayFormat(const QString &picture)
 void TNumberEdit::SetMaxValue(double value)
 {
     m_maxValue = value;
+    SetValue(m_value);
+}
+
+void TNumberEdit::SetClampToMaximum(bool clamp)
+{
+    m_clampToMaximum = clamp;
     SetValue(m_value);
 }
 

@@ -57,8 +57,15 @@ public:
     explicit TNumberEdit(QObject *owner = nullptr, TWinControl *parent = nullptr);
 
     double Value() const { return m_value; }
-    // Kept within MinValue..MaxValue (when a maximum is set).
+    // Kept within MinValue..MaxValue (when a maximum is set); a value above
+    // the maximum is kept as it is when the edit does not clamp to it.
     void SetValue(double value);
+    // Whether a value above MaxValue is brought down to it (the default) or
+    // kept for the owner to refuse (AboveMaximum), typed or set.
+    bool ClampsToMaximum() const { return m_clampToMaximum; }
+    void SetClampToMaximum(bool clamp);
+    // A maximum is set and the value lies above it.
+    bool AboveMaximum() const { return m_maxValue != 0 && m_value > m_maxValue; }
     QString DisplayFormat() const { return m_displayFormat; }
     void SetDisplayFormat(const QString &picture);
     QString EditFormat() const { return m_editFormat; }
@@ -89,6 +96,7 @@ private:
     QString m_displayFormat;
     QString m_editFormat;
     bool m_editing = false;
+    bool m_clampToMaximum = true;
 };
 
 class TPlainEdit : public TEdit {

@@ -42,18 +42,27 @@ inline QString LoopbackSmtpScript(const QString &name)
     return source + QStringLiteral("/platform/outside/tests/") + name;
 }
 
+// Recipients the server mistreats: refused with 550 at RCPT TO, or the
+// connection closed at their RCPT TO.
+struct TLoopbackSmtpFaults {
+    QStringList Refused;
+    QStringList Dropped;
+};
+
 class TLoopbackSmtp {
 public:
     // With a login (user, password) the server offers AUTH and refuses any
     // other; anyAddress listens on every address instead of 127.0.0.1 only.
-    explicit TLoopbackSmtp(const QStringList &login = {}, bool anyAddress = false)
+    explicit TLoopbackSmtp(const QStringList &login = {}, bool anyAddress = false,
+                           const TLoopbackSmtpFaults &faults = {})
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (anyAddress) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (anyAddress)
             env.insert(QStringLiteral("SMTP_BIND_ANY"), QStringLiteral("1"));
-            m_process.setProcessEnvironment(env);
-        }
+        env.insert(QStringLiteral("SMTP_REFUSE"), faults.Refused.join(QLatin1Char(',')));
+        env.insert(QStringLiteral("SMTP_DROP"), faults.Dropped.join(QLatin1Char(',')));
+        m_process.setProcessEnvironment(env);
         m_process.start(LoopbackSmtpPython(),
                         QStringList{LoopbackSmtpScript(QStringLiteral("smtp_server.py")), m_dir.path()} + login);
         const QString portFile = m_dir.filePath(QStringLiteral("port"));
@@ -76,6 +85,12 @@ public:
     int MessageCount() const
     {
         return static_cast<int>(QDir(m_dir.path()).entryList({QStringLiteral("*.eml")}, QDir::Files).size());
+    }
+    // How many RSET commands the server received.
+    int RsetCount() const
+    {
+        QFile f(m_dir.filePath(QStringLiteral("rset")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
     }
     // The stored message n (from 1).
     QString Message(int n) const { return m_dir.filePath(QStringLiteral("%1.eml").arg(n)); }

@@ -213,6 +213,46 @@ TEST_F(MailSenderTest, UnreachableServerIsAFailureNotASuccess)
     EXPECT_FALSE(report.Results[0].Error.isEmpty());
 }
 
+// An address read from the database may hold a line break; it must never add
+// a command line to the SMTP dialogue, wherever it stands in the message.
+struct ControlCharCase {
+    const char *Name;
+    QString To;
+    QString Copy;
+    QString From;
+};
+
+void PrintTo(const ControlCharCase &c, std::ostream *os) { *os << c.Name; }
+
+class MailSenderControlChars : public MailSenderTest, public ::testing::WithParamInterface<ControlCharCase> {};
+
+TEST_P(MailSenderControlChars, AddressWithALineBreakIsRefusedBeforeTheDialogue)
+{
+    TLoopbackSmtp server;
+    ASSERT_GT(server.Port(), 0);
+    m_connection.Port = server.Port();
+    m_to.CopyAddress = GetParam().Copy;
+    if (!GetParam().From.isEmpty())
+        m_common.FromAddress = GetParam().From;
+    const QString file = WriteFile(QStringLiteral("r.xlsx"), "data");
+    const TMailSendReport report =
+        SendMailJobs(m_connection, m_common, m_to, {TMailJob{GetParam().To, {file}, {}}}, QString());
+    ASSERT_EQ(report.Results.size(), 1);
+    EXPECT_FALSE(report.Results[0].Sent);
+    EXPECT_TRUE(report.Results[0].Error.contains(QStringLiteral("\\x0d\\x0a"))) << report.Results[0].Error.toStdString();
+    EXPECT_FALSE(report.Lines().join(QString()).contains(QLatin1Char('\r')));
+    EXPECT_EQ(server.RsetCount(), 0) << "the injected command reached the server";
+    EXPECT_EQ(server.MessageCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Injection, MailSenderControlChars,
+    ::testing::Values(
+        ControlCharCase{"Recipient", QStringLiteral("client@qel.example>\r\nRSET"), QString(), QString()},
+        ControlCharCase{"Copy", QStringLiteral("client@qel.example"), QStringLiteral("boss@qel.example>\r\nRSET"), QString()},
+        ControlCharCase{"Sender", QStringLiteral("client@qel.example"), QString(), QStringLiteral("reports@qel.example>\r\nRSET")}),
+    [](const ::testing::TestParamInfo<ControlCharCase> &info) { return std::string(info.param.Name); });
+
 TEST_F(MailSenderTest, SendingDialogMailsTheFilesOfEachAddressFolder)
 {
     EnsureTestApplication();

@@ -114,6 +114,27 @@ TEST(NumberEditTest, DisplayPictureLimitsAndTypedText)
     EXPECT_FALSE(edit.AcceptsChar(QLatin1Char('-'))) << "no minus while the minimum is 0";
 }
 
+TEST(NumberEditTest, WithoutClampingAValueAboveTheMaximumIsKeptAndFlagged)
+{
+    TNumberEdit edit;
+    edit.SetClampToMaximum(false);
+    edit.SetValue(500);
+    edit.SetMaxValue(100);
+    EXPECT_DOUBLE_EQ(edit.Value(), 500) << "a new maximum leaves the value alone";
+    EXPECT_TRUE(edit.AboveMaximum());
+    edit.SetText(QStringLiteral("150"));
+    edit.CommitText();
+    EXPECT_DOUBLE_EQ(edit.Value(), 150) << "a typed value is kept";
+    EXPECT_TRUE(edit.AboveMaximum());
+    edit.SetValue(100);
+    EXPECT_FALSE(edit.AboveMaximum());
+    edit.SetValue(150);
+    edit.SetMaxValue(0);
+    EXPECT_FALSE(edit.AboveMaximum()) << "no maximum";
+    edit.SetValue(-3);
+    EXPECT_DOUBLE_EQ(edit.Value(), 0) << "the minimum still holds";
+}
+
 TEST(LocaleFormatsTest, WindowsPicturesOfRussianAndEnglishLocales)
 {
     const QLocale ru(QLocale::Russian, QLocale::Russia);

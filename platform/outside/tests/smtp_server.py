@@ -6,6 +6,11 @@ Listens on 127.0.0.1 (on every address when SMTP_BIND_ANY=1) on a free port, wri
 accepts connections, and stores every message it receives as OUT_DIR/<n>.eml
 with its envelope recipients in OUT_DIR/<n>.rcpt. With USER and PASSWORD it
 offers AUTH and refuses any other login. Runs until killed.
+
+Faults for the tests, each a comma list of recipients in the environment:
+SMTP_REFUSE answers RCPT TO for them with 550; SMTP_DROP closes the
+connection at their RCPT TO. Every RSET command received is counted in
+OUT_DIR/rset.
 """
 import os
 import socket
@@ -16,10 +21,32 @@ from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult
 
 
+def recipients_of(name):
+    return {a for a in os.environ.get(name, "").split(",") if a}
+
+
 class Store:
     def __init__(self, out_dir):
         self.out_dir = out_dir
         self.count = 0
+        self.rsets = 0
+        self.refused = recipients_of("SMTP_REFUSE")
+        self.dropped = recipients_of("SMTP_DROP")
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address in self.dropped:
+            server.transport.abort()
+            return "421 closing"
+        if address in self.refused:
+            return "550 mailbox unavailable"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_RSET(self, server, session, envelope):
+        self.rsets += 1
+        with open(os.path.join(self.out_dir, "rset"), "w") as f:
+            f.write(str(self.rsets))
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         self.count += 1

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QDir>
 #include <QImage>
@@ -281,6 +282,53 @@ TEST(VclForm, EditFiltersKeysAndLimitsLength)
     EXPECT_EQ(edit->Text(), QStringLiteral("A1B2"));
     edit->SelectAll();
     EXPECT_EQ(edit->SelText(), QStringLiteral("A1B2"));
+}
+
+// The maximum length limits typing only: a longer text set by the program is
+// shown whole, typing into it is held back until it is shorter than the limit,
+// and a paste is cut to what fits.
+TEST(VclForm, MaxLengthLimitsTypingButKeepsTextSetByTheProgram)
+{
+    TForm form;
+    auto *edit = new TEdit(&form, &form);
+    int changes = 0;
+    edit->OnChange = TNotifyEvent(&form, [&changes](QObject *) { ++changes; });
+    edit->SetMaxLength(6);
+    form.Show();
+    const auto type = [edit](const QString &keys) {
+        for (QChar ch : keys) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit->Widget(), &press);
+        }
+    };
+    const auto key = [edit](int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(edit->Widget(), &press);
+    };
+    edit->SetText(QStringLiteral("abcdefghij"));
+    EXPECT_EQ(edit->Text(), QStringLiteral("abcdefghij"));
+    edit->SetMaxLength(4);
+    EXPECT_EQ(edit->Text(), QStringLiteral("abcdefghij")) << "a new limit leaves the shown text alone";
+    changes = 0;
+    key(Qt::Key_End);
+    type(QStringLiteral("x"));
+    EXPECT_EQ(edit->Text(), QStringLiteral("abcdefghij"));
+    EXPECT_EQ(changes, 0);
+    key(Qt::Key_Backspace);
+    type(QStringLiteral("x"));
+    EXPECT_EQ(edit->Text(), QStringLiteral("abcdefghi")) << "no growing back beyond the limit";
+    EXPECT_EQ(changes, 1);
+    edit->SetText(QStringLiteral("ab"));
+    key(Qt::Key_Home);
+    type(QStringLiteral("123"));
+    EXPECT_EQ(edit->Text(), QStringLiteral("12ab")) << "typing stops at the limit";
+    EXPECT_EQ(edit->SelStart(), 2);
+    edit->SetText(QStringLiteral("ab"));
+    key(Qt::Key_End);
+    QApplication::clipboard()->setText(QStringLiteral("WXYZ"));
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(edit->Widget(), &paste);
+    EXPECT_EQ(edit->Text(), QStringLiteral("abWX")) << "a paste keeps what fits";
 }
 
 TEST(VclForm, RadioGroupIndexAndButtonColours)
