@@ -184,8 +184,13 @@ void TEXLQelRep_CountTrnCardsMore2::ShapeSheet(TWorksheet *sheet)
         sheet->SetBorder(QStringLiteral("F13"), kEdgeTop, kContinuous, kThin);
         sheet->SetText(kMonthRow, f, QString());
         sheet->SetText(kDayRow, f, FormatDateTime(QStringLiteral("dd"), QDateTime(Day(i), QTime(0, 0))));
-        sheet->SetText(10, f, QStringLiteral("#DS.CNT_%1").arg(i));
-        sheet->SetText(13, f, QStringLiteral("#SUM(DS.CNT_%1)").arg(i));
+        // The band references go into the template only: the builder writes
+        // the sheet from the template's bands, and a reference left on the
+        // written sheet would stay, unresolved, in whatever row the build puts there.
+        if (sheet == ExlRep->TemplateSheet()) {
+            sheet->SetText(10, f, QStringLiteral("#DS.CNT_%1").arg(i));
+            sheet->SetText(13, f, QStringLiteral("#SUM(DS.CNT_%1)").arg(i));
+        }
     }
 }
 

@@ -296,14 +296,19 @@ void TdmexlByDiscount2::ExlRepBeforeBuild(TEXLReport *)
             sheet->SetBorder(Cell(i - 1, kFooterRow), kEdgeTop, kContinuous, kThin);
             sheet->SetBorder(Cell(i - 1, kSummaryRow), kEdgeTop, kContinuous, kMedium);
             const int col = i - 1 + kFirstPercentCol;
+            sheet->SetText(kHeadRow, col, i <= n ? PercentHeading(FPercents.at(i - 1), FRound) : QStringLiteral("#resTotal"));
+            // The cells of the detail, footer and summary rows go into the
+            // template only: the builder writes the sheet from the template's
+            // bands, and a reference or formula left on the written sheet
+            // would stay, unresolved, in whatever row the build puts there.
+            if (sheet != ExlRep->TemplateSheet())
+                continue;
             if (i <= n) {
-                sheet->SetText(kHeadRow, col, PercentHeading(FPercents.at(i - 1), FRound));
                 sheet->SetText(kDetailRow, col, QStringLiteral("#ds.SUMPRICE_%1").arg(i));
                 for (const int row : {kFooterRow, kSummaryRow})
                     sheet->SetText(row, col, QStringLiteral("#SUM(ds.SUMPRICE_%1)").arg(i));
                 continue;
             }
-            sheet->SetText(kHeadRow, col, QStringLiteral("#resTotal"));
             for (const int row : {kDetailRow, kFooterRow, kSummaryRow}) {
                 if (n > 0)
                     sheet->SetFormula(row, col, QStringLiteral("=SUM(%1:%2)").arg(Cell(0, row), Cell(n - 1, row)));

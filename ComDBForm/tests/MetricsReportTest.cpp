@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -114,6 +115,28 @@ protected:
         return ReadBack(file);
     }
 
+    // The texts of the header above the column headings (rows 1 to 14) and of
+    // the last row that stand in a hidden column, as "D1: text".
+    static QStringList TextsInHiddenColumns(const QJsonObject &book)
+    {
+        const QJsonObject widths = book.value(QStringLiteral("widths")).toObject();
+        const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
+        const int last = book.value(QStringLiteral("rows")).toInt();
+        QStringList hidden;
+        for (auto it = cells.begin(); it != cells.end(); ++it) {
+            const qsizetype digits = it.key().indexOf(QRegularExpression(QStringLiteral("[0-9]")));
+            const int row = it.key().mid(digits).toInt();
+            if (row >= 15 && row != last)
+                continue;
+            const QString column = it.key().left(digits);
+            const QJsonArray w = widths.value(column).toArray();
+            const QJsonValue value = it.value().toArray().at(0);
+            if (value.isString() && !w.isEmpty() && (w.at(1).toBool() || w.at(0).toDouble() == 0))
+                hidden << it.key() + QStringLiteral(": ") + value.toString();
+        }
+        return hidden;
+    }
+
     // The detail rows (those whose F cell is filled below the header) and the last row.
     static QList<int> DetailRows(const QJsonObject &cells)
     {
@@ -156,9 +179,11 @@ TEST_F(MetricsReportTest, PointsOfServiceGiveOneRowPerMarkedObjectWithoutGroupCo
     const QJsonObject book = Build(texts, false, false, {QStringLiteral("Условие 1"), QStringLiteral("Условие 2")});
     const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
     const auto value = [&cells](const QString &cell) { return cells.value(cell).toArray().at(0); };
-    EXPECT_EQ(value(QStringLiteral("D1")).toString(), texts.ReportTitle);
+    EXPECT_EQ(value(QStringLiteral("A1")).toString(), texts.ReportTitle);
     EXPECT_EQ(value(QStringLiteral("F15")).toString(), QStringLiteral("ТО"));
-    EXPECT_EQ(value(QStringLiteral("D3")).toString(), QStringLiteral("Условие 1"));
+    EXPECT_EQ(value(QStringLiteral("A3")).toString(), QStringLiteral("Условие 1"));
+    // Title, period, conditions and the total stay readable beside the hidden group columns.
+    EXPECT_EQ(TextsInHiddenColumns(book), QStringList());
     const QList<int> rows = DetailRows(cells);
     ASSERT_EQ(rows.size(), m_marked);
     double trn = 0;
@@ -217,6 +242,7 @@ TEST_F(MetricsReportTest, CardGroupsWithAndWithoutCardDetail)
                 m_sums[1], 0.01);
     const QJsonArray e = book.value(QStringLiteral("widths")).toObject().value(QStringLiteral("E")).toArray();
     EXPECT_TRUE(e.at(1).toBool() || e.at(0).toDouble() == 0);
+    EXPECT_EQ(TextsInHiddenColumns(book), QStringList());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "ProcSpy.h"
 #include "PythonJson.h"
 #include "RegionalTestSupport.h"
+#include "UnresolvedReferences.h"
 
 #include "data/ClientDataSet.h"
 #include "data/Field.h"

@@ -30,6 +30,7 @@ TEST_F(AmountActivityTest, TransactionCountIncludesTheReturns)
         const QString fileName = out.filePath(QStringLiteral("t.xlsx"));
         ASSERT_TRUE(report->Save(fileName));
         const QJsonObject book = ReadBack(fileName);
+        EXPECT_EQ(UnresolvedReferences(book.value(QStringLiteral("cells")).toObject()), QStringList());
         const QString overall = report->ExlRep->Dictionary().Find(QStringLiteral("resTotalReport"))->Text();
         EXPECT_EQ(RowsLabelled(book.value(QStringLiteral("cells")).toObject(), overall, QStringLiteral("F")).value(0), servicings);
         EXPECT_EQ(book.value(QStringLiteral("widths")).toObject().value(QStringLiteral("E")).toDouble() == 0, !address);
@@ -94,7 +95,9 @@ TEST_F(AmountActivityTest, UnchosenInformationColumnsGiveTheirRoomToTheName)
         QTemporaryDir out;
         const QString fileName = out.filePath(QStringLiteral("d.xlsx"));
         ASSERT_TRUE(report->Save(fileName));
-        const QJsonObject widths = ReadBack(fileName).value(QStringLiteral("widths")).toObject();
+        const QJsonObject book = ReadBack(fileName);
+        EXPECT_EQ(UnresolvedReferences(book.value(QStringLiteral("cells")).toObject()), QStringList());
+        const QJsonObject widths = book.value(QStringLiteral("widths")).toObject();
         for (const char *col : {"D", "E", "F"})
             EXPECT_EQ(widths.value(QLatin1String(col)).toDouble() == 0, mask == 0) << col;
         if (mask == 0) {

@@ -128,8 +128,10 @@ TEST_F(AmountCardsTest, ActivityGivesOneRowPerClientWithItsCounts)
     QTemporaryDir out;
     const QString fileName = out.filePath(QStringLiteral("a.xlsx"));
     ASSERT_TRUE(report->Save(fileName));
-    EXPECT_EQ(ReadBack(fileName).value(QStringLiteral("widths")).toObject().value(QStringLiteral("D")).toDouble(), 0)
+    const QJsonObject book = ReadBack(fileName);
+    EXPECT_EQ(book.value(QStringLiteral("widths")).toObject().value(QStringLiteral("D")).toDouble(), 0)
         << "no address column without the address choice";
+    EXPECT_EQ(UnresolvedReferences(book.value(QStringLiteral("cells")).toObject()), QStringList());
 }
 
 } // namespace

@@ -67,6 +67,7 @@ TEST_F(AmountCurrentBonusTest, WithoutDetailEveryCardIsOneRowWithItsBonus)
     const QString fileName = out.filePath(QStringLiteral("b.xlsx"));
     ASSERT_TRUE(report->Save(fileName));
     const QJsonObject cells = ReadBack(fileName).value(QStringLiteral("cells")).toObject();
+    EXPECT_EQ(UnresolvedReferences(cells), QStringList());
     int cardRows = 0;
     for (auto it = cells.begin(); it != cells.end(); ++it)
         if (it.key().startsWith(u'E') && it.key().mid(1).toInt() > 7 && it.value().toDouble() > 0)

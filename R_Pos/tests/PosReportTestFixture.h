@@ -9,13 +9,17 @@
 #include "ProcSpy.h"
 #include "PythonJson.h"
 #include "RegionalTestSupport.h"
+#include "UnresolvedReferences.h"
 #include "uEXLBaseQelRep_POS.h"
 
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
+#include "xls/BandReport.h"
+#include "xls/BandReportDictionary.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -118,6 +122,30 @@ public:
             values << cells.value(col + it.key().mid(1)).toDouble();
         }
         return values;
+    }
+
+    // The report's legend lines (its filled legend fields) that no cell shows.
+    static QStringList LegendLinesNotShown(TEXLBaseQelRep_POS &report, const QJsonObject &cells)
+    {
+        QSet<QString> shown;
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            shown.insert(it.value().toString());
+        QStringList missing;
+        for (int line = 1;; ++line) {
+            const TEXLDictField *field = report.ExlReport->Dictionary().Find(TEXLBaseQvComReport_Qel::LegendFieldName(line));
+            if (!field)
+                break;
+            if (!field->Text().isEmpty() && !shown.contains(field->Text()))
+                missing << field->Text();
+        }
+        return missing;
+    }
+
+    // A sheet a user can hand on: no reference left, every legend line shown.
+    static void ExpectFinishedSheet(TEXLBaseQelRep_POS &report, const QJsonObject &cells)
+    {
+        EXPECT_EQ(UnresolvedReferences(cells, report.ExlReport->FieldSign()), QStringList());
+        EXPECT_EQ(LegendLinesNotShown(report, cells), QStringList());
     }
 
     static double DsSum(TDataSet *ds, const char *field)

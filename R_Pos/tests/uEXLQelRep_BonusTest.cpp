@@ -47,7 +47,9 @@ public:
         QTemporaryDir out;
         const QString fileName = out.filePath(QStringLiteral("book.xlsx"));
         EXPECT_TRUE(report.Save(fileName));
-        return ReadBack(fileName).value(QStringLiteral("cells")).toObject();
+        const QJsonObject cells = ReadBack(fileName).value(QStringLiteral("cells")).toObject();
+        ExpectFinishedSheet(report, cells);
+        return cells;
     }
 };
 

@@ -132,6 +132,7 @@ TEST_F(ClientsTest, WorkbookTotalsOfBothModulesEqualTheLines)
         const QString fileName = out.filePath(QStringLiteral("clients.xlsx"));
         ASSERT_TRUE(report->Save(fileName));
         const QJsonObject cells = ReadBack(fileName).value(QStringLiteral("cells")).toObject();
+        ExpectFinishedSheet(*report, cells);
         const auto text = [&report](const char *key) { return report->ExlRep->Dictionary().Find(QLatin1String(key))->Text(); };
         const QString after = c.Services ? QStringLiteral("I") : QStringLiteral("H");
         const QList<double> footers = RowsLabelled(cells, text("resTotal"), after);
@@ -171,6 +172,7 @@ TEST_F(ClientsTest, TheTotalsSheetLosesColumnIBeforeColumnE)
         const QString fileName = out.filePath(QStringLiteral("clients.xlsx"));
         ASSERT_TRUE(report->Save(fileName));
         const QJsonObject cells = ReadBack(fileName).value(QStringLiteral("cells")).toObject();
+        ExpectFinishedSheet(*report, cells);
         const QString label = report->ExlRep->Dictionary().Find(QStringLiteral("resTotalReport"))->Text();
         EXPECT_NEAR(RowsLabelled(cells, label, QLatin1String(c.After)).value(0), total, 0.02);
         if (c.Count) {

@@ -97,6 +97,7 @@ TEST_F(CountTrnCardsMore2Test, DaysAndOneHeadingPerCalendarMonth)
         EXPECT_EQ(report->DayCount(), c.Days);
         EXPECT_EQ(report->DS->FieldCount(), 3 + 2 * c.Days);
         const QJsonObject book = SavedBook(*report);
+        ExpectFinishedSheet(*report, book.value(QStringLiteral("cells")).toObject());
         const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
         ASSERT_FALSE(cells.isEmpty());
         EXPECT_EQ(Row6Merges(book), c.Merges);
@@ -139,6 +140,7 @@ TEST_F(CountTrnCardsMore2Test, PivotGroupsByCardOrByPointOfService)
         // Before the build DS holds one placeholder per object with rows.
         EXPECT_EQ(report->DS->RecordCount(), 2);
         const QJsonObject cells = SavedBook(*report).value(QStringLiteral("cells")).toObject();
+        ExpectFinishedSheet(*report, cells);
         ASSERT_FALSE(cells.isEmpty());
         QStringList lines;
         for (report->DS->First(); !report->DS->Eof(); report->DS->Next())
@@ -213,6 +215,7 @@ TEST_F(CountTrnCardsMore2Test, RepeatedServicingsOnTheDemoDatabaseAreCountedAbov
             .Rows.first();
     ASSERT_GT(direct.value(1).toInt(), 0);
     const QJsonObject cells = SavedBook(*report).value(QStringLiteral("cells")).toObject();
+    ExpectFinishedSheet(*report, cells);
     EXPECT_EQ(report->DS->RecordCount(), direct.value(0).toInt());
     const QString total = report->ExlRep->Dictionary().Find(QStringLiteral("resTotal"))->Text();
     double footers = 0;

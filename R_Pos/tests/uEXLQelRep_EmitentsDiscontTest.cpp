@@ -38,7 +38,9 @@ public:
         QTemporaryDir out;
         const QString fileName = out.filePath(QStringLiteral("book.xlsx"));
         EXPECT_TRUE(report.Save(fileName));
-        return ReadBack(fileName);
+        const QJsonObject book = ReadBack(fileName);
+        ExpectFinishedSheet(report, book.value(QStringLiteral("cells")).toObject());
+        return book;
     }
 };
 

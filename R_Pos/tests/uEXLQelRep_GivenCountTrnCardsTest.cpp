@@ -247,6 +247,7 @@ TEST_F(GivenCountTrnCardsTest, BandsDateTextsAndTotalsByOrderAndMode)
         const QString fileName = out.filePath(QStringLiteral("book.xlsx"));
         ASSERT_TRUE(report->Save(fileName));
         const QJsonObject book = ReadBack(fileName);
+        ExpectFinishedSheet(*report, book.value(QStringLiteral("cells")).toObject());
         const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
         const QList<double> totals = RowsLabelled(cells, text("resTotalReport"), QStringLiteral("N"));
         ASSERT_EQ(totals.size(), 1);

@@ -85,6 +85,7 @@ TEST_F(TurnOverCardsTest, BothOrdersInBothModesTotalTheLines)
         const QString fileName = out.filePath(QStringLiteral("cards.xlsx"));
         ASSERT_TRUE(report->Save(fileName));
         const QJsonObject cells = ReadBack(fileName).value(QStringLiteral("cells")).toObject();
+        ExpectFinishedSheet(*report, cells);
         ASSERT_FALSE(cells.isEmpty());
         const auto text = [&report](const char *key) {
             return report->ExlRep->Dictionary().Find(QLatin1String(key))->Text();

@@ -109,6 +109,7 @@ TEST_F(WorkLineTest, BothModulesInBothModesMatchTheShiftsLines)
         EXPECT_EQ(anyGroup, c.Group);
 
         const QJsonObject book = SavedBook(*report);
+        ExpectFinishedSheet(*report, book.value(QStringLiteral("cells")).toObject());
         const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
         const auto text = [&report](const char *key) { return report->ExlRep->Dictionary().Find(QLatin1String(key))->Text(); };
         const QString amountCol = c.Totals ? QStringLiteral("G") : QStringLiteral("I");
@@ -156,6 +157,7 @@ TEST_F(WorkLineTest, AShiftWithoutServicingsIsHidden)
         ASSERT_TRUE(report->DS->Locate(QStringLiteral("ID_WORKLINE"), 999));
         EXPECT_TRUE(report->DS->FieldByName(QStringLiteral("AFTER_SUMPRICE"))->IsNull());
         const QJsonObject book = SavedBook(*report);
+        ExpectFinishedSheet(*report, book.value(QStringLiteral("cells")).toObject());
         const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
         int header = 0;
         for (auto it = cells.begin(); it != cells.end(); ++it)

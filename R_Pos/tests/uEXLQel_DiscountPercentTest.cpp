@@ -62,6 +62,7 @@ TEST_F(DiscountPercentTest, WorkbookTotalsByPercentServiceAndObjectEqualTheLines
         const QString fileName = out.filePath(QStringLiteral("discount.xlsx"));
         ASSERT_TRUE(report->Save(fileName));
         const QJsonObject cells = ReadBack(fileName).value(QStringLiteral("cells")).toObject();
+        ExpectFinishedSheet(*report, cells);
         ASSERT_FALSE(cells.isEmpty());
         // References written with "_" are resolved, none is left as text.
         EXPECT_EQ(cells.value(QStringLiteral("A1")).toString(), QStringLiteral("Отчет по скидкам"));
@@ -110,6 +111,7 @@ TEST_F(DiscountPercentTest, AmountColumnGUnderTheServiceSplitAndTheAmountOption)
         const QString fileName = out.filePath(QStringLiteral("discount.xlsx"));
         ASSERT_TRUE(report->Save(fileName));
         const QJsonObject book = ReadBack(fileName);
+        ExpectFinishedSheet(*report, book.value(QStringLiteral("cells")).toObject());
         const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
         const QJsonObject widths = book.value(QStringLiteral("widths")).toObject();
         EXPECT_EQ(widths.contains(QStringLiteral("G")) && widths.value(QStringLiteral("G")).toDouble() == 0, c.Hidden);

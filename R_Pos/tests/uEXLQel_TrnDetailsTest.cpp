@@ -61,6 +61,7 @@ TEST_F(TrnDetailsTest, WorkbookTotalsPerObjectAndOverallEqualTheServicingLines)
         const QString fileName = out.filePath(QStringLiteral("trn.xlsx"));
         ASSERT_TRUE(report->Save(fileName));
         const QJsonObject cells = ReadBack(fileName).value(QStringLiteral("cells")).toObject();
+        ExpectFinishedSheet(*report, cells);
         ASSERT_FALSE(cells.isEmpty());
         EXPECT_EQ(cells.value(QStringLiteral("A1")).toString(), QStringLiteral("Оборот по обслуживанию"));
         EXPECT_EQ(cells.value(QStringLiteral("A3")).toString(), ResStr(group ? rrstr_ToPOSGroup : rrstr_abr_POS));
@@ -297,6 +298,7 @@ TEST_F(TrnDetailsTest, OptionsBlankTheirCells)
         const QString fileName = out.filePath(QStringLiteral("t.xlsx"));
         ASSERT_TRUE(report->Save(fileName));
         const QJsonObject read = ReadBack(fileName);
+        ExpectFinishedSheet(*report, read.value(QStringLiteral("cells")).toObject());
         const QJsonObject cells = read.value(QStringLiteral("cells")).toObject();
         const QJsonObject widths = read.value(QStringLiteral("widths")).toObject();
         const int header = report->ExlRep->RowInReport(10);

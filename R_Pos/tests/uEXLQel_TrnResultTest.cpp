@@ -91,6 +91,7 @@ TEST_F(TrnResultTest, EachVariantKeepsItsBandsAndTheWorkbookTotalsEqualTheLines)
         const QString fileName = out.filePath(QStringLiteral("result.xlsx"));
         ASSERT_TRUE(report->Save(fileName));
         const QJsonObject cells = ReadBack(fileName).value(QStringLiteral("cells")).toObject();
+        ExpectFinishedSheet(*report, cells);
         ASSERT_FALSE(cells.isEmpty());
         EXPECT_EQ(cells.value(QStringLiteral("A1")).toString(), QStringLiteral("Оборот по обслуживанию на ТО"));
         const QString footer = report->ExlRep->Dictionary().Find(QStringLiteral("resTotal"))->Text();

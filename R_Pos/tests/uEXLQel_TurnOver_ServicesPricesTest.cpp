@@ -66,6 +66,7 @@ TEST_F(TurnOverServicesPricesTest, WorkbookTotalsAndTheServiceTableEqualTheLines
         const QString fileName = out.filePath(QStringLiteral("services.xlsx"));
         ASSERT_TRUE(report->Save(fileName));
         const QJsonObject cells = ReadBack(fileName).value(QStringLiteral("cells")).toObject();
+        ExpectFinishedSheet(*report, cells);
         ASSERT_FALSE(cells.isEmpty());
         const QString sumCol = c.Prices ? QStringLiteral("J") : QStringLiteral("I");
         const auto text = [&report](const char *key) { return report->ExlRep->Dictionary().Find(QLatin1String(key))->Text(); };
@@ -172,6 +173,7 @@ TEST_F(TurnOverServicesPricesTest, OnlyTheServicesReportHasAPlaceholderAndTheAmo
     const QString fileName = out.filePath(QStringLiteral("services.xlsx"));
     ASSERT_TRUE(report->Save(fileName));
     const QJsonObject cells = ReadBack(fileName).value(QStringLiteral("cells")).toObject();
+    ExpectFinishedSheet(*report, cells);
     const auto text = [&report](const char *key) { return report->ExlRep->Dictionary().Find(QLatin1String(key))->Text(); };
     for (const char *label : {"resTotal", "resTotalReport"}) {
         for (auto it = cells.begin(); it != cells.end(); ++it) {

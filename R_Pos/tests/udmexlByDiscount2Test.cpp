@@ -51,7 +51,9 @@ public:
         QTemporaryDir out;
         const QString fileName = out.filePath(QStringLiteral("discount2.xlsx"));
         EXPECT_TRUE(report.Save(fileName));
-        return ReadBack(fileName).value(QStringLiteral("cells")).toObject();
+        const QJsonObject cells = ReadBack(fileName).value(QStringLiteral("cells")).toObject();
+        ExpectFinishedSheet(report, cells);
+        return cells;
     }
     // Canned cursor rows (service id, service name, percent, turnover after discount).
     struct TRow {

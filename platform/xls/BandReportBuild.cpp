@@ -97,6 +97,7 @@ void TEXLReportBuild::CopyColumnLayout(const TWorksheet &from, TWorksheet &to, i
 {
     to.SetDefaultColumnWidth(from.DefaultColumnWidth());
     to.SetDefaultRowHeight(from.DefaultRowHeight());
+    to.SetPageSetup(from.PageSetup());
     for (int col = 1; col <= lastColumn; ++col) {
         if (from.ColumnHidden(col))
             to.SetColumnHidden(col, true);

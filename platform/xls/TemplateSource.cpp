@@ -54,7 +54,7 @@ private:
             if (m_styles.contains(m_styleName))
                 Fail(QStringLiteral("style \"%1\" is defined twice").arg(m_styleName));
             m_styles.insert(m_styleName, TCellStyle());
-        } else if (kind != u"sheet" && kind != u"columns" && kind != u"rows" && kind != u"merges"
+        } else if (kind != u"sheet" && kind != u"page" && kind != u"columns" && kind != u"rows" && kind != u"merges"
                    && kind != u"cells") {
             Fail(QStringLiteral("unknown section [%1]").arg(header));
         } else if (header.contains(u' ')) {
@@ -84,6 +84,8 @@ private:
             StyleKey(m_styles[m_styleName], key.toLower(), value);
         else if (m_section == u"sheet")
             SheetKey(key.toLower(), value);
+        else if (m_section == u"page")
+            PageKey(key.toLower(), value);
         else if (m_section == u"columns")
             ColumnEntry(key, value);
         else
@@ -216,6 +218,57 @@ private:
             m_sheet.SetDefaultColumnWidth(Number(value));
         else
             Fail(QStringLiteral("unknown sheet key \"%1\"").arg(key));
+    }
+
+    void PageKey(const QString &key, const QString &value)
+    {
+        TPageSetup page = m_sheet.PageSetup();
+        if (key == u"orientation") {
+            if (value.compare(u"landscape", Qt::CaseInsensitive) == 0)
+                page.orientation = TPageOrientation::Landscape;
+            else if (value.compare(u"portrait", Qt::CaseInsensitive) == 0)
+                page.orientation = TPageOrientation::Portrait;
+            else
+                Fail(QStringLiteral("orientation is \"portrait\" or \"landscape\", not \"%1\"").arg(value));
+        } else if (key == u"paper") {
+            page.paperSize = PaperCode(value);
+        } else if (key == u"fit-to-width" || key == u"fit-to-height") {
+            const int pages = WholeNumber(value, 0, 32767);
+            (key == u"fit-to-width" ? page.fitToWidth : page.fitToHeight) = pages;
+            page.fitToPage = true;
+        } else if (key == u"repeat-rows") {
+            TCellRange range;
+            const QString rows = value.contains(u':') ? value : value + u':' + value;
+            if (!TryParseRange(rows, &range) || !range.IsWholeRows())
+                Fail(QStringLiteral("\"%1\" names no rows").arg(value));
+            page.repeatFirstRow = range.row1;
+            page.repeatLastRow = range.row2;
+        } else {
+            Fail(QStringLiteral("unknown page key \"%1\"").arg(key));
+        }
+        m_sheet.SetPageSetup(page);
+    }
+
+    // A paper by name (A3, A4, A5, Letter, Legal) or by the spreadsheet's code.
+    int PaperCode(const QString &value) const
+    {
+        static const struct {
+            const char16_t *Name;
+            int Code;
+        } papers[] = {{u"letter", 1}, {u"legal", 5}, {u"a3", 8}, {u"a4", 9}, {u"a5", 11}};
+        for (const auto &paper : papers)
+            if (value.compare(QStringView(paper.Name), Qt::CaseInsensitive) == 0)
+                return paper.Code;
+        return WholeNumber(value, 1, 255);
+    }
+
+    int WholeNumber(const QString &value, int low, int high) const
+    {
+        bool ok = false;
+        const int number = value.toInt(&ok);
+        if (!ok || number < low || number > high)
+            Fail(QStringLiteral("\"%1\" is no whole number from %2 to %3").arg(value).arg(low).arg(high));
+        return number;
     }
 
     // "A = 12", "B:D = 20", "H = 0" (hidden), "E = 10 hidden".

@@ -10,6 +10,7 @@
 
 #include "xls/CellAddress.h"
 #include "xls/CellStyle.h"
+#include "xls/PageSetup.h"
 #include "xls/XlsTypes.h"
 
 #include <QString>
@@ -155,6 +156,11 @@ public:
     void AutoFitRows(const QString &range);
     void AutoFitColumns(const QString &range);
 
+    // --- printing ---
+    // Kept as set: inserting or deleting rows leaves the heading rows alone.
+    const TPageSetup &PageSetup() const { return m_pageSetup; }
+    void SetPageSetup(const TPageSetup &setup) { m_pageSetup = setup; }
+
     // --- merged areas ---
     // Merging keeps the top-left value and empties the other cells; merged
     // areas overlapping the range are undone first, so areas never overlap.
@@ -231,4 +237,5 @@ private:
     int m_formulaCount = 0;
     double m_defaultRowHeight = 15;
     double m_defaultColumnWidth = 8.43;
+    TPageSetup m_pageSetup;
 };

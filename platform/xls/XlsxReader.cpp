@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <pugixml.hpp>
 #include <zip.h>
@@ -160,6 +161,40 @@ const uint32_t IndexedColors[64] = {
     0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
     0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696,
     0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333};
+
+// The page setup of a sheet part: orientation, paper and fitting to pages.
+void ReadPageSetup(const pugi::xml_node &root, TWorksheet &sheet)
+{
+    TPageSetup page = sheet.PageSetup();
+    page.fitToPage = AttrBool(Child(Child(root, "sheetPr"), "pageSetUpPr").attribute("fitToPage"));
+    const pugi::xml_node setup = Child(root, "pageSetup");
+    const QString orientation = Text(setup.attribute("orientation"));
+    if (orientation == u"landscape")
+        page.orientation = TPageOrientation::Landscape;
+    else if (orientation == u"portrait")
+        page.orientation = TPageOrientation::Portrait;
+    page.paperSize = std::clamp(setup.attribute("paperSize").as_int(0), 0, 255);
+    page.fitToWidth = std::clamp(setup.attribute("fitToWidth").as_int(1), 0, 32767);
+    page.fitToHeight = std::clamp(setup.attribute("fitToHeight").as_int(1), 0, 32767);
+    sheet.SetPageSetup(page);
+}
+
+// The heading rows of a print-titles name ("'Sheet 1'!$A:$B,'Sheet 1'!$6:$7"):
+// the first part that names whole rows; false when none does.
+bool PrintTitleRows(const QString &reference, int *first, int *last)
+{
+    static const QRegularExpression rows(QStringLiteral("!\\$?(\\d+):\\$?(\\d+)\\s*(?:,|$)"));
+    const QRegularExpressionMatch match = rows.match(reference);
+    if (!match.hasMatch())
+        return false;
+    const int from = match.captured(1).toInt();
+    const int to = match.captured(2).toInt();
+    if (from < 1 || to < from || to > XlsMaxRows)
+        return false;
+    *first = from;
+    *last = to;
+    return true;
+}
 
 } // namespace
 
@@ -381,7 +416,9 @@ void TXlsxReader::ReadWorkbook(TWorkbook &book)
                partOfType("/theme", folder + QStringLiteral("theme/theme1.xml")), book);
 
     const pugi::xml_node sheets = Child(root, "sheets");
+    std::vector<TWorksheet *> byPosition;   // the sheets in file order, chart sheets as null
     ForChildren(sheets, "sheet", [&](const pugi::xml_node &node) {
+        byPosition.push_back(nullptr);
         const QString name = Text(node.attribute("name"));
         const QString id = Text(Attr(node, "id"));
         const auto rel = relations.find(id);
@@ -394,10 +431,21 @@ void TXlsxReader::ReadWorkbook(TWorkbook &book)
             Fail(problem);
         if (book.FindSheet(name))
             Fail(QStringLiteral("the sheet name \"%1\" occurs twice").arg(name));
-        ReadSheet(rel->second.target, *book.AddSheet(name));
+        byPosition.back() = book.AddSheet(name);
+        ReadSheet(rel->second.target, *byPosition.back());
     });
     if (book.SheetCount() == 0)
         Fail(QStringLiteral("the workbook has no worksheet"));
+    // Heading rows printed on every page are a name of the sheet's own.
+    ForChildren(Child(root, "definedNames"), "definedName", [&](const pugi::xml_node &name) {
+        const size_t position = size_t(name.attribute("localSheetId").as_int(-1));
+        if (Text(name.attribute("name")) != u"_xlnm.Print_Titles" || position >= byPosition.size()
+            || !byPosition[position])
+            return;
+        TPageSetup page = byPosition[position]->PageSetup();
+        if (PrintTitleRows(QString::fromUtf8(name.text().get()), &page.repeatFirstRow, &page.repeatLastRow))
+            byPosition[position]->SetPageSetup(page);
+    });
 }
 
 void TXlsxReader::ReadSharedStrings(const QString &name)
@@ -578,6 +626,8 @@ void TXlsxReader::ReadSheet(const QString &name, TWorksheet &sheet)
         sheet.SetDefaultRowHeight(AttrDouble(h, 15));
     if (pugi::xml_attribute w = format.attribute("defaultColWidth"))
         sheet.SetDefaultColumnWidth(FileWidthToCharacters(AttrDouble(w, 9.140625)));
+
+    ReadPageSetup(root, sheet);
 
     ForChildren(Child(root, "cols"), "col", [&](const pugi::xml_node &col) {
         const int first = col.attribute("min").as_int(0);

@@ -252,11 +252,29 @@ void TXlsxWriter::Write(const QString &fileName)
         Fail(fileName, reason);
 }
 
+void TXlsxWriter::WritePageSetup(const TWorksheet &sheet, lxw_worksheet *ws, TState &out)
+{
+    const TPageSetup &page = sheet.PageSetup();
+    if (page.orientation == TPageOrientation::Landscape)
+        worksheet_set_landscape(ws);
+    else if (page.orientation == TPageOrientation::Portrait)
+        worksheet_set_portrait(ws);
+    if (page.paperSize > 0)
+        worksheet_set_paper(ws, uint8_t(std::min(page.paperSize, 255)));
+    if (page.fitToPage)
+        worksheet_fit_to_pages(ws, uint16_t(std::clamp(page.fitToWidth, 0, 32767)),
+                               uint16_t(std::clamp(page.fitToHeight, 0, 32767)));
+    if (page.repeatFirstRow > 0 && page.repeatLastRow >= page.repeatFirstRow)
+        out.Check(worksheet_repeat_rows(ws, lxw_row_t(page.repeatFirstRow - 1), lxw_row_t(page.repeatLastRow - 1)),
+                  [&] { return QStringLiteral(" (sheet \"%1\", heading rows)").arg(sheet.Name()); });
+}
+
 void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState &out)
 {
     const TStringPool &strings = m_book.Strings();
     if (sheet.DefaultRowHeight() != LXW_DEF_ROW_HEIGHT)
         worksheet_set_default_row(ws, sheet.DefaultRowHeight(), LXW_FALSE);
+    WritePageSetup(sheet, ws, out);
     for (size_t c = 0; c < sheet.m_columns.size(); ++c) {
         const TWorksheet::TColumnData &column = sheet.m_columns[c];
         if (column.width < 0 && !column.hidden && column.style == 0)

@@ -24,6 +24,7 @@ public:
 private:
     struct TState;
     void WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState &state);
+    void WritePageSetup(const TWorksheet &sheet, lxw_worksheet *ws, TState &state);
 
     const TWorkbook &m_book;
 };

@@ -22,6 +22,11 @@
 namespace {
 
 // --- the template ---------------------------------------------------------
+TPageSetup TemplatePage()
+{
+    return {TPageOrientation::Landscape, 9, true, 1, 0, 1, 2};
+}
+
 // Row 1-2 title, row 3 outside every band, row 4 region header, row 5 city
 // header, row 6 detail, row 7 city footer, row 8 region footer, row 9 summary.
 void FillTemplate(TWorksheet &s)
@@ -54,6 +59,7 @@ void FillTemplate(TWorksheet &s)
     s.Merge(QStringLiteral("C9:D9"));
     s.SetColumnWidth(2, 20);
     s.SetColumnHidden(5, false);
+    s.SetPageSetup(TemplatePage());
 }
 
 QString WriteTemplate(const QTemporaryDir &dir)
@@ -425,6 +431,13 @@ TEST_F(BandReportBuildTest, HandlersReshapeBothSheetsDuringTheBuild)
 
 // A data text that looks like a formula is shown as it is, never calculated;
 // only a template formula cell takes a replaced formula.
+// The built sheet prints as its template: orientation, paper, fitting and heading rows.
+TEST_F(BandReportBuildTest, TheReportSheetPrintsAsTheTemplate)
+{
+    ASSERT_TRUE(m_report.Build());
+    EXPECT_TRUE(Sheet().PageSetup() == TemplatePage());
+}
+
 TEST_F(BandReportBuildTest, TextsBeginningWithEqualsStayText)
 {
     auto data = MakeData({{"N", "=1+1", "=HYPERLINK(\"x\")", 1}});

@@ -87,6 +87,28 @@ TEST(TemplateSource, ReadsEverySection)
     ASSERT_EQ(sheet->MergedRanges().size(), 1u);
 }
 
+// The page section: orientation, paper by name or code, fitting to pages and
+// the heading rows printed on every page; a sheet without it keeps the defaults.
+TEST(TemplateSource, PageSectionSetsThePageSetup)
+{
+    const struct {
+        const char *text;
+        TPageSetup expected;
+    } cases[] = {
+        {"[sheet]\ndefault-row-height = 12.75\n", TPageSetup()},
+        {"[page]\norientation = landscape\npaper = A4\nfit-to-width = 1\nfit-to-height = 0\nrepeat-rows = 6:7\n",
+         {TPageOrientation::Landscape, 9, true, 1, 0, 6, 7}},
+        {"[page]\norientation = Portrait\npaper = 8\nrepeat-rows = 5\n", {TPageOrientation::Portrait, 8, false, 1, 1, 5, 5}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TWorkbook book;
+        TWorksheet *sheet = book.AddSheet(QStringLiteral("x"));
+        ReadTemplateSource(QString::fromUtf8(c.text), *sheet, QStringLiteral("x.sheet"));
+        EXPECT_TRUE(sheet->PageSetup() == c.expected);
+    }
+}
+
 TEST(TemplateSource, ErrorsNameTheLine)
 {
     const struct { const char *text; const char *expected; } cases[] = {
@@ -102,6 +124,11 @@ TEST(TemplateSource, ErrorsNameTheLine)
         {"[cells]\nA1:Z10000 = 1", "x.sheet:2: \"A1:Z10000\" holds 260000 cells; a cell line fills at most 100000"},
         {"[style s]\nfont = Arial, 10\n[cells]\nB1:XFD1000 [s]", "x.sheet:4: \"B1:XFD1000\" holds 16383000 cells"},
         {"[cells]\nA:XFD = 1", "x.sheet:2: \"A:XFD\" holds 17179869184 cells"},
+        {"[page]\norientation = sideways", "x.sheet:2: orientation is \"portrait\" or \"landscape\""},
+        {"[page]\npaper = B7", "x.sheet:2: \"B7\" is no whole number from 1 to 255"},
+        {"[page]\nfit-to-width = -1", "x.sheet:2: \"-1\" is no whole number from 0 to 32767"},
+        {"[page]\nrepeat-rows = A1:B2", "x.sheet:2: \"A1:B2\" names no rows"},
+        {"[page]\nmargins = 1", "x.sheet:2: unknown page key \"margins\""},
     };
     for (const auto &c : cases) {
         TWorkbook book;

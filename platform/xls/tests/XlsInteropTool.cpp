@@ -32,6 +32,15 @@ void WriteReference(const QString &path)
     sheet->SetColumnWidth(4, 0);
     sheet->SetRowHeight(1, 20.25);
     sheet->SetBorder(QStringLiteral("A2"), xlEdgeTop, xlContinuous, xlMedium);
+    TPageSetup page;
+    page.orientation = TPageOrientation::Landscape;
+    page.paperSize = 9;
+    page.fitToPage = true;
+    page.fitToWidth = 1;
+    page.fitToHeight = 0;
+    page.repeatFirstRow = 1;
+    page.repeatLastRow = 2;
+    sheet->SetPageSetup(page);
     book.SaveToFile(path);
 }
 
@@ -74,6 +83,15 @@ void Dump(const QString &path)
             else if (sheet->HasCustomWidth(c))
                 out << "width\t" << name << '!' << ColumnLetters(c) << '\t' << sheet->ColumnWidth(c) << '\n';
         }
+        const TPageSetup &page = sheet->PageSetup();
+        if (page != TPageSetup())
+            out << "page\t" << name << '\t'
+                << (page.orientation == TPageOrientation::Landscape  ? "landscape"
+                    : page.orientation == TPageOrientation::Portrait ? "portrait"
+                                                                     : "default")
+                << "\tpaper " << page.paperSize << "\tfit "
+                << (page.fitToPage ? QStringLiteral("%1x%2").arg(page.fitToWidth).arg(page.fitToHeight) : QStringLiteral("no"))
+                << "\trows " << page.repeatFirstRow << ':' << page.repeatLastRow << '\n';
         for (const TCellRange &merge : sheet->MergedRanges())
             out << "merge\t" << name << '!' << RangeName(merge) << '\n';
         for (int r = 1; r <= sheet->RowCount(); ++r)

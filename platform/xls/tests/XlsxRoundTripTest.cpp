@@ -115,6 +115,27 @@ TEST_F(XlsxFileTest, WriterAndReaderRoundTrip)
     EXPECT_EQ(loaded->Sheet(1)->Formula(1, 1), QStringLiteral("='Отчёт'!A2*2"));
 }
 
+// The page setup goes into the file and comes back, per sheet: a sheet
+// without one stays without.
+TEST_F(XlsxFileTest, PageSetupRoundTrip)
+{
+    TWorkbook book;
+    Fill(book);
+    const TPageSetup page{TPageOrientation::Landscape, 9, true, 1, 0, 6, 7};
+    book.Sheet(0)->SetPageSetup(page);
+    const TPageSetup portrait{TPageOrientation::Portrait, 0, true, 2, 3, 0, 0};
+    TWorksheet *third = book.AddSheet(QStringLiteral("Third"));
+    third->SetValue(1, 1, 1.0);
+    third->SetPageSetup(portrait);
+    book.SaveToFile(Path("paged.xlsx"));
+
+    const auto loaded = TWorkbook::Load(Path("paged.xlsx"));
+    ASSERT_EQ(loaded->SheetCount(), 3);
+    EXPECT_TRUE(loaded->Sheet(0)->PageSetup() == page);
+    EXPECT_TRUE(loaded->Sheet(1)->PageSetup() == TPageSetup());
+    EXPECT_TRUE(loaded->Sheet(2)->PageSetup() == portrait);
+}
+
 TEST_F(XlsxFileTest, MacroEnabledKindHasItsContentType)
 {
     TWorkbook book;

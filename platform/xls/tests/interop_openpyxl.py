@@ -52,6 +52,14 @@ check(abs(ws.column_dimensions["A"].width - 13.285) < 0.01, "A width: %r" % ws.c
 check(ws.column_dimensions["D"].hidden, "D hidden")
 check(ws.row_dimensions[1].height == 20.25, "row 1 height: %r" % ws.row_dimensions[1].height)
 check(ws["A2"].border.top.style == "medium", "A2 top border: %r" % ws["A2"].border.top.style)
+# Page setup: landscape A4, one page wide, the first two rows on every page.
+check(ws.page_setup.orientation == "landscape", "orientation: %r" % ws.page_setup.orientation)
+check(str(ws.page_setup.paperSize) == "9", "paper: %r" % ws.page_setup.paperSize)
+check(ws.sheet_properties.pageSetUpPr is not None and ws.sheet_properties.pageSetUpPr.fitToPage, "fit to page")
+# fitToWidth 1 is the file format's default, which a writer may leave out.
+check(str(ws.page_setup.fitToWidth) in ("1", "None") and str(ws.page_setup.fitToHeight) == "0",
+      "fit pages: %r x %r" % (ws.page_setup.fitToWidth, ws.page_setup.fitToHeight))
+check(ws.print_title_rows == "1:2" or ws.print_title_rows == "$1:$2", "title rows: %r" % ws.print_title_rows)
 
 # The macro-enabled kind opens as such.
 ours_xlsm = os.path.join(work, "ours.xlsm")
@@ -87,6 +95,12 @@ ws.column_dimensions["B"].width = 20.5
 ws.column_dimensions["F"].hidden = True
 ws.row_dimensions[2].height = 31.5
 ws.row_dimensions[8].hidden = True
+ws.page_setup.orientation = "landscape"
+ws.page_setup.paperSize = ws.PAPERSIZE_A3
+ws.page_setup.fitToWidth = 1
+ws.page_setup.fitToHeight = 0
+ws.sheet_properties.pageSetUpPr.fitToPage = True
+ws.print_title_rows = "2:3"
 wb.create_sheet("Second")["A1"] = "='Лист1'!A2+1"
 wb.save(theirs)
 
@@ -108,6 +122,7 @@ expected = [
     "fill\tЛист1!A1\tFFCC00",
     "top\tЛист1!A3\t2",
     "cell\tSecond!A1\t6\t='Лист1'!A2+1\tGeneral",
+    "page\tЛист1\tlandscape\tpaper 8\tfit 1x0\trows 2:3",
 ]
 for line in expected:
     check(line in dump, "reader missed: %r" % line)
@@ -128,6 +143,11 @@ check(abs(ws.column_dimensions["B"].width - 20.5) < 0.1, "round trip B width: %r
 check(ws.row_dimensions[2].height == 31.5, "round trip row 2 height")
 check(ws.row_dimensions[8].hidden, "round trip row 8 hidden")
 check(wb["Second"]["A1"].value == "='Лист1'!A2+1", "round trip cross-sheet formula")
+check(ws.page_setup.orientation == "landscape", "round trip orientation: %r" % ws.page_setup.orientation)
+check(str(ws.page_setup.paperSize) == "8", "round trip paper: %r" % ws.page_setup.paperSize)
+check(ws.sheet_properties.pageSetUpPr is not None and ws.sheet_properties.pageSetUpPr.fitToPage, "round trip fit")
+check(ws.print_title_rows in ("2:3", "$2:$3"), "round trip title rows: %r" % ws.print_title_rows)
+check(wb["Second"].print_title_rows is None, "round trip: no title rows on Second")
 
 if failures:
     print("\n".join(failures))

@@ -1,0 +1,22 @@
+#pragma once
+// How a sheet prints: the parts of a spreadsheet's page setup that the report
+// templates carry (orientation, paper, fitting to pages, heading rows printed
+// on every page). The template sets them; a built report takes them over.
+
+enum class TPageOrientation : unsigned char { Default, Portrait, Landscape };
+
+struct TPageSetup {
+    TPageOrientation orientation = TPageOrientation::Default;
+    // The spreadsheet's paper code (9 A4, 8 A3, 1 Letter, 5 Legal); 0: the printer's own.
+    int paperSize = 0;
+    // Scaled to fitToWidth pages across and fitToHeight pages down; 0 leaves
+    // that direction free (1 x 0: the width of one page, as many pages down as needed).
+    bool fitToPage = false;
+    int fitToWidth = 1;
+    int fitToHeight = 1;
+    // Rows printed at the top of every page; 0: none.
+    int repeatFirstRow = 0;
+    int repeatLastRow = 0;
+
+    bool operator==(const TPageSetup &) const = default;
+};
