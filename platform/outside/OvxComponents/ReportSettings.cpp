@@ -83,12 +83,7 @@ TReportSettings::TReportSettings(QObject *owner, TWinControl *parent)
     QHBoxLayout *addressRow = MakeRow({m_currentAddress});
     AddControl(addressRow, m_emailList, 1);
     rows->addLayout(addressRow);
-    // The window's own controls of a mode (RegisterModeControl) go below the
-    // panel's rows, in the extra height the window asks through
-    // OnCanReDeltaHeight.
-    m_modeArea = new QVBoxLayout;
-    m_modeArea->setContentsMargins(0, 0, 0, 0);
-    rows->addLayout(m_modeArea);
+    // The extra height asked through OnCanReDeltaHeight stays free below.
     rows->addStretch(1);
 
     for (TControl *c : std::initializer_list<TControl *>{m_autoPrint, m_newFileName, m_currentAddress})
@@ -351,8 +346,6 @@ void TReportSettings::SetTopPanelsVisible(bool visible)
 void TReportSettings::RegisterModeControl(TControl *control, int mode)
 {
     m_modeControls.emplace_back(control, mode);
-    if (control && control->Widget())
-        m_modeArea->addWidget(control->Widget());
     UpdateVisibility();
 }
 
@@ -369,14 +362,7 @@ void TReportSettings::RecalcHeight()
     if (!client || !client->layout())
         return;
     client->layout()->activate();
-    // The rows already hold the visible mode controls: the extra height adds
-    // only what they do not take themselves.
-    int taken = 0;
-    for (const auto &[control, mode] : m_modeControls) {
-        if (control && control->Widget() && m_mode == mode)
-            taken += control->Widget()->sizeHint().height() + m_modeArea->spacing();
-    }
-    SetHeight(client->layout()->minimumSize().height() + std::max(0, ExtraHeight() - taken));
+    SetHeight(client->layout()->minimumSize().height() + ExtraHeight());
 }
 
 void TReportSettings::SetSourceReference(TOvxSourcesReference *reference)

@@ -21,7 +21,6 @@
 #include "vcl/Menus.h"
 
 #include <QPointer>
-#include <QVBoxLayout>
 #include <vector>
 
 class TButton;
@@ -146,6 +145,5 @@ private:
     TPanel *m_top = nullptr;
     bool m_currentRecordVisible = true;
     std::vector<std::pair<QPointer<TControl>, int>> m_modeControls;
-    QVBoxLayout *m_modeArea = nullptr;
     QPointer<TOvxSourcesReference> m_sources;
 };
