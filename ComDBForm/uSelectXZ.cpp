@@ -462,6 +462,7 @@ void TSelectXZ::SetReportOnly(bool reportOnly)
     OkBtn->SetVisible(!reportOnly);
     OkBtnClearAdd->SetVisible(!reportOnly);
     BitBtnReport->SetVisible(reportOnly);
+    SpreadButtons();
 }
 
 // --- input ------------------------------------------------------------------------------

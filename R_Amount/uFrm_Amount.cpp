@@ -126,6 +126,7 @@ void TFrm_Amount::CreateComponents()
     TDecoratedMainBaseForm_QEL::CreateComponents();
     CreateClientPage();
     CreateParamPages();
+    AdoptParamPages(AmountParamPages);
     SelectionBox->OnClick = TNotifyEvent(this, &TFrm_Amount::SelectionBoxClick);
 }
 

@@ -149,6 +149,7 @@ void TFrm_Cards::CreateComponents()
     CreateQueries();
     CreatePages();
     CreateParamPages();
+    AdoptParamPages(CardParamPages);
     CreateActions();
     CreateDetailPanels();
 }
@@ -435,10 +436,14 @@ void TFrm_Cards::CreateParamPages()
     rdgrpEMail->SetItemsList({QStringLiteral("Эл. адрес карты"), QStringLiteral("Эл. адрес клиента")});
     rdgrpEMail->SetHint(QStringLiteral("Определение индивидуального эл.адреса "));
     rdgrpEMail->SetItemIndex(1);
-    rdgrpEMail->SetHeight(std::max(rdgrpEMail->Height(), 64));
+    // Both addresses side by side, in the strip the panel leaves free below
+    // its rows in e-mail mode.
+    rdgrpEMail->SetColumns(2);
+    rdgrpEMail->SetHeight(32);
+    rdgrpEMail->SetAlign(alBottom);
     ReportSettings1->RegisterModeControl(rdgrpEMail, rmdByEmail);
     ReportSettings1->OnCanReDeltaHeight = TEvent<QObject *, int &>(this, [this](QObject *, int &height) {
-        height = ReportSettings1->Mode() == rmdByEmail ? 64 : 0;
+        height = ReportSettings1->Mode() == rmdByEmail ? 32 : 0;
     });
 }
 

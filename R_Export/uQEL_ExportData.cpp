@@ -82,6 +82,7 @@ void TfmQEL_ExportData::CreateComponents()
                        QStringLiteral("'' as &shema,"), QStringLiteral("'' as ROWID_QUERY"),
                        QStringLiteral("FROM   dual")});
     CreateExportPages();
+    AdoptParamPages(ExportPages);
     ReportSettings1->SetModeAllowed(rmdPreview, false);
     SetEMailModeAllowed(true);
     ReportSettings1->SetTopPanelsVisible(false);

@@ -142,6 +142,7 @@ void TFrm_Pos::CreateComponents()
     TDecoratedMainBaseForm_QEL::CreateComponents();
     CreateItemLists();
     CreateParamPages();
+    AdoptParamPages(PosParamPages);
     CreateEditActions();
     SelBtn->OnClick = TNotifyEvent(this, [this](QObject *) { SelectAllReports(); });
     InvertBtn->OnClick = TNotifyEvent(this, [this](QObject *) { InvertReports(); });

@@ -6,6 +6,7 @@
 #include "ConsoleHost.h"
 #include "ConsoleWindow.h"
 #include "HostSettings.h"
+#include "OffscreenNoise.h"
 #include "ScriptRunner.h"
 
 #include "rtl/HostPaths.h"
@@ -41,12 +42,17 @@ int RunScript(TConsoleHost &host, const QString &file, QTextStream &out, QTextSt
 
 int main(int argc, char **argv)
 {
-    // Scripted runs and the listing need no display.
+    // Scripted runs and the listing need no display, and say nothing of the
+    // screen they do not have.
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if ((arg == "--script" || arg == "--list") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        if (arg != "--script" && arg != "--list")
+            continue;
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        DropOffscreenNotices();
     }
+    EnsurePrivateRuntimeDir();
     QApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -410,6 +410,8 @@ TEST_F(CardClientPickersTest, NothingClippedInEitherLanguage)
         auto *groups = Create<TSelectClientByGroup>(nullptr, true, kSchema, m_session.get());
         groups->OraQuery1->ParamByName(QStringLiteral("pWHO")).SetValue(1);
         groups->OraQuery1->Open();
+        // As the user meets it: shown, with its buttons placed.
+        groups->Show();
         ExpectNothingClipped(groups);
         groups->Free();
         auto *cardGroups = Create<TFrmSelectCardGroup>(nullptr, true, kSchema, m_session.get());

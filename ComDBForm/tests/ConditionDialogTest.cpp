@@ -533,6 +533,8 @@ TEST_F(ConditionDialogTest, NothingClippedInEitherLanguage)
             for (TEditPanel *panel : {dialog->EditPanelServ, dialog->edpaPOSGroup, dialog->edpaCardGroup})
                 panel->SetText(ResStr(rstrAll));
             Search(*dialog, QStringLiteral("1"), QStringLiteral("999999999"));
+            // As the user meets it: shown, with its buttons placed.
+            dialog->Show();
             ExpectNothingClipped(dialog);
             dialog->SetReportOnly(true);
             ExpectNothingClipped(dialog);

@@ -535,6 +535,15 @@ void TDecoratedMainBaseForm_1::PrepareParamPages()
                 box->SetCaption(RepItemBox->Items()->Strings(i));
 }
 
+void TDecoratedMainBaseForm_1::AdoptParamPages(TPageControl *pages)
+{
+    if (!pages || pages == ParamPageControl)
+        return;
+    ParamPageControl->SetVisible(false);
+    for (int i = 0; i < pages->PageCount(); ++i)
+        pages->Pages(i)->SetTabVisible(false);
+}
+
 void TDecoratedMainBaseForm_1::SetActiveParamPage(int index)
 {
     TPageControl *pages = ActivePages(this);

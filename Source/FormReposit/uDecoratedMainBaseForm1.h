@@ -130,6 +130,9 @@ public:
     virtual void GetObjectsCaption(QString &text);
     virtual void SetActiveParamPage(int index);
     virtual void PrepareParamPages();
+    // A window that builds its own parameter pages in pnlRepParams: they take
+    // the place of ParamPageControl there, and their tabs are hidden like its.
+    void AdoptParamPages(TPageControl *pages);
     virtual void GetRCheckFilter(QString &term);
     virtual void GetTrailingFilter(QString &term) { term.clear(); }
     virtual void GetLeadingFilter(QString &term) { term.clear(); }

@@ -9,7 +9,9 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Menus.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 TDlgBaseForm::TDlgBaseForm(QObject *owner, TOraSession *session, const QString &schema, bool keepButtonPositions,
                            quint8 buttonsMode)
@@ -76,6 +78,25 @@ void TDlgBaseForm::FormShow(QObject *sender)
     TBaseForm::FormShow(sender);
     if (!m_keepPositions)
         CenterButtons();
+    SpreadButtons();
+}
+
+void TDlgBaseForm::SpreadButtons()
+{
+    std::vector<TControl *> buttons;
+    for (const QPointer<TControl> &control : Panel1->ControlList()) {
+        if (control && control->Visible() && control->InheritsFrom(QStringLiteral("TButtonControl")))
+            buttons.push_back(control.data());
+    }
+    std::stable_sort(buttons.begin(), buttons.end(),
+                     [](const TControl *a, const TControl *b) { return a->Left() < b->Left(); });
+    constexpr int kGap = 8;
+    int free = 0;
+    for (TControl *button : buttons) {
+        if (button->Left() < free)
+            button->SetLeft(free);
+        free = button->Left() + button->Width() + kGap;
+    }
 }
 
 void TDlgBaseForm::CenterButtons()

@@ -20,6 +20,9 @@ public:
     void AfterConstruction() override;
 
     void CenterButtons();
+    // Moves the buttons of the button panel that a dialog's own buttons would
+    // cover to the right, keeping their order, so that none hides another.
+    void SpreadButtons();
     void SetButtonsMode(quint8 mode);
     quint8 ButtonsMode() const { return m_buttonsMode; }
     bool KeepButtonPositions() const { return m_keepPositions; }

@@ -3,6 +3,7 @@
 // the run naming the step. Last, qel-console itself with --list and --script.
 
 #include "ConsoleHost.h"
+#include "OffscreenNoise.h"
 #include "HostTestFolder.h"
 #include "ScriptRunner.h"
 
@@ -186,4 +187,33 @@ TEST_F(ScriptRunnerTest, ConsoleListsAndRunsScripts)
     EXPECT_TRUE(out.contains(QStringLiteral("> open QelTestPlain"))) << out.toStdString();
 
     EXPECT_EQ(console({QStringLiteral("--frobnicate")}, out, err), 2);
+}
+
+TEST(OffscreenNoise, DropsOnlyTheNamedNoticesOfTheOffscreenPlatform)
+{
+    EXPECT_TRUE(IsOffscreenNotice(QStringLiteral("This plugin does not support propagateSizeHints()")));
+    EXPECT_TRUE(IsOffscreenNotice(QStringLiteral("This plugin does not support raise()")));
+    EXPECT_FALSE(IsOffscreenNotice(QStringLiteral("This plugin does not support raise() at all")));
+    EXPECT_FALSE(IsOffscreenNotice(QStringLiteral("QSqlDatabase: driver not loaded")));
+    EXPECT_FALSE(IsOffscreenNotice(QString()));
+}
+
+TEST_F(ScriptRunnerTest, AScriptedRunSaysNothingOnStandardError)
+{
+    const QString script = m_out.filePath(QStringLiteral("quiet.qel"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("open QelTestPlain\nclose\n");
+    file.close();
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QEL_HOST_DIR"), m_folder.Path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(QEL_CONSOLE_EXE),
+                  {QStringLiteral("--db"), THostTestFolder::DemoDatabase(), QStringLiteral("--script"), script});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString();
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()), QString());
 }

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QPushButton>
 
 namespace {
 
@@ -29,6 +28,30 @@ QString iconName(TMsgIcon icon)
     case TMsgIcon::Warning: return QStringLiteral("warning");
     case TMsgIcon::Information: return QStringLiteral("information");
     default: return QStringLiteral("none");
+    }
+}
+
+// Enter presses the first button, or the second one when the request says
+// so, as Windows' boxes do.
+QMessageBox::StandardButton defaultButton(const TMessageBoxRequest &request)
+{
+    switch (request.Buttons) {
+    case TMsgButtons::OKCancel: return request.DefaultSecond ? QMessageBox::Cancel : QMessageBox::Ok;
+    case TMsgButtons::YesNo:
+    case TMsgButtons::YesNoCancel: return request.DefaultSecond ? QMessageBox::No : QMessageBox::Yes;
+    default: return QMessageBox::Ok;
+    }
+}
+
+// Escape closes the box with Cancel where it has one, with No in a yes/no
+// box and with OK in a box that has nothing else.
+QMessageBox::StandardButton escapeButton(TMsgButtons buttons)
+{
+    switch (buttons) {
+    case TMsgButtons::OKCancel:
+    case TMsgButtons::YesNoCancel: return QMessageBox::Cancel;
+    case TMsgButtons::YesNo: return QMessageBox::No;
+    default: return QMessageBox::Ok;
     }
 }
 
@@ -107,11 +130,8 @@ int TQtMessageSink::Show(const TMessageBoxRequest &request)
     default: buttons = QMessageBox::Ok; break;
     }
     box.setStandardButtons(buttons);
-    if (request.DefaultSecond) {
-        const auto list = box.buttons();
-        if (list.size() > 1)
-            box.setDefaultButton(qobject_cast<QPushButton *>(list.at(1)));
-    }
+    box.setDefaultButton(defaultButton(request));
+    box.setEscapeButton(escapeButton(request.Buttons));
     box.setWindowModality(request.TaskModal ? Qt::ApplicationModal : Qt::WindowModal);
     if (request.TopMost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);

@@ -640,6 +640,11 @@ bool TApplication::eventFilter(QObject *watched, QEvent *event)
     TCustomForm *form = FormOfWidget(widget);
     if (!form)
         return false;
+    // A key typed into another top-level window parented to the form (a
+    // message box, a file dialog) belongs to that window alone: it must not
+    // press the form's default button or run the form's shortcuts underneath.
+    if (!form->Widget() || widget->window() != form->Widget()->window())
+        return false;
     const TShortCut shortCut = ShortCutOf(code, ModifiersToShift(key->modifiers()));
     const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
     bool taken = false;

@@ -342,3 +342,69 @@ QStringList ClippedTexts(TControl *window)
 {
     return window ? ClippedTexts(window->Widget()) : QStringList();
 }
+
+namespace {
+
+// The name a report line gives a control: its component name, else its
+// widget's object or class name.
+QString ControlName(const QWidget *widget)
+{
+    if (const TControl *control = FindControl(widget); control && control->Widget() == widget && !control->Name().isEmpty())
+        return control->Name();
+    if (!widget->objectName().isEmpty())
+        return widget->objectName();
+    return QString::fromLatin1(widget->metaObject()->className());
+}
+
+// The visible child widgets of parent that are controls of their own, with
+// room on screen (Qt's inner parts of compound widgets are left out).
+QList<QWidget *> VisibleControlChildren(QWidget *parent, QWidget *window)
+{
+    QList<QWidget *> out;
+    for (QObject *object : parent->children()) {
+        auto *child = qobject_cast<QWidget *>(object);
+        if (!child || child->isWindow() || !child->isVisibleTo(window) || child->geometry().isEmpty())
+            continue;
+        const TControl *control = FindControl(child);
+        if (control && control->Widget() == child)
+            out << child;
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList OverlappingControls(QWidget *window)
+{
+    QStringList out;
+    if (!window)
+        return out;
+    if (window->isVisible())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    else
+        LayOutHidden(window);
+    QList<QWidget *> parents{window};
+    parents += window->findChildren<QWidget *>();
+    for (QWidget *parent : parents) {
+        if (parent != window && (parent->isWindow() || !parent->isVisibleTo(window)))
+            continue;
+        const QList<QWidget *> children = VisibleControlChildren(parent, window);
+        for (qsizetype i = 0; i < children.size(); ++i) {
+            for (qsizetype j = i + 1; j < children.size(); ++j) {
+                const QRect common = children[i]->geometry().intersected(children[j]->geometry());
+                if (common.isEmpty())
+                    continue;
+                out << QStringLiteral("%1 and %2 overlap in %3 by %4x%5")
+                           .arg(ControlName(children[i]), ControlName(children[j]), ControlName(parent))
+                           .arg(common.width())
+                           .arg(common.height());
+            }
+        }
+    }
+    return out;
+}
+
+QStringList OverlappingControls(TControl *window)
+{
+    return window ? OverlappingControls(window->Widget()) : QStringList();
+}

@@ -52,6 +52,13 @@ bool SaveWindowPng(TControl *control, const QString &path);
 // Tests use ExpectNothingClipped (vcl/testing/WindowChecks.h) around it.
 QStringList ClippedTexts(QWidget *window);
 QStringList ClippedTexts(TControl *window);
+// The overlap check: two visible controls side by side under one parent
+// (siblings on screen) whose rectangles intersect, one line per pair naming
+// both and their parent. The pages of a tab or stacked container are not
+// siblings on screen: only the page in view is visible. Hidden windows are
+// laid out first. Empty when nothing is drawn over anything else.
+QStringList OverlappingControls(QWidget *window);
+QStringList OverlappingControls(TControl *window);
 // Lays out a window that has not been shown, as showing it would: polished,
 // every Qt layout activated from the top down, resize events delivered.
 void LayOutHidden(QWidget *window);

@@ -45,6 +45,31 @@ void ScrollRange(QDateTime &begin, QDateTime &end, TScrollPeriod period, int cou
     end = QDateTime(endDate, end.time());
 }
 
+void CalendarRange(QDateTime &begin, QDateTime &end, TScrollPeriod period)
+{
+    const QDate start = begin.date();
+    QDate first = start;
+    QDate last = start;
+    switch (period) {
+    case TScrollPeriod::Day:
+        break;
+    case TScrollPeriod::Month:
+        first = QDate(start.year(), start.month(), 1);
+        last = first.addMonths(1).addDays(-1);
+        break;
+    case TScrollPeriod::Quarter:
+        first = QDate(start.year(), (start.month() - 1) / 3 * 3 + 1, 1);
+        last = first.addMonths(3).addDays(-1);
+        break;
+    case TScrollPeriod::Year:
+        first = QDate(start.year(), 1, 1);
+        last = QDate(start.year(), 12, 31);
+        break;
+    }
+    begin = QDateTime(first, QTime(0, 0));
+    end = QDateTime(last, QTime(23, 59, 59));
+}
+
 TScrollDateTime::TScrollDateTime(QObject *owner, TWinControl *parent)
     : TCustomPanel(owner, parent)
 {
@@ -81,9 +106,7 @@ TScrollDateTime::TScrollDateTime(QObject *owner, TWinControl *parent)
 
     m_prior->OnClick = TNotifyEvent(this, [this](QObject *) { ScrollBy(-1); });
     m_next->OnClick = TNotifyEvent(this, [this](QObject *) { ScrollBy(1); }, &m_next);
-    m_periodBox->OnChange = TNotifyEvent(this, [this](QObject *) {
-        m_period = static_cast<TScrollPeriod>(qMax(0, m_periodBox->ItemIndex()));
-    }, &m_periodBox);
+    m_periodBox->OnChange = TNotifyEvent(this, [this](QObject *) { PeriodChosen(); }, &m_periodBox);
     m_beginPicker->OnChange = TNotifyEvent(this, [this](QObject *) { PickerChanged(); }, &m_beginPicker);
     m_endPicker->OnChange = TNotifyEvent(this, [this](QObject *) { PickerChanged(); }, &m_endPicker);
 }
@@ -157,6 +180,16 @@ void TScrollDateTime::SetPeriod(TScrollPeriod period)
 {
     m_period = period;
     m_periodBox->SetItemIndex(static_cast<int>(period));
+}
+
+void TScrollDateTime::PeriodChosen()
+{
+    m_period = static_cast<TScrollPeriod>(qMax(0, m_periodBox->ItemIndex()));
+    // The user's choice of a period shows that whole calendar period, the one
+    // holding the current start, so that the arrows then step by it.
+    CalendarRange(m_begin, m_end, m_period);
+    ShowRange();
+    OnChange(this);
 }
 
 void TScrollDateTime::ScrollBy(int count)

@@ -51,6 +51,7 @@ private:
     void ApplyTexts();
     void ShowRange();
     void PickerChanged();
+    void PeriodChosen();
 
     TDateTimePicker *m_beginPicker = nullptr;
     TDateTimePicker *m_endPicker = nullptr;
@@ -67,3 +68,6 @@ private:
 
 // The range moved by count periods (the scroller's rule, for reuse and tests).
 void ScrollRange(QDateTime &begin, QDateTime &end, TScrollPeriod period, int count);
+// The whole calendar period (day, month, quarter, year) holding begin's date,
+// from 00:00:00 of its first day to 23:59:59 of its last.
+void CalendarRange(QDateTime &begin, QDateTime &end, TScrollPeriod period);

@@ -16,9 +16,12 @@
 #include "vcl/DBGrids.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 #include "vcl/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QComboBox>
 
 namespace {
 
@@ -69,6 +72,35 @@ TEST(ScrollDateTimeTest, ButtonsScrollAndReportTheChange)
     EXPECT_GE(scroller.metaObject()->indexOfProperty("Format"), 0);
     EXPECT_GE(scroller.metaObject()->indexOfProperty("Date"), 0);
     EXPECT_GE(scroller.metaObject()->indexOfProperty("SourceReference"), 0);
+}
+
+TEST(ScrollDateTimeTest, ChoosingAPeriodShowsTheCalendarPeriodHoldingTheStart)
+{
+    struct Case {
+        TScrollPeriod period;
+        QDateTime wantBegin, wantEnd;
+    };
+    const Case cases[] = {
+        {TScrollPeriod::Quarter, At(2026, 4, 1), At(2026, 6, 30, 23, 59, 59)},
+        {TScrollPeriod::Year, At(2026, 1, 1), At(2026, 12, 31, 23, 59, 59)},
+        {TScrollPeriod::Day, At(2026, 5, 17), At(2026, 5, 17, 23, 59, 59)},
+        {TScrollPeriod::Month, At(2026, 5, 1), At(2026, 5, 31, 23, 59, 59)},
+    };
+    for (const Case &c : cases) {
+        TScrollDateTime scroller;
+        scroller.SetRange(At(2026, 5, 17, 10), At(2026, 6, 3, 12));
+        int changes = 0;
+        scroller.OnChange = TNotifyEvent(&scroller, [&](QObject *) { ++changes; });
+        auto *box = FindChildAs<TComboBox>(&scroller, QStringLiteral("cbPeriod"));
+        auto *combo = qobject_cast<QComboBox *>(box->Widget());
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(static_cast<int>(c.period));
+        emit combo->activated(static_cast<int>(c.period));
+        EXPECT_EQ(scroller.Period(), c.period);
+        EXPECT_EQ(scroller.DateTime1(), c.wantBegin) << static_cast<int>(c.period);
+        EXPECT_EQ(scroller.DateTime2(), c.wantEnd) << static_cast<int>(c.period);
+        EXPECT_EQ(changes, 1);
+    }
 }
 
 TEST(EditPanelTest, EmptyTextPickAndVetoedClear)

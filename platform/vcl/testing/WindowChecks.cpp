@@ -44,6 +44,8 @@ void ExpectNothingClipped(QWidget *window)
     SaveForViewing(window);
     for (const QString &line : clipped)
         ADD_FAILURE() << "clipped in " << WindowName(window).toStdString() << ": " << line.toStdString();
+    for (const QString &line : OverlappingControls(window))
+        ADD_FAILURE() << "overlapping in " << WindowName(window).toStdString() << ": " << line.toStdString();
 }
 
 void ExpectNothingClipped(TControl *window)

@@ -12,7 +12,8 @@
 // that does not fit where it is shown: captions of labels, buttons, check
 // boxes, radio buttons and group boxes, the values of date and number edits,
 // grid column titles and the grid values in view (see ClippedTexts in
-// vcl/TestSupport.h). Hidden controls are skipped; a hidden window is laid
+// vcl/TestSupport.h), and once per pair of visible sibling controls drawn
+// over each other (OverlappingControls). Hidden controls are skipped; a hidden window is laid
 // out, not shown. Check each state that shows other controls (a mode, a
 // page) after switching to it.
 //

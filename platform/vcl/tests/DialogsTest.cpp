@@ -1,7 +1,14 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <ostream>
 
 TEST(VclMessageBoxes, RecordingSinkAnswersFromItsScriptAndFailsWhenDry)
 {
@@ -56,3 +63,91 @@ TEST(VclMessageBoxes, ScopesRestoreThePreviousSink)
     }
     EXPECT_EQ(CurrentMessageSink(), &outer);
 }
+
+namespace {
+
+// A box kind, the key pressed in it, and the button that key must press.
+struct BoxKeyCase {
+    const char *name;
+    unsigned flags;
+    Qt::Key key;
+    int expected;
+};
+
+void PrintTo(const BoxKeyCase &c, std::ostream *os) { *os << c.name; }
+
+// A window whose default button opens a real message box, as the report
+// windows do when nothing is ticked.
+class TBoxOpeningForm : public TForm {
+public:
+    using TForm::TForm;
+    TButton *RunBtn = nullptr;
+    unsigned Flags = MB_OK;
+    int Clicks = 0;
+    int Result = 0;
+
+protected:
+    void CreateComponents() override
+    {
+        TForm::CreateComponents();
+        SetName(QStringLiteral("BoxOpeningForm"));
+        RunBtn = new TButton(this, this);
+        RunBtn->SetName(QStringLiteral("RunBtn"));
+        RunBtn->SetCaption(QStringLiteral("Run"));
+        RunBtn->SetDefault(true);
+        RunBtn->SetCancel(true);
+        RunBtn->OnClick = TNotifyEvent(this, &TBoxOpeningForm::RunClick);
+    }
+
+private:
+    void RunClick(QObject *)
+    {
+        // A second click would open a box over the first: count it only.
+        if (++Clicks > 1)
+            return;
+        Result = MessageBox(Widget(), QStringLiteral("Nothing is ticked"), QStringLiteral("Run"), Flags);
+    }
+};
+
+class VclMessageBoxKeys : public ::testing::TestWithParam<BoxKeyCase> {};
+
+} // namespace
+
+TEST_P(VclMessageBoxKeys, KeyPressesTheBoxButtonAndNeverReachesTheWindowUnder)
+{
+    const BoxKeyCase &c = GetParam();
+    auto *form = CreateForm<TBoxOpeningForm>(nullptr);
+    form->Flags = c.flags;
+    form->Show();
+    // The key goes to the box once its own event loop runs; a box that the
+    // key left open is closed so that a failure cannot hang the test.
+    QTimer::singleShot(0, [key = c.key] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+        if (box->isVisible())
+            box->close();
+    });
+    form->RunBtn->Click();
+    EXPECT_EQ(form->Result, c.expected);
+    EXPECT_EQ(form->Clicks, 1) << "the key reached the window under the box";
+    form->Free();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, VclMessageBoxKeys,
+    ::testing::Values(BoxKeyCase{"OkEnter", MB_OK | MB_ICONINFORMATION, Qt::Key_Return, IDOK},
+                      BoxKeyCase{"OkEscape", MB_OK | MB_ICONERROR, Qt::Key_Escape, IDOK},
+                      BoxKeyCase{"OkCancelEnter", MB_OKCANCEL | MB_ICONWARNING, Qt::Key_Return, IDOK},
+                      BoxKeyCase{"OkCancelEscape", MB_OKCANCEL, Qt::Key_Escape, IDCANCEL},
+                      BoxKeyCase{"OkCancelSecondEnter", MB_OKCANCEL | MB_DEFBUTTON2, Qt::Key_Enter, IDCANCEL},
+                      BoxKeyCase{"YesNoEnter", MB_YESNO | MB_ICONQUESTION, Qt::Key_Return, IDYES},
+                      BoxKeyCase{"YesNoEscape", MB_YESNO | MB_ICONQUESTION, Qt::Key_Escape, IDNO},
+                      BoxKeyCase{"YesNoSecondEnter", MB_YESNO | MB_DEFBUTTON2, Qt::Key_Return, IDNO},
+                      BoxKeyCase{"YesNoCancelEnter", MB_YESNOCANCEL, Qt::Key_Return, IDYES},
+                      BoxKeyCase{"YesNoCancelEscape", MB_YESNOCANCEL | MB_ICONWARNING, Qt::Key_Escape, IDCANCEL}),
+    [](const ::testing::TestParamInfo<BoxKeyCase> &info) { return std::string(info.param.name); });

@@ -103,6 +103,59 @@ TEST(WindowChecks, FindsEveryKindOfClippedTextAndNothingElse)
     }
 }
 
+TEST(WindowChecks, FindsControlsDrawnOverTheirSiblings)
+{
+    const auto button = [](TWinControl *parent, const QRect &r) {
+        auto *b = new TButton(parent, parent);
+        b->SetCaption(QStringLiteral("Добавить"));
+        b->SetBounds(r.x(), r.y(), r.width(), r.height());
+        return b;
+    };
+    const ClipCase cases[] = {
+        {"two buttons on one spot",
+         [&](TForm &f) { button(&f, {4, 4, 120, 24}); button(&f, {60, 10, 120, 24}); }, true},
+        {"two buttons side by side", [&](TForm &f) { button(&f, {4, 4, 120, 24}); button(&f, {130, 4, 120, 24}); }, false},
+        {"a hidden button over another",
+         [&](TForm &f) { button(&f, {4, 4, 120, 24}); button(&f, {4, 4, 120, 24})->Hide(); }, false},
+        {"a radio group over a panel's row",
+         [&](TForm &f) {
+             auto *panel = new TPanel(&f, &f);
+             panel->SetBounds(0, 0, 380, 120);
+             auto *c = new TCheckBox(&f, panel);
+             c->SetCaption(QStringLiteral("Автопечать"));
+             c->SetBounds(4, 4, 200, 22);
+             auto *r = new TRadioGroup(&f, panel);
+             r->SetItemsList({QStringLiteral("Эл. адрес карты"), QStringLiteral("Эл. адрес клиента")});
+             r->SetBounds(0, 0, 300, 64);
+         }, true},
+        {"a button in a panel beside the panel's sibling",
+         [&](TForm &f) {
+             auto *panel = new TPanel(&f, &f);
+             panel->SetBounds(0, 0, 200, 40);
+             button(panel, {0, 0, 200, 40});
+             button(&f, {210, 0, 100, 24});
+         }, false},
+        {"the pages of a page control",
+         [&](TForm &f) {
+             auto *pages = new TPageControl(&f, &f);
+             pages->SetBounds(4, 4, 390, 120);
+             for (const char *caption : {"Объекты", "Параметры отчетов"}) {
+                 auto *sheet = new TTabSheet(&f);
+                 sheet->SetPageControl(pages);
+                 sheet->SetCaption(QString::fromUtf8(caption));
+                 button(sheet, {4, 4, 120, 24});
+             }
+         }, false},
+    };
+    for (const ClipCase &c : cases) {
+        TForm form;
+        form.SetClientSize(400, 200);
+        c.build(form);
+        const QStringList overlapping = OverlappingControls(&form);
+        EXPECT_EQ(!overlapping.isEmpty(), c.clipped) << c.what << ": " << overlapping.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 TEST(WindowChecks, GridTitlesAndValuesInView)
 {
     TForm form;
