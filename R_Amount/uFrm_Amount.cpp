@@ -6,6 +6,7 @@
 #include "uItemID.h"
 #include "uParams.h"
 #include "uQelAmnt_ComRepParams.h"
+#include "uRunProgress.h"
 
 #include "OvxComponents/Edits.h"
 #include "Pelmora/Pelmora.h"
@@ -22,6 +23,7 @@
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/SelectAllTool.h"
 #include "vcl/StdCtrls.h"
 
 #include <QFontMetrics>
@@ -259,6 +261,7 @@ void TFrm_Amount::CreateClientPage()
     DBGridClients->SetHint(QStringLiteral("Клиенты"));
     DBGridClients->SetAlign(alClient);
     DBGridClients->SetDataSource(DataSource1);
+    SetSelectAllTool(DBGridClients, ToolButton1);
     DBGridClients->OnDblClick = TNotifyEvent(this, &TFrm_Amount::DBGridClientsDblClick);
     DBGridClients->OnDrawColumnCell = TDrawColumnCellEvent(this, [this](QObject *, QPainter *painter, const QRect &rect,
                                                                         int, TColumn *column, TGridDrawState state) {
@@ -853,8 +856,8 @@ TDataSet *TFrm_Amount::GetObjectsDataSet(TDataSet *query, int mode)
         AppendTempRow(query);
         return DS_TempReport;
     }
-    for (query->First(); !query->Eof(); query->Next())
-        AppendTempRow(query);
+    // The grid and the memos of the list wait until the walk is over.
+    ForEachObjectRow(query, [this, query] { AppendTempRow(query); });
     return DS_TempReport;
 }
 
