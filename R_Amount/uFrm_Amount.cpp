@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -818,19 +819,46 @@ void TFrm_Amount::edpQuestionsDeleteClick(QObject *, bool &allow)
 
 // --- report objects and reports -----------------------------------------------------------------------
 
+namespace {
+
+// The fields of a client row that make a row of the objects table, found once
+// for a walk over the whole list; a text field the list lacks gives "".
+class TTempRowSource {
+public:
+    explicit TTempRowSource(TDataSet *source)
+        : m_id(source->FieldByName(QStringLiteral("ID"))), m_who(source->FieldByName(QStringLiteral("WHO"))),
+          m_inWork(source->FieldByName(QStringLiteral("IN_WORK")))
+    {
+        for (const char *name : {"NAME", "EXT_INFO", "ADDRESS", "PHONE", "E_MAIL", "DESCRIPTION", "PASSPORT",
+                                 "FIELD_FOR_FIND", "ROWID_QUERY", "FAX"})
+            m_texts.push_back(source->FindField(QLatin1String(name)));
+    }
+    // The values of the current row, in the order of the objects table's fields.
+    QVariantList Values() const
+    {
+        QVariantList texts;
+        for (TField *field : m_texts)
+            texts << (field ? QVariant(field->AsString()) : QVariant(QString()));
+        const double id = m_id->AsFloat();
+        const QVariant name = texts.takeFirst();
+        QVariantList values{id, QStringLiteral("+"), name,
+                            Format(QStringLiteral("[%d] %s"), {static_cast<qint64>(std::llround(id)), name}),
+                            m_who->AsFloat(), m_inWork->AsFloat()};
+        return values + texts;
+    }
+
+private:
+    TField *m_id;
+    TField *m_who;
+    TField *m_inWork;
+    std::vector<TField *> m_texts;
+};
+
+} // namespace
+
 void TFrm_Amount::AppendTempRow(TDataSet *source)
 {
-    const auto text = [source](const char *name) {
-        TField *field = source->FindField(QLatin1String(name));
-        return field ? QVariant(field->AsString()) : QVariant(QString());
-    };
-    const double id = source->FieldByName(QStringLiteral("ID"))->AsFloat();
-    DS_TempReport->AppendRecord(
-        {id, QStringLiteral("+"), text("NAME"),
-         Format(QStringLiteral("[%d] %s"), {static_cast<qint64>(std::llround(id)), text("NAME")}),
-         source->FieldByName(QStringLiteral("WHO"))->AsFloat(), source->FieldByName(QStringLiteral("IN_WORK"))->AsFloat(),
-         text("EXT_INFO"), text("ADDRESS"), text("PHONE"), text("E_MAIL"), text("DESCRIPTION"), text("PASSPORT"),
-         text("FIELD_FOR_FIND"), text("ROWID_QUERY"), text("FAX")});
+    DS_TempReport->AppendRecord(TTempRowSource(source).Values());
 }
 
 TDataSet *TFrm_Amount::GetObjectsDataSet(TDataSet *query, int mode)
@@ -857,7 +885,8 @@ TDataSet *TFrm_Amount::GetObjectsDataSet(TDataSet *query, int mode)
         return DS_TempReport;
     }
     // The grid and the memos of the list wait until the walk is over.
-    ForEachObjectRow(query, [this, query] { AppendTempRow(query); });
+    const TTempRowSource source(query);
+    ForEachObjectRow(query, [this, &source] { DS_TempReport->AppendRecord(source.Values()); });
     return DS_TempReport;
 }
 
