@@ -258,7 +258,7 @@ public:
     double upAfterS = -1;       // when the progress window was first seen
     double cancelledAtS = -1;
     double longestGapMs = 0;
-    double longestStillS = 0;   // the longest time the window was up without a change
+    double longestStillS = 0;   // the longest time the window was up without a change (a busy bar moves)
     QStringList phases;         // the texts it showed, in order
 
     void Finish() { Still(Now()); }
@@ -305,8 +305,11 @@ private:
         QString label;
         for (QLabel *l : form->findChildren<QLabel *>())
             label += l->text();
-        const QString look = label + QString::number(form->findChild<QProgressBar *>()->value());
-        if (look != m_look || m_changedAt < 0) {
+        const QProgressBar *bar = form->findChild<QProgressBar *>();
+        // A busy bar (no total) is drawn moving by the style while events are processed.
+        const bool busy = bar->minimum() == 0 && bar->maximum() == 0;
+        const QString look = label + QString::number(bar->value());
+        if (look != m_look || m_changedAt < 0 || busy) {
             Still(now);
             m_look = look;
             m_changedAt = now;
