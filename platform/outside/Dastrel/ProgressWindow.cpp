@@ -20,6 +20,9 @@ namespace {
 // The longest a step may wait for the events before them (well under the
 // fifth of a second a window may go without answering).
 constexpr qint64 kPumpGapMs = 40;
+// How long a bar with a total may stand still while long work beats before it
+// turns busy.
+constexpr qint64 kStillMs = 500;
 
 } // namespace
 
@@ -69,18 +72,33 @@ void TDastrelProgressForm::SetText(const QString &text)
 
 void TDastrelProgressForm::SetMax(int max)
 {
+    m_max = max > 0 ? max : 0;
+    m_busy = false;
     m_bar->SetMin(0);
-    m_bar->SetMax(max > 0 ? max : 0);
+    m_bar->SetMax(m_max);
 }
 
 void TDastrelProgressForm::SetProgress(int position)
 {
+    if (m_busy) {
+        m_busy = false;
+        m_bar->SetMax(m_max);
+    }
+    m_position = position;
     m_bar->SetPosition(position);
 }
 
 int TDastrelProgressForm::Progress() const
 {
-    return m_bar->Position();
+    return m_position;
+}
+
+void TDastrelProgressForm::ShowBusy()
+{
+    if (m_busy || m_max == 0)
+        return;
+    m_busy = true;
+    m_bar->SetMax(0);
 }
 
 void TDastrelProgressForm::ShowCancel(bool show)
@@ -99,6 +117,7 @@ struct TSharedProgress {
     bool ShowsCancel = false;
     TLongWorkBeat KeptBeat;
     QElapsedTimer SincePump;
+    QElapsedTimer SinceMove; // since the window last showed a step
 };
 
 TSharedProgress &Shared()
@@ -121,6 +140,24 @@ void Pump(bool now)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
+// The window showed a step: the bar tells how far again.
+void Moved()
+{
+    Shared().SinceMove.start();
+}
+
+// A beat of long work between steps: after a while without a step the bar
+// turns busy, so that the window shows the work goes on.
+void BeatBetweenSteps()
+{
+    TSharedProgress &shared = Shared();
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    if (shared.Form && shared.SinceMove.isValid() && shared.SinceMove.elapsed() >= kStillMs)
+        shared.Form->ShowBusy();
+    Pump(false);
+}
+
 TDastrelProgressForm *OpenShared(const QString &caption, int mode)
 {
     TSharedProgress &shared = Shared();
@@ -132,7 +169,7 @@ TDastrelProgressForm *OpenShared(const QString &caption, int mode)
         if (QWidget *w = shared.Form->Widget())
             w->setWindowModality(Qt::ApplicationModal);
         // A long statement or walk beats while the window is up.
-        shared.KeptBeat = SetLongWorkBeat([] { Pump(false); });
+        shared.KeptBeat = SetLongWorkBeat(BeatBetweenSteps);
     }
     ++shared.Holders;
     shared.ShowsCancel = shared.ShowsCancel || mode != 0;
@@ -162,6 +199,7 @@ public:
         m_form->SetMax(max);
         m_form->SetProgress(0);
         m_form->Show();
+        Moved();
         Pump(true);
     }
     ~TProgress001() override { ReleaseShared(); }
@@ -183,6 +221,7 @@ public:
     {
         if (m_form)
             m_form->SetText(text);
+        Moved();
         Pump(false);
     }
     void SetMax(int max) override
@@ -197,6 +236,7 @@ public:
         m_form->SetText(text);
         m_form->SetMax(max);
         m_form->SetProgress(0);
+        Moved();
         Pump(true);
     }
     void SetPosition(int position) override
@@ -210,6 +250,7 @@ public:
             return false;
         m_form->SetText(text);
         m_form->SetProgress(m_form->Progress() + 1);
+        Moved();
         Pump(false);
         return !Cancelled();
     }

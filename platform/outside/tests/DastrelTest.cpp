@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -94,8 +95,18 @@ TEST(DastrelProgress, ProgressOpenedWhileOneIsUpSharesItsWindow)
         post();
         LongWorkBeat();
         EXPECT_EQ(delivered, 1);
+        // Long work that beats without steps turns the bar busy until the next step.
+        auto *bar = FindOpenForm(QStringLiteral("DastrelProgressForm"))->Widget()->findChild<QProgressBar *>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->maximum(), 3);
+        QThread::msleep(550);
+        LongWorkBeat();
+        EXPECT_EQ(bar->maximum(), 0);
+        EXPECT_TRUE(counting->Step(QStringLiteral("item 2")));
+        EXPECT_EQ(bar->maximum(), 3);
+        EXPECT_EQ(bar->value(), 2);
         ClickButton(FindOpenForm(QStringLiteral("DastrelProgressForm")), QStringLiteral("btnCancel"));
-        EXPECT_FALSE(counting->Step(QStringLiteral("item 2")));
+        EXPECT_FALSE(counting->Step(QStringLiteral("item 3")));
     }
     EXPECT_EQ(OpenProgressWindows(), 1) << "the run still holds the window";
     EXPECT_FALSE(run->Step(QStringLiteral("after"))) << "the cancel holds for the whole run";
