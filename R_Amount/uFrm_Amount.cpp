@@ -6,6 +6,7 @@
 #include "uItemID.h"
 #include "uParams.h"
 #include "uQelAmnt_ComRepParams.h"
+#include "uRunProgress.h"
 
 #include "OvxComponents/Edits.h"
 #include "Pelmora/Pelmora.h"
@@ -22,6 +23,7 @@
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/SelectAllTool.h"
 #include "vcl/StdCtrls.h"
 
 #include <QFontMetrics>
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -260,6 +263,7 @@ void TFrm_Amount::CreateClientPage()
     DBGridClients->SetHint(QStringLiteral("Клиенты"));
     DBGridClients->SetAlign(alClient);
     DBGridClients->SetDataSource(DataSource1);
+    SetSelectAllTool(DBGridClients, ToolButton1);
     DBGridClients->OnDblClick = TNotifyEvent(this, &TFrm_Amount::DBGridClientsDblClick);
     DBGridClients->OnDrawColumnCell = TDrawColumnCellEvent(this, [this](QObject *, QPainter *painter, const QRect &rect,
                                                                         int, TColumn *column, TGridDrawState state) {
@@ -816,19 +820,46 @@ void TFrm_Amount::edpQuestionsDeleteClick(QObject *, bool &allow)
 
 // --- report objects and reports -----------------------------------------------------------------------
 
+namespace {
+
+// The fields of a client row that make a row of the objects table, found once
+// for a walk over the whole list; a text field the list lacks gives "".
+class TTempRowSource {
+public:
+    explicit TTempRowSource(TDataSet *source)
+        : m_id(source->FieldByName(QStringLiteral("ID"))), m_who(source->FieldByName(QStringLiteral("WHO"))),
+          m_inWork(source->FieldByName(QStringLiteral("IN_WORK")))
+    {
+        for (const char *name : {"NAME", "EXT_INFO", "ADDRESS", "PHONE", "E_MAIL", "DESCRIPTION", "PASSPORT",
+                                 "FIELD_FOR_FIND", "ROWID_QUERY", "FAX"})
+            m_texts.push_back(source->FindField(QLatin1String(name)));
+    }
+    // The values of the current row, in the order of the objects table's fields.
+    QVariantList Values() const
+    {
+        QVariantList texts;
+        for (TField *field : m_texts)
+            texts << (field ? QVariant(field->AsString()) : QVariant(QString()));
+        const double id = m_id->AsFloat();
+        const QVariant name = texts.takeFirst();
+        QVariantList values{id, QStringLiteral("+"), name,
+                            Format(QStringLiteral("[%d] %s"), {static_cast<qint64>(std::llround(id)), name}),
+                            m_who->AsFloat(), m_inWork->AsFloat()};
+        return values + texts;
+    }
+
+private:
+    TField *m_id;
+    TField *m_who;
+    TField *m_inWork;
+    std::vector<TField *> m_texts;
+};
+
+} // namespace
+
 void TFrm_Amount::AppendTempRow(TDataSet *source)
 {
-    const auto text = [source](const char *name) {
-        TField *field = source->FindField(QLatin1String(name));
-        return field ? QVariant(field->AsString()) : QVariant(QString());
-    };
-    const double id = source->FieldByName(QStringLiteral("ID"))->AsFloat();
-    DS_TempReport->AppendRecord(
-        {id, QStringLiteral("+"), text("NAME"),
-         Format(QStringLiteral("[%d] %s"), {static_cast<qint64>(std::llround(id)), text("NAME")}),
-         source->FieldByName(QStringLiteral("WHO"))->AsFloat(), source->FieldByName(QStringLiteral("IN_WORK"))->AsFloat(),
-         text("EXT_INFO"), text("ADDRESS"), text("PHONE"), text("E_MAIL"), text("DESCRIPTION"), text("PASSPORT"),
-         text("FIELD_FOR_FIND"), text("ROWID_QUERY"), text("FAX")});
+    DS_TempReport->AppendRecord(TTempRowSource(source).Values());
 }
 
 TDataSet *TFrm_Amount::GetObjectsDataSet(TDataSet *query, int mode)
@@ -854,8 +885,9 @@ TDataSet *TFrm_Amount::GetObjectsDataSet(TDataSet *query, int mode)
         AppendTempRow(query);
         return DS_TempReport;
     }
-    for (query->First(); !query->Eof(); query->Next())
-        AppendTempRow(query);
+    // The grid and the memos of the list wait until the walk is over.
+    const TTempRowSource source(query);
+    ForEachObjectRow(query, [this, &source] { DS_TempReport->AppendRecord(source.Values()); });
     return DS_TempReport;
 }
 

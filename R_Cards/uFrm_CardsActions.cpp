@@ -18,6 +18,7 @@
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/SelectAllTool.h"
 #include "vcl/StdCtrls.h"
 
 #include <QWidget>
@@ -114,6 +115,8 @@ TToolBar *TFrm_Cards::ListToolBar(TWinControl *parent, const char *name, const c
             SetServerMarking(true);
             (this->*how)(marked);
         });
+        if (marked && mark.Mark == &TFrm_Cards::CheckAllRecords)
+            SetSelectAllTool(marked, button);
     }
     for (TAction *a : actions) {
         auto *button = new TToolButton(this, bar);

@@ -23,6 +23,7 @@
 #include "uItemID.h"
 #include "uParams.h"
 #include "uQel_ComDataModule.h"
+#include "uRunProgress.h"
 
 #include "OvxComponents/Edits.h"
 #include "OvxComponents/ReportSettings.h"
@@ -177,8 +178,7 @@ TDataSet *TFrm_Cards::GetObjectsDataSet(TDataSet *dataSet, int allRecords)
         return vtTempDS;
     if (allRecords) {
         const TBookmark mark = dataSet->GetBookmark();
-        for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
-            WriteObject(dataSet, -1, QString());
+        ForEachObjectRow(dataSet, [this, dataSet] { WriteObject(dataSet, -1, QString()); });
         if (dataSet->BookmarkValid(mark))
             dataSet->GotoBookmark(mark);
     } else {

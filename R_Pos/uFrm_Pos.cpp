@@ -25,6 +25,7 @@
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Graphics.h"
+#include "vcl/SelectAllTool.h"
 #include "vcl/StdCtrls.h"
 
 #include <QPainter>
@@ -289,6 +290,7 @@ void TFrm_Pos::CreateItemLists()
     DBGridPos->SetHint(QStringLiteral("Точки обслуживания"));
     DBGridPos->SetAlign(alClient);
     DBGridPos->SetDataSource(dsPos);
+    SetSelectAllTool(DBGridPos, ToolButton1);
 
     Pan_FirmInfo = Make<TPanel>(this, TS_GRPOS, "Pan_FirmInfo", QString());
     ToolBarGrPos = MarkToolBar(TS_GRPOS, "ToolBarGrPos", {&ToolButton6, &ToolButton7, &ToolButton9}, {"ToolButton6", "ToolButton7", "ToolButton9"});
@@ -302,6 +304,7 @@ void TFrm_Pos::CreateItemLists()
     DBGridGR_POS->SetHint(QStringLiteral("Группы ТО"));
     DBGridGR_POS->SetAlign(alClient);
     DBGridGR_POS->SetDataSource(dsGroups);
+    SetSelectAllTool(DBGridGR_POS, ToolButton6);
     dsGroupItems = new TDataSource(this);
     dsGroupItems->SetDataSet(V_POSGROUPITEM);
     V_POSGROUPITEM->SetMasterSource(dsGroups);

@@ -12,6 +12,7 @@
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/SelectAllTool.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestSupport.h"
 #include "xls/ExcelHooks.h"
@@ -90,9 +91,8 @@ int SafeAnswer(TMsgButtons buttons)
     return IDCANCEL;
 }
 
-bool IsMarked(const TField *field)
+bool IsMarkValue(const QVariant &value)
 {
-    const QVariant value = field->AsVariant();
     if (value.isNull())
         return false;
     switch (value.typeId()) {
@@ -101,6 +101,8 @@ bool IsMarked(const TField *field)
     default: return value.toInt() == 1;
     }
 }
+
+bool IsMarked(const TField *field) { return IsMarkValue(field->AsVariant()); }
 
 // "2026-11-01", "01.11.2026", with an optional time "2026-11-01T08:00[:00]".
 QDateTime ParseScriptDate(const QString &text, bool endOfDay)
@@ -395,10 +397,20 @@ void TScriptRunner::Mark(const QStringList &names)
     };
 
     if (names.size() == 1 && names.first().toLower() == QLatin1String("all")) {
+        // The grid's select-all tool marks every row at once, as a user
+        // would press it; rows it left unmarked are then clicked one by one.
+        TControl *tool = SelectAllTool(grid, Window());
+        if (tool && tool->Visible() && tool->Enabled()) {
+            RunUserEvent([tool] { tool->Click(); });
+            Settle();
+            // Marking on the server reopens the list.
+            mark = data->FieldByName(QStringLiteral("RCHECK"));
+        }
         // A marked row may leave the view when the window shows unmarked rows only.
         for (int recNo = 1; recNo <= data->RecordCount() && m_problem.isEmpty();) {
             const int before = data->RecordCount();
-            clickRow(recNo);
+            if (!IsMarkValue(data->FieldValueAt(recNo, mark)))
+                clickRow(recNo);
             if (data->RecordCount() == before)
                 ++recNo;
         }

@@ -8,12 +8,14 @@
 #include "uINIConfig.h"
 #include "uLongPathFilesFunctions.h"
 #include "uLongPathFunctions.h"
+#include "uRunProgress.h"
 #include "uTrelbyInt.h"
 
 #include "Dastrel/Dastrel.h"
 #include "Dastrel/MailSender.h"
 #include "OvxComponents/ReportSettings.h"
 #include "Pelmora/Pelmora.h"
+#include "data/ControlsOff.h"
 #include "data/Field.h"
 #include "rtl/Format.h"
 #include "rtl/HostPaths.h"
@@ -249,6 +251,7 @@ bool TDecoratedMainBaseForm_1::HasMarkedRecords()
     TOraQuery *query = MainQuery();
     if (!query || !query->FindField(FRCheckFld))
         return false;
+    const TControlsOff controlsOff(query);
     const TBookmark mark = query->GetBookmark();
     const bool found = query->Locate(FRCheckFld, QStringLiteral("+"));
     if (query->BookmarkValid(mark))
@@ -345,6 +348,10 @@ void TDecoratedMainBaseForm_1::RunLoop(TRepCaptionItemList *runList)
             ShowError(ResStr(rstr_msg_NoRecForReps));
             return;
         }
+        // The progress window is up for the whole run: the objects are
+        // gathered under it, then each report's counting, building and saving
+        // take it over. It goes before the summary.
+        const TRunProgress runProgress;
         std::unique_ptr<TRcheckFiltrate> marked;
         if (!currentRecord && query && query->FindField(FRCheckFld)) {
             marked = std::make_unique<TRcheckFiltrate>(query, query->FindField(FRCheckFld));

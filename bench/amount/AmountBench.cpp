@@ -7,10 +7,17 @@
 // Goals: the report within 1.5x of the direct path; its memory linear in the
 // rows (counter "heap_bytes_per_row" steady between every second client and
 // every client).
+// Also the objects of a run in the client window (TFrm_Amount.GetObjectsDataSet
+// over every client, marked, the list filtered to them as the run loop does,
+// with the window's grid and memos bound to it). Goal: under 0.2 s.
 
+#include "uAmountAccess.h"
 #include "uBaseDM.h"
+#include "uComFunctionsMarks.h"
 #include "uEXLQelAmnt_TrnDetails.h"
+#include "uFrm_Amount.h"
 #include "uParams.h"
+#include "uRcheckObjectsDM.h"
 
 #include "AmountClientObjects.h"
 #include "AmountTestSupport.h"
@@ -18,14 +25,23 @@
 #include "DirectPath.h"
 #include "ReportRun.h"
 
+#include "FakeConsoleHost.h"
+#include "ParamsOnlyDM.h"
+
 #include "data/ClientDataSet.h"
+#include "data/Field.h"
+#include "ora/OraDataSet.h"
+#include "vcl/Dialogs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -50,9 +66,19 @@ struct TClient {
 };
 
 struct TBenchWorld {
+    ~TBenchWorld()
+    {
+        if (mainWindow)
+            mainWindow->Free();
+    }
     TDemoServer server{QStringLiteral("cards=100000,days=3")};
     QList<TClient> clients;
     TFakeAmountWindow window;
+    // The client window itself, for the objects of a run.
+    TRecordingMessageSink sink;
+    std::unique_ptr<TMessageSinkScope> sinkScope;
+    std::unique_ptr<TFakeConsoleHost> host;
+    TFrm_Amount *mainWindow = nullptr;
 };
 
 TBenchWorld &World()
@@ -78,6 +104,50 @@ TBenchWorld &World()
 std::unique_ptr<TClientDataSet> Objects(TBenchWorld &world, int step)
 {
     return AmountClientObjects(*world.server.Session, [step](qint64 id) { return id % step == 0; });
+}
+
+// The client window over every client, all marked, the list filtered to the
+// marked rows as a run filters it.
+TFrm_Amount &ClientWindow(TBenchWorld &world)
+{
+    if (world.mainWindow)
+        return *world.mainWindow;
+    // The form library is loaded from the host folder, the demo server's.
+    QFile::link(QStringLiteral(QEL_BENCH_HOST_DIR "/Dastrel.so"), world.server.Dir.filePath(QStringLiteral("Dastrel.so")));
+    world.sink.SetDefaultAnswer(IDOK);
+    world.sinkScope = std::make_unique<TMessageSinkScope>(&world.sink);
+    AddServerConstants(ServeParamsOnly());
+    SetRcheckServiceGUID(QLatin1String(kAmountServiceId));
+    world.host = std::make_unique<TFakeConsoleHost>(world.server.Session.get(), "QEL");
+    world.mainWindow = Create<TFrm_Amount>(QStringLiteral("11"), nullptr, kAmountServiceId, "ICON1");
+    world.mainWindow->Show();
+    // The window goes at exit before the statics made while it was built (the
+    // settings its closing steps read).
+    static TBenchWorld *owner = &world;
+    std::atexit([] { std::exchange(owner->mainWindow, nullptr)->Free(); });
+    TOraQuery *clients = world.mainWindow->OraQuery1;
+    TField *mark = clients->FieldByName(QStringLiteral("RCHECK"));
+    clients->DisableControls();
+    for (clients->First(); !clients->Eof(); clients->Next())
+        SetCheckFldValue(mark, true);
+    clients->EnableControls();
+    clients->SetFilter(GetCheckFilterText(mark));
+    clients->SetFiltered(true);
+    return *world.mainWindow;
+}
+
+void BM_ObjectsOfARun(benchmark::State &state)
+{
+    TBenchWorld &world = World();
+    TFrm_Amount &window = ClientWindow(world);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        TDataSet *objects = window.GetObjectsDataSet(window.OraQuery1, 1);
+        state.counters["s"] = double(timer.nsecsElapsed()) / 1e9;
+        state.counters["clients"] = objects->RecordCount();
+        state.counters["us_per_client"] = double(timer.nsecsElapsed()) / 1e3 / objects->RecordCount();
+    }
 }
 
 void BM_ClientTurnoverInDetail(benchmark::State &state)
@@ -180,5 +250,6 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
 } // namespace
 
 // Argument: every n-th client (1: every client).
+BENCHMARK(BM_ObjectsOfARun)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DirectSqliteXlsxwriter)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ClientTurnoverInDetail)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

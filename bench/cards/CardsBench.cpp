@@ -10,6 +10,15 @@
 // - The objects of a run (TFrm_Cards.GetObjectsDataSet over N cards: the
 //   objects table and the "card_sel" list on the server). Goal: linear, the
 //   time per card at 100,000 within 1.2x of that at 10,000.
+// - Marking on the window's card list (every card), through the input path:
+//   the select-all tool's button clicked, and single clicks on the mark cells
+//   of successive rows sent to the grid's viewport, each with the events it
+//   causes processed. Goals: the tool under 1 s, a click under 50 us.
+// - A whole run from the window ("Отчет по обслуживаниям" in detail over every
+//   card, saved): when the progress window is up, the longest time it stands
+//   still, the longest gap between processed events, and in a second run the
+//   time from a press of its cancel button to the run's end. Goals: up within
+//   0.5 s, moving at least once a second, gaps under 200 ms, a cancel within 1 s.
 
 #include "uBaseDM.h"
 #include "uEXLQelCrd_TrnNotFlat.h"
@@ -25,17 +34,30 @@
 
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
+#include "OvxComponents/ReportSettings.h"
+#include "vcl/CheckLst.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/DBGrids.h"
 #include "vcl/Dialogs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -138,6 +160,217 @@ void BM_ObjectsOfARun(benchmark::State &state)
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         state.counters["cards"] = objects->RecordCount();
         state.counters["us_per_card"] = ms * 1000.0 / objects->RecordCount();
+    }
+}
+
+// Clicks the tool button of the card list's tool bar named `suffix` as a user does.
+void ClickCardsTool(TBenchWorld &world, const char *suffix)
+{
+    auto *tool = world.window->findChild<TToolButton *>(QStringLiteral("tbCrd") + QLatin1String(suffix));
+    auto *button = tool ? qobject_cast<QToolButton *>(tool->Widget()) : nullptr;
+    if (!button)
+        throw std::runtime_error("the card list has no mark tool");
+    button->click();
+    QApplication::processEvents();
+}
+
+int MarkedCards(TBenchWorld &world)
+{
+    TDataSet *cards = world.window->DBGridCards->DataSet();
+    TField *mark = cards->FieldByName(QStringLiteral("RCHECK"));
+    int marked = 0;
+    for (int recNo = 1; recNo <= cards->RecordCount(); ++recNo)
+        marked += cards->FieldValueAt(recNo, mark).toString() == QLatin1String("+") ? 1 : 0;
+    return marked;
+}
+
+void BM_SelectAllTool(benchmark::State &state)
+{
+    TBenchWorld &world = World();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClickCardsTool(world, "UnCheckAll");
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        ClickCardsTool(world, "CheckAll");
+        state.counters["s"] = double(timer.nsecsElapsed()) / 1e9;
+        state.PauseTiming();
+        state.counters["cards"] = world.window->DBGridCards->DataSet()->RecordCount();
+        state.counters["marked"] = MarkedCards(world);
+        ClickCardsTool(world, "UnCheckAll");
+        state.ResumeTiming();
+    }
+}
+
+// A press and a release on the mark cell of `row`, the way the window system
+// hands a click to the grid, then the events it caused.
+void ClickMarkCell(QTableView *view, int row, int column)
+{
+    const QPoint at = view->visualRect(view->model()->index(row, column)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &release);
+    QApplication::processEvents();
+}
+
+void BM_MarkingClick(benchmark::State &state)
+{
+    TBenchWorld &world = World();
+    TCustomDBGrid *grid = world.window->DBGridCards;
+    QTableView *view = grid->View();
+    const int column = grid->ViewColumnOf(grid->Columns()->FindByFieldName(QStringLiteral("RCHECK")));
+    const int clicks = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClickCardsTool(world, "UnCheckAll");
+        state.ResumeTiming();
+        qint64 ns = 0;
+        for (int row = 0; row < clicks; ++row) {
+            // Scrolling is the user's own move, not part of the click.
+            view->scrollTo(view->model()->index(row, column));
+            QApplication::processEvents();
+            QElapsedTimer timer;
+            timer.start();
+            ClickMarkCell(view, row, column);
+            ns += timer.nsecsElapsed();
+        }
+        state.counters["us_per_click"] = double(ns) / 1e3 / clicks;
+        state.PauseTiming();
+        state.counters["marked"] = MarkedCards(world);
+        state.counters["cards"] = grid->DataSet()->RecordCount();
+        ClickCardsTool(world, "UnCheckAll");
+        state.ResumeTiming();
+    }
+}
+
+// Keeps one event of its own queued and notes how long each waited (the gaps
+// between processed events) and what the progress window showed meanwhile.
+class TRunProbe : public QObject {
+public:
+    TRunProbe() { Post(); }
+    ~TRunProbe() override { m_stopped = true; }
+
+    double cancelAfterS = -1;   // presses the window's cancel button this long after the start
+    double upAfterS = -1;       // when the progress window was first seen
+    double cancelledAtS = -1;
+    double longestGapMs = 0;
+    double longestStillS = 0;   // the longest time the window was up without a change (a busy bar moves)
+    QStringList phases;         // the texts it showed, in order
+
+    void Finish() { Still(Now()); }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        const double now = Now();
+        longestGapMs = std::max(longestGapMs, (now - m_postedAt) * 1000.0);
+        Sample(now);
+        Post();
+        return true;
+    }
+
+private:
+    double Now() const { return double(m_clock.nsecsElapsed()) / 1e9; }
+    void Post()
+    {
+        if (m_stopped)
+            return;
+        m_postedAt = Now();
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    }
+    void Still(double now)
+    {
+        if (m_changedAt >= 0)
+            longestStillS = std::max(longestStillS, now - m_changedAt);
+    }
+    void Sample(double now)
+    {
+        QWidget *form = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->findChild<QProgressBar *>())
+                form = w;
+        if (!form) {
+            Still(now);
+            m_changedAt = -1;
+            return;
+        }
+        if (upAfterS < 0)
+            upAfterS = now;
+        QString label;
+        for (QLabel *l : form->findChildren<QLabel *>())
+            label += l->text();
+        const QProgressBar *bar = form->findChild<QProgressBar *>();
+        // A busy bar (no total) is drawn moving by the style while events are processed.
+        const bool busy = bar->minimum() == 0 && bar->maximum() == 0;
+        const QString look = label + QString::number(bar->value());
+        if (look != m_look || m_changedAt < 0 || busy) {
+            Still(now);
+            m_look = look;
+            m_changedAt = now;
+            if (phases.isEmpty() || phases.last() != label)
+                phases << label;
+        }
+        if (cancelAfterS >= 0 && cancelledAtS < 0 && now >= cancelAfterS) {
+            for (QPushButton *button : form->findChildren<QPushButton *>()) {
+                if (button->isVisible() && button->isEnabled()) {
+                    cancelledAtS = now;
+                    button->click();
+                }
+            }
+        }
+    }
+
+    QElapsedTimer m_clock = [] { QElapsedTimer t; t.start(); return t; }();
+    double m_postedAt = 0;
+    double m_changedAt = -1;
+    QString m_look;
+    bool m_stopped = false;
+};
+
+void BM_ResponsiveRun(benchmark::State &state)
+{
+    TBenchWorld &world = World();
+    TFrm_Cards *w = world.window;
+    const QString out = world.server.Dir.filePath(QStringLiteral("run"));
+    QDir().mkpath(out);
+    const TModalHookScope summary([](TCustomForm &) { return mrOk; });
+    const bool cancel = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClickCardsTool(world, "CheckAll");
+        w->ReportSettings1->SetMode(rmdSave);
+        w->ReportSettings1->SetSaveFolder(out);
+        w->MainPageControl->SetActivePageIndex(1);
+        for (int i = 0; i < w->RepItemBox->Count(); ++i)
+            w->RepItemBox->SetChecked(i, i == 1);
+        // Each run well after the one before (the clock the click guard reads
+        // goes on from run to run).
+        static QDateTime clock = QDateTime::currentDateTime();
+        w->Now = [] { return clock = clock.addSecs(3600); };
+        state.ResumeTiming();
+        TRunProbe probe;
+        probe.cancelAfterS = cancel ? 5.0 : -1.0;
+        QElapsedTimer timer;
+        timer.start();
+        w->RunReports();
+        const double total = double(timer.nsecsElapsed()) / 1e9;
+        probe.Finish();
+        state.counters["s"] = total;
+        state.counters["up_after_s"] = probe.upAfterS;
+        state.counters["still_s"] = probe.longestStillS;
+        state.counters["gap_ms"] = probe.longestGapMs;
+        if (cancel)
+            state.counters["cancel_to_end_s"] = probe.cancelledAtS >= 0 ? total - probe.cancelledAtS : -1;
+        state.SetLabel(probe.phases.join(QStringLiteral(" | ")).toStdString());
+        state.PauseTiming();
+        ClickCardsTool(world, "UnCheckAll");
+        state.ResumeTiming();
     }
 }
 
@@ -281,6 +514,11 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
 } // namespace
 
 // Arguments: the number of cards (the first N of the card list).
+BENCHMARK(BM_SelectAllTool)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Argument: the number of clicks, one a row from the first.
+BENCHMARK(BM_MarkingClick)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Argument: 1 presses cancel five seconds into the run.
+BENCHMARK(BM_ResponsiveRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ObjectsOfARun)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DirectSqliteXlsxwriter)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TurnoverByServicing)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);

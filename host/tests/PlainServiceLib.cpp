@@ -16,6 +16,7 @@
 #include "vcl/DBGrids.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/SelectAllTool.h"
 #include "vcl/StdCtrls.h"
 
 #include <QPointer>
@@ -139,7 +140,26 @@ protected:
         groupGrid->SetAlign(alClient);
         groupGrid->SetDataSource(groupSource);
         groupGrid->SetVisible(false);
-        groupGrid->OnCellClick = TDBGridClickEvent(this, [this](TColumn *column) { ToggleMark(m_groups, column); });
+        groupGrid->OnCellClick = TDBGridClickEvent(this, [this](TColumn *column) {
+            ++m_groupClicks;
+            ToggleMark(m_groups, column);
+        });
+        // The groups' select-all tool marks every group but the last one.
+        auto *groupTools = new TToolBar(this, sheet);
+        groupTools->SetName(QStringLiteral("ToolBarGroups"));
+        groupTools->SetAlign(alTop);
+        auto *markGroups = new TToolButton(this, groupTools);
+        markGroups->SetName(QStringLiteral("tbGroupsCheckAll"));
+        markGroups->OnClick = TNotifyEvent(this, [this](QObject *) {
+            ++m_groupTools;
+            for (int recNo = 1; recNo < m_groups->RecordCount(); ++recNo) {
+                m_groups->SetRecNo(recNo);
+                m_groups->Edit();
+                m_groups->FieldByName(QStringLiteral("RCHECK"))->SetAsString(QStringLiteral("+"));
+                m_groups->Post();
+            }
+        });
+        SetSelectAllTool(groupGrid, markGroups);
         // The page control may change its page while the window's controls are freed.
         m_pages->OnChange = TNotifyEvent(this, [pages = QPointer<TPageControl>(m_pages), objects = QPointer<TDBGrid>(m_grid),
                                                 groups = QPointer<TDBGrid>(groupGrid)](QObject *) {
@@ -255,6 +275,7 @@ private:
             QStringLiteral("ticked=%1").arg(ticked.join(QLatin1Char(','))),
             QStringLiteral("marked=%1").arg(marked.join(QLatin1Char(','))),
             QStringLiteral("groups marked=%1 of %2 last=%3").arg(groups.size()).arg(m_groups->RecordCount()).arg(groups.value(groups.size() - 1)),
+            QStringLiteral("group tool=%1 clicks=%2").arg(m_groupTools).arg(m_groupClicks),
             QStringLiteral("period=%1..%2")
                 .arg(m_period->DateTime1().toString(Qt::ISODate), m_period->DateTime2().toString(Qt::ISODate)),
             QStringLiteral("mode=%1 save=%2").arg(m_settings->Mode()).arg(m_settings->SaveFolder()),
@@ -283,6 +304,8 @@ private:
     TClientDataSet *m_data = nullptr;
     TDBGrid *m_grid = nullptr;
     TClientDataSet *m_groups = nullptr;
+    int m_groupTools = 0;    // presses of the groups' select-all tool
+    int m_groupClicks = 0;   // clicks on the groups' grid
 };
 
 #if PLAIN_SERVICE_VARIANT == 2

@@ -77,8 +77,8 @@ TEST_F(ScriptRunnerTest, TickAllMarkAllAndAnswers)
 }
 
 // "mark" acts on the grid on the open tab: the groups' grid (a few hundred
-// rows, every one clicked) while the groups tab shows, the objects' grid again
-// once its tab is back.
+// rows, marked by its select-all tool, the one row the tool left clicked)
+// while the groups tab shows, the objects' grid again once its tab is back.
 TEST_F(ScriptRunnerTest, MarkActsOnTheGridThatShows)
 {
     ASSERT_TRUE(Run(QStringLiteral("open QelTestPlain\nset PageControlItems 1\nmark all\nrun\n"
@@ -90,6 +90,7 @@ TEST_F(ScriptRunnerTest, MarkActsOnTheGridThatShows)
     ASSERT_GT(second, first);
     EXPECT_EQ(m_output.mid(first, m_output.indexOf(u'\n', first) - first).toStdString(),
               "groups marked=300 of 300 last=Группа 300");
+    EXPECT_TRUE(m_output.mid(first).contains(QStringLiteral("group tool=1 clicks=1\n"))) << m_output.toStdString();
     EXPECT_EQ(m_output.count(QStringLiteral("marked=\n")), 1) << m_output.toStdString();
     EXPECT_TRUE(m_output.mid(first).contains(QStringLiteral("marked=АЗС 2\n"))) << m_output.toStdString();
 }

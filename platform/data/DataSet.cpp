@@ -355,6 +355,7 @@ void TDataSet::Post()
     std::uint32_t slot = 0;
     if (inserting) {
         slot = d->store.AddSlot();
+        d->beatEvery(slot);
         d->writeRecord(slot, d->buffer);
         try {
             d->checkUnique(slot);

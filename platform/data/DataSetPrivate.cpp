@@ -1,6 +1,7 @@
 #include "data/DataSetPrivate.h"
 
 #include "data/DataSource.h"
+#include "rtl/LongWork.h"
 
 #include <algorithm>
 
@@ -524,9 +525,17 @@ void TDataSetPrivate::loadRecord(std::uint32_t slot, std::vector<QVariant> &reco
         record[std::size_t(column)] = store.Get(slot, column);
 }
 
+void TDataSetPrivate::beatEvery(std::uint32_t slot)
+{
+    // Filling a large data set is long work: a beat every few thousand records.
+    if ((slot & 4095) == 4095)
+        LongWorkBeat();
+}
+
 std::uint32_t TDataSetPrivate::appendStored(const std::vector<QVariant> &record)
 {
     const std::uint32_t slot = store.AddSlot();
+    beatEvery(slot);
     writeRecord(slot, record);
     natural.push_back(slot);
     if (!keys.empty()) {

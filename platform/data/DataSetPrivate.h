@@ -147,6 +147,8 @@ public:
     void writeRecord(std::uint32_t slot, const std::vector<QVariant> &record);
     void loadRecord(std::uint32_t slot, std::vector<QVariant> &record) const;
     std::uint32_t appendStored(const std::vector<QVariant> &record);
+    // A beat of long work after every few thousand new slots.
+    static void beatEvery(std::uint32_t slot);
 
     // indexes, filter, range
     std::vector<KeyPart> keyParts(const QString &fields, TIndexOptions options, const QString &descFields,

@@ -188,7 +188,7 @@ void TRecordStore::MarkDeleted(std::uint32_t slot)
     for (Column &c : m_columns) {
         if (c.kind == Kind::Text || c.kind == Kind::Bytes) {
             if (!bit(c.nulls, slot))
-                c.garbage += GetText(slot, int(&c - m_columns.data())).size();
+                addGarbage(c, GetText(slot, int(&c - m_columns.data())).size());
             c.refs[slot] = 0;
         } else if (c.kind == Kind::Variant) {
             c.var[slot] = QVariant();
@@ -250,7 +250,7 @@ void TRecordStore::Set(std::uint32_t slot, int column, const QVariant &value)
     Column &c = m_columns[column];
     const bool wasText = (c.kind == Kind::Text || c.kind == Kind::Bytes) && !bit(c.nulls, slot);
     if (wasText) {
-        c.garbage += GetText(slot, column).size();
+        addGarbage(c, GetText(slot, column).size());
         c.refs[slot] = 0;
     }
     if (value.isNull()) {
@@ -331,6 +331,14 @@ void TRecordStore::setText(Column &c, std::uint32_t slot, const char16_t *data, 
     c.chars.insert(c.chars.end(), data, data + length);
     if (known)
         *known = c.refs[slot];
+}
+
+void TRecordStore::addGarbage(Column &c, std::size_t length)
+{
+    // Equal texts share their characters, so the text a slot lets go of may
+    // still be read through other slots: the count is an upper bound, and
+    // never more than the characters there are.
+    c.garbage = std::min(c.garbage + length, c.chars.size());
 }
 
 void TRecordStore::compactText(Column &c)

@@ -71,7 +71,7 @@ private:
         std::vector<std::uint8_t> u8;       // Bool
         std::vector<std::uint64_t> refs;    // Text, Bytes: offset << 24 | length
         std::vector<char16_t> chars;        // Text, Bytes
-        std::size_t garbage = 0;            // characters no longer referenced
+        std::size_t garbage = 0;            // at most this many characters no longer referenced
         std::vector<QVariant> var;          // Variant
         // Text, Bytes: equal texts share their characters. `recent` maps a
         // hash of a text to the reference of a text stored before, so a
@@ -95,6 +95,7 @@ private:
             bits[i >> 6] &= ~(std::uint64_t(1) << (i & 63));
     }
     void setText(Column &c, std::uint32_t slot, const char16_t *data, std::size_t length);
+    static void addGarbage(Column &c, std::size_t length);
     void compactText(Column &c);
 
     std::vector<Column> m_columns;

@@ -4,6 +4,7 @@
 #include "ora/OraFunctions.h"
 #include "ora/OraSql.h"
 #include "ora/OraValues.h"
+#include "rtl/LongWork.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -12,6 +13,10 @@
 #include <sqlite3.h>
 
 namespace {
+
+// Virtual machine steps of a statement between two beats (well under a
+// millisecond of work).
+constexpr int kStatementBeatSteps = 20000;
 
 QPointer<TOraSession> &DefaultSessionRef()
 {
@@ -134,6 +139,9 @@ void TOraSession::Connect()
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     m_cache = std::make_unique<TOraStatementCache>();
     sqlite3_busy_timeout(db, 5000);
+    // A long statement beats while it runs, so that the windows repaint and
+    // the progress window answers; the handler never touches the connection.
+    sqlite3_progress_handler(db, kStatementBeatSteps, [](void *) { LongWorkBeat(); return 0; }, nullptr);
     try {
         // The file name is bound, the schema is a checked identifier.
         const QString uri = QUrl::fromLocalFile(QFileInfo(m_server).absoluteFilePath()).toString() + "?mode=rw";

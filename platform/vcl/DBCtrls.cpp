@@ -208,9 +208,13 @@ void TDBMemo::SetDataField(const QString &name) { m_link.SetFieldName(name); }
 void TDBMemo::showField()
 {
     TField *field = m_link.Field();
-    m_loading = true;
-    setWidgetText(field ? field->AsString() : QString());
-    m_loading = false;
+    const QString text = field ? field->AsString() : QString();
+    // Setting the text lays the document out anew: only when it changed.
+    if (text != widgetText()) {
+        m_loading = true;
+        setWidgetText(text);
+        m_loading = false;
+    }
     if (QPlainTextEdit *m = memo())
         m->setReadOnly(ReadOnly() || !m_link.CanModify());
 }

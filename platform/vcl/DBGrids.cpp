@@ -51,14 +51,19 @@ public:
                                          emit dataChanged(index(topLeft.row(), 0),
                                                           index(bottomRight.row(), columnCount() - 1));
                                      });
-            m_connections << connect(source, &TDataSetTableModel::currentRowChanged, this, [this](int) {
-                if (rowCount() > 0)
-                    emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+            m_connections << connect(source, &TDataSetTableModel::currentRowChanged, this, [this](int row) {
+                // Only the row indicator of the row left and of the row entered
+                // changes; telling the header about every row makes it walk
+                // them all on each move.
+                markRowHeader(m_indicatorRow);
+                markRowHeader(row);
+                m_indicatorRow = row;
                 m_grid->followDataSet();
             });
         }
         m_grid->layoutChanged();
         refresh();
+        m_indicatorRow = source ? source->CurrentRow() : -1;
         endResetModel();
     }
 
@@ -136,8 +141,15 @@ public:
     TDataSetTableModel *source() const { return m_source; }
 
 private:
+    void markRowHeader(int row)
+    {
+        if (row >= 0 && row < rowCount())
+            emit headerDataChanged(Qt::Vertical, row, row);
+    }
+
     TCustomDBGrid *m_grid;
     QPointer<TDataSetTableModel> m_source;
+    int m_indicatorRow = -1;   // the row whose header shows the indicator
     std::vector<TColumn *> m_visible;
     QList<QMetaObject::Connection> m_connections;
 };

@@ -1,5 +1,6 @@
 #include "xls/BandReportBuild.h"
 
+#include "data/ControlsOff.h"
 #include "data/DataSet.h"
 #include "rtl/Format.h"
 #include "rtl/Rounding.h"
@@ -16,22 +17,6 @@
 namespace {
 
 constexpr int ProgressStep = 100;
-
-// Keeps a data set's controls disabled for the length of the walk.
-class TControlsOff {
-public:
-    explicit TControlsOff(TDataSet *dataSet) : m_dataSet(dataSet) { m_dataSet->DisableControls(); }
-    ~TControlsOff()
-    {
-        if (m_dataSet)
-            m_dataSet->EnableControls();
-    }
-    TControlsOff(const TControlsOff &) = delete;
-    TControlsOff &operator=(const TControlsOff &) = delete;
-
-private:
-    QPointer<TDataSet> m_dataSet;
-};
 
 QString UniqueSheetName(const TWorkbook &book, const QString &base)
 {

@@ -1,5 +1,6 @@
 #include "xls/XlsxWriter.h"
 
+#include "rtl/LongWork.h"
 #include "rtl/Rounding.h"
 #include "xls/CNumericLocale.h"
 #include "xls/FormulaValues.h"
@@ -15,10 +16,35 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <optional>
 #include <sys/stat.h>
 
 namespace {
+
+// Sheet rows written between two beats of the long work.
+constexpr size_t kRowsPerBeat = 512;
+
+// Closing a workbook packs its parts into the file, a long call for a large
+// sheet: it runs on one worker thread while this one keeps beating, so the
+// windows repaint. A failure's system error, when there is one, replaces
+// `systemError`.
+lxw_error CloseOnWorker(lxw_workbook *lxw, int &systemError)
+{
+    std::future<std::pair<lxw_error, int>> closing = std::async(std::launch::async, [lxw] {
+        const TCNumericLocale invariant;
+        errno = 0;
+        const lxw_error closed = workbook_close(lxw);
+        return std::make_pair(closed, int(errno));
+    });
+    while (closing.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        LongWorkBeat();
+    const auto [closed, error] = closing.get();
+    if (error != 0)
+        systemError = error;
+    return closed;
+}
 
 [[noreturn]] void Fail(const QString &fileName, const QString &what)
 {
@@ -231,8 +257,8 @@ void TXlsxWriter::Write(const QString &fileName)
         }
         WriteSheet(sheet, ws, out);
     }
-    const lxw_error closed = workbook_close(lxw);
-    const int systemError = errno;
+    int systemError = errno;
+    const lxw_error closed = CloseOnWorker(lxw, systemError);
     if (out.m_error != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
         QFile::remove(partName);
         const lxw_error error = out.m_error != LXW_NO_ERROR ? out.m_error : closed;
@@ -299,6 +325,8 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
     QByteArray utf8;
     TFormulaValues formulas(sheet);
     for (size_t r = 0; r < sheet.m_rows.size(); ++r) {
+        if (r % kRowsPerBeat == 0)
+            LongWorkBeat();
         const TWorksheet::TRowData &row = sheet.m_rows[r];
         const lxw_row_t lxwRow = lxw_row_t(r);
         if (row.height >= 0 || row.hidden) {

@@ -6,6 +6,7 @@ list(APPEND FORMREPOSIT_SOURCES
   uDecoratedMainBaseForm1.cpp
   uDecoratedMainBaseForm1Run.cpp
   uDecoratedMainBaseForm1Mail.cpp
+  uRunProgress.cpp
 )
 list(APPEND FORMREPOSIT_LINK qel_ovx qel_pelmora Dastrel)
 list(APPEND FORMREPOSIT_TEST_GROUPS reportwindow)

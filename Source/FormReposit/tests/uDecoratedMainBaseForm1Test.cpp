@@ -18,10 +18,16 @@
 #include "vcl/StdCtrls.h"
 
 #include "Dastrel/MailSender.h"
+#include "Dastrel/Progress.h"
+#include "ora/OraPackage.h"
+#include "ora/ProcRegistry.h"
+#include "uComFunctions.h"
+#include "vcl/TestSupport.h"
 
 #include "../../../platform/outside/tests/LoopbackSmtp.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QWheelEvent>
@@ -38,6 +44,8 @@ struct TReportLog {
     bool SaveOk = true;
     bool SaveThrows = false;
     QByteArray Content = "x"; // what a save writes
+    // The long work of a save, before the file is written.
+    std::function<void()> SaveWork;
 };
 
 class TFakeReport : public TInterfacedObject, public IExlReportModule {
@@ -76,6 +84,8 @@ public:
         m_log->Calls << QStringLiteral("Save ") + fileName;
         if (m_log->SaveThrows)
             throw Exception(QStringLiteral("BuildToFile: cannot move"));
+        if (m_log->SaveWork)
+            m_log->SaveWork();
         if (!m_log->SaveOk)
             return false;
         QFile file(fileName);
@@ -389,6 +399,62 @@ TEST_F(ReportWindowTest, ClickGuardIgnoresQuickClicks)
     EXPECT_EQ(m_log.Calls.size(), 2);
     EXPECT_FALSE(w->LastClickIgnored());
     EXPECT_TRUE(w->CloseQuery());
+    w->Free();
+}
+
+// A run's progress window is up from its start, and "Отменить" pressed while
+// a slow server procedure runs ends the run: the summary of what was done,
+// then the user-break box. The procedure is a double run by each report's
+// save, which steps the progress window as a report module does.
+TEST_F(ReportWindowTest, ProgressWindowIsUpFromTheStartAndCancelEndsTheRun)
+{
+    const auto progressForm = []() -> TCustomForm * {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            TCustomForm *form = FormOfWidget(widget);
+            if (form && form->Name() == QLatin1String("DastrelProgressForm") && widget->isVisible())
+                return form;
+        }
+        return nullptr;
+    };
+    QList<bool> upInDouble;
+    TOraProcRegistry::Instance().Register({QStringLiteral("QEL_TEST_PACK"), QStringLiteral("SLOW_STEP"), {},
+                                           [&](TOraCall &) {
+                                               TCustomForm *form = progressForm();
+                                               upInDouble << (form != nullptr);
+                                               if (form && upInDouble.size() == 2)
+                                                   ClickButton(form, QStringLiteral("btnCancel"));
+                                           }});
+    TOraPackage pack;
+    pack.SetSession(m_session.get());
+    pack.SetPackageName(QStringLiteral("QEL_TEST_PACK"));
+    // The first save only runs the procedure; the second, like a report
+    // module counting, opens its progress window and steps it afterwards.
+    int saves = 0;
+    m_log.SaveWork = [&pack, &saves] {
+        TInterfacePtr<IProgress_001> progress;
+        if (++saves == 2)
+            GetIProgressEx(progress, ResStr(rstrLoading), ResStr(rstr_act_DataCounting), 1, 5);
+        pack.CallProcedure(QStringLiteral("SLOW_STEP"));
+        if (progress && !progress->Step(ResStr(rstr_act_DataCounting)))
+            RaiseUserBreak();
+    };
+
+    auto *w = Make();
+    MarkRows(w, 2);
+    w->ReportSettings1->SetMode(rmdSave);
+    w->ReportSettings1->SetSaveFolder(m_host_dir.path());
+    for (int entry : {0, 1, 2})
+        w->RepItemBox->SetChecked(entry, true);
+    Run(w);
+    m_log.SaveWork = nullptr;
+    EXPECT_EQ(upInDouble, (QList<bool>{true, true}));
+    EXPECT_EQ(m_log.Calls.filter(QStringLiteral("Save ")).size(), 2) << "the third report does not start";
+    ASSERT_EQ(m_summaries, 1);
+    EXPECT_TRUE(m_summaryText.contains(ResStr(rstrSavedReps))) << m_summaryText.toStdString();
+    EXPECT_TRUE(m_summaryText.contains(w->RepItemBox->Items()->Strings(0))) << m_summaryText.toStdString();
+    ASSERT_GT(m_sink.Count(), 0);
+    EXPECT_EQ(m_sink.Last().Text, ResStr(rstr_msg_AbortByUser));
+    EXPECT_EQ(progressForm(), nullptr) << "the progress window goes with the run";
     w->Free();
 }
 

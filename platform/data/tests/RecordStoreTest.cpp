@@ -130,6 +130,31 @@ TEST(RecordStore, SharedTextsStayRightThroughRewritesAndCompaction)
     EXPECT_NE(store.Compare(0, 2, 0, false), 0);
 }
 
+// A mark column holds two shared texts; rewriting its rows over and over lets
+// go of far more characters than the column ever held, and must neither
+// fail nor lose a mark.
+TEST(RecordStore, ManyRewritesOfSharedTextsKeepTheStoreWhole)
+{
+    TRecordStore store;
+    store.Reset({Kind::Text, Kind::Text});
+    constexpr std::uint32_t rows = 100000;
+    for (std::uint32_t i = 0; i < rows; ++i) {
+        const std::uint32_t slot = store.AddSlot();
+        store.Set(slot, 0, QStringLiteral("-"));
+        store.Set(slot, 1, QStringLiteral("name %1").arg(i));
+    }
+    for (int round = 0; round < 12; ++round) {
+        const QString mark = round % 2 == 0 ? QStringLiteral("+") : QStringLiteral("-");
+        for (std::uint32_t i = 0; i < rows; ++i)
+            store.Set(i, 0, mark);
+    }
+    store.Set(7, 0, QStringLiteral("+"));
+    for (std::uint32_t i = 0; i < rows; ++i)
+        ASSERT_EQ(store.GetText(i, 0), i == 7 ? QStringLiteral("+") : QStringLiteral("-")) << i;
+    EXPECT_EQ(store.Get(rows - 1, 1).toString(), QStringLiteral("name %1").arg(rows - 1));
+    EXPECT_LT(store.MemoryBytes(), std::size_t(16) << 20);
+}
+
 TEST(RecordStore, ComparesWithNullsFirst)
 {
     TRecordStore store;

@@ -2,13 +2,29 @@
 
 #include "Dastrel/Progress.h"
 #include "Pelmora/Pelmora.h"
+#include "rtl/LongWork.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Layouts.h"
 #include "vcl/StdCtrls.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QThread>
+
+#include <utility>
+
+namespace {
+
+// The longest a step may wait for the events before them (well under the
+// fifth of a second a window may go without answering).
+constexpr qint64 kPumpGapMs = 40;
+// How long a bar with a total may stand still while long work beats before it
+// turns busy.
+constexpr qint64 kStillMs = 500;
+
+} // namespace
 
 TDastrelProgressForm::TDastrelProgressForm(QObject *owner)
     : TForm(owner)
@@ -56,18 +72,33 @@ void TDastrelProgressForm::SetText(const QString &text)
 
 void TDastrelProgressForm::SetMax(int max)
 {
+    m_max = max > 0 ? max : 0;
+    m_busy = false;
     m_bar->SetMin(0);
-    m_bar->SetMax(max > 0 ? max : 0);
+    m_bar->SetMax(m_max);
 }
 
 void TDastrelProgressForm::SetProgress(int position)
 {
+    if (m_busy) {
+        m_busy = false;
+        m_bar->SetMax(m_max);
+    }
+    m_position = position;
     m_bar->SetPosition(position);
 }
 
 int TDastrelProgressForm::Progress() const
 {
-    return m_bar->Position();
+    return m_position;
+}
+
+void TDastrelProgressForm::ShowBusy()
+{
+    if (m_busy || m_max == 0)
+        return;
+    m_busy = true;
+    m_bar->SetMax(0);
 }
 
 void TDastrelProgressForm::ShowCancel(bool show)
@@ -77,27 +108,101 @@ void TDastrelProgressForm::ShowCancel(bool show)
 
 namespace {
 
+// One window serves every progress opened while one is up: a report run opens
+// it at its start, and the counting, building and saving inside the run take
+// it over with their own texts. It closes when its last holder lets it go.
+struct TSharedProgress {
+    QPointer<TDastrelProgressForm> Form;
+    int Holders = 0;
+    bool ShowsCancel = false;
+    TLongWorkBeat KeptBeat;
+    QElapsedTimer SincePump;
+    QElapsedTimer SinceMove; // since the window last showed a step
+};
+
+TSharedProgress &Shared()
+{
+    static TSharedProgress shared;
+    return shared;
+}
+
+// Lets the window paint and a click on Cancel reach it. Calls closer together
+// than a few hundredths of a second are dropped: a step per row of a long walk
+// would otherwise spend its time in the event loop.
+void Pump(bool now)
+{
+    TSharedProgress &shared = Shared();
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    if (!now && shared.SincePump.isValid() && shared.SincePump.elapsed() < kPumpGapMs)
+        return;
+    shared.SincePump.start();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// The window showed a step: the bar tells how far again.
+void Moved()
+{
+    Shared().SinceMove.start();
+}
+
+// A beat of long work between steps: after a while without a step the bar
+// turns busy, so that the window shows the work goes on.
+void BeatBetweenSteps()
+{
+    TSharedProgress &shared = Shared();
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    if (shared.Form && shared.SinceMove.isValid() && shared.SinceMove.elapsed() >= kStillMs)
+        shared.Form->ShowBusy();
+    Pump(false);
+}
+
+TDastrelProgressForm *OpenShared(const QString &caption, int mode)
+{
+    TSharedProgress &shared = Shared();
+    if (!shared.Form) {
+        shared.Form = CreateForm<TDastrelProgressForm>();
+        shared.ShowsCancel = false;
+        // Long work pumps events at each step: only the progress window may
+        // take input meanwhile, so no other command starts in the middle.
+        if (QWidget *w = shared.Form->Widget())
+            w->setWindowModality(Qt::ApplicationModal);
+        // A long statement or walk beats while the window is up.
+        shared.KeptBeat = SetLongWorkBeat(BeatBetweenSteps);
+    }
+    ++shared.Holders;
+    shared.ShowsCancel = shared.ShowsCancel || mode != 0;
+    shared.Form->SetCaption(caption);
+    shared.Form->ShowCancel(shared.ShowsCancel);
+    return shared.Form;
+}
+
+void ReleaseShared()
+{
+    TSharedProgress &shared = Shared();
+    if (--shared.Holders > 0)
+        return;
+    shared.Holders = 0;
+    SetLongWorkBeat(std::exchange(shared.KeptBeat, {}));
+    if (shared.Form)
+        shared.Form->Free();
+    shared.Form = nullptr;
+}
+
 class TProgress001 : public TInterfacedObject, public IProgress_001 {
 public:
     TProgress001(const QString &caption, const QString &text, int max, int mode)
-        : m_form(CreateForm<TDastrelProgressForm>())
+        : m_form(OpenShared(caption, mode))
     {
-        m_form->SetCaption(caption);
         m_form->SetText(text);
         m_form->SetMax(max);
-        m_form->ShowCancel(mode != 0);
-        // Long work pumps events at each step: only the progress window may
-        // take input meanwhile, so no other command starts in the middle.
-        if (QWidget *w = m_form->Widget())
-            w->setWindowModality(Qt::ApplicationModal);
+        m_form->SetProgress(0);
         m_form->Show();
-        Pump();
+        Moved();
+        Pump(true);
     }
-    ~TProgress001() override
-    {
-        if (m_form)
-            m_form->Free();
-    }
+    ~TProgress001() override { ReleaseShared(); }
 
     IInterface *QueryInterface(const QString &guid) override
     {
@@ -116,7 +221,8 @@ public:
     {
         if (m_form)
             m_form->SetText(text);
-        Pump();
+        Moved();
+        Pump(false);
     }
     void SetMax(int max) override
     {
@@ -130,7 +236,8 @@ public:
         m_form->SetText(text);
         m_form->SetMax(max);
         m_form->SetProgress(0);
-        Pump();
+        Moved();
+        Pump(true);
     }
     void SetPosition(int position) override
     {
@@ -143,15 +250,13 @@ public:
             return false;
         m_form->SetText(text);
         m_form->SetProgress(m_form->Progress() + 1);
-        Pump();
+        Moved();
+        Pump(false);
         return !Cancelled();
     }
     bool Cancelled() override { return !m_form || m_form->Cancelled(); }
 
 private:
-    // Lets the window paint and a click on Cancel reach it.
-    static void Pump() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
-
     QPointer<TDastrelProgressForm> m_form;
 };
 

@@ -16,6 +16,9 @@ public:
     void SetMax(int max);
     void SetProgress(int position);
     int Progress() const;
+    // The bar shows that work goes on without telling how far (until the next
+    // position is set).
+    void ShowBusy();
     void ShowCancel(bool show);
     bool Cancelled() const { return m_cancelled; }
 
@@ -29,4 +32,7 @@ private:
     TProgressBar *m_bar = nullptr;
     TButton *m_cancel = nullptr;
     bool m_cancelled = false;
+    int m_max = 0;
+    int m_position = 0;
+    bool m_busy = false;
 };

@@ -9,6 +9,7 @@
 #include "data/DataSource.h"
 #include "data/Field.h"
 #include "rtl/Exception.h"
+#include "rtl/LongWork.h"
 #include "rtl/TempFolder.h"
 #include "vcl/Classes.h"
 #include "vcl/Dialogs.h"
@@ -23,7 +24,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,62 @@ TEST(DastrelProgress, CancelClickMakesTheNextStepAnswerFalse)
     again->Release();
     progress.reset();
     EXPECT_EQ(FindOpenForm(QStringLiteral("DastrelProgressForm")), nullptr) << "releasing closes the window";
+}
+
+int OpenProgressWindows()
+{
+    int open = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        TCustomForm *form = FormOfWidget(w);
+        open += form && form->Name() == QLatin1String("DastrelProgressForm") && w->isVisible() ? 1 : 0;
+    }
+    return open;
+}
+
+// A progress opened while one is up (a report's counting inside a run) takes
+// over the same window; the window, its cancel and the beat of long work last
+// until the last holder lets go.
+TEST(DastrelProgress, ProgressOpenedWhileOneIsUpSharesItsWindow)
+{
+    int delivered = 0;
+    QObject receiver;
+    const auto post = [&] { QMetaObject::invokeMethod(&receiver, [&] { ++delivered; }, Qt::QueuedConnection); };
+
+    TInterfacePtr<IProgress_001> run;
+    GetIProgressEx(run, QStringLiteral("Загрузка"), QStringLiteral("Загрузка данных..."), 0, 5);
+    {
+        TInterfacePtr<IProgress_001> counting;
+        GetIProgressEx(counting, QStringLiteral("Загрузка"), QStringLiteral("Подсчёт"), 3, 5);
+        EXPECT_EQ(OpenProgressWindows(), 1);
+        EXPECT_TRUE(counting->Step(QStringLiteral("item 1")));
+        // A long statement's beat lets pending events through.
+        QThread::msleep(60);
+        post();
+        LongWorkBeat();
+        EXPECT_EQ(delivered, 1);
+        // Long work that beats without steps turns the bar busy until the next step.
+        auto *bar = FindOpenForm(QStringLiteral("DastrelProgressForm"))->Widget()->findChild<QProgressBar *>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->maximum(), 3);
+        QThread::msleep(550);
+        LongWorkBeat();
+        EXPECT_EQ(bar->maximum(), 0);
+        EXPECT_TRUE(counting->Step(QStringLiteral("item 2")));
+        EXPECT_EQ(bar->maximum(), 3);
+        EXPECT_EQ(bar->value(), 2);
+        ClickButton(FindOpenForm(QStringLiteral("DastrelProgressForm")), QStringLiteral("btnCancel"));
+        EXPECT_FALSE(counting->Step(QStringLiteral("item 3")));
+    }
+    EXPECT_EQ(OpenProgressWindows(), 1) << "the run still holds the window";
+    EXPECT_FALSE(run->Step(QStringLiteral("after"))) << "the cancel holds for the whole run";
+    run.reset();
+    EXPECT_EQ(OpenProgressWindows(), 0);
+    // Without a window a beat does nothing.
+    post();
+    LongWorkBeat();
+    EXPECT_EQ(delivered, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, 2);
 }
 
 // A data set with the three kinds of mark column.

@@ -1,0 +1,16 @@
+#pragma once
+// Work that holds the main thread for long - one SQL statement over a large
+// table, a long walk - beats now and then, so that the windows repaint and a
+// cancel is seen. What a beat does is set by whatever shows the work's
+// progress (the progress window processes pending events); with nothing set,
+// a beat does nothing.
+
+#include <functional>
+
+using TLongWorkBeat = std::function<void()>;
+
+// Installs the beat and answers the one it replaces.
+TLongWorkBeat SetLongWorkBeat(TLongWorkBeat beat);
+
+// One beat of long work; cheap enough to call every few thousand steps.
+void LongWorkBeat();
