@@ -24,6 +24,9 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include <dlfcn.h>
@@ -401,8 +404,18 @@ void TfmQEL_ExportData::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePt
     module->SetPeriod(GetBeginDate(), GetEndDate());
     module->FExportFolder = folder;
     module->FExportFileName = ExportFileName(index, GetBeginDate(), GetEndDate());
-    if (ReportSettings1->NewFileName())
-        module->FExportFileName = ExtractFileName(GetUniqueFileName(folder + module->FExportFileName));
+    // A name claimed under the new-name option is an empty file until the
+    // export writes it; when nothing was written (no rows, a failure) it goes.
+    QString claimed;
+    if (ReportSettings1->NewFileName()) {
+        claimed = GetUniqueFileName(folder + module->FExportFileName);
+        module->FExportFileName = ExtractFileName(claimed);
+    }
+    const auto releaseClaim = qScopeGuard([&claimed] {
+        const QFileInfo info(claimed);
+        if (!claimed.isEmpty() && info.isFile() && info.size() == 0)
+            QFile::remove(claimed);
+    });
     module->Prepare();
     if (module->FExportFileName.isEmpty()) {
         AddResult(TRunResultList::NoData, item, QString());
