@@ -316,20 +316,32 @@ void LayOutHidden(QWidget *window)
     ActivateLayouts(window);
 }
 
-QStringList ClippedTexts(QWidget *window)
+namespace {
+
+// The window and every widget in view inside it, after the window is laid out
+// as the user would see it (a hidden window as showing it would).
+QList<QWidget *> WidgetsInView(QWidget *window)
 {
-    QStringList out;
-    if (!window)
-        return out;
     if (window->isVisible())
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     else
         LayOutHidden(window);
     QList<QWidget *> widgets{window};
-    widgets += window->findChildren<QWidget *>();
-    for (QWidget *widget : widgets) {
-        if (widget != window && (widget->isWindow() || !widget->isVisibleTo(window)))
-            continue;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->isWindow() && widget->isVisibleTo(window))
+            widgets << widget;
+    }
+    return widgets;
+}
+
+} // namespace
+
+QStringList ClippedTexts(QWidget *window)
+{
+    QStringList out;
+    if (!window)
+        return out;
+    for (QWidget *widget : WidgetsInView(window)) {
         // The parts of compound widgets are checked with their owner.
         if (qobject_cast<QAbstractSpinBox *>(widget->parentWidget()) || qobject_cast<QHeaderView *>(widget))
             continue;
@@ -379,15 +391,7 @@ QStringList OverlappingControls(QWidget *window)
     QStringList out;
     if (!window)
         return out;
-    if (window->isVisible())
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    else
-        LayOutHidden(window);
-    QList<QWidget *> parents{window};
-    parents += window->findChildren<QWidget *>();
-    for (QWidget *parent : parents) {
-        if (parent != window && (parent->isWindow() || !parent->isVisibleTo(window)))
-            continue;
+    for (QWidget *parent : WidgetsInView(window)) {
         const QList<QWidget *> children = VisibleControlChildren(parent, window);
         for (qsizetype i = 0; i < children.size(); ++i) {
             for (qsizetype j = i + 1; j < children.size(); ++j) {
