@@ -412,6 +412,22 @@ TEST_F(AmountWindowTest, ClientInfoEntriesStandInThreeColumns)
     });
 }
 
+// Each client is named by its "[number] name" caption wherever the run
+// names a report object: the top panel over the list and the per-client
+// result lines both read the window's name field.
+TEST_F(AmountWindowTest, ReportObjectsAreNamedByNumberAndName)
+{
+    auto *w = Make();
+    ASSERT_FALSE(w->OraQuery1->IsEmpty());
+    w->OraQuery1->First();
+    const QString caption = w->OraQuery1->FieldByName(QStringLiteral("Caption"))->DisplayText();
+    ASSERT_TRUE(caption.startsWith(u'['));
+    EXPECT_EQ(w->NameField, QStringLiteral("Caption"));
+    w->UpdateTopPanel();
+    EXPECT_EQ(w->sttxtTopPanel->Caption(), caption);
+    w->Free();
+}
+
 TEST_F(AmountWindowTest, NothingIsClipped)
 {
     ForEachUserLanguage([this] {
