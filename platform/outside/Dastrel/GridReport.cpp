@@ -2,7 +2,10 @@
 
 #include "data/DataSet.h"
 #include "data/Field.h"
+#include "Pelmora/Pelmora.h"
 #include "rtl/Exception.h"
+#include "rtl/Format.h"
+#include "vcl/Dialogs.h"
 #include "xls/ExcelHooks.h"
 #include "xls/Workbook.h"
 #include "xls/Worksheet.h"
@@ -111,6 +114,11 @@ QString RunGridReport(TDataSet *master, TDataSet *detail, const QString &masterH
                                  .filePath(QStringLiteral("GridReport_%1.xlsx")
                                                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz"))));
     book->SaveToFile(fileName);
-    ShowWorkbook(fileName);
+    try {
+        ShowWorkbook(fileName);
+    } catch (const EWorkbookNotShown &e) {
+        MessageBox(nullptr, Format(ResStr(rstr_fmtmsg_WorkbookNotShown), {e.FileName()}), ResStr(rstrNotification),
+                   MB_OK | MB_ICONINFORMATION);
+    }
     return fileName;
 }

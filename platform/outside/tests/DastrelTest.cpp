@@ -4,16 +4,19 @@
 #include "Dastrel/Dastrel.h"
 #include "Dastrel/EMailDialog.h"
 #include "Dastrel/GridDialogs.h"
+#include "Dastrel/GridReport.h"
 #include "Dastrel/Selection.h"
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
+#include "Pelmora/Pelmora.h"
 #include "rtl/Exception.h"
 #include "vcl/Classes.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestSupport.h"
+#include "vcl/testing/WindowChecks.h"
 #include "xls/ExcelHooks.h"
 #include "xls/Workbook.h"
 #include "xls/Worksheet.h"
@@ -284,6 +287,31 @@ TEST_F(GridDialogTest, GridReportWritesVisibleColumnsAndRowsAndShowsTheWorkbook)
     EXPECT_DOUBLE_EQ(sheet->Value(6, 2).toDouble(), 3.25);
     EXPECT_EQ(sheet->Value(8, 1).toString(), QStringLiteral("O'Neil"));
     QFile::remove(shown);
+}
+
+// Without a viewer the grid report says, in the user's language, where its
+// workbook is saved and that it stays until the next start; no English
+// technical text and no "?" of a missing translation.
+TEST_F(GridDialogTest, GridReportWithoutAViewerNamesTheSavedWorkbook)
+{
+    sink.SetDefaultAnswer(IDOK);
+    TMessageSinkScope scope(&sink);
+    const TShowWorkbookHook previous = SetShowWorkbookHook([](const QString &file) {
+        throw EWorkbookNotShown(QStringLiteral("ShowWorkbook: xdg-open is not installed"), file);
+    });
+    ForEachUserLanguage([&] {
+        sink.Clear();
+        QString saved;
+        EXPECT_NO_THROW(saved = RunGridReport(&ds, nullptr, QString(), QString(), QStringLiteral("Отчёт")));
+        ASSERT_EQ(sink.Count(), 1);
+        const QString text = sink.Last().Text;
+        EXPECT_TRUE(text.contains(saved)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("xdg-open")));
+        EXPECT_FALSE(text.startsWith(u'?'));
+        EXPECT_EQ(text.contains(QStringLiteral("next start")), GetUserAppLangId() == LANG_ENGLISH) << text.toStdString();
+        QFile::remove(saved);
+    });
+    SetShowWorkbookHook(previous);
 }
 
 // --- small windows and helpers ---------------------------------------------------
