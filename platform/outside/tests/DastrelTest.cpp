@@ -22,6 +22,8 @@
 #include "xls/Worksheet.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -330,6 +332,32 @@ TEST(DastrelWindows, FileListShowsTheLinesUnderTheCaption)
     ShowFileList1(&list, QStringLiteral("Подготовлено к отправке"));
     EXPECT_EQ(caption, QStringLiteral("Подготовлено к отправке"));
     EXPECT_EQ(seen, list.ToStringList());
+}
+
+// A result line names a whole path: the list opens wide enough to show it
+// whole, and a line longer than the screen can be scrolled to sideways.
+TEST(DastrelWindows, FileListShowsWholePaths)
+{
+    const QString line =
+        QStringLiteral("Оборот\t<") + QStringLiteral("/home/operator/Отчеты/2026-11-03/Отчет_по_обслуживаниям_клиента.xlsx>");
+    const auto open = [](const QStringList &lines) {
+        TStringList list(lines);
+        std::tuple<bool, int, int> seen{true, -1, 0};
+        TModalHookScope hook([&](TCustomForm &form) {
+            auto *memo = qobject_cast<QPlainTextEdit *>(FindChildAs<TMemo>(&form, QStringLiteral("memoList"))->Widget());
+            seen = {memo->lineWrapMode() != QPlainTextEdit::NoWrap, memo->horizontalScrollBar()->maximum(),
+                    memo->fontMetrics().horizontalAdvance(lines.first())};
+            ClickButton(&form, QStringLiteral("btnClose"));
+            return form.ModalResult();
+        });
+        ShowFileList1(&list, QStringLiteral("Результаты"));
+        return seen;
+    };
+    const auto [wraps, hidden, width] = open({line});
+    EXPECT_FALSE(wraps);
+    ASSERT_GT(width, 560) << "a line wider than the list's first width";
+    EXPECT_EQ(hidden, 0) << "the path line is shown whole";
+    EXPECT_GT(std::get<1>(open({line, QString(400, u'x')})), 0) << "an overlong line scrolls sideways";
 }
 
 TEST(DastrelWindows, WaitWindowIsShownUntilFreed)
