@@ -23,6 +23,7 @@
 #include "vcl/ActnList.h"
 #include "vcl/CheckLst.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/DBCtrls.h"
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Graphics.h"
@@ -426,6 +427,21 @@ TEST_F(AmountWindowTest, ReportObjectsAreNamedByNumberAndName)
     w->UpdateTopPanel();
     EXPECT_EQ(w->sttxtTopPanel->Caption(), caption);
     w->Free();
+}
+
+// Translating the window never touches data: the address memo shows the
+// client's address as stored, and the list stays in browse state.
+TEST_F(AmountWindowTest, TranslationLeavesTheClientsDataAlone)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        w->OraQuery1->First();
+        const QString address = w->OraQuery1->FieldByName(QStringLiteral("ADDRESS"))->AsString();
+        ASSERT_FALSE(address.isEmpty());
+        EXPECT_EQ(w->OraQuery1->State(), dsBrowse);
+        EXPECT_EQ(w->DBMemoAddress->LinesList().join(u'\n'), address);
+        w->Free();
+    });
 }
 
 TEST_F(AmountWindowTest, NothingIsClipped)
