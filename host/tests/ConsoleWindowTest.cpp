@@ -5,10 +5,19 @@
 #include "ConsoleWindow.h"
 #include "HostTestFolder.h"
 
+#include "Pelmora/Pelmora.h"
 #include "vcl/Dialogs.h"
+#include "vcl/testing/WindowChecks.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +43,7 @@ TEST(ConsoleWindow, ListsOpensAndSendsCommands)
     ASSERT_EQ(menu->actions().size(), 5);
     menu->actions().at(4)->trigger();
     ASSERT_EQ(sink.Count(), 1);
-    EXPECT_EQ(sink.Last().Text, QStringLiteral("No service window is active."));
+    EXPECT_EQ(sink.Last().Text, RusEng(QStringLiteral("Нет активного окна сервиса."), QStringLiteral("No service window is active.")));
 
     window.OpenRow(1);
     ASSERT_EQ(host.OpenServices().size(), 1u);
@@ -59,4 +68,42 @@ TEST(ConsoleWindow, RefreshReachesTheActiveServiceWindow)
     window.findChild<QMenu *>(QStringLiteral("menuCommands"))->actions().at(4)->trigger();
     ASSERT_EQ(sink.Count(), 1) << sink.Texts().join('\n').toStdString();
     EXPECT_EQ(sink.Last().Text, QStringLiteral("TMainBaseForm.RefreshData!"));
+}
+
+// The console speaks the user's language, opens wide enough to show every
+// service line whole, and gives every service a glyph.
+TEST(ConsoleWindow, TextsFollowTheUsersLanguageAndTheListShowsWhole)
+{
+    THostTestFolder folder({QStringLiteral("QelTestPlain.so"), QStringLiteral("QelTestPlain2.so")});
+    TConsoleHost host(folder.Settings(), folder.Path());
+    QStringList titles;
+    ForEachUserLanguage([&] {
+        TConsoleWindow window(host);
+        titles << window.windowTitle();
+        const bool russian = IsUserLangRussian();
+        QStringList texts{window.windowTitle(), window.findChild<QPushButton *>(QStringLiteral("btnOpen"))->text()};
+        for (QAction *action : window.menuBar()->actions())
+            texts << action->text();
+        for (QAction *action : window.findChild<QMenu *>(QStringLiteral("menuCommands"))->actions())
+            texts << action->text();
+        for (const QString &text : texts) {
+            EXPECT_FALSE(text.startsWith(u'?')) << text.toStdString();
+            const bool cyrillic = text.contains(QRegularExpression(QStringLiteral("[А-Яа-я]")));
+            EXPECT_EQ(cyrillic, russian) << text.toStdString();
+        }
+
+        auto *list = window.findChild<QListWidget *>(QStringLiteral("lstServices"));
+        window.show();
+        QApplication::processEvents();
+        for (int i = 0; i < list->count(); ++i) {
+            const QRect row = list->visualItemRect(list->item(i));
+            EXPECT_LE(row.left() + list->fontMetrics().horizontalAdvance(list->item(i)->text()) + list->iconSize().width(),
+                      list->viewport()->width())
+                << list->item(i)->text().toStdString();
+            EXPECT_FALSE(list->item(i)->icon().isNull());
+        }
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    });
+    EXPECT_EQ(titles.size(), 2);
+    EXPECT_NE(titles.value(0), titles.value(1));
 }
