@@ -16,6 +16,8 @@
 #include <QPushButton>
 
 #include <QApplication>
+#include <QImage>
+#include <QSet>
 #include <QRegularExpression>
 #include <QScrollBar>
 
@@ -106,4 +108,28 @@ TEST(ConsoleWindow, TextsFollowTheUsersLanguageAndTheListShowsWhole)
     });
     EXPECT_EQ(titles.size(), 2);
     EXPECT_NE(titles.value(0), titles.value(1));
+}
+
+// Each plug-in gives the console a glyph of its own: four different pictures,
+// none of them a plain square of one colour.
+TEST(ConsoleWindow, EveryPluginHasAGlyphOfItsOwn)
+{
+    QSet<QByteArray> seen;
+    for (const char *plugin : {"R_Amount", "R_Cards", "R_Export", "R_Pos"}) {
+        SCOPED_TRACE(plugin);
+        const QString path = QStringLiteral(QEL_PLUGIN_SOURCE_DIR "/%1/icons/ICON1.png").arg(QLatin1String(plugin));
+        QImage image(path);
+        ASSERT_FALSE(image.isNull()) << path.toStdString();
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        QSet<QRgb> colours;
+        bool seeThrough = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                colours.insert(image.pixel(x, y));
+                seeThrough = seeThrough || qAlpha(image.pixel(x, y)) == 0;
+            }
+        EXPECT_TRUE(colours.size() >= 2 && seeThrough) << "a drawn glyph, not a plain square";
+        seen.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
+    }
+    EXPECT_EQ(seen.size(), 4);
 }
