@@ -8,7 +8,6 @@
 
 #include "Pelmora/Pelmora.h"
 #include "rtl/Exception.h"
-#include "rtl/Format.h"
 #include "vcl/Forms.h"
 #include "xls/CellStyle.h"
 #include "xls/ExcelHooks.h"
@@ -262,7 +261,8 @@ TEST_F(ReportModuleTest, ShowWithoutAViewerNamesTheSavedWorkbook)
     ASSERT_FALSE(saved.isEmpty());
     ASSERT_EQ(m_sink.Count(), 1);
     EXPECT_EQ(m_sink.Last().Icon, TMsgIcon::Information);
-    EXPECT_EQ(m_sink.Last().Text, Format(ResStr(rstr_fmtmsg_WorkbookNotShown), {saved}));
+    const QString notice = ResStr(rstr_fmtmsg_WorkbookNotShown);
+    EXPECT_EQ(m_sink.Last().Text, QString(notice).replace(QStringLiteral("%s"), saved));
     EXPECT_FALSE(m_sink.Last().Text.contains(QStringLiteral("xdg-open")));
     EXPECT_EQ(m_module->GetSavedFileName(), saved);
     QFile::remove(saved);

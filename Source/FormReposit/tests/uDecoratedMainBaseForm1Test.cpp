@@ -30,13 +30,15 @@
 
 namespace {
 
+// A workbook saved under this name that no viewer could show (none when empty).
+QString g_unshownWorkbook;
+
 // A report module that records what the window asked of it.
 struct TReportLog {
     QStringList Calls;
     bool Empty = false;
     bool Prepared = true;
     bool SaveOk = true;
-    QString Unshown; // a workbook saved under this name that no viewer could show
 };
 
 class TFakeReport : public TInterfacedObject, public IExlReportModule {
@@ -66,7 +68,7 @@ public:
     void Show() override
     {
         m_log->Calls << QStringLiteral("Show");
-        m_saved = m_log->Unshown;
+        m_saved = g_unshownWorkbook;
     }
     bool Execute(int index, int count) override
     {
@@ -363,12 +365,14 @@ TEST_F(ReportWindowTest, ShowModeListsAWorkbookThatNoViewerOpened)
     w->RepItemBox->SetChecked(0, true);
     Run(w);
     EXPECT_EQ(m_summaries, 0) << "a shown report leaves no summary";
-    m_log.Unshown = QStringLiteral("/tmp/qel-reports/Отчет один-1.xlsx");
+    g_unshownWorkbook = QStringLiteral("/tmp/qel-reports/Отчет один-1.xlsx");
     Run(w);
+    const QString unshown = g_unshownWorkbook;
+    g_unshownWorkbook.clear();
     EXPECT_EQ(m_summaries, 1);
     const int heading = m_summaryText.indexOf(ResStr(rstrSavedReps));
     ASSERT_GE(heading, 0) << m_summaryText.toStdString();
-    EXPECT_GT(m_summaryText.indexOf(m_log.Unshown), heading);
+    EXPECT_GT(m_summaryText.indexOf(unshown), heading);
     w->Free();
 }
 
