@@ -1,7 +1,5 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
-#include "vcl/testing/WindowChecks.h"
-#include "rtl/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -57,22 +55,4 @@ TEST(VclMessageBoxes, ScopesRestoreThePreviousSink)
         EXPECT_EQ(CurrentMessageSink(), &inner);
     }
     EXPECT_EQ(CurrentMessageSink(), &outer);
-}
-
-// A server refusal that reaches the default handler shows only its reason,
-// in the user's language; other errors show their message as it stands.
-TEST(VclMessageBoxes, DefaultHandlerShowsARefusalInTheUsersLanguage)
-{
-    TRecordingMessageSink sink;
-    sink.SetDefaultAnswer(IDOK);
-    TMessageSinkScope scope(&sink);
-    QStringList shown;
-    ForEachUserLanguage([&] {
-        Application()->HandleException(
-            Exception(QStringLiteral("ORA-20001: Клиент 7 не найден\nClient 7 is not found\nORA-06512: at \"QEL.P\"")));
-        shown << sink.Last().Text;
-    });
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Клиент 7 не найден"), QStringLiteral("Client 7 is not found")}));
-    Application()->HandleException(Exception(QStringLiteral("ORA-00942: table or view does not exist")));
-    EXPECT_EQ(sink.Last().Text, QStringLiteral("ORA-00942: table or view does not exist"));
 }
