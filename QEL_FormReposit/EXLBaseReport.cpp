@@ -12,6 +12,7 @@
 #include "rtl/Format.h"
 #include "rtl/HostPaths.h"
 #include "vcl/Forms.h"
+#include "xls/ExcelHooks.h"
 
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -188,6 +189,11 @@ void TEXLBaseReportDM::Show()
         else
             WithBuildProgress([this] { return ExlReport->Show(); });
         AfterShow();
+    } catch (const EWorkbookNotShown &e) {
+        // The workbook is built and saved; only the viewer is missing. The
+        // saved name is kept so the run lists the file with its results.
+        m_savedFileName = e.FileName();
+        ModuleKindMsgBox(Format(ResStr(rstr_fmtmsg_WorkbookNotShown), {e.FileName()}), mbkNotification);
     } catch (const Exception &e) {
         if (!IsUserBreak(e))
             ModuleKindMsgBox(e.message(), mbkError);

@@ -413,7 +413,9 @@ void TFrm_Amount::FormCreate(QObject *sender)
     RepParamsCreate(this);
     // Each client's report can go to the client's own addresses.
     SetEMailModeAllowed(true);
-    NameField = QStringLiteral("NAME");
+    // Report objects are named by the "[number] name" caption, so two clients
+    // of one name stay apart in the top panel and in the result lines.
+    NameField = QStringLiteral("Caption");
     SetWidth(std::max(Width(), 1000));
     SetHeight(std::max(Height(), 720));
 }

@@ -420,7 +420,8 @@ void TfmQEL_ExportData::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePt
     if (module->FExportFileName.isEmpty()) {
         AddResult(TRunResultList::NoData, item, QString());
     } else {
-        AddResult(TRunResultList::Saved, item, module->FExportFileName);
+        // The whole path, so runs into different folders (or code pages) read apart.
+        AddResult(TRunResultList::Saved, item, folder + module->FExportFileName);
         if (ReportSettings1->Mode() == rmdByEmail)
             AddFileForEMail(folder + module->FExportFileName);
     }

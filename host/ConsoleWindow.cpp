@@ -2,6 +2,7 @@
 
 #include "ConsoleHost.h"
 
+#include "Pelmora/Pelmora.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 
@@ -11,31 +12,51 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QString ConsoleTitle() { return RusEng(QStringLiteral("Консоль QEL"), QStringLiteral("QEL console")); }
+
+// A service without an icon of its own shows the theme's program icon.
+QIcon ServiceIcon(const THostService &service)
+{
+    if (!service.Icon.isNull())
+        return service.Icon;
+    return QIcon::fromTheme(QStringLiteral("application-x-executable"),
+                            QApplication::style()->standardIcon(QStyle::SP_FileIcon));
+}
+
+} // namespace
 
 TConsoleWindow::TConsoleWindow(TConsoleHost &host, QWidget *parent) : QMainWindow(parent), m_host(host)
 {
-    setWindowTitle(QStringLiteral("QEL console"));
+    setWindowTitle(ConsoleTitle());
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
-    layout->addWidget(new QLabel(QStringLiteral("Services:"), central));
+    layout->addWidget(new QLabel(RusEng(QStringLiteral("Сервисы:"), QStringLiteral("Services:")), central));
     m_services = new QListWidget(central);
     m_services->setObjectName(QStringLiteral("lstServices"));
     for (const auto &library : host.Libraries().Libraries) {
         for (const THostService &service : library->Services()) {
-            auto *item = new QListWidgetItem(service.Icon, QStringLiteral("%1  (%2)").arg(service.Caption, library->Name()));
+            auto *item = new QListWidgetItem(ServiceIcon(service), QStringLiteral("%1  (%2)").arg(service.Caption, library->Name()));
             item->setData(Qt::UserRole, service.Id);
             m_services->addItem(item);
         }
     }
     layout->addWidget(m_services);
     if (!host.Libraries().Errors.isEmpty()) {
-        auto *errors = new QLabel(QStringLiteral("Not loaded:\n") + host.Libraries().Errors.join(QLatin1Char('\n')), central);
+        auto *errors = new QLabel(RusEng(QStringLiteral("Не загружены:"), QStringLiteral("Not loaded:")) + QLatin1Char('\n') + host.Libraries().Errors.join(QLatin1Char('\n')), central);
         errors->setObjectName(QStringLiteral("labLoadErrors"));
         errors->setWordWrap(true);
         layout->addWidget(errors);
     }
-    auto *open = new QPushButton(QStringLiteral("Open"), central);
+    auto *open = new QPushButton(RusEng(QStringLiteral("Открыть"), QStringLiteral("Open")), central);
     open->setObjectName(QStringLiteral("btnOpen"));
     layout->addWidget(open);
     setCentralWidget(central);
@@ -43,6 +64,24 @@ TConsoleWindow::TConsoleWindow(TConsoleHost &host, QWidget *parent) : QMainWindo
     connect(m_services, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { OpenRow(m_services->row(item)); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { FocusMoved(now); });
     BuildMenu();
+    FitToServices();
+}
+
+// Opens wide enough for the longest service line, within most of the screen.
+void TConsoleWindow::FitToServices()
+{
+    int widest = 0;
+    const int iconWidth = m_services->iconSize().isValid() ? m_services->iconSize().width()
+                                                          : style()->pixelMetric(QStyle::PM_SmallIconSize);
+    for (int i = 0; i < m_services->count(); ++i)
+        widest = std::max(widest, m_services->fontMetrics().horizontalAdvance(m_services->item(i)->text()) + iconWidth);
+    const int chrome = 2 * m_services->frameWidth() + m_services->verticalScrollBar()->sizeHint().width() + 48;
+    const int rows = std::clamp(m_services->count(), 4, 12);
+    const int listHeight = rows * (std::max(m_services->fontMetrics().height(), iconWidth) + 6);
+    QSize wanted(std::max(widest + chrome, 420), sizeHint().height() - m_services->sizeHint().height() + listHeight);
+    if (const QScreen *screen = QApplication::primaryScreen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    resize(wanted);
 }
 
 void TConsoleWindow::closeEvent(QCloseEvent *event)
@@ -53,19 +92,22 @@ void TConsoleWindow::closeEvent(QCloseEvent *event)
 
 void TConsoleWindow::BuildMenu()
 {
-    QMenu *menu = menuBar()->addMenu(QStringLiteral("&Commands"));
+    QMenu *menu = menuBar()->addMenu(RusEng(QStringLiteral("&Команды"), QStringLiteral("&Commands")));
     menu->setObjectName(QStringLiteral("menuCommands"));
     const struct {
-        const char *Text;
+        const char *Russian;
+        const char *English;
         void (IServiceFormCommands::*Command)();
     } commands[] = {
-        {"&Find", &IServiceFormCommands::Find},       {"&Sort", &IServiceFormCommands::Sort},
-        {"&Report", &IServiceFormCommands::GridReport}, {"F&ilter", &IServiceFormCommands::Filter},
-        {"R&efresh", &IServiceFormCommands::RefreshData},
+        {"&Найти", "&Find", &IServiceFormCommands::Find},
+        {"&Сортировка", "&Sort", &IServiceFormCommands::Sort},
+        {"&Отчет", "&Report", &IServiceFormCommands::GridReport},
+        {"&Фильтр", "F&ilter", &IServiceFormCommands::Filter},
+        {"О&бновить", "R&efresh", &IServiceFormCommands::RefreshData},
     };
     for (const auto &c : commands) {
         auto command = c.Command;
-        menu->addAction(QString::fromLatin1(c.Text), this, [this, command] { SendCommand(command); });
+        menu->addAction(RusEng(QString::fromUtf8(c.Russian), QString::fromUtf8(c.English)), this, [this, command] { SendCommand(command); });
     }
 }
 
@@ -84,7 +126,7 @@ void TConsoleWindow::SendCommand(void (IServiceFormCommands::*command)())
 {
     const TOpenService *entry = m_host.EntryOf(m_active.data());
     if (!entry || !entry->Commands) {
-        ShowMessage(QStringLiteral("No service window is active."));
+        ShowMessage(RusEng(QStringLiteral("Нет активного окна сервиса."), QStringLiteral("No service window is active.")));
         return;
     }
     IServiceFormCommands *commands = entry->Commands.get();
@@ -101,6 +143,6 @@ void TConsoleWindow::OpenRow(int row)
         window->Show();
         m_active = window;
     } catch (const std::exception &e) {
-        MessageBox(this, QString::fromUtf8(e.what()), QStringLiteral("QEL console"), MB_OK | MB_ICONERROR);
+        MessageBox(this, QString::fromUtf8(e.what()), ConsoleTitle(), MB_OK | MB_ICONERROR);
     }
 }

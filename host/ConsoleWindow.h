@@ -2,7 +2,7 @@
 // The console's own window: the services of the host folder (double click or
 // Open opens one), the libraries that failed to load, and the Commands menu
 // that sends Find, Sort, Report, Filter and Refresh to the service window
-// that was active last.
+// that was active last. Its texts follow the user's language.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -28,6 +28,7 @@ protected:
 
 private:
     void BuildMenu();
+    void FitToServices();
     void FocusMoved(QWidget *now);
     void SendCommand(void (IServiceFormCommands::*command)());
 

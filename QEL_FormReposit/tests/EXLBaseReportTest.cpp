@@ -250,6 +250,28 @@ TEST_F(ReportModuleTest, ShowShowsOneErrorBoxAndNothingForAUserBreak)
     EXPECT_TRUE(m_shown.isEmpty());
 }
 
+// Without a viewer the built workbook stays saved: one notice in the user's
+// language names it, no technical error box, and the module reports the
+// file as saved so the run can list it.
+TEST_F(ReportModuleTest, ShowWithoutAViewerNamesTheSavedWorkbook)
+{
+    FillLines();
+    QString saved;
+    SetShowWorkbookHook([&saved](const QString &file) {
+        saved = file;
+        throw EWorkbookNotShown(QStringLiteral("ShowWorkbook: xdg-open is not installed"), file);
+    });
+    EXPECT_NO_THROW(m_module->Show());
+    ASSERT_FALSE(saved.isEmpty());
+    ASSERT_EQ(m_sink.Count(), 1);
+    EXPECT_EQ(m_sink.Last().Icon, TMsgIcon::Information);
+    const QString notice = ResStr(rstr_fmtmsg_WorkbookNotShown);
+    EXPECT_EQ(m_sink.Last().Text, QString(notice).replace(QStringLiteral("%s"), saved));
+    EXPECT_FALSE(m_sink.Last().Text.contains(QStringLiteral("xdg-open")));
+    EXPECT_EQ(m_module->GetSavedFileName(), saved);
+    QFile::remove(saved);
+}
+
 TEST_F(ReportModuleTest, BuildStepsTheProgressWindowAndItsCancelBreaks)
 {
     FillLines();

@@ -23,6 +23,7 @@
 #include "vcl/ActnList.h"
 #include "vcl/CheckLst.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/DBCtrls.h"
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Graphics.h"
@@ -408,6 +409,37 @@ TEST_F(AmountWindowTest, ClientInfoEntriesStandInThreeColumns)
             }
             previous = rect;
         }
+        w->Free();
+    });
+}
+
+// Each client is named by its "[number] name" caption wherever the run
+// names a report object: the top panel over the list and the per-client
+// result lines both read the window's name field.
+TEST_F(AmountWindowTest, ReportObjectsAreNamedByNumberAndName)
+{
+    auto *w = Make();
+    ASSERT_FALSE(w->OraQuery1->IsEmpty());
+    w->OraQuery1->First();
+    const QString caption = w->OraQuery1->FieldByName(QStringLiteral("Caption"))->DisplayText();
+    ASSERT_TRUE(caption.startsWith(u'['));
+    EXPECT_EQ(w->NameField, QStringLiteral("Caption"));
+    w->UpdateTopPanel();
+    EXPECT_EQ(w->sttxtTopPanel->Caption(), caption);
+    w->Free();
+}
+
+// Translating the window never touches data: the address memo shows the
+// client's address as stored, and the list stays in browse state.
+TEST_F(AmountWindowTest, TranslationLeavesTheClientsDataAlone)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        w->OraQuery1->First();
+        const QString address = w->OraQuery1->FieldByName(QStringLiteral("ADDRESS"))->AsString();
+        ASSERT_FALSE(address.isEmpty());
+        EXPECT_EQ(w->OraQuery1->State(), dsBrowse);
+        EXPECT_EQ(w->DBMemoAddress->LinesList().join(u'\n'), address);
         w->Free();
     });
 }

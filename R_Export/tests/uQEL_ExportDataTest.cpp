@@ -154,6 +154,9 @@ TEST_F(ExportWindowTest, TheThreeExportsAreSavedAndTheListsCleared)
                                          QStringLiteral("qel_exp_trn_bns_") + stamp}))
         << m_sink.Texts().join(u'|').toStdString();
     EXPECT_EQ(m_summary.count(QStringLiteral(".dbf>")), 3) << m_summary.toStdString();
+    for (const QString &file : Files(m_out))
+        EXPECT_TRUE(m_summary.contains(QStringLiteral("<") + QDir(m_out).filePath(file) + QStringLiteral(">")))
+            << "each result names its folder: " << m_summary.toStdString();
     EXPECT_EQ(Groups(m_summary), 1) << "no other group: " << m_summary.toStdString();
     EXPECT_EQ(SentRows(), 0);
 

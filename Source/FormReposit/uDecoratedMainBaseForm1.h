@@ -248,6 +248,7 @@ private:
     void ShowFolderBox(const QString &folder);
     void RunLoop(TRepCaptionItemList *runList);
     void ShowNotPrepared(IExlReportModule *report);
+    void ListUnshownWorkbook(TRepCaptionItem *item, IExlReportModule *report);
     void SavePath(TRepCaptionItem *item, IExlReportModule *report);
     void EMailPath(TRepCaptionItem *item, IExlReportModule *report);
     QStringList &ResultList(TRunResultList list);

@@ -491,6 +491,7 @@ bool TDecoratedMainBaseForm_1::ProceedReport(TRepCaptionItem *item, IExlReportMo
             report->Show();
         else
             answer = report->Execute(index + 1, count);
+        ListUnshownWorkbook(item, report.get());
         break;
     case rmdSave: SavePath(item, report.get()); break;
     default: EMailPath(item, report.get()); break;
@@ -498,6 +499,16 @@ bool TDecoratedMainBaseForm_1::ProceedReport(TRepCaptionItem *item, IExlReportMo
     if (!answer)
         ShowUserBreak();
     return answer;
+}
+
+// A shown report leaves no saved name; one that no viewer could show keeps
+// the name of its saved workbook, which the summary then lists.
+void TDecoratedMainBaseForm_1::ListUnshownWorkbook(TRepCaptionItem *item, IExlReportModule *report)
+{
+    QString saved;
+    report->GetSavedFileName(saved);
+    if (!saved.isEmpty())
+        AddResult(TRunResultList::Saved, item, saved);
 }
 
 void TDecoratedMainBaseForm_1::ShowNotPrepared(IExlReportModule *report)

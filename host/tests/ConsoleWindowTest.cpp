@@ -5,10 +5,21 @@
 #include "ConsoleWindow.h"
 #include "HostTestFolder.h"
 
+#include "Pelmora/Pelmora.h"
 #include "vcl/Dialogs.h"
+#include "vcl/testing/WindowChecks.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include <QApplication>
+#include <QImage>
+#include <QSet>
+#include <QRegularExpression>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +45,7 @@ TEST(ConsoleWindow, ListsOpensAndSendsCommands)
     ASSERT_EQ(menu->actions().size(), 5);
     menu->actions().at(4)->trigger();
     ASSERT_EQ(sink.Count(), 1);
-    EXPECT_EQ(sink.Last().Text, QStringLiteral("No service window is active."));
+    EXPECT_EQ(sink.Last().Text, RusEng(QStringLiteral("Нет активного окна сервиса."), QStringLiteral("No service window is active.")));
 
     window.OpenRow(1);
     ASSERT_EQ(host.OpenServices().size(), 1u);
@@ -59,4 +70,66 @@ TEST(ConsoleWindow, RefreshReachesTheActiveServiceWindow)
     window.findChild<QMenu *>(QStringLiteral("menuCommands"))->actions().at(4)->trigger();
     ASSERT_EQ(sink.Count(), 1) << sink.Texts().join('\n').toStdString();
     EXPECT_EQ(sink.Last().Text, QStringLiteral("TMainBaseForm.RefreshData!"));
+}
+
+// The console speaks the user's language, opens wide enough to show every
+// service line whole, and gives every service a glyph.
+TEST(ConsoleWindow, TextsFollowTheUsersLanguageAndTheListShowsWhole)
+{
+    THostTestFolder folder({QStringLiteral("QelTestPlain.so"), QStringLiteral("QelTestPlain2.so")});
+    TConsoleHost host(folder.Settings(), folder.Path());
+    QStringList titles;
+    ForEachUserLanguage([&] {
+        TConsoleWindow window(host);
+        titles << window.windowTitle();
+        const bool russian = IsUserLangRussian();
+        QStringList texts{window.windowTitle(), window.findChild<QPushButton *>(QStringLiteral("btnOpen"))->text()};
+        for (QAction *action : window.menuBar()->actions())
+            texts << action->text();
+        for (QAction *action : window.findChild<QMenu *>(QStringLiteral("menuCommands"))->actions())
+            texts << action->text();
+        for (const QString &text : texts) {
+            EXPECT_FALSE(text.startsWith(u'?')) << text.toStdString();
+            const bool cyrillic = text.contains(QRegularExpression(QStringLiteral("[А-Яа-я]")));
+            EXPECT_EQ(cyrillic, russian) << text.toStdString();
+        }
+
+        auto *list = window.findChild<QListWidget *>(QStringLiteral("lstServices"));
+        window.show();
+        QApplication::processEvents();
+        for (int i = 0; i < list->count(); ++i) {
+            const QRect row = list->visualItemRect(list->item(i));
+            EXPECT_LE(row.left() + list->fontMetrics().horizontalAdvance(list->item(i)->text()) + list->iconSize().width(),
+                      list->viewport()->width())
+                << list->item(i)->text().toStdString();
+            EXPECT_FALSE(list->item(i)->icon().isNull());
+        }
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    });
+    EXPECT_EQ(titles.size(), 2);
+    EXPECT_NE(titles.value(0), titles.value(1));
+}
+
+// Each plug-in gives the console a glyph of its own: four different pictures,
+// none of them a plain square of one colour.
+TEST(ConsoleWindow, EveryPluginHasAGlyphOfItsOwn)
+{
+    QSet<QByteArray> seen;
+    for (const char *plugin : {"R_Amount", "R_Cards", "R_Export", "R_Pos"}) {
+        SCOPED_TRACE(plugin);
+        const QString path = QStringLiteral(QEL_PLUGIN_SOURCE_DIR "/%1/icons/ICON1.png").arg(QLatin1String(plugin));
+        QImage image(path);
+        ASSERT_FALSE(image.isNull()) << path.toStdString();
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        QSet<QRgb> colours;
+        bool seeThrough = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                colours.insert(image.pixel(x, y));
+                seeThrough = seeThrough || qAlpha(image.pixel(x, y)) == 0;
+            }
+        EXPECT_TRUE(colours.size() >= 2 && seeThrough) << "a drawn glyph, not a plain square";
+        seen.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
+    }
+    EXPECT_EQ(seen.size(), 4);
 }

@@ -1,5 +1,7 @@
 #include "ora/ProcRegistry.h"
 
+#include "rtl/ServerRefusal.h"
+
 #include "ora/OraSession.h"
 
 #include <sqlite3.h>
@@ -96,6 +98,11 @@ void TOraCall::Fail(const QString &text, int code) const
     throw EOraError(QStringLiteral("ORA-%1: %2\nORA-06512: at \"%3.%4\"")
                         .arg(code, 5, 10, QLatin1Char('0'))
                         .arg(text, m_session.Schema().toUpper(), m_procName));
+}
+
+void TOraCall::Refuse(const QString &russian, const QString &english, int code) const
+{
+    Fail(ServerRefusalText(russian, english), code);
 }
 
 void TOraCall::SetArg(const QString &name, const QVariant &value) { m_args.insert(Key(name), value); }

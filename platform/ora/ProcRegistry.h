@@ -149,6 +149,9 @@ public:
 
     // Raises the server error "ORA-<code>: text" from the procedure.
     [[noreturn]] void Fail(const QString &text, int code = 20001) const;
+    // Refuses the call for a reason the user reads: the Russian and the
+    // English text on their own lines (see rtl/ServerRefusal.h).
+    [[noreturn]] void Refuse(const QString &russian, const QString &english, int code = 20001) const;
 
     // Used by the callers of a body (stored procedures and packages).
     void SetArg(const QString &name, const QVariant &value);

@@ -6,6 +6,9 @@
 #include "vcl/QtLanguage.h"
 #include "vcl/StdCtrls.h"
 
+#include "Pelmora/Pelmora.h"
+#include "rtl/ServerRefusal.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
@@ -591,7 +594,9 @@ void TApplication::HandleException(const std::exception &error)
         OnException(this, error);
         return;
     }
-    const QString text = exception ? exception->message() : QString::fromUtf8(error.what());
+    // A server refusal reaches the user as its reason in the user's language.
+    const QString text =
+        UserErrorText(exception ? exception->message() : QString::fromUtf8(error.what()), IsUserLangRussian());
     try {
         TCustomForm *active = Screen()->ActiveForm();
         MessageBox(active ? active->Widget() : nullptr, text, m_title, MB_OK | MB_ICONERROR);

@@ -33,14 +33,17 @@ void DefaultShowWorkbook(const QString &fileName)
 {
     CheckFile("ShowWorkbook", fileName);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        throw EWorkbookError(QStringLiteral("ShowWorkbook: there is no display to show \"%1\" on; "
-                                            "the workbook is saved there").arg(fileName));
+        throw EWorkbookNotShown(QStringLiteral("ShowWorkbook: there is no display to show \"%1\" on; "
+                                               "the workbook is saved there").arg(fileName),
+                                fileName);
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty())
-        throw EWorkbookError(QStringLiteral("ShowWorkbook: xdg-open is not installed, so \"%1\" cannot be shown; "
-                                            "the workbook is saved there").arg(fileName));
+        throw EWorkbookNotShown(QStringLiteral("ShowWorkbook: xdg-open is not installed, so \"%1\" cannot be shown; "
+                                               "the workbook is saved there").arg(fileName),
+                                fileName);
     if (!QProcess::startDetached(opener, {QFileInfo(fileName).absoluteFilePath()}))
-        throw EWorkbookError(QStringLiteral("ShowWorkbook: xdg-open could not be started for \"%1\"").arg(fileName));
+        throw EWorkbookNotShown(QStringLiteral("ShowWorkbook: xdg-open could not be started for \"%1\"").arg(fileName),
+                                fileName);
 }
 
 void DefaultPrintWorkbook(const QString &fileName, const QString &printer)

@@ -5,9 +5,33 @@
 // printer); each raises EWorkbookError with a clear message when the tool or
 // a display is missing. Tests replace the hooks.
 
+#include "xls/XlsTypes.h"
+
 #include <QString>
 
 #include <functional>
+#include <utility>
+
+// Raised when no viewer can be started for a saved workbook (no display, no
+// xdg-open, or it would not start). The workbook stays saved under FileName,
+// so a caller can tell the user where it is and carry on.
+class EWorkbookNotShown : public EWorkbookError {
+public:
+    EWorkbookNotShown(const QString &message, QString fileName)
+        : EWorkbookError(message), m_fileName(std::move(fileName))
+    {
+    }
+    QString className() const override { return QStringLiteral("EWorkbookNotShown"); }
+    bool inheritsFrom(const QString &name) const override
+    {
+        return name.compare(QStringLiteral("EWorkbookNotShown"), Qt::CaseInsensitive) == 0 ||
+               EWorkbookError::inheritsFrom(name);
+    }
+    const QString &FileName() const { return m_fileName; }
+
+private:
+    QString m_fileName;
+};
 
 using TShowWorkbookHook = std::function<void(const QString &fileName)>;
 using TPrintWorkbookHook = std::function<void(const QString &fileName, const QString &printer)>;

@@ -21,16 +21,19 @@ void UpdEmail(TOraCall &call)
     const QVariant email = call.In(QStringLiteral("PEMAIL"));
     const QString text = email.toString();
     if (text.size() > kEMailLength)
-        call.Fail(QStringLiteral("%1: the address text has %2 characters, at most %3 fit")
-                      .arg(call.ProcName())
-                      .arg(text.size())
-                      .arg(kEMailLength));
+        call.Refuse(QStringLiteral("Адреса клиента не помещаются: %1 знаков, допустимо не более %2")
+                        .arg(text.size())
+                        .arg(kEMailLength),
+                    QStringLiteral("The client's addresses do not fit: %1 characters, at most %2 are allowed")
+                        .arg(text.size())
+                        .arg(kEMailLength));
     if (id.isNull())
         call.Fail(QStringLiteral("%1: no client number").arg(call.ProcName()));
     call.Exec(QStringLiteral("UPDATE CLIENT SET E_MAIL = ? WHERE ID = ?"),
               {text.isEmpty() ? QVariant() : QVariant(text), id});
     if (call.RowsAffected() == 0)
-        call.Fail(QStringLiteral("%1: client %2 is not found").arg(call.ProcName(), id.toString()));
+        call.Refuse(QStringLiteral("Клиент %1 не найден").arg(id.toString()),
+                    QStringLiteral("Client %1 is not found").arg(id.toString()));
 }
 
 // The servicing lines of one client (PID_CLIENT of kind PWHO) in the period;

@@ -7,6 +7,10 @@
 
 #include "ora/OraSession.h"
 #include "ora/ProcRegistry.h"
+#include "rtl/Exception.h"
+#include "rtl/ServerRefusal.h"
+
+#include <QRegularExpression>
 
 #include <QTemporaryDir>
 
@@ -68,6 +72,28 @@ TEST_F(QelClientPacksTest, UpdEmailWritesTheTextAndRefusesUnknownClientsAndLongT
     EXPECT_THROW(UpdEmail(999999, QStringLiteral("a@x.ru")), std::exception);
     UpdEmail(id, QString());
     EXPECT_TRUE(Stored(id).isNull()) << "an empty list is stored as none";
+}
+
+// A refusal the user meets carries its reason in Russian and in English.
+TEST_F(QelClientPacksTest, UpdEmailRefusalsCarryBothLanguages)
+{
+    const int id = m_session->Select(QStringLiteral("SELECT MIN(ID) FROM CLIENT"), {}).Rows.value(0).value(0).toInt();
+    const auto refusal = [this](const QVariant &client, const QString &text) {
+        try {
+            UpdEmail(client, text);
+        } catch (const Exception &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    for (const QString &message : {refusal(999999, QStringLiteral("a@x.ru")), refusal(id, QString(101, u'a'))}) {
+        ASSERT_TRUE(message.contains(QStringLiteral("ORA-20001: "))) << message.toStdString();
+        const QString russian = UserErrorText(message, true);
+        const QString english = UserErrorText(message, false);
+        EXPECT_TRUE(russian.contains(QRegularExpression(QStringLiteral("[А-Яа-я]")))) << russian.toStdString();
+        EXPECT_FALSE(english.contains(QRegularExpression(QStringLiteral("[А-Яа-я]")))) << english.toStdString();
+        EXPECT_FALSE(english.startsWith(QStringLiteral("ORA-"))) << english.toStdString();
+    }
 }
 
 // Question numbers repeat across the forms: both question cursors number a

@@ -25,6 +25,13 @@ bool is(const QObject *component, const char *className)
 
 bool belowSpace(QChar c) { return c.unicode() < 33; }
 
+// Controls that show a field's value or a data set's rows: their text is
+// data, and writing it back would put the data set into edit state.
+bool dataBound(const QObject *component)
+{
+    return is(component, "TDBEdit") || is(component, "TDBMemo") || is(component, "TCustomDBGrid");
+}
+
 } // namespace
 
 // --- TComponentExt --------------------------------------------------------------
@@ -158,7 +165,7 @@ void TConrolExt::Apply()
 
 TConrolTxtExt::TConrolTxtExt(QObject *component, TTranslateFn translate) : TConrolExt(component, std::move(translate))
 {
-    if (m_tag == kNoTranslateTag || !HasText())
+    if (m_tag == kNoTranslateTag || !HasText() || dataBound(component))
         Unhook();
 }
 

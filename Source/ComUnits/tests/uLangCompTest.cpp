@@ -2,10 +2,13 @@
 
 #include "CoreATestSupport.h"
 #include "data/ClientDataSet.h"
+#include "data/DataSource.h"
 #include "data/Field.h"
 #include "rtl/Exception.h"
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/DBCtrls.h"
+#include "vcl/DBGrids.h"
 #include "vcl/Component.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
@@ -156,6 +159,40 @@ TEST_F(LangCompTest, HintsMenusActionsFieldsAndTheNoTranslateTag)
     if (ComponentsOf(ds).empty())
         GTEST_SKIP() << "fields are not listed as the data set's components";
     EXPECT_EQ(ds->FieldByName(QStringLiteral("SUMMA"))->DisplayLabel(), QStringLiteral("Summa"));
+}
+
+// Data-bound controls and grids show data: only their hints are translated,
+// their values are never handed over nor written back, and the data set
+// stays in browse state.
+TEST_F(LangCompTest, DataBoundControlsKeepTheirValuesAndTheDataSetStaysInBrowse)
+{
+    auto *ds = new TClientDataSet(owner.get());
+    ds->setObjectName(QStringLiteral("Clients"));
+    ds->FieldDefs().Add(QStringLiteral("ADDRESS"), ftString, 40);
+    ds->CreateDataSet();
+    ds->AppendRecord({QStringLiteral("Total")});
+    ds->First();
+    auto *source = new TDataSource(owner.get());
+    source->setObjectName(QStringLiteral("Source"));
+    source->SetDataSet(ds);
+    auto *edit = make<TDBEdit>("AddressEdit");
+    edit->SetDataSource(source);
+    edit->SetDataField(QStringLiteral("ADDRESS"));
+    edit->SetHint(QStringLiteral("Hint"));
+    auto *memo = make<TDBMemo>("AddressMemo");
+    memo->SetDataSource(source);
+    memo->SetDataField(QStringLiteral("ADDRESS"));
+    auto *grid = make<TDBGrid>("Grid");
+    grid->SetDataSource(source);
+    ASSERT_EQ(edit->Text(), QStringLiteral("Total"));
+    translate();
+
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("ADDRESS"))->AsString(), QStringLiteral("Total"));
+    EXPECT_EQ(edit->Text(), QStringLiteral("Total"));
+    EXPECT_EQ(memo->LinesList(), QStringList{QStringLiteral("Total")});
+    EXPECT_FALSE(pieces.contains(QStringLiteral("Total"))) << pieces.join(u'|').toStdString();
+    EXPECT_EQ(edit->Hint(), QStringLiteral("Podskazka"));
 }
 
 TEST_F(LangCompTest, HiddenTabSheetExclusionsAndFilter)

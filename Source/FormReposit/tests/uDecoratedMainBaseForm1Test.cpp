@@ -36,6 +36,9 @@
 
 namespace {
 
+// A workbook saved under this name that no viewer could show (none when empty).
+QString g_unshownWorkbook;
+
 // A report module that records what the window asked of it.
 struct TReportLog {
     QStringList Calls;
@@ -72,7 +75,11 @@ public:
     void GetName(QString &name) override { name = QStringLiteral("N"); }
     TDataSet *GetDataSet() override { return nullptr; }
     void Prepare() override {}
-    void Show() override { m_log->Calls << QStringLiteral("Show"); }
+    void Show() override
+    {
+        m_log->Calls << QStringLiteral("Show");
+        m_saved = g_unshownWorkbook;
+    }
     bool Execute(int index, int count) override
     {
         m_log->Calls << QStringLiteral("Execute(%1,%2)").arg(index).arg(count);
@@ -371,6 +378,26 @@ TEST_F(ReportWindowTest, ShowModeShowsOneAndExecutesSeveral)
     Run(w);
     EXPECT_EQ(m_log.Calls, (QStringList{QStringLiteral("Execute(1,2)"), QStringLiteral("Execute(2,2)")}));
     EXPECT_FALSE(w->Running());
+    w->Free();
+}
+
+// A shown report that no viewer could open names its saved workbook in the
+// run's summary; a shown report lists nothing.
+TEST_F(ReportWindowTest, ShowModeListsAWorkbookThatNoViewerOpened)
+{
+    auto *w = Make();
+    MarkRows(w, 1);
+    w->RepItemBox->SetChecked(0, true);
+    Run(w);
+    EXPECT_EQ(m_summaries, 0) << "a shown report leaves no summary";
+    g_unshownWorkbook = QStringLiteral("/tmp/qel-reports/Отчет один-1.xlsx");
+    Run(w);
+    const QString unshown = g_unshownWorkbook;
+    g_unshownWorkbook.clear();
+    EXPECT_EQ(m_summaries, 1);
+    const int heading = m_summaryText.indexOf(ResStr(rstrSavedReps));
+    ASSERT_GE(heading, 0) << m_summaryText.toStdString();
+    EXPECT_GT(m_summaryText.indexOf(unshown), heading);
     w->Free();
 }
 

@@ -8,8 +8,30 @@
 #include "vcl/StdCtrls.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
+
+// The drawn width of a line, tabs expanded to the memo's tab stops.
+int LineWidth(const QPlainTextEdit &memo, const QString &line)
+{
+    const QFontMetrics metrics = memo.fontMetrics();
+    const qreal tab = memo.tabStopDistance() > 0 ? memo.tabStopDistance() : 80;
+    qreal x = 0;
+    const QStringList parts = line.split(u'\t');
+    for (int i = 0; i < parts.size(); ++i) {
+        x += metrics.horizontalAdvance(parts[i]);
+        if (i + 1 < parts.size())
+            x = (std::floor(x / tab) + 1) * tab;
+    }
+    return static_cast<int>(std::ceil(x));
+}
 
 class TDastrelFileListForm : public TForm {
 public:
@@ -43,6 +65,26 @@ protected:
         Lines->SetWordWrap(false);
         Lines->SetScrollBars(ssBoth);
     }
+
+public:
+    // Result lines name whole paths: the window widens to its longest line,
+    // up to most of the screen; longer lines scroll sideways.
+    void FitWidthToLines()
+    {
+        auto *memo = qobject_cast<QPlainTextEdit *>(Lines->Widget());
+        if (!memo)
+            return;
+        int longest = 0;
+        for (const QString &line : Lines->LinesList())
+            longest = std::max(longest, LineWidth(*memo, line));
+        const int chrome = 2 * static_cast<int>(memo->document()->documentMargin()) + 2 * memo->frameWidth() +
+                           memo->verticalScrollBar()->sizeHint().width() + (Width() - ClientWidth()) + 8;
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const int limit = screen ? screen->availableGeometry().width() * 9 / 10 : 1200;
+        const int wanted = std::clamp(longest + chrome, ClientWidth(), std::max(limit, ClientWidth()));
+        if (wanted > ClientWidth())
+            SetClientSize(wanted, ClientHeight());
+    }
 };
 
 } // namespace
@@ -51,8 +93,10 @@ void ShowFileList1(TStrings *list, const QString &caption)
 {
     auto *form = CreateForm<TDastrelFileListForm>();
     form->SetCaption(caption);
-    if (list)
+    if (list) {
         form->Lines->SetLinesList(list->ToStringList());
+        form->FitWidthToLines();
+    }
     try {
         form->ShowModal();
     } catch (...) {

@@ -1,5 +1,8 @@
 #include "Dastrel/GridReport.h"
 
+#include "Pelmora/Pelmora.h"
+#include "rtl/Format.h"
+#include "vcl/Dialogs.h"
 #include "data/DataSet.h"
 #include "data/Field.h"
 #include "rtl/Exception.h"
@@ -109,6 +112,11 @@ QString RunGridReport(TDataSet *master, TDataSet *detail, const QString &masterH
     // Owner-only, under an unpredictable name in the private folder, until the program's next start.
     const QString fileName = NewPrivateTempFile(QStringLiteral("GridReport"), QStringLiteral(".xlsx"));
     book->SaveToFile(fileName);
-    ShowWorkbook(fileName);
+    try {
+        ShowWorkbook(fileName);
+    } catch (const EWorkbookNotShown &e) {
+        MessageBox(nullptr, Format(ResStr(rstr_fmtmsg_WorkbookNotShown), {e.FileName()}), ResStr(rstrNotification),
+                   MB_OK | MB_ICONINFORMATION);
+    }
     return fileName;
 }

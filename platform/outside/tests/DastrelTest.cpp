@@ -4,10 +4,12 @@
 #include "Dastrel/Dastrel.h"
 #include "Dastrel/EMailDialog.h"
 #include "Dastrel/GridDialogs.h"
+#include "Dastrel/GridReport.h"
 #include "Dastrel/Selection.h"
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
+#include "Pelmora/Pelmora.h"
 #include "rtl/Exception.h"
 #include "rtl/LongWork.h"
 #include "rtl/TempFolder.h"
@@ -16,11 +18,14 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestSupport.h"
+#include "vcl/testing/WindowChecks.h"
 #include "xls/ExcelHooks.h"
 #include "xls/Workbook.h"
 #include "xls/Worksheet.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -352,6 +357,31 @@ TEST_F(GridDialogTest, GridReportWritesVisibleColumnsAndRowsAndShowsTheWorkbook)
     QFile::remove(shown);
 }
 
+// Without a viewer the grid report says, in the user's language, where its
+// workbook is saved and that it stays until the next start; no English
+// technical text and no "?" of a missing translation.
+TEST_F(GridDialogTest, GridReportWithoutAViewerNamesTheSavedWorkbook)
+{
+    sink.SetDefaultAnswer(IDOK);
+    TMessageSinkScope scope(&sink);
+    const TShowWorkbookHook previous = SetShowWorkbookHook([](const QString &file) {
+        throw EWorkbookNotShown(QStringLiteral("ShowWorkbook: xdg-open is not installed"), file);
+    });
+    ForEachUserLanguage([&] {
+        sink.Clear();
+        QString saved;
+        EXPECT_NO_THROW(saved = RunGridReport(&ds, nullptr, QString(), QString(), QStringLiteral("Отчёт")));
+        ASSERT_EQ(sink.Count(), 1);
+        const QString text = sink.Last().Text;
+        EXPECT_TRUE(text.contains(saved)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("xdg-open")));
+        EXPECT_FALSE(text.startsWith(u'?'));
+        EXPECT_EQ(text.contains(QStringLiteral("next start")), GetUserAppLangId() == LANG_ENGLISH) << text.toStdString();
+        QFile::remove(saved);
+    });
+    SetShowWorkbookHook(previous);
+}
+
 // --- small windows and helpers ---------------------------------------------------
 
 TEST(DastrelWindows, FileListShowsTheLinesUnderTheCaption)
@@ -368,6 +398,32 @@ TEST(DastrelWindows, FileListShowsTheLinesUnderTheCaption)
     ShowFileList1(&list, QStringLiteral("Подготовлено к отправке"));
     EXPECT_EQ(caption, QStringLiteral("Подготовлено к отправке"));
     EXPECT_EQ(seen, list.ToStringList());
+}
+
+// A result line names a whole path: the list opens wide enough to show it
+// whole, and a line longer than the screen can be scrolled to sideways.
+TEST(DastrelWindows, FileListShowsWholePaths)
+{
+    const QString line =
+        QStringLiteral("Оборот\t<") + QStringLiteral("/home/operator/Отчеты/2026-11-03/Отчет_по_обслуживаниям_клиента.xlsx>");
+    const auto open = [](const QStringList &lines) {
+        TStringList list(lines);
+        std::tuple<bool, int, int> seen{true, -1, 0};
+        TModalHookScope hook([&](TCustomForm &form) {
+            auto *memo = qobject_cast<QPlainTextEdit *>(FindChildAs<TMemo>(&form, QStringLiteral("memoList"))->Widget());
+            seen = {memo->lineWrapMode() != QPlainTextEdit::NoWrap, memo->horizontalScrollBar()->maximum(),
+                    memo->fontMetrics().horizontalAdvance(lines.first())};
+            ClickButton(&form, QStringLiteral("btnClose"));
+            return form.ModalResult();
+        });
+        ShowFileList1(&list, QStringLiteral("Результаты"));
+        return seen;
+    };
+    const auto [wraps, hidden, width] = open({line});
+    EXPECT_FALSE(wraps);
+    ASSERT_GT(width, 560) << "a line wider than the list's first width";
+    EXPECT_EQ(hidden, 0) << "the path line is shown whole";
+    EXPECT_GT(std::get<1>(open({line, QString(400, u'x')})), 0) << "an overlong line scrolls sideways";
 }
 
 TEST(DastrelWindows, WaitWindowIsShownUntilFreed)

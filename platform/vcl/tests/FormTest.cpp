@@ -7,6 +7,7 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/TestSupport.h"
 #include "vcl/Translation.h"
+#include "vcl/testing/WindowChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -486,6 +487,24 @@ TEST(VclForm, ErrorsOfUserActionsBecomeErrorBoxes)
     EXPECT_EQ(sink.Count(), 1) << "EAbort shows nothing";
     // Called from code, the exception reaches the caller.
     EXPECT_THROW(button->Click(), EAbort);
+}
+
+// A server refusal that reaches the default handler shows only its reason,
+// in the user's language; other errors show their message as it stands.
+TEST(VclForm, DefaultHandlerShowsARefusalInTheUsersLanguage)
+{
+    TRecordingMessageSink sink;
+    sink.SetDefaultAnswer(IDOK);
+    TMessageSinkScope scope(&sink);
+    QStringList shown;
+    ForEachUserLanguage([&] {
+        Application()->HandleException(
+            Exception(QStringLiteral("ORA-20001: Клиент 7 не найден\nClient 7 is not found\nORA-06512: at \"QEL.P\"")));
+        shown << sink.Last().Text;
+    });
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Клиент 7 не найден"), QStringLiteral("Client 7 is not found")}));
+    Application()->HandleException(Exception(QStringLiteral("ORA-00942: table or view does not exist")));
+    EXPECT_EQ(sink.Last().Text, QStringLiteral("ORA-00942: table or view does not exist"));
 }
 
 TEST(VclForm, AnchorsFollowLaterResizesOfTheParent)

@@ -59,3 +59,42 @@ TEST(ExcelHooks, DefaultsExplainWhatIsMissing)
     if (!wayland.isNull())
         qputenv("WAYLAND_DISPLAY", wayland);
 }
+
+// Without a display or without xdg-open the workbook cannot be shown; the
+// error names the saved file, so a caller can tell the user where it is.
+TEST(ExcelHooks, AMissingViewerNamesTheSavedWorkbook)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("book.xlsx"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    const QByteArray path = qgetenv("PATH");
+    qunsetenv("WAYLAND_DISPLAY");
+    struct Case {
+        const char *Name;
+        const char *Display;
+    };
+    for (const Case &c : {Case{"no display", nullptr}, Case{"no xdg-open", ":99"}}) {
+        SCOPED_TRACE(c.Name);
+        if (c.Display)
+            qputenv("DISPLAY", c.Display);
+        else
+            qunsetenv("DISPLAY");
+        qputenv("PATH", QFile::encodeName(dir.path()));
+        try {
+            DefaultShowWorkbook(file);
+            ADD_FAILURE();
+        } catch (const EWorkbookNotShown &e) {
+            EXPECT_EQ(e.FileName(), file);
+            EXPECT_TRUE(e.inheritsFrom(QStringLiteral("EWorkbookError")));
+        }
+    }
+    qputenv("PATH", path);
+    if (display.isNull())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", display);
+    if (!wayland.isNull())
+        qputenv("WAYLAND_DISPLAY", wayland);
+}
