@@ -62,10 +62,13 @@ TConsoleWindow::TConsoleWindow(TConsoleHost &host, QWidget *parent) : QMainWindo
     setCentralWidget(central);
     connect(open, &QPushButton::clicked, this, [this] { OpenRow(m_services->currentRow()); });
     connect(m_services, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { OpenRow(m_services->row(item)); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { FocusMoved(now); });
+    m_focusFollower =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { FocusMoved(now); });
     BuildMenu();
     FitToServices();
 }
+
+TConsoleWindow::~TConsoleWindow() { disconnect(m_focusFollower); }
 
 // Opens wide enough for the longest service line, within most of the screen.
 void TConsoleWindow::FitToServices()

@@ -16,6 +16,9 @@ class TConsoleWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit TConsoleWindow(TConsoleHost &host, QWidget *parent = nullptr);
+    // Stops following the focus first: destroying the children moves it, and
+    // this window is no longer whole by then.
+    ~TConsoleWindow() override;
 
     // Opens the service of the list row; an error is shown in a box.
     void OpenRow(int row);
@@ -35,4 +38,5 @@ private:
     TConsoleHost &m_host;
     QListWidget *m_services = nullptr;
     QPointer<TCustomForm> m_active;
+    QMetaObject::Connection m_focusFollower;
 };
