@@ -11,6 +11,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionHeader>
 #include <QTabBar>
@@ -223,6 +225,43 @@ void CheckSpinBox(QAbstractSpinBox *spin, QStringList &out, const QWidget *windo
         out << Describe(spin, spin->text(), needed, QSize(room, shown.height()));
 }
 
+// The text field of a combo box: the room its style leaves beside the arrow,
+// less the line edit's own margins when it is editable.
+int ComboTextRoom(QComboBox *combo, const QRect &shown)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.currentText = combo->currentText();
+    QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    field &= shown;
+    if (const QLineEdit *edit = combo->lineEdit()) {
+        const QMargins margins = edit->textMargins();
+        return field.width() - margins.left() - margins.right() - 4;
+    }
+    return field.width();
+}
+
+// A combo box shows its chosen text in its field; a list the user picks from
+// shows each of its entries there in turn, so every entry must fit.
+void CheckComboBox(QComboBox *combo, const QRect &shown, QStringList &out)
+{
+    QStringList texts;
+    if (combo->isEditable())
+        texts << combo->currentText();
+    else
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+    const int room = ComboTextRoom(combo, shown);
+    for (const QString &text : texts) {
+        if (text.isEmpty())
+            continue;
+        const QSize needed(combo->fontMetrics().horizontalAdvance(text), combo->fontMetrics().height());
+        if (needed.width() > room || needed.height() > shown.height())
+            out << Describe(combo, text, needed, QSize(room, shown.height()));
+    }
+}
+
 void CheckTable(QTableView *table, QStringList &out)
 {
     QAbstractItemModel *model = table->model();
@@ -296,6 +335,8 @@ void CheckWidget(QWidget *widget, const QWidget *window, QStringList &out)
         CheckGroupBox(box, shown, out);
     else if (auto *spin = qobject_cast<QAbstractSpinBox *>(widget))
         CheckSpinBox(spin, out, window);
+    else if (auto *combo = qobject_cast<QComboBox *>(widget))
+        CheckComboBox(combo, shown, out);
     else if (auto *table = qobject_cast<QTableView *>(widget))
         CheckTable(table, out);
     else if (auto *bar = qobject_cast<QTabBar *>(widget))

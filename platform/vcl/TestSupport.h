@@ -42,8 +42,9 @@ bool SaveWindowPng(TControl *control, const QString &path);
 
 // The no-clipping check: every text a user reads in the window, that is the
 // texts of labels, buttons, check boxes, radio buttons, group boxes, the
-// values of date and number edits, the column titles of grids and the values
-// of their rows in view, is compared with the room the control shows it in
+// values of date and number edits, the chosen text of combo boxes (every
+// entry of a list the user picks from), the column titles of grids and the
+// values of their rows in view, is compared with the room the control shows it in
 // (its own rectangle cut by every parent), and page tabs with their
 // captions. Hidden controls are skipped.
 // Hidden windows are laid out first, as showing them would; nothing is shown.

@@ -5,7 +5,15 @@
 #include "vcl/Layouts.h"
 #include "vcl/StdCtrls.h"
 
+#include <QComboBox>
+#include <QLayout>
+
+#include <algorithm>
+
 namespace {
+
+// The gap between the scroller's parts.
+constexpr int kCloseSpacing = 2;
 
 int MonthsOf(TScrollPeriod period)
 {
@@ -25,6 +33,24 @@ int MonthsOf(TScrollPeriod period)
 bool IsMonthEnd(const QDate &date)
 {
     return date.day() == date.daysInMonth();
+}
+
+// The first panel around the control whose width the control's own width
+// follows from (one aligned left or right): the controls between fill it
+// (client, top or bottom aligned). None when the chain has no such panel.
+TControl *WidthHost(TControl *control, int &overhead)
+{
+    overhead = 0;
+    for (TControl *c = control; c && c->Parent(); c = c->Parent()) {
+        const TAlign align = c->Align();
+        if (align == alLeft || align == alRight)
+            return c == control ? nullptr : c;
+        if (align != alClient && align != alTop && align != alBottom)
+            return nullptr;
+        const QWidget *parent = c->Parent()->Widget();
+        overhead += parent->width() - parent->contentsRect().width();
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -88,12 +114,20 @@ TScrollDateTime::TScrollDateTime(QObject *owner, TWinControl *parent)
     m_periodBox = new TComboBox(this, this);
     m_periodBox->SetName(QStringLiteral("cbPeriod"));
     m_periodBox->SetStyle(csDropDownList);
-    // The arrows are as narrow as their sign allows; the pickers take the
-    // room their format needs (SetFormat), the period list that of its words.
-    for (TButton *arrow : {m_prior, m_next})
-        arrow->Widget()->setMaximumWidth(arrow->Widget()->fontMetrics().horizontalAdvance(QLatin1Char('>')) + 20);
-    QVBoxLayout *column = SetColumnLayout(this, 2);
+    // The report windows give the scroller a row of a 450-pixel panel: the
+    // arrows are narrow buttons, the parts sit close together, the pickers
+    // take the room their dates need (SetFormat) and the period list that of
+    // its longest word, so every word of the list reads whole. Where the row
+    // still needs more, the panel holding it is widened (WidenHostToFit).
+    for (TButton *arrow : {m_prior, m_next}) {
+        QWidget *button = arrow->Widget();
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(QLatin1Char('>')) + 10);
+    }
+    if (auto *box = qobject_cast<QComboBox *>(m_periodBox->Widget()))
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    QVBoxLayout *column = SetColumnLayout(this, 0);
     QHBoxLayout *row = MakeRow({m_prior, m_beginPicker, m_endPicker, m_next, m_periodBox});
+    row->setSpacing(kCloseSpacing);
     row->addStretch(1);
     column->addLayout(row);
     ApplyTexts();
@@ -120,6 +154,7 @@ void TScrollDateTime::ApplyTexts()
     m_periodBox->SetItemsList({text(OvxSource::Day, rstrDay), text(OvxSource::Month, rstrMonth),
                                text(OvxSource::Quarter, rstrQuarter), text(OvxSource::Year, rstrYar)});
     m_periodBox->SetItemIndex(index);
+    WidenHostToFit();
 }
 
 void TScrollDateTime::ShowRange()
@@ -174,6 +209,20 @@ void TScrollDateTime::SetFormat(const QString &format)
     shown.replace(QLatin1Char('*'), QLatin1Char(':'));
     m_beginPicker->SetFormat(shown);
     m_endPicker->SetFormat(shown);
+    WidenHostToFit();
+}
+
+void TScrollDateTime::WidenHostToFit()
+{
+    int overhead = 0;
+    TControl *host = WidthHost(this, overhead);
+    if (!host)
+        return;
+    if (QLayout *layout = Widget()->layout())
+        layout->activate();
+    const int needed = Widget()->minimumSizeHint().width() + overhead;
+    if (host->Width() < needed)
+        host->SetWidth(needed);
 }
 
 void TScrollDateTime::SetPeriod(TScrollPeriod period)

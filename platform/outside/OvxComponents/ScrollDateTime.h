@@ -49,6 +49,10 @@ private:
     QObject *SourceReferenceObject() const { return m_sources; }
     void SetSourceReferenceObject(QObject *object);
     void ApplyTexts();
+    // Widens the panel the scroller's width follows from (the first one
+    // aligned left or right around it), never narrows it, so that the whole
+    // row fits: a longer date format or period word needs more room.
+    void WidenHostToFit();
     void ShowRange();
     void PickerChanged();
     void PeriodChosen();

@@ -7,6 +7,7 @@
 #include "Dastrel/GridDialogs.h"
 #include "OutsideLib.h"
 #include "OvxComponents/Edits.h"
+#include "OvxComponents/LocaleFormats.h"
 #include "OvxComponents/ReportSettings.h"
 #include "OvxComponents/ScrollDateTime.h"
 #include "Pelmora/Pelmora.h"
@@ -134,15 +135,26 @@ TEST(WindowReadability, ReportSettingsKeepsTheExtraHeightForTheHostsControls)
     });
 }
 
-TEST(WindowReadability, DateRangeScrollerShowsTheSeconds)
+// The scroller as the report windows hold it: in the " Период " box of a
+// right-aligned panel of 450 pixels, 63 high, with the format of the user's
+// locale. Both dates with their seconds and every period word of the list
+// must be readable; the panel is widened where the row needs it.
+TEST(WindowReadability, DateRangeScrollerShowsTheSecondsAndEveryPeriod)
 {
     ForEachUserLanguage([] {
         TForm form;
         form.SetName(QStringLiteral("ScrollDateTimeHost"));
-        auto *scroller = new TScrollDateTime(&form, &form);
-        scroller->SetFormat(QStringLiteral("dd-MM-yyyy HH*mm*ss"));
+        form.SetClientSize(600, 63);
+        auto *panel = new TPanel(&form, &form);
+        panel->SetAlign(alRight);
+        panel->SetWidth(450);
+        auto *box = new TGroupBox(&form, panel);
+        box->SetAlign(alClient);
+        box->SetCaption(QStringLiteral(" Период "));
+        auto *scroller = new TScrollDateTime(&form, box);
+        scroller->SetAlign(alClient);
+        scroller->SetFormat(GetLocaleDateTimeFormat());
         scroller->SetRange(QDateTime(QDate(2026, 12, 28), QTime(0, 0)), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
-        form.SetClientSize(800, 60);
         ExpectNothingClipped(&form);
     });
 }
