@@ -4,6 +4,7 @@
 
 #include "data/Field.h"
 #include "ora/OraDataSet.h"
+#include "vcl/DBGrids.h"
 
 void TSelectServ::CreateComponents()
 {
@@ -30,4 +31,29 @@ void TSelectServ::FormShow(QObject *sender)
 {
     TSelectBaseFrm::FormShow(sender);
     ShapeSingleMode(this);
+    if (FMultiSelect)
+        BindMarking();
+}
+
+// The query makes its RCHECK field only when it opens, after the window's
+// grid set-up has looked for it, so the grid got no marking handlers there.
+// They are given here, once the mark column shows: a click on a mark cell and
+// Space toggle the row; a double click toggles its row once, wherever it
+// lands (on the mark cell its first click has done so already).
+void TSelectServ::BindMarking()
+{
+    if (!DBGrid1->OnKeyDown)
+        DBGrid1->OnKeyDown = TKeyEvent(this, [this](QObject *s, quint16 &key, TShiftState shift) { GridKeyDown(s, key, shift); });
+    if (!DBGrid1->OnCellClick)
+        DBGrid1->OnCellClick = TDBGridClickEvent(this, [this](TColumn *column) {
+            if (column && column->Field() && HasRecords())
+                DoCheckIfNeed(column->Field());
+        });
+    if (!DBGrid1->OnDblClick)
+        DBGrid1->OnDblClick = TNotifyEvent(this, [this](QObject *) {
+            const TField *field = DBGrid1->SelectedField();
+            const bool onMark = field && field->FieldName().compare(RCheckFld(), Qt::CaseInsensitive) == 0;
+            if (!onMark && HasRecords())
+                SetRCheck(Query());
+        });
 }

@@ -15,4 +15,7 @@ public:
 protected:
     void CreateComponents() override;
     void FormShow(QObject *sender) override;
+
+private:
+    void BindMarking();
 };

@@ -32,12 +32,17 @@ set(COMDBFORM_TESTS_pickers
   tests/uSelectBaseFrmTest.cpp
   tests/PosPickersTest.cpp
   tests/OtherPickersTest.cpp
+  tests/uSelectServTest.cpp
   tests/CardClientPickersTest.cpp
   tests/QuestionPickerTest.cpp
   tests/ConditionDialogTest.cpp
   uPickerExports.cpp
 )
-set(COMDBFORM_TESTLINK_pickers ComDBFormCore qel_server qel_vcl_testing ${CMAKE_DL_LIBS})
+# The grids' tests press keys and click through Qt's own input path (QTest).
+if(QEL_BUILD_TESTS)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+endif()
+set(COMDBFORM_TESTLINK_pickers ComDBFormCore qel_server qel_vcl_testing Qt6::Test ${CMAKE_DL_LIBS})
 # The static layers' symbols stay inside the library: a unique (STB_GNU_UNIQUE)
 # symbol of the standard library coming from them (std::make_shared's tag)
 # would otherwise keep the library from ever unloading.
