@@ -6,6 +6,7 @@
 #include "vcl/StdCtrls.h"
 
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLayout>
 
 #include <algorithm>
@@ -47,7 +48,9 @@ TControl *WidthHost(TControl *control, int &overhead)
             return c == control ? nullptr : c;
         if (align != alClient && align != alTop && align != alBottom)
             return nullptr;
-        const QWidget *parent = c->Parent()->Widget();
+        // A group box sets the margins of its frame and title when polished.
+        QWidget *parent = c->Parent()->Widget();
+        parent->ensurePolished();
         overhead += parent->width() - parent->contentsRect().width();
     }
     return nullptr;
@@ -207,8 +210,17 @@ void TScrollDateTime::SetFormat(const QString &format)
     // "*" stands for the time separator in the system's formats.
     QString shown = format;
     shown.replace(QLatin1Char('*'), QLatin1Char(':'));
-    m_beginPicker->SetFormat(shown);
-    m_endPicker->SetFormat(shown);
+    for (TDateTimePicker *picker : {m_beginPicker, m_endPicker}) {
+        picker->SetFormat(shown);
+        // Qt keeps the size a date edit computed for its former format; a
+        // new special text (the same one) drops it, and asking for the size
+        // hint again renews the minimum the layout reads with it.
+        if (auto *edit = qobject_cast<QDateTimeEdit *>(picker->Widget())) {
+            edit->setSpecialValueText(edit->specialValueText());
+            (void)edit->sizeHint();
+            edit->updateGeometry();
+        }
+    }
     WidenHostToFit();
 }
 
@@ -218,8 +230,11 @@ void TScrollDateTime::WidenHostToFit()
     TControl *host = WidthHost(this, overhead);
     if (!host)
         return;
-    if (QLayout *layout = Widget()->layout())
+    // The row's sizes as they are now, not as the layout cached them.
+    if (QLayout *layout = Widget()->layout()) {
+        layout->invalidate();
         layout->activate();
+    }
     const int needed = Widget()->minimumSizeHint().width() + overhead;
     if (host->Width() < needed)
         host->SetWidth(needed);
