@@ -4,7 +4,7 @@ BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build demo test test-asan bench package clean
+.PHONY: deps build demo test test-asan bench package pictures clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -38,6 +38,10 @@ package: build
 
 bench: build
 	bash scripts/bench.sh $(BUILD)
+
+# Pictures of every window in every mode, page and language: $(BUILD)/pictures.
+pictures: build
+	bash scripts/window-pictures.sh $(BUILD)/pictures $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN)

@@ -11,6 +11,7 @@
 #include "rtl/IniFile.h"
 #include "vcl/CheckLst.h"
 #include "vcl/Menus.h"
+#include "OvxComponents/ReportSettings.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <QDir>
@@ -191,6 +192,14 @@ TEST_F(RegionalWindowTest, NothingIsClipped)
     ForEachUserLanguage([this] {
         auto *w = Make();
         ExpectNothingClipped(w);
+        w->MainPageControl->SetActivePageIndex(1);
+        // Every output mode the window allows shows its own settings rows.
+        for (int mode : {rmdPreview, rmdSave, rmdByEmail}) {
+            if (!w->ReportSettings1->ModeAllowed(mode))
+                continue;
+            w->ReportSettings1->SetMode(mode);
+            ExpectNothingClipped(w, QStringLiteral("mode%1").arg(mode));
+        }
         w->Free();
     });
 }

@@ -28,6 +28,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
+#include "OvxComponents/ReportSettings.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <QImage>
@@ -453,6 +454,13 @@ TEST_F(AmountWindowTest, NothingIsClipped)
         for (int page = 0; page < kAmountReportCount; ++page) {
             w->SetActiveParamPage(page);
             ExpectNothingClipped(w);
+        }
+        // Every output mode the window allows shows its own settings rows.
+        for (int mode : {rmdPreview, rmdSave, rmdByEmail}) {
+            if (!w->ReportSettings1->ModeAllowed(mode))
+                continue;
+            w->ReportSettings1->SetMode(mode);
+            ExpectNothingClipped(w, QStringLiteral("mode%1").arg(mode));
         }
         w->Free();
     });

@@ -382,8 +382,13 @@ TEST_F(CardsWindowTest, NothingIsClipped)
             w->SetActiveParamPage(page);
             ExpectNothingClipped(w);
         }
-        w->ReportSettings1->SetMode(rmdByEmail);
-        ExpectNothingClipped(w);
+        // Every output mode the window allows shows its own settings rows.
+        for (int mode : {rmdPreview, rmdSave, rmdByEmail}) {
+            if (!w->ReportSettings1->ModeAllowed(mode))
+                continue;
+            w->ReportSettings1->SetMode(mode);
+            ExpectNothingClipped(w, QStringLiteral("mode%1").arg(mode));
+        }
         w->Free();
     });
 }

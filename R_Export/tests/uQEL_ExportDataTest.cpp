@@ -570,6 +570,13 @@ TEST_F(ExportWindowTest, NothingIsClipped)
             w->SetActiveParamPage(page);
             ExpectNothingClipped(w);
         }
+        // Every output mode the window allows shows its own settings rows.
+        for (int mode : {rmdPreview, rmdSave, rmdByEmail}) {
+            if (!w->ReportSettings1->ModeAllowed(mode))
+                continue;
+            w->ReportSettings1->SetMode(mode);
+            ExpectNothingClipped(w, QStringLiteral("mode%1").arg(mode));
+        }
         w->Free();
     });
 }

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QScopeGuard>
+#include <QSet>
+#include <QTabWidget>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -24,34 +26,71 @@ QString WindowName(const QWidget *window)
     return QString::fromLatin1(window->metaObject()->className());
 }
 
-void SaveForViewing(QWidget *window)
+// The pages in view: the current page of every page control the user sees,
+// outermost first, so that each page of a window gets a picture of its own.
+QStringList PagesInView(QWidget *window)
+{
+    QStringList pages;
+    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+        QWidget *page = tabs->currentWidget();
+        if (!page || !tabs->isVisibleTo(window) || tabs->count() < 2)
+            continue;
+        const TControl *control = FindControl(page);
+        pages << (control && !control->Name().isEmpty() ? control->Name() : page->objectName());
+    }
+    pages.removeAll(QString());
+    return pages;
+}
+
+// A file name part without characters a file name or a shell stumbles on.
+QString FileNamePart(const QString &text)
+{
+    QString part;
+    for (const QChar c : text)
+        part += c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') ? c : QLatin1Char('_');
+    return part;
+}
+
+void SaveForViewing(QWidget *window, const QString &view)
 {
     const QString folder = qEnvironmentVariable("QEL_WINDOW_PNG_DIR");
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    const QString name = WindowName(window);
-    const QString language = *g_language ? QString::fromLatin1(g_language) : QStringLiteral("any");
-    SaveWindowPng(window, QDir(folder).filePath(name + QLatin1Char('-') + language + QStringLiteral(".png")));
+    QStringList parts{WindowName(window)};
+    parts << PagesInView(window);
+    if (!view.isEmpty())
+        parts << view;
+    parts << (*g_language ? QString::fromLatin1(g_language) : QStringLiteral("any"));
+    const QString stem = FileNamePart(parts.join(QLatin1Char('-')));
+    // A window checked twice in the same view within one run keeps both
+    // pictures.
+    static QSet<QString> saved;
+    QString name = stem;
+    for (int copy = 2; saved.contains(name); ++copy)
+        name = stem + QLatin1Char('-') + QString::number(copy);
+    saved.insert(name);
+    SaveWindowPng(window, QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 } // namespace
 
-void ExpectNothingClipped(QWidget *window)
+void ExpectNothingClipped(QWidget *window, const QString &view)
 {
     ASSERT_NE(window, nullptr) << "ExpectNothingClipped: no window";
+    SCOPED_TRACE(view.isEmpty() ? std::string("default view") : "view " + view.toStdString());
     const QStringList clipped = ClippedTexts(window);
-    SaveForViewing(window);
+    SaveForViewing(window, view);
     for (const QString &line : clipped)
         ADD_FAILURE() << "clipped in " << WindowName(window).toStdString() << ": " << line.toStdString();
     for (const QString &line : OverlappingControls(window))
         ADD_FAILURE() << "overlapping in " << WindowName(window).toStdString() << ": " << line.toStdString();
 }
 
-void ExpectNothingClipped(TControl *window)
+void ExpectNothingClipped(TControl *window, const QString &view)
 {
     ASSERT_NE(window, nullptr) << "ExpectNothingClipped: no window";
-    ExpectNothingClipped(window->Widget());
+    ExpectNothingClipped(window->Widget(), view);
 }
 
 void ForEachUserLanguage(const std::function<void()> &check)

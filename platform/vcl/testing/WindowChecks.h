@@ -11,22 +11,29 @@
 // ExpectNothingClipped fails the test (without stopping it) once per text
 // that does not fit where it is shown: captions of labels, buttons, check
 // boxes, radio buttons and group boxes, the values of date and number edits,
-// grid column titles and the grid values in view (see ClippedTexts in
+// the entries of combo boxes, grid column titles and the grid values in view (see ClippedTexts in
 // vcl/TestSupport.h), and once per pair of visible sibling controls drawn
 // over each other (OverlappingControls). Hidden controls are skipped; a hidden window is laid
 // out, not shown. Check each state that shows other controls (a mode, a
 // page) after switching to it.
 //
-// With QEL_WINDOW_PNG_DIR set, each checked window is also saved there as
-// <objectName>-<ru|en>.png, to look at.
+// With QEL_WINDOW_PNG_DIR set, each checked window is also saved there, to
+// look at, as <name>[-<page>...][-<view>]-<ru|en>.png: the window's name, the
+// current page of every page control in view, the view the test names (an
+// output mode, say) and the language; a name met again in the same run gets
+// "-2", "-3", ... (scripts/window-pictures.sh takes them all).
+
+#include <QString>
 
 #include <functional>
 
 class QWidget;
 class TControl;
 
-void ExpectNothingClipped(QWidget *window);
-void ExpectNothingClipped(TControl *window);
+// `view` names the state checked when pages alone do not tell it (an output
+// mode, a filter); it appears in the failure trace and the picture's name.
+void ExpectNothingClipped(QWidget *window, const QString &view = QString());
+void ExpectNothingClipped(TControl *window, const QString &view = QString());
 
 // Runs `check` once with Russian and once with English as the user's
 // language (the language package's choice and Qt's own texts); the language
