@@ -4,11 +4,13 @@
 # plug-in deliverable present with a script scripts/demo/<Deliverable>.qel,
 # runs that script in the host console (offscreen) with its output in
 # build/demo/out/<Deliverable>/. With no such deliverable the console lists the
-# services it finds.
+# services it finds. QEL_DEMO_DIR puts the database and the output elsewhere
+# than build/demo (the quiet-demo test does).
 set -euo pipefail
 BUILD=${1:-build}
 BIN="$BUILD/bin"
 SRC="$(cd "$(dirname "$0")/.." && pwd)"
+DEMO="${QEL_DEMO_DIR:-$BUILD/demo}"
 
 echo "Libraries and programs built into $BIN:"
 for f in "$BIN"/*.so "$BIN"/qel-*; do
@@ -22,7 +24,7 @@ if [ -d "$BIN/ReportTemplates" ]; then
   done
 fi
 
-DB="$BUILD/demo/qel-demo.db"
+DB="$DEMO/qel-demo.db"
 mkdir -p "$(dirname "$DB")"
 rm -f "$DB"
 "$BIN/qel-server" init "$DB" --demo
@@ -32,7 +34,7 @@ echo "Demo database: $DB"
 [ -x "$BIN/qel-console" ] || exit 0
 DB="$(cd "$(dirname "$DB")" && pwd)/$(basename "$DB")"
 CONSOLE="$(cd "$BIN" && pwd)/qel-console"
-OUT="$BUILD/demo/out"
+OUT="$DEMO/out"
 ran=0
 for deliverable in Qel_Pos Qel_Cards Qel_Amount QEL_ExportData; do
   script="$SRC/scripts/demo/$deliverable.qel"
