@@ -834,6 +834,32 @@ TEST_F(PosWindowTest, NothingIsClipped)
     });
 }
 
+// The window's own dialogs, the contract discount and the group's firm, as
+// their actions open them, in both languages.
+TEST_F(PosWindowTest, TheDialogsClipNothing)
+{
+    const QVariant group = m_session->Select(QStringLiteral("SELECT MIN(ID) FROM POS_GROUP WHERE ID_FIRM IS NOT NULL"), {})
+                               .Rows.value(0).value(0);
+    ForEachUserLanguage([&] {
+        auto *w = Make();
+        int checked = 0;
+        m_dialog = [&checked](TCustomForm &form) {
+            ExpectNothingClipped(&form);
+            ++checked;
+            return mrCancel;
+        };
+        ASSERT_TRUE(w->OraQuery1->Locate(QStringLiteral("ID"), 2));
+        w->acUpdPercentExecute(nullptr);
+        SwitchMode(w, true);
+        ASSERT_TRUE(w->V_POSGROUP->Locate(QStringLiteral("ID"), group));
+        w->acBankPropExecute(nullptr);
+        m_dialog = nullptr;
+        EXPECT_EQ(checked, 2);
+        w->Free();
+    });
+    m_session->Rollback();
+}
+
 } // namespace
 
 // The actions of the lists (conditions, group members, contract discounts, the
