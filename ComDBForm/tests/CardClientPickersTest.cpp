@@ -106,7 +106,7 @@ TEST_F(CardClientPickersTest, CardDetailPanelStartsCollapsedUnderItsCaptionStrip
         EXPECT_FALSE(strip->Expanded());
         EXPECT_FALSE(picker->PanelCrd_DetailBody->Visible()) << "the figures are hidden while collapsed";
         EXPECT_LE(picker->PanelCrd_Detail1->Height(), strip->Height() + 4) << "only the strip shows";
-        ExpectNothingClipped(picker);
+        ExpectNothingClipped(picker, QStringLiteral("collapsed"));
 
         strip->ControlButton->Click();
         EXPECT_TRUE(strip->Expanded());
@@ -116,7 +116,7 @@ TEST_F(CardClientPickersTest, CardDetailPanelStartsCollapsedUnderItsCaptionStrip
         EXPECT_EQ(picker->DBEditQelTypeName->Text(), picker->vtCards->FieldByName(QStringLiteral("clcQEL_TYPE_NAME"))->AsString());
         EXPECT_EQ(picker->DBEdit1->Text(), picker->vtCards->FieldByName(QStringLiteral("CURRENT_BONUS"))->DisplayText());
         EXPECT_EQ(picker->DBEdit2->Text(), picker->vtCards->FieldByName(QStringLiteral("MAX_BONUS"))->DisplayText());
-        ExpectNothingClipped(picker);
+        ExpectNothingClipped(picker, QStringLiteral("expanded"));
         picker->Free();
     });
 }

@@ -313,7 +313,7 @@ TEST_F(OtherPickersTest, NothingClippedInEitherLanguage)
     const auto check = [](TSelectBaseFrm *picker) {
         if (!picker->Query()->Active())
             picker->Query()->Open();
-        ExpectNothingClipped(picker);
+        ExpectNothingClipped(picker, picker->MultiSelect() ? QStringLiteral("multi") : QStringLiteral("single"));
         picker->Free();
     };
     ForEachUserLanguage([&] {

@@ -298,11 +298,11 @@ TEST_F(PosPickersTest, NothingClippedInEitherLanguage)
         for (bool multi : {true, false}) {
             auto *to = Create<TSelectTO>(nullptr, multi, kSchema, m_session.get());
             to->OraQuery1->Open();
-            ExpectNothingClipped(to);
+            ExpectNothingClipped(to, multi ? QStringLiteral("multi") : QStringLiteral("single"));
             to->Free();
             auto *trm = Create<TSelectTRM>(nullptr, multi, kSchema, m_session.get());
             trm->OraQuery1->Open();
-            ExpectNothingClipped(trm);
+            ExpectNothingClipped(trm, multi ? QStringLiteral("multi") : QStringLiteral("single"));
             trm->Free();
         }
         auto *groups = Create<TSelectGrpTO1>(nullptr, true, kSchema, m_session.get());
