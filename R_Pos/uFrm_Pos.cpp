@@ -277,6 +277,11 @@ void TFrm_Pos::CreateItemLists()
     rgPOSBelonging->SetItemsList({QStringLiteral("Свои"), QStringLiteral("Чужие"), QStringLiteral("Все")});
     rgPOSBelonging->SetItemIndex(2);
     rgPOSBelonging->OnClick = TNotifyEvent(this, &TFrm_Pos::rgPOSBelongingClick);
+    // Its three choices stand in one row: the group is as high as its title,
+    // frame and that row (a radio button's row is 20 high), not the default
+    // height of a radio group, which left an empty band across the list page.
+    const QMargins frame = rgPOSBelonging->Widget()->contentsMargins();
+    rgPOSBelonging->SetHeight(frame.top() + frame.bottom() + 24);
 
     ToolBarPos = MarkToolBar(TS_POS, "ToolBarPos", {&ToolButton1, &ToolButton2, &ToolButton3}, {"ToolButton1", "ToolButton2", "ToolButton3"});
     ToolButton1->OnClick = TNotifyEvent(this, &TFrm_Pos::ToolButton1Click);

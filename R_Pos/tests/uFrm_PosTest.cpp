@@ -834,6 +834,19 @@ TEST_F(PosWindowTest, NothingIsClipped)
     });
 }
 
+// The belonging choice is one row of three: its group is no higher than its
+// title, frame and that row (it had a radio group's default height, an empty
+// band across the list page).
+TEST_F(PosWindowTest, TheBelongingChoiceTakesOneRow)
+{
+    auto *w = Make();
+    const QWidget *box = w->rgPOSBelonging->Widget();
+    EXPECT_LE(w->rgPOSBelonging->Height(), box->contentsMargins().top() + box->contentsMargins().bottom() + 24);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(w->rgPOSBelonging->Buttons(i)->Top(), w->rgPOSBelonging->Buttons(0)->Top()) << i;
+    w->Free();
+}
+
 // The window's own dialogs, the contract discount and the group's firm, as
 // their actions open them, in both languages.
 TEST_F(PosWindowTest, TheDialogsClipNothing)
