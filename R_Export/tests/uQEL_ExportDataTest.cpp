@@ -545,7 +545,11 @@ TEST_F(LayoutTest, TheLayoutDialogsClipNothing)
     ForEachUserLanguage([this] {
         auto *w = Make();
         m_edit = [](TfrmEditFieldStructureExportDataFile &e) {
-            ExpectNothingClipped(&e);
+            // The length page of a number field and that of a text field.
+            for (TTabSheet *page : {e.tsNumber, e.tsChar}) {
+                e.pcLength->SetActivePage(page);
+                ExpectNothingClipped(&e);
+            }
             return TModalResult(mrCancel);
         };
         m_layout = [](TfrmStrExportDataFile &d) {
