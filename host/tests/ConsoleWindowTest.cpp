@@ -97,6 +97,7 @@ TEST(ConsoleWindow, TextsFollowTheUsersLanguageAndTheListShowsWhole)
         auto *list = window.findChild<QListWidget *>(QStringLiteral("lstServices"));
         window.show();
         QApplication::processEvents();
+        ExpectNothingClipped(&window);
         for (int i = 0; i < list->count(); ++i) {
             const QRect row = list->visualItemRect(list->item(i));
             EXPECT_LE(row.left() + list->fontMetrics().horizontalAdvance(list->item(i)->text()) + list->iconSize().width(),
