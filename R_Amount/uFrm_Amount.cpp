@@ -73,12 +73,13 @@ const TReportDecl kCatalogue[kAmountReportCount] = {
 };
 
 // The box captions of the parameter pages where they differ from the
-// catalogue (page 11's is stored without its first letter).
+// catalogue. Page 11's was kept without its first letter ("екущий ..."),
+// which a user reads as a cut text; it carries the report's whole name.
 const char *const kPageCaptions[kAmountReportCount] = {
     "Оборот по обслуживанию", "Оборот по услугам", "Оборот по картам", "Оборот по бонусным картам", "Оборот по ТО",
     "Карты", "Необслуженные карты", "Активность карт", "Количество транзакций",
     "Бонусы по картам и анкетные данные клиентов", "Дифференциация клиентов по наличию транзакций Qel",
-    "екущий остаток на картах ЧЛ"};
+    "Текущий остаток на картах ЧЛ"};
 
 template <typename T>
 T *Make(QObject *owner, TWinControl *parent, const char *name, const QString &caption = QString())

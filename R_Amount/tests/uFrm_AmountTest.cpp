@@ -28,6 +28,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/TestSupport.h"
 #include "OvxComponents/ReportSettings.h"
 #include "vcl/testing/WindowChecks.h"
 
@@ -443,6 +444,17 @@ TEST_F(AmountWindowTest, TranslationLeavesTheClientsDataAlone)
         EXPECT_EQ(w->DBMemoAddress->LinesList().join(u'\n'), address);
         w->Free();
     });
+}
+
+// Every parameter page's box names its report whole: page 11's caption had
+// lost its first letter ("екущий остаток на картах ЧЛ").
+TEST_F(AmountWindowTest, ParameterPageCaptionsNameTheirReportWhole)
+{
+    auto *w = Make();
+    // The box and the report list show the name through the same translation.
+    auto *box = FindChildAs<TGroupBox>(w, QStringLiteral("GroupBoxRep11"));
+    EXPECT_EQ(box->Caption(), w->RepItemBox->Items()->Strings(11));
+    w->Free();
 }
 
 TEST_F(AmountWindowTest, NothingIsClipped)
