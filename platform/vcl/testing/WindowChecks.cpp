@@ -96,7 +96,15 @@ void ExpectNothingClipped(TControl *window, const QString &view)
 void ForEachUserLanguage(const std::function<void()> &check)
 {
     const int previous = GetUserAppLangId();
-    auto restore = qScopeGuard([previous] {
+    // The user's locale (dates, numbers) follows the language as it does in a
+    // program started with QEL_LANG, so each pass shows that user's formats.
+    const bool hadLang = qEnvironmentVariableIsSet("QEL_LANG");
+    const QByteArray previousLang = qgetenv("QEL_LANG");
+    auto restore = qScopeGuard([previous, hadLang, previousLang] {
+        if (hadLang)
+            qputenv("QEL_LANG", previousLang);
+        else
+            qunsetenv("QEL_LANG");
         // Back to the setting when it gives the language in force before;
         // otherwise that language was chosen explicitly.
         SetUserAppLangId(0);
@@ -106,6 +114,7 @@ void ForEachUserLanguage(const std::function<void()> &check)
         g_language = "";
     });
     for (const auto &[id, code] : {std::pair{LANG_RUSSIAN, "ru"}, std::pair{LANG_ENGLISH, "en"}}) {
+        qputenv("QEL_LANG", code);
         SetUserAppLangId(id);
         FollowUserLanguage();
         g_language = code;

@@ -36,7 +36,8 @@ void ExpectNothingClipped(QWidget *window, const QString &view = QString());
 void ExpectNothingClipped(TControl *window, const QString &view = QString());
 
 // Runs `check` once with Russian and once with English as the user's
-// language (the language package's choice and Qt's own texts); the language
+// language (the language package's choice, Qt's own texts and, under the C
+// locale, the user's formats of dates and numbers: QEL_LANG); the language
 // in force before is put back afterwards, also when `check` throws.
 // Failures inside carry the language in their trace.
 void ForEachUserLanguage(const std::function<void()> &check);
