@@ -23,6 +23,9 @@ void TSelectServ::CreateComponents()
                             {QStringLiteral("Caption"), QStringLiteral("[№ Услуги] Название")},
                             {QStringLiteral("MEASUREMENT"), QStringLiteral("Ед. измерения")}});
         ds->FieldByName(QStringLiteral("RCHECK"))->SetVisible(FMultiSelect);
+        // The columns in the order given: mark, "[№ Услуги] Название", unit.
+        // The calculated caption comes last among the query's fields.
+        ds->FieldByName(QStringLiteral("Caption"))->SetIndex(ds->FieldByName(QStringLiteral("RCHECK"))->Index() + 1);
     });
     DBGrid1 = AddPickerGrid(this, "DBGrid1", QStringLiteral("Услуги"));
 }

@@ -119,6 +119,22 @@ TEST_F(SelectServTest, ADoubleClickTicksItsRowOnceWhereverItLands)
     EXPECT_EQ(got.size(), 1);
 }
 
+// The grid shows the mark, "[№ Услуги] Название" and the unit, in this order
+// (the calculated caption came last, after the unit).
+TEST_F(SelectServTest, ColumnsComeInTheirOrder)
+{
+    QStringList shown;
+    TModalHookScope hook([&](TCustomForm &form) {
+        auto &picker = static_cast<TSelectServ &>(form);
+        for (int i = 0; i < picker.DBGrid1->FieldCount(); ++i)
+            shown << picker.DBGrid1->Fields(i)->FieldName();
+        return mrCancel;
+    });
+    TDBItemList list;
+    EXPECT_FALSE(GetSRVList(m_session.get(), kSchema, &list));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("RCHECK"), QStringLiteral("Caption"), QStringLiteral("MEASUREMENT")}));
+}
+
 // In single mode the mark column is hidden: Space ticks nothing, and a double
 // click picks the row it lands on.
 TEST_F(SelectServTest, SingleModeDoubleClickPicksTheRow)
