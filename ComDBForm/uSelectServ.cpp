@@ -22,10 +22,14 @@ void TSelectServ::CreateComponents()
         ShowOnlyFields(ds, {{QStringLiteral("RCHECK"), QStringLiteral("Выбор")},
                             {QStringLiteral("Caption"), QStringLiteral("[№ Услуги] Название")},
                             {QStringLiteral("MEASUREMENT"), QStringLiteral("Ед. измерения")}});
-        ds->FieldByName(QStringLiteral("RCHECK"))->SetVisible(FMultiSelect);
+        TField *mark = ds->FieldByName(QStringLiteral("RCHECK"));
+        mark->SetVisible(FMultiSelect);
+        // The mark column as narrow as the window base makes it ("В отчет");
+        // the query's text constant would make it as wide as a name.
+        mark->SetDisplayWidth(7);
         // The columns in the order given: mark, "[№ Услуги] Название", unit.
         // The calculated caption comes last among the query's fields.
-        ds->FieldByName(QStringLiteral("Caption"))->SetIndex(ds->FieldByName(QStringLiteral("RCHECK"))->Index() + 1);
+        ds->FieldByName(QStringLiteral("Caption"))->SetIndex(mark->Index() + 1);
     });
     DBGrid1 = AddPickerGrid(this, "DBGrid1", QStringLiteral("Услуги"));
 }

@@ -120,7 +120,7 @@ TEST_F(SelectServTest, ADoubleClickTicksItsRowOnceWhereverItLands)
 }
 
 // The grid shows the mark, "[№ Услуги] Название" and the unit, in this order
-// (the calculated caption came last, after the unit).
+// (the calculated caption came last, after the unit), the mark narrow.
 TEST_F(SelectServTest, ColumnsComeInTheirOrder)
 {
     QStringList shown;
@@ -128,6 +128,8 @@ TEST_F(SelectServTest, ColumnsComeInTheirOrder)
         auto &picker = static_cast<TSelectServ &>(form);
         for (int i = 0; i < picker.DBGrid1->FieldCount(); ++i)
             shown << picker.DBGrid1->Fields(i)->FieldName();
+        // The mark column is narrow: no wider than its title needs.
+        EXPECT_LE(picker.Query()->FieldByName(QStringLiteral("RCHECK"))->DisplayWidth(), 7);
         return mrCancel;
     });
     TDBItemList list;
