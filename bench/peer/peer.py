@@ -212,10 +212,296 @@ def pos_turnover(con, args):
     s.close()
 
 
+# ------------------------------------- Qel_Amount "Оборот по обслуживанию" in detail
+
+CLIENT_LINES_SQL = """
+SELECT L.DATEOF, L.CARD AS GRAPH_NUM, P.FULLNAME AS POS_FULLNAME,
+       L.ID_SERVICE, S.NAME AS SERVICE, L.AMOUNT, L.BASE_PRICE,
+       L.BEFORE_SUMPRICE, L.AFTER_PRICE, L.AFTER_SUMPRICE, L.DISCOUNT,
+       L.DISCOUNT_PERCENT,
+       CASE WHEN L.DISCOUNT_TYPE IN (0, 1) THEN '%' ELSE ' ' || NVL(?, '') END
+       AS TYPE_DISCOUNT, SV.TERMINAL, P.ADDRESS AS POS_ADDRESS
+  FROM SERVICING_LINE L
+  JOIN SERVICING SV ON SV.ID = L.ID_SERVICING
+  JOIN CLIENT C ON C.ID = SV.CLIENT_ID
+  JOIN SERVICE S ON S.ID = L.ID_SERVICE
+  JOIN V_QEL_POS P ON P.ID = L.ID_POS
+ WHERE SV.CLIENT_ID = ? AND C.WHO = ? AND (L.DATEOF BETWEEN ? AND ?) AND (S.SERVICE_TYPE <> 'good')
+ ORDER BY L.DATEOF, L.ID"""
+
+
+def comma(value, unit):
+    """A percent as the sheet shows it under the Russian locale: "5,00%"."""
+    return ("%.2f" % value).replace(".", ",") + unit
+
+
+def amount_turnover(con, args):
+    start, end = bounds(args)
+    measure = currency(con)
+    s = Sheet(args.out, "TrnDetails", [18.7109375, 11.7109375, 8.7109375, 24.7109375, 2.7109375, 24.7109375,
+                                       6.7109375, 22.7109375, 2.7109375, 10.7109375, 10.7109375, 12.7109375,
+                                       10.7109375, 9.7109375, 11.7109375, 12.7109375, 2.7109375, 3.7109375],
+              hidden=(5,))
+    b = {"border": 1, "font_size": 9}
+    head = s.fmt(bold=True, font_size=10, top=1, bottom=1, bg_color="#F2F2F2")
+    colhead = s.fmt(bold=True, bg_color="#D9D9D9", align="center", valign="vcenter", text_wrap=True, **b)
+    date = s.fmt(num_format="dd.mm.yyyy hh:mm:ss", **b)
+    plain = s.fmt(**b)
+    left = s.fmt(align="left", **b)
+    money = s.fmt(num_format=MONEY, **b)
+    total = s.fmt(bold=True, bg_color="#F2F2F2", **b)
+    total_money = s.fmt(bold=True, bg_color="#F2F2F2", num_format=MONEY, **b)
+    note = s.fmt(italic=True, font_size=8)
+    loose_money = s.book.add_format({"num_format": MONEY})
+    ws = s.ws
+    title(s, 0, "Оборот по обслуживанию (Клиенты)", s.fmt(bold=True, font_size=12))
+    title(s, 1, period_caption(args.start, args.end), s.fmt(bold=True, font_size=10))
+    for r, text in ((2, "Примечание"), (3, "Условные обозначения"), (4, "ТО - точка обслуживания")):
+        title(s, r, text, note)
+    for r in range(5):
+        s.merge(r, 0, 15)
+    ws.set_row(5, 26)
+    for c, text in enumerate(["Дата обслуживания", "Графический номер карты", "Терминал", "ТО", None, "Адрес", "Код",
+                              "Услуга", None, "Количество", "Цена", "Стоимость без скидки", "Цена со скидкой",
+                              "Процент скидки", "Скидка", "Стоимость со скидкой"]):
+        if text is None:
+            ws.write_blank(5, c, None, colhead)
+        else:
+            ws.write_string(5, c, text, colhead)
+    s.merge(5, 7, 8)
+    row = 6
+    grand = [0.0] * 3
+    clients = con.execute("SELECT ID, NAME, WHO FROM V_QEL_CLIENT ORDER BY ID").fetchall()
+    for client_id, name, who in clients:
+        cur = con.execute(CLIENT_LINES_SQL, (measure, client_id, who, start, end))
+        first = cur.fetchone()
+        if first is None:
+            continue
+        ws.write_string(row, 0, "[%s] %s" % (client_id, name), head)
+        for c in range(1, 16):
+            ws.write_blank(row, c, None, head)
+        s.merge(row, 0, 15)
+        row += 1
+        sums = [0.0] * 3
+        for r in ([first], cur):
+            for (dateof, graph, pos, id_srv, service, amount, base, before, after_price, after_sum, discount, dperc,
+                 tdisc, terminal, address) in r:
+                ws.write_number(row, 0, serial_of(dateof), date)
+                ws.write_number(row, 1, graph, plain)
+                ws.write_number(row, 2, terminal, plain)
+                ws.write_string(row, 3, pos, left)
+                ws.write_blank(row, 4, None, plain)
+                ws.write_string(row, 5, address, left)
+                ws.write_string(row, 6, str(id_srv), plain)
+                ws.write_string(row, 7, service, left)
+                ws.write_blank(row, 8, None, plain)
+                s.merge(row, 7, 8)
+                ws.write_number(row, 9, amount, money)
+                ws.write_number(row, 10, base, money)
+                ws.write_number(row, 11, before, money)
+                ws.write_number(row, 12, after_price, money)
+                ws.write_string(row, 13, comma(dperc or 0.0, tdisc), plain)
+                ws.write_number(row, 14, discount, money)
+                ws.write_number(row, 15, after_sum, money)
+                sums[0] += before
+                sums[1] += discount
+                sums[2] += after_sum
+                row += 1
+        amount_total(s, row, "Итого", sums, total, total_money)
+        for i, v in enumerate(sums):
+            grand[i] += v
+        row += 1
+    amount_total(s, row, "Итого по отчёту", grand, total, total_money)
+    for r in range(row + 1, row + 13):
+        if r == row + 2:
+            ws.write_string(r, 0, "Сформировано", note)
+        ws.write_blank(r, 9, None, loose_money)
+    s.close()
+
+
+def amount_total(s, row, text, sums, total, total_money):
+    ws = s.ws
+    ws.write_string(row, 0, text, total)
+    for c in range(1, 9):
+        ws.write_blank(row, c, None, total)
+    s.merge(row, 0, 8)
+    ws.write_blank(row, 9, None, total_money)
+    for c in (10, 12, 13):
+        ws.write_blank(row, c, None, total)
+    for c, v in zip((11, 14, 15), sums):
+        ws.write_number(row, c, round(v, 2), total_money)
+
+
+# --------------------------------------- Qel_Cards "Отчет по обслуживаниям"
+
+CARD_LINES_SQL = """
+SELECT K.CLIENT_ID, C.WHO, C.WHO || '-' || C.ID AS CLNT_FIELD_FOR_FIND, C.NAME AS CLIENT_NAME, K.NAME AS GRAPH_NUM,
+       L.DATEOF, P.FULLNAME AS POS_FULLNAME, L.ID_SERVICE,
+       S.NAME AS SERVICE, L.AMOUNT, L.BASE_PRICE, L.BEFORE_SUMPRICE, L.AFTER_PRICE,
+       L.AFTER_SUMPRICE, L.DISCOUNT, L.DISCOUNT_PERCENT,
+       CASE WHEN L.DISCOUNT_TYPE IN (0, 1) THEN '%' ELSE ' ' || NVL(?, '') END AS TYPE_DISCOUNT, V.TERMINAL,
+       L.BONUS_ACCRUED AS bonus, K.CURRENT_BONUS, K.CARRIER AS owner,
+       NVL(P.ADDRESS, '') AS POS_ADDRESS
+  FROM SERVICING_LINE L JOIN SERVICING V ON V.ID = L.ID_SERVICING
+  JOIN SERVICE S ON S.ID = L.ID_SERVICE JOIN V_QEL_POS P ON P.ID = L.ID_POS
+  JOIN CARD K ON K.NAME = L.CARD JOIN CLIENT C ON C.ID = K.CLIENT_ID
+  JOIN QEL_TYPE T ON T.ID = K.QEL_TYPE
+ WHERE L.CARD IN (SELECT ID FROM temp.CHOSEN) AND (L.DATEOF BETWEEN ? AND ?) AND (1 = 1)
+   AND (S.SERVICE_TYPE <> 'good')
+ ORDER BY L.CARD, L.DATEOF, L.ID"""
+
+
+def cards_servicing(con, args):
+    start, end = bounds(args)
+    measure = currency(con)
+    # The chosen cards, as the window sends them before the call.
+    con.execute("CREATE TEMP TABLE CHOSEN (ID INTEGER)")
+    con.execute("INSERT INTO temp.CHOSEN SELECT NAME FROM CARD")
+    s = Sheet(args.out, "TrnDetail_Flat", [17.7109375, 24.7109375, 24.7109375, 22.42578125, 14.85546875, 1.7109375,
+                                           1.7109375, 1.7109375, 1.7109375, 1.7109375, 10.7109375, 6.5703125,
+                                           19.7109375, 15.28515625, 14.28515625, 10.7109375, 19.7109375, 10.7109375,
+                                           13.42578125, 1.7109375, 3.7109375])
+    b = {"border": 1, "font_size": 9}
+    colhead = s.fmt(bold=True, bg_color="#D9D9D9", align="center", valign="vcenter", text_wrap=True, **b)
+    date = s.fmt(num_format="dd.mm.yyyy hh:mm:ss", **b)
+    plain = s.fmt(**b)
+    left = s.fmt(align="left", **b)
+    money = s.fmt(num_format=MONEY, **b)
+    total = s.fmt(bold=True, bg_color="#F2F2F2", **b)
+    total_money = s.fmt(bold=True, bg_color="#F2F2F2", num_format=MONEY, **b)
+    note = s.fmt(italic=True, font_size=8)
+    loose_money = s.book.add_format({"num_format": MONEY})
+    ws = s.ws
+    title(s, 0, "Отчет по обслуживаниям (Карты клиента)", s.fmt(bold=True, font_size=12))
+    title(s, 1, period_caption(args.start, args.end), s.fmt(bold=True, font_size=10))
+    for r in (2, 3, 4):
+        ws.set_row(r, 12.75)
+        ws.write_blank(r, 0, None, note)
+    ws.set_row(6, 26)
+    for c, text in enumerate(["Дата обслуживания", "Клиент", "ТО", "Графический номер карты", "Услуга", None, None,
+                              None, None, None, "Количество", "Цена", "Стоимость без скидки", "Цена со скидкой",
+                              "Процент скидки", "Скидка", "Стоимость со скидкой", "Бонус", "Текущий бонус"]):
+        if text is None:
+            ws.write_blank(6, c, None, colhead)
+        else:
+            ws.write_string(6, c, text, colhead)
+    row = 7
+    grand = [0.0] * 4
+    for (client_id, who, find, client, graph, dateof, pos, id_srv, service, amount, base, before, after_price,
+         after_sum, discount, dperc, tdisc, terminal, bonus, current, owner, address) in con.execute(
+            CARD_LINES_SQL, (measure, start, end)):
+        ws.write_number(row, 0, serial_of(dateof), date)
+        ws.write_string(row, 1, client, left)
+        ws.write_string(row, 2, pos, left)
+        ws.write_number(row, 3, graph, plain)
+        ws.write_string(row, 4, service, left)
+        for c in range(5, 10):
+            ws.write_blank(row, c, None, plain)
+        ws.write_number(row, 10, amount, money)
+        ws.write_number(row, 11, base, money)
+        ws.write_number(row, 12, before, money)
+        ws.write_number(row, 13, after_price, money)
+        ws.write_string(row, 14, comma(dperc or 0.0, tdisc), plain)
+        ws.write_number(row, 15, discount, money)
+        ws.write_number(row, 16, after_sum, money)
+        ws.write_number(row, 17, bonus or 0.0, plain)
+        ws.write_number(row, 18, current or 0.0, plain)
+        grand[0] += before
+        grand[1] += discount
+        grand[2] += after_sum
+        grand[3] += bonus or 0.0
+        row += 1
+    ws.write_blank(row, 15, None, loose_money)
+    ws.write_blank(row, 16, None, loose_money)
+    row += 1
+    ws.write_string(row, 0, "Итого по отчёту", total)
+    for c in (1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 18):
+        ws.write_blank(row, c, None, total)
+    ws.write_blank(row, 10, None, total_money)
+    for c, v in zip((12, 15, 16, 17), grand):
+        ws.write_number(row, c, round(v, 2), total_money)
+    ws.write_string(row + 2, 0, "Сформировано", note)
+    ws.write_string(row + 3, 0, "Администратор отчётов", note)
+    s.close()
+
+
+# ------------------------------------- QEL_ExportData "Транзакции и бонусы"
+
+EXPORT_GUID = "6063A77D-6710-49B2-8C32-47AAA330D0C4"
+EXPORT_COLUMNS = {
+    "CARD_NUM": "L.CARD", "CLIENT_ID": "K.CLIENT_ID", "CLIENT": "C.NAME", "CARRIER": "K.CARRIER",
+    "DATEOF": "L.DATEOF", "POS": "L.ID_POS", "SERVICE": "S.NAME", "AMOUNT": "L.AMOUNT", "PRICE": "L.BASE_PRICE",
+    "SUMPRICE": "L.AFTER_SUMPRICE", "DISCOUNT": "L.DISCOUNT", "BONUS_ACC": "L.BONUS_ACCRUED",
+    "BNS_WROFF": "L.BONUS_WRITTEN_OFF",
+}
+
+
+def dbf_field(kind, length):
+    """The DBF type, width and decimals of a layout row: N "12, 2" -> N 16.2 (sign,
+    point and the width the export gives numbers), N "12" -> N 18.0, D -> D 8."""
+    if kind == "D":
+        return "D", 8, 0
+    if kind == "C":
+        return "C", int(length), 0
+    parts = [int(x) for x in str(length).split(",")]
+    decimals = parts[1] if len(parts) > 1 else 0
+    if decimals == 0:
+        return "N", 18, 0
+    if decimals >= 3:
+        return "N", 18, 9
+    return "N", 16, decimals
+
+
+def export_trn(con, args):
+    start, end = bounds(args)
+    layout = con.execute("SELECT FIELD_NAME, FIELD_TYPE, FIELD_LENGTH FROM EXPORT_DATA_FIELD "
+                         " WHERE GUID_REPORT = ? ORDER BY FIELD_POS", (EXPORT_GUID,)).fetchall()
+    marked = {r[0] for r in con.execute("SELECT FIELD_NAME FROM EXPORT_DATA_FIELD WHERE GUID_REPORT = ? AND TO_EXPORT = 1",
+                                        (EXPORT_GUID,))}
+    select = ", ".join("%s AS %s" % (EXPORT_COLUMNS[name.strip().upper()], name) for name, _, _ in layout)
+    sql = ("SELECT %s FROM SERVICING_LINE L JOIN SERVICE S ON S.ID = L.ID_SERVICE JOIN CARD K ON K.NAME = L.CARD "
+           "  JOIN CLIENT C ON C.ID = K.CLIENT_ID WHERE L.DATEOF BETWEEN ? AND ? ORDER BY L.DATEOF, L.ID" % select)
+    fields = [(i, name) + dbf_field(kind, length) for i, (name, kind, length) in enumerate(layout) if name in marked]
+    record = 1 + sum(f[3] for f in fields)
+    encoders = []
+    for i, name, kind, width, dec in fields:
+        if kind == "D":
+            encoders.append((i, lambda v: (v[:4] + v[5:7] + v[8:10]).encode("ascii")))
+        elif kind == "C":
+            encoders.append((i, lambda v, w=width: (v or "").encode("cp1251", "replace")[:w].ljust(w)))
+        else:
+            encoders.append((i, lambda v, w=width, d=dec: ("%*.*f" % (w, d, v)).encode("ascii")[-w:]
+                             if v is not None else b" " * w))
+    count = 0
+    with open(args.out, "wb") as out:
+        header_len = 32 + 32 * len(fields) + 1
+        out.write(b"\0" * header_len)
+        buffer = []
+        for row in con.execute(sql, (start, end)):
+            buffer.append(b" " + b"".join(enc(row[i]) for i, enc in encoders))
+            count += 1
+            if len(buffer) >= 4096:
+                out.write(b"".join(buffer))
+                buffer = []
+        out.write(b"".join(buffer))
+        out.write(b"\x1a")
+        today = datetime.date.today()
+        head = struct.pack("<BBBBIHH", 3, today.year - 1900, today.month, today.day, count, header_len, record)
+        head += b"\0" * 17 + b"\xc9" + b"\0" * 2
+        for i, name, kind, width, dec in fields:
+            head += struct.pack("<11sc4xBB14x", name.encode("ascii"), kind.encode("ascii"), width, dec)
+        head += b"\r"
+        out.seek(0)
+        out.write(head)
+
+
 # ------------------------------------------------------------------- main
 
 REPORTS = {
     "pos_turnover": pos_turnover,
+    "amount_turnover": amount_turnover,
+    "cards_servicing": cards_servicing,
+    "export_trn": export_trn,
 }
 
 
