@@ -2,7 +2,8 @@
 """Compares two saved workbooks cell by cell: each cell's value and resolved
 format (number format, font, fill, frame, alignment), the row heights and
 hidden rows, the merges and the column widths. Prints the first differences and
-the counts; exit status 1 when they differ.
+the counts; exit status 1 when they differ. Numbers may differ in the last
+digits of a long sum.
 
     compare.py OURS.xlsx PEER.xlsx
 """
@@ -75,7 +76,7 @@ def sheet(path):
                 elif t == "str":
                     val = v.text if v is not None else ""
                 elif v is not None:
-                    val = round(float(v.text), 9)
+                    val = float(v.text)
                 else:
                     val = None
                 cells[c.get("r")] = (val, st[int(c.get("s", 0))])
@@ -90,6 +91,19 @@ def sheet(path):
             for i in range(int(el.get("min")), int(el.get("max")) + 1):
                 cols[i] = (round(float(el.get("width", 0)), 2), el.get("hidden") in ("1", "true"))
     return rows, merges, cols
+
+
+def same(a, b):
+    """Two cells alike; numbers within 1e-12 of each other relatively (the last
+    digits of a long sum depend on the order of its additions)."""
+    if a is None or b is None:
+        return a == b
+    (va, sa), (vb, sb) = a, b
+    if sa != sb:
+        return False
+    if isinstance(va, float) and isinstance(vb, float):
+        return abs(va - vb) <= 1e-12 * max(1.0, abs(va), abs(vb))
+    return va == vb
 
 
 def main():
@@ -111,7 +125,7 @@ def main():
             say("row %d: height %s hidden %s / %s %s" % (r, ah, ahid, bh, bhid))
         for ref in sorted(set(ac) | set(bc)):
             cells += 1
-            if ac.get(ref) != bc.get(ref):
+            if not same(ac.get(ref), bc.get(ref)):
                 say("%s: %r / %r" % (ref, ac.get(ref), bc.get(ref)))
     for m in sorted(a_merges ^ b_merges):
         say("merge %s only in %s" % (m, "ours" if m in a_merges else "peer"))

@@ -495,10 +495,154 @@ def export_trn(con, args):
         out.write(head)
 
 
+# ------------------------------------------------------ Qel_Pos "Транзакции карт"
+
+CARD_TRN_SQL = """
+WITH N AS (
+  SELECT L.ID, L.ID_SERVICING, L.DATEOF, L.CARD, L.ID_SERVICE, S.NAME AS SERVICE, L.AMOUNT, L.BASE_PRICE,
+         L.BEFORE_SUMPRICE, L.AFTER_PRICE, L.AFTER_SUMPRICE, L.DISCOUNT, L.BONUS_ACCRUED, SV.TERMINAL,
+         strftime('%Y-%m-%d 00:00:00', L.DATEOF) AS ISTART, '' AS SHIFT_KEY,
+         printf('%.2f', L.DISCOUNT_PERCENT) ||
+           CASE WHEN L.DISCOUNT_TYPE IN (0, 1) THEN '%' ELSE ' ' || NVL(?, '') END AS TYPE_DISCOUNT
+    FROM SERVICING_LINE L
+    JOIN SERVICING SV ON SV.ID = L.ID_SERVICING
+    JOIN SERVICE S ON S.ID = L.ID_SERVICE
+   WHERE L.ID_POS = ? AND (L.DATEOF BETWEEN ? AND ?) AND (S.SERVICE_TYPE <> 'good')
+     AND (? <= 0 OR L.AMOUNT >= ?) AND (? <= 0 OR L.AFTER_SUMPRICE >= ?))
+SELECT (julianday(N.ISTART) - 2415018.5) AS TIME_INTERVAL, N.TERMINAL AS ID_TERMINAL, N.DATEOF, N.ID_SERVICE,
+       N.SERVICE, N.AMOUNT, N.BASE_PRICE, N.BEFORE_SUMPRICE, N.AFTER_PRICE, N.AFTER_SUMPRICE, N.DISCOUNT,
+       N.CARD AS GRAPH_NUM, C.NAME AS CARD_HOLDER, N.TYPE_DISCOUNT
+  FROM N
+  JOIN CARD K ON K.NAME = N.CARD
+  JOIN CLIENT C ON C.ID = K.CLIENT_ID
+ ORDER BY N.CARD, N.ISTART, N.SHIFT_KEY, N.DATEOF, N.ID"""
+
+
+def pos_cardtrn(con, args):
+    """By card (the default order), the day as the interval, no thresholds."""
+    start, end = bounds(args)
+    measure = currency(con)
+    s = Sheet(args.out, "GivenCountTrnCards", [17.7109375, 9.7109375, 6.7109375, 22.7109375, 2.7109375, 2.7109375,
+                                               2.7109375, 10.7109375, 10.7109375, 12.7109375, 10.7109375,
+                                               10.7109375, 11.7109375, 12.7109375, 10.7109375, 8.7109375,
+                                               3.7109375], hidden=(14,))
+    b = {"border": 1, "font_size": 9}
+    pos_head = s.fmt(bold=True, font_size=10, bg_color="#F2F2F2", top=1, bottom=1)
+    colhead = s.fmt(bold=True, font_size=9, bg_color="#D9D9D9", border=1, align="center", valign="vcenter",
+                    text_wrap=True)
+    card_head = s.fmt(bold=True, font_size=9)
+    day_head = s.fmt(italic=True, font_size=9, num_format="dd.mm.yyyy hh:mm", align="left")
+    plain = s.fmt(**b)
+    left = s.fmt(align="left", **b)
+    money = s.fmt(num_format=MONEY, **b)
+    total = s.fmt(bold=True, bg_color="#F2F2F2", **b)
+    total_money = s.fmt(bold=True, bg_color="#F2F2F2", num_format=MONEY, **b)
+    note = s.fmt(italic=True, font_size=8)
+    loose_money = s.book.add_format({"num_format": MONEY})
+    ws = s.ws
+    title(s, 0, "Транзакции карт (ТО)", s.fmt(bold=True, font_size=12))
+    title(s, 1, period_caption(args.start, args.end), s.fmt(bold=True, font_size=10))
+    for r, text in ((2, "Примечание"), (3, "Условные обозначения"), (4, "ТО - точка обслуживания")):
+        title(s, r, text, note)
+    title(s, 5, "В течение дня", s.fmt(italic=True, font_size=9, valign="top", text_wrap=True))
+    for r in (0, 1, 5):
+        s.merge(r, 0, 15)
+    ws.set_row(7, 49)
+    for c, text in enumerate(["Дата", "Терминал", "Код", "Услуга", None, None, None, "Количество", "Цена",
+                              "Стоимость без скидки", "Цена со скидкой", "Тип скидки", "Скидка",
+                              "Стоимость со скидкой", "Бонусы", "Количество транзакций"]):
+        if text is None:
+            ws.write_blank(7, c, None, colhead)
+        else:
+            ws.write_string(7, c, text, colhead)
+    s.merge(7, 3, 6)
+
+    def footer(row, text, sums):
+        ws.write_string(row, 0, text, total)
+        for c in range(1, 7):
+            ws.write_blank(row, c, None, total)
+        s.merge(row, 0, 6)
+        for c, v in zip((7, 9, 12, 13, 14), sums):
+            ws.write_number(row, c, v, total_money)
+        ws.write_number(row, 15, sums[5], total)
+
+    row = 8
+    grand = [0.0, 0.0, 0.0, 0.0, 0.0, 0]
+    for pos_id, caption in con.execute("SELECT ID, FULLNAME FROM V_QEL_POS ORDER BY ID").fetchall():
+        cur = con.execute(CARD_TRN_SQL, (measure, pos_id, start, end, 0.0, 0.0, 0.0, 0.0))
+        first = cur.fetchone()
+        if first is None:
+            continue
+        ws.write_string(row, 0, caption, pos_head)
+        s.merge(row, 0, 15)
+        row += 1
+        pos_sums = [0.0, 0.0, 0.0, 0.0, 0.0, 0]
+        card = day = None
+        card_sums = day_sums = None
+        for r in ([first], cur):
+            for (interval, terminal, dateof, id_srv, service, amount, base, before, after_price, after_sum, discount,
+                 graph, holder, tdisc) in r:
+                if graph != card or interval != day:
+                    if day is not None:
+                        footer(row, "Итого", day_sums)
+                        row += 1
+                    if graph != card:
+                        if card is not None:
+                            footer(row, "Итого по карте", card_sums)
+                            row += 1
+                        card = graph
+                        card_sums = [0.0, 0.0, 0.0, 0.0, 0.0, 0]
+                        ws.write_string(row, 0, "Карта", card_head)
+                        ws.write_string(row, 1, str(graph), card_head)
+                        ws.write_string(row, 2, holder, card_head)
+                        s.merge(row, 2, 6)
+                        row += 1
+                    day = interval
+                    day_sums = [0.0, 0.0, 0.0, 0.0, 0.0, 0]
+                    ws.write_number(row, 0, interval, day_head)
+                    s.merge(row, 0, 15)
+                    row += 1
+                ws.write_string(row, 0, "%s.%s.%s %s" % (dateof[8:10], dateof[5:7], dateof[2:4], dateof[11:19]),
+                                plain)
+                ws.write_number(row, 1, terminal, plain)
+                ws.write_string(row, 2, str(id_srv), plain)
+                ws.write_string(row, 3, service, left)
+                ws.write_blank(row, 4, None, left)
+                ws.write_blank(row, 5, None, left)
+                ws.write_blank(row, 6, None, left)
+                s.merge(row, 3, 6)
+                ws.write_number(row, 7, amount, money)
+                ws.write_number(row, 8, base, money)
+                ws.write_number(row, 9, before, money)
+                ws.write_number(row, 10, after_price, money)
+                ws.write_string(row, 11, tdisc, plain)
+                ws.write_number(row, 12, discount, money)
+                ws.write_number(row, 13, after_sum, money)
+                ws.write_number(row, 14, 0, plain)
+                ws.write_number(row, 15, 1, plain)
+                for sums in (day_sums, card_sums, pos_sums, grand):
+                    sums[0] += amount
+                    sums[1] += before
+                    sums[2] += discount
+                    sums[3] += after_sum
+                    sums[5] += 1
+                row += 1
+        footer(row, "Итого", day_sums)
+        footer(row + 1, "Итого по карте", card_sums)
+        footer(row + 2, "Итого по ТО", pos_sums)
+        row += 3
+    for c in (9, 12, 13):
+        ws.write_blank(row, c, None, loose_money)
+    footer(row + 1, "Итого по отчёту", grand)
+    ws.write_string(row + 3, 0, "Сформировано", note)
+    s.close()
+
+
 # ------------------------------------------------------------------- main
 
 REPORTS = {
     "pos_turnover": pos_turnover,
+    "pos_cardtrn": pos_cardtrn,
     "amount_turnover": amount_turnover,
     "cards_servicing": cards_servicing,
     "export_trn": export_trn,
