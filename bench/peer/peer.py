@@ -9,14 +9,15 @@ records are written by hand for the export.
 
 REPORT is one of pos_turnover, pos_cardtrn, amount_turnover, export_trn,
 cards_servicing. The run covers every object (every point of service, client or
-card), as a run with every object marked does. Prints the seconds taken.
+card), as a run with every object marked does, with the window's default options.
+Prints the seconds taken. The column widths are those of the 100,000-card run:
+the card report fits two of its columns to their values, which the peer does not.
 """
 
 import argparse
 import datetime
 import sqlite3
 import struct
-import sys
 import time
 
 import xlsxwriter
@@ -51,6 +52,32 @@ class Sheet:
             full.update(props)
             f = self.formats[key] = self.book.add_format(full)
         return f
+
+    def styles(self):
+        """The formats the report sheets share: the group heading, the column
+        headings, the framed detail cells (date, plain, left, money), the framed
+        totals, the notes and the unframed money of the summary's spare cells."""
+        b = {"border": 1, "font_size": 9}
+        return argparse.Namespace(
+            head=self.fmt(bold=True, font_size=10, top=1, bottom=1, bg_color="#F2F2F2"),
+            colhead=self.fmt(bold=True, bg_color="#D9D9D9", align="center", valign="vcenter", text_wrap=True, **b),
+            date=self.fmt(num_format="dd.mm.yyyy hh:mm:ss", **b),
+            plain=self.fmt(**b),
+            left=self.fmt(align="left", **b),
+            money=self.fmt(num_format=MONEY, **b),
+            total=self.fmt(bold=True, bg_color="#F2F2F2", **b),
+            total_money=self.fmt(bold=True, bg_color="#F2F2F2", num_format=MONEY, **b),
+            note=self.fmt(italic=True, font_size=8),
+            loose_money=self.book.add_format({"num_format": MONEY}))
+
+    def column_headings(self, row, height, texts, style):
+        """The row of column headings; None is a framed blank."""
+        self.ws.set_row(row, height)
+        for c, text in enumerate(texts):
+            if text is None:
+                self.ws.write_blank(row, c, None, style)
+            else:
+                self.ws.write_string(row, c, text, style)
 
     def merge(self, row, col1, col2):
         # The first cell is written by the caller; the others stay as the sheet has them.
@@ -116,16 +143,9 @@ def pos_turnover(con, args):
     s = Sheet(args.out, "TrnDetails", [19.7109375, 11.7109375, 6.7109375, 2.7109375, 30.7109375, 2.7109375,
                                        24.7109375, 11.7109375, 10.7109375, 12.7109375, 10.7109375, 12.7109375,
                                        11.7109375, 12.7109375, 12.7109375, 2.7109375, 3.7109375], hidden=(4, 14))
-    b = {"border": 1, "font_size": 9}
-    head = s.fmt(bold=True, font_size=10, top=1, bottom=1, bg_color="#F2F2F2")
-    colhead = s.fmt(bold=True, bg_color="#D9D9D9", align="center", valign="vcenter", text_wrap=True, **b)
-    date = s.fmt(num_format="dd.mm.yyyy hh:mm:ss", **b)
-    plain = s.fmt(**b)
-    left = s.fmt(align="left", **b)
-    money = s.fmt(num_format=MONEY, **b)
-    total = s.fmt(bold=True, bg_color="#F2F2F2", **b)
-    total_money = s.fmt(bold=True, bg_color="#F2F2F2", num_format=MONEY, **b)
-    note = s.fmt(italic=True, font_size=8)
+    st = s.styles()
+    head, colhead, date, plain, left = st.head, st.colhead, st.date, st.plain, st.left
+    money, total, total_money, note = st.money, st.total, st.total_money, st.note
     ws = s.ws
     title(s, 0, "Оборот по обслуживанию (ТО)", s.fmt(bold=True, font_size=12))
     title(s, 1, period_caption(args.start, args.end), s.fmt(bold=True, font_size=10))
@@ -157,12 +177,7 @@ def pos_turnover(con, args):
         s.merge(row, 7, 10)
         s.merge(row, 11, 14)
         row += 1
-        ws.set_row(row, 26)
-        for c, text in enumerate(headers):
-            if text is None:
-                ws.write_blank(row, c, None, colhead)
-            else:
-                ws.write_string(row, c, text, colhead)
+        s.column_headings(row, 26, headers, colhead)
         row += 1
         sums = [0.0] * 5
         for r in ([first], cur):
@@ -198,7 +213,7 @@ def pos_turnover(con, args):
             grand[i] += v
         row += 1
     ws.set_row(row, 12.75, None, {"hidden": True})
-    wrap = s.fmt(valign="top", text_wrap=True, **b)
+    wrap = s.fmt(valign="top", text_wrap=True, border=1, font_size=9)
     for c in range(6, 15):
         ws.write_blank(row, c, None, wrap)
     row += 1
@@ -242,17 +257,9 @@ def amount_turnover(con, args):
                                        6.7109375, 22.7109375, 2.7109375, 10.7109375, 10.7109375, 12.7109375,
                                        10.7109375, 9.7109375, 11.7109375, 12.7109375, 2.7109375, 3.7109375],
               hidden=(5,))
-    b = {"border": 1, "font_size": 9}
-    head = s.fmt(bold=True, font_size=10, top=1, bottom=1, bg_color="#F2F2F2")
-    colhead = s.fmt(bold=True, bg_color="#D9D9D9", align="center", valign="vcenter", text_wrap=True, **b)
-    date = s.fmt(num_format="dd.mm.yyyy hh:mm:ss", **b)
-    plain = s.fmt(**b)
-    left = s.fmt(align="left", **b)
-    money = s.fmt(num_format=MONEY, **b)
-    total = s.fmt(bold=True, bg_color="#F2F2F2", **b)
-    total_money = s.fmt(bold=True, bg_color="#F2F2F2", num_format=MONEY, **b)
-    note = s.fmt(italic=True, font_size=8)
-    loose_money = s.book.add_format({"num_format": MONEY})
+    st = s.styles()
+    head, colhead, date, plain, left = st.head, st.colhead, st.date, st.plain, st.left
+    money, total, total_money, note, loose_money = st.money, st.total, st.total_money, st.note, st.loose_money
     ws = s.ws
     title(s, 0, "Оборот по обслуживанию (Клиенты)", s.fmt(bold=True, font_size=12))
     title(s, 1, period_caption(args.start, args.end), s.fmt(bold=True, font_size=10))
@@ -260,14 +267,9 @@ def amount_turnover(con, args):
         title(s, r, text, note)
     for r in range(5):
         s.merge(r, 0, 15)
-    ws.set_row(5, 26)
-    for c, text in enumerate(["Дата обслуживания", "Графический номер карты", "Терминал", "ТО", None, "Адрес", "Код",
+    s.column_headings(5, 26, ["Дата обслуживания", "Графический номер карты", "Терминал", "ТО", None, "Адрес", "Код",
                               "Услуга", None, "Количество", "Цена", "Стоимость без скидки", "Цена со скидкой",
-                              "Процент скидки", "Скидка", "Стоимость со скидкой"]):
-        if text is None:
-            ws.write_blank(5, c, None, colhead)
-        else:
-            ws.write_string(5, c, text, colhead)
+                              "Процент скидки", "Скидка", "Стоимость со скидкой"], colhead)
     s.merge(5, 7, 8)
     row = 6
     grand = [0.0] * 3
@@ -361,30 +363,18 @@ def cards_servicing(con, args):
                                            1.7109375, 1.7109375, 1.7109375, 1.7109375, 10.7109375, 6.5703125,
                                            19.7109375, 15.28515625, 14.28515625, 10.7109375, 19.7109375, 10.7109375,
                                            13.42578125, 1.7109375, 3.7109375])
-    b = {"border": 1, "font_size": 9}
-    colhead = s.fmt(bold=True, bg_color="#D9D9D9", align="center", valign="vcenter", text_wrap=True, **b)
-    date = s.fmt(num_format="dd.mm.yyyy hh:mm:ss", **b)
-    plain = s.fmt(**b)
-    left = s.fmt(align="left", **b)
-    money = s.fmt(num_format=MONEY, **b)
-    total = s.fmt(bold=True, bg_color="#F2F2F2", **b)
-    total_money = s.fmt(bold=True, bg_color="#F2F2F2", num_format=MONEY, **b)
-    note = s.fmt(italic=True, font_size=8)
-    loose_money = s.book.add_format({"num_format": MONEY})
+    st = s.styles()
+    colhead, date, plain, left, money = st.colhead, st.date, st.plain, st.left, st.money
+    total, total_money, note, loose_money = st.total, st.total_money, st.note, st.loose_money
     ws = s.ws
     title(s, 0, "Отчет по обслуживаниям (Карты клиента)", s.fmt(bold=True, font_size=12))
     title(s, 1, period_caption(args.start, args.end), s.fmt(bold=True, font_size=10))
     for r in (2, 3, 4):
         ws.set_row(r, 12.75)
         ws.write_blank(r, 0, None, note)
-    ws.set_row(6, 26)
-    for c, text in enumerate(["Дата обслуживания", "Клиент", "ТО", "Графический номер карты", "Услуга", None, None,
+    s.column_headings(6, 26, ["Дата обслуживания", "Клиент", "ТО", "Графический номер карты", "Услуга", None, None,
                               None, None, None, "Количество", "Цена", "Стоимость без скидки", "Цена со скидкой",
-                              "Процент скидки", "Скидка", "Стоимость со скидкой", "Бонус", "Текущий бонус"]):
-        if text is None:
-            ws.write_blank(6, c, None, colhead)
-        else:
-            ws.write_string(6, c, text, colhead)
+                              "Процент скидки", "Скидка", "Стоимость со скидкой", "Бонус", "Текущий бонус"], colhead)
     row = 7
     grand = [0.0] * 4
     for (client_id, who, find, client, graph, dateof, pos, id_srv, service, amount, base, before, after_price,
@@ -526,19 +516,12 @@ def pos_cardtrn(con, args):
                                                2.7109375, 10.7109375, 10.7109375, 12.7109375, 10.7109375,
                                                10.7109375, 11.7109375, 12.7109375, 10.7109375, 8.7109375,
                                                3.7109375], hidden=(14,))
-    b = {"border": 1, "font_size": 9}
-    pos_head = s.fmt(bold=True, font_size=10, bg_color="#F2F2F2", top=1, bottom=1)
-    colhead = s.fmt(bold=True, font_size=9, bg_color="#D9D9D9", border=1, align="center", valign="vcenter",
-                    text_wrap=True)
+    st = s.styles()
+    head, colhead, plain, left, money = st.head, st.colhead, st.plain, st.left, st.money
+    total, total_money, note, loose_money = st.total, st.total_money, st.note, st.loose_money
+    pos_head = head
     card_head = s.fmt(bold=True, font_size=9)
     day_head = s.fmt(italic=True, font_size=9, num_format="dd.mm.yyyy hh:mm", align="left")
-    plain = s.fmt(**b)
-    left = s.fmt(align="left", **b)
-    money = s.fmt(num_format=MONEY, **b)
-    total = s.fmt(bold=True, bg_color="#F2F2F2", **b)
-    total_money = s.fmt(bold=True, bg_color="#F2F2F2", num_format=MONEY, **b)
-    note = s.fmt(italic=True, font_size=8)
-    loose_money = s.book.add_format({"num_format": MONEY})
     ws = s.ws
     title(s, 0, "Транзакции карт (ТО)", s.fmt(bold=True, font_size=12))
     title(s, 1, period_caption(args.start, args.end), s.fmt(bold=True, font_size=10))
@@ -547,14 +530,9 @@ def pos_cardtrn(con, args):
     title(s, 5, "В течение дня", s.fmt(italic=True, font_size=9, valign="top", text_wrap=True))
     for r in (0, 1, 5):
         s.merge(r, 0, 15)
-    ws.set_row(7, 49)
-    for c, text in enumerate(["Дата", "Терминал", "Код", "Услуга", None, None, None, "Количество", "Цена",
+    s.column_headings(7, 49, ["Дата", "Терминал", "Код", "Услуга", None, None, None, "Количество", "Цена",
                               "Стоимость без скидки", "Цена со скидкой", "Тип скидки", "Скидка",
-                              "Стоимость со скидкой", "Бонусы", "Количество транзакций"]):
-        if text is None:
-            ws.write_blank(7, c, None, colhead)
-        else:
-            ws.write_string(7, c, text, colhead)
+                              "Стоимость со скидкой", "Бонусы", "Количество транзакций"], colhead)
     s.merge(7, 3, 6)
 
     def footer(row, text, sums):
