@@ -27,6 +27,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestSupport.h"
+#include "vcl/testing/GridChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <QDir>
@@ -823,6 +824,46 @@ TEST_F(PosWindowTest, NothingIsClipped)
             w->SetActiveParamPage(page);
             ExpectNothingClipped(w);
         }
+        w->Free();
+    });
+}
+
+// Every grid's titles are texts for a user, in the user's language and in the
+// order of the lists: the mark column first in both lists, in view at the
+// window's opening size.
+TEST_F(PosWindowTest, GridTitlesAreReadableInOrderWithTheMarkColumnInView)
+{
+    struct TGridCase {
+        TDBGrid *TFrm_Pos::*Grid;
+        bool GroupMode;
+        QStringList Ru;
+        QStringList En;
+    };
+    const TGridCase cases[] = {
+        {&TFrm_Pos::DBGridPos, false,
+         {"В отчет", "[ Эмитент, Филиал, ТО] Название", "Адрес", "Cкидка по договору"},
+         {"Into report", "[ Emitent, Filial, POS] Name", "Address", "Contract discount"}},
+        {&TFrm_Pos::DBGridGR_POS, true,
+         {"В отчет", "[№ Группы ТО] Название", "[№ Фирмы] Название", "ИНН", "КПП", "ОКПО", "Договор", "Адрес фирмы",
+          "П.А.В."},
+         {"Into report", "[No. POS group] Name", "[No. Firm] Name", "VAT number", "Tax registration code", "OKPO code",
+          "Contract", "Firm address", "Agent fee"}},
+        {&TFrm_Pos::DBGridGR_POS_Item, true,
+         {"[ Эмитент, Филиал, ТО] Название", "Адрес", "Скидка по договору"},
+         {"[ Emitent, Filial, POS] Name", "Address", "Contract discount"}},
+    };
+    ForEachUserLanguage([this, &cases] {
+        const bool ru = QLatin1String(CurrentCheckLanguage()) == QLatin1String("ru");
+        auto *w = Make();
+        for (const TGridCase &c : cases) {
+            SwitchMode(w, c.GroupMode);
+            TDBGrid *grid = w->*c.Grid;
+            SCOPED_TRACE(grid->objectName().toStdString());
+            EXPECT_EQ(GridTitles(grid), ru ? c.Ru : c.En);
+            if (grid->DataSet()->FindField(QStringLiteral("RCHECK")))
+                ExpectColumnInView(grid, QStringLiteral("RCHECK"));
+        }
+        ExpectReadableGridTitles(w);
         w->Free();
     });
 }

@@ -7,6 +7,7 @@
 #include "uComFuncOfServices.h"
 #include "uComFunctionsMarks.h"
 #include "uFilesForEMail.h"
+#include "uFieldLabels.h"
 #include "uFormGlyphs.h"
 #include "uINIConfig.h"
 #include "uItemID.h"
@@ -33,6 +34,9 @@
 #include "vcl/StdCtrls.h"
 
 namespace {
+
+// The gap on each side of the top strip's line between prefix and value.
+constexpr int kTopPanelGap = 4;
 
 bool HasRussianLetter(const QString &text)
 {
@@ -111,11 +115,16 @@ void TDecoratedMainBaseForm_1::CreateComponents()
     sttxtTopPanelL->SetCaption(QStringLiteral("Prefix"));
     sttxtTopPanel = Named(new TStaticText(this, TopPanel), "sttxtTopPanel");
     // The prefix takes the width of its text, which changes with the mode and
-    // the language; the caption has the rest of the strip.
+    // the language; the caption has the rest of the strip. A bevel line and a
+    // gap on each side of it keep the prefix ("Гр. номер") apart from the value.
+    bvlTopPanel = Named(new TBevel(this, TopPanel), "bvlTopPanel");
+    bvlTopPanel->SetShape(bsLeftLine);
+    bvlTopPanel->Widget()->setFixedWidth(2);
     QVBoxLayout *strip = SetColumnLayout(TopPanel, 0);
     QHBoxLayout *captions = MakeRow({});
-    captions->setSpacing(0);
+    captions->setSpacing(kTopPanelGap);
     AddControl(captions, sttxtTopPanelL);
+    AddControl(captions, bvlTopPanel);
     AddControl(captions, sttxtTopPanel, 1);
     strip->addLayout(captions);
 
@@ -276,6 +285,7 @@ void TDecoratedMainBaseForm_1::SetCaptions()
 void TDecoratedMainBaseForm_1::AfterTranslate()
 {
     TMainBaseForm::AfterTranslate();
+    TranslateDisplayLabels(this, [this](const QString &text) { return TranslateText(text); });
     PageChanged();
     QString caption;
     GetObjectsCaption(caption);
