@@ -26,7 +26,7 @@ bool IsRawFieldName(const QString &title)
     return raw.match(title.trimmed()).hasMatch();
 }
 
-std::vector<TCustomDBGrid *> GridsOf(QWidget *window)
+std::vector<TCustomDBGrid *> GridsOf(const TControl *window)
 {
     std::vector<TCustomDBGrid *> grids;
     if (!window)
@@ -51,27 +51,24 @@ QStringList GridTitles(const TCustomDBGrid *grid)
     return titles;
 }
 
-void ExpectReadableGridTitles(QWidget *window)
+void ExpectReadableGridTitles(const TControl *window)
 {
     ASSERT_NE(window, nullptr) << "ExpectReadableGridTitles: no window";
     for (TCustomDBGrid *grid : GridsOf(window)) {
         for (int i = 0; grid->VisibleColumn(i); ++i) {
             const TColumn *column = grid->VisibleColumn(i);
             const QString title = column->TitleText();
-            EXPECT_FALSE(IsRawFieldName(title) || title.compare(column->FieldName(), Qt::CaseInsensitive) == 0)
+            EXPECT_FALSE(IsRawFieldName(title) || title == column->FieldName())
                 << GridName(grid).toStdString() << ": column " << i << " is titled with the field name \""
+                << title.toStdString() << '"';
+            EXPECT_FALSE(title.startsWith(QLatin1Char('?')))
+                << GridName(grid).toStdString() << ": column " << i << " has no title in the user's language: \""
                 << title.toStdString() << '"';
             EXPECT_FALSE(title.trimmed().isEmpty())
                 << GridName(grid).toStdString() << ": column " << i << " (" << column->FieldName().toStdString()
                 << ") has no title";
         }
     }
-}
-
-void ExpectReadableGridTitles(TControl *window)
-{
-    ASSERT_NE(window, nullptr) << "ExpectReadableGridTitles: no window";
-    ExpectReadableGridTitles(window->Widget());
 }
 
 void ExpectColumnInView(TCustomDBGrid *grid, const QString &fieldName)

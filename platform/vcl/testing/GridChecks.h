@@ -15,7 +15,6 @@
 
 #include <vector>
 
-class QWidget;
 class TCustomDBGrid;
 class TControl;
 
@@ -23,16 +22,15 @@ class TControl;
 // digits and underscores only (ADDRESS, FIRM_INN, ID_POS).
 bool IsRawFieldName(const QString &title);
 
-// The grids of a window (shown or not), in creation order.
-std::vector<TCustomDBGrid *> GridsOf(QWidget *window);
+// The grids a window owns (shown or not), in creation order.
+std::vector<TCustomDBGrid *> GridsOf(const TControl *window);
 
 // The titles of a grid's shown columns, left to right.
 QStringList GridTitles(const TCustomDBGrid *grid);
 
 // Fails once per shown column of any grid of the window whose title is a raw
-// field name or the name of its own field.
-void ExpectReadableGridTitles(QWidget *window);
-void ExpectReadableGridTitles(TControl *window);
+// field name, the name of its own field, empty, or marked untranslated ("?").
+void ExpectReadableGridTitles(const TControl *window);
 
 // Fails when the column of the field is not shown, or does not lie wholly
 // inside the grid's viewport as the grid stands now (no scrolling).
