@@ -28,6 +28,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/testing/GridChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <QImage>
@@ -440,6 +441,24 @@ TEST_F(AmountWindowTest, TranslationLeavesTheClientsDataAlone)
         ASSERT_FALSE(address.isEmpty());
         EXPECT_EQ(w->OraQuery1->State(), dsBrowse);
         EXPECT_EQ(w->DBMemoAddress->LinesList().join(u'\n'), address);
+        w->Free();
+    });
+}
+
+// The client grid shows its fields' labels in field order, in the user's
+// language, with the mark column first and in view at the opening size.
+TEST_F(AmountWindowTest, GridTitlesAreTheFieldLabelsInTheUsersLanguage)
+{
+    ForEachUserLanguage([this] {
+        const bool ru = QLatin1String(CurrentCheckLanguage()) == QLatin1String("ru");
+        auto *w = Make();
+        const QStringList expected = ru ? QStringList{"В отчет", "[№ Клиента] Название", "Адрес", "Телефон", "Факс",
+                                                      "Эл. адрес"}
+                                        : QStringList{"Into report", "[Client no.] Name", "Address", "Telephone",
+                                                      "Fax", "E-mail"};
+        EXPECT_EQ(GridTitles(w->DBGridClients), expected);
+        ExpectColumnInView(w->DBGridClients, QStringLiteral("RCHECK"));
+        ExpectReadableGridTitles(w);
         w->Free();
     });
 }

@@ -22,6 +22,7 @@
 #include "vcl/Component.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/testing/GridChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <QDir>
@@ -397,6 +398,28 @@ TEST_F(LayoutTest, ClickAndSpaceToggleTheRowAndCancelOrTheCloseBoxUndoEverything
         EXPECT_EQ(Layout(), m_before);
         w->Free();
     }
+}
+
+// The layout grid shows the titles of its fields' labels in their order, in
+// the user's language, with the mark column first and in view.
+TEST_F(LayoutTest, GridTitlesAreTheFieldLabelsInTheUsersLanguage)
+{
+    ForEachUserLanguage([this] {
+        const bool ru = QLatin1String(CurrentCheckLanguage()) == QLatin1String("ru");
+        auto *w = Make();
+        QStringList titles;
+        m_layout = [&](TfrmStrExportDataFile &d) {
+            titles = GridTitles(d.dbgStrExportDataFile);
+            ExpectColumnInView(d.dbgStrExportDataFile, QStringLiteral("RCHECK"));
+            ExpectReadableGridTitles(&d);
+            return TModalResult(mrCancel);
+        };
+        OpenLayout(w);
+        const QStringList expected = ru ? QStringList{"Выгружать", "№", "Поле", "Тип", "Длина", "Значение"}
+                                        : QStringList{"Export", "No.", "Field", "Type", "Length", "Value"};
+        EXPECT_EQ(titles, expected);
+        w->Free();
+    });
 }
 
 TEST_F(LayoutTest, InvertSetsEveryRowAndOkCommits)

@@ -7,7 +7,6 @@
 #include "uComFuncOfServices.h"
 #include "uComFunctionsMarks.h"
 #include "uFilesForEMail.h"
-#include "uFieldLabels.h"
 #include "uFormGlyphs.h"
 #include "uINIConfig.h"
 #include "uItemID.h"
@@ -285,7 +284,6 @@ void TDecoratedMainBaseForm_1::SetCaptions()
 void TDecoratedMainBaseForm_1::AfterTranslate()
 {
     TMainBaseForm::AfterTranslate();
-    TranslateDisplayLabels(this, [this](const QString &text) { return TranslateText(text); });
     PageChanged();
     QString caption;
     GetObjectsCaption(caption);
