@@ -17,6 +17,7 @@
 #include "Pelmora/Pelmora.h"
 #include "ora/OraStoredProc.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/testing/GridChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <functional>
@@ -299,6 +300,7 @@ TEST_F(OtherPickersTest, TheWaitWindowFitsItsTextAndTakesItsTop)
         window->SetWaitText(QStringLiteral("short\r") + longer);
         EXPECT_EQ(window->ClientWidth(), widened);
         ExpectNothingClipped(window);
+        ExpectReadableGridTitles(window);
         delete window;
         TGIFFrm *placed = ShowWaitWindow(QStringLiteral("x"), 100, true);
         EXPECT_EQ(placed->Top(), 100);
@@ -314,6 +316,7 @@ TEST_F(OtherPickersTest, NothingClippedInEitherLanguage)
         if (!picker->Query()->Active())
             picker->Query()->Open();
         ExpectNothingClipped(picker);
+        ExpectReadableGridTitles(picker);
         picker->Free();
     };
     ForEachUserLanguage([&] {

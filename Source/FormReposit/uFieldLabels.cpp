@@ -4,6 +4,11 @@
 #include "data/Field.h"
 #include "vcl/Component.h"
 
+bool IsMarkedUntranslated(const QString &text)
+{
+    return text.startsWith(QLatin1Char('?')) || text.startsWith(QLatin1Char('!'));
+}
+
 void SetDisplayLabels(TDataSet *dataSet, std::initializer_list<TFieldLabel> labels)
 {
     for (const TFieldLabel &label : labels)
@@ -20,8 +25,10 @@ void TranslateDisplayLabels(QObject *owner, const std::function<QString(const QS
                 continue;
             auto *field = static_cast<TField *>(child);
             const QString label = field->DisplayLabel();
+            if (!field->Visible() || label.trimmed().isEmpty() || IsMarkedUntranslated(label))
+                continue;
             const QString translated = translate(label);
-            if (!label.trimmed().isEmpty() && translated != label)
+            if (translated != label)
                 field->SetDisplayLabel(translated);
         }
     }

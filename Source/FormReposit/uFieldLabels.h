@@ -19,8 +19,12 @@ struct TFieldLabel {
 // programming error.
 void SetDisplayLabels(TDataSet *dataSet, std::initializer_list<TFieldLabel> labels);
 
-// Passes the display label of every field of every data set that `owner` owns
-// through `translate`, once per window's translation pass. The fields belong to
+// A text the translation marked as having no translation ("?" or "!" first).
+bool IsMarkedUntranslated(const QString &text);
+
+// Passes the display label of every shown field of every data set that `owner`
+// owns through `translate`, once per window's translation pass. Hidden fields
+// keep the form's labels: the grid base's field tagging reads them. The fields belong to
 // their data set rather than to the window, so the pass over the window's own
 // components does not reach them.
 void TranslateDisplayLabels(QObject *owner, const std::function<QString(const QString &)> &translate);

@@ -54,11 +54,15 @@ QStringList GridTitles(const TCustomDBGrid *grid)
 void ExpectReadableGridTitles(const TControl *window)
 {
     ASSERT_NE(window, nullptr) << "ExpectReadableGridTitles: no window";
+    const std::string windowName = window->Name().toStdString();
     for (TCustomDBGrid *grid : GridsOf(window)) {
+        SCOPED_TRACE(windowName);
         for (int i = 0; grid->VisibleColumn(i); ++i) {
             const TColumn *column = grid->VisibleColumn(i);
             const QString title = column->TitleText();
-            EXPECT_FALSE(IsRawFieldName(title) || title == column->FieldName())
+            const bool ownName = title.compare(column->FieldName(), Qt::CaseInsensitive) == 0;
+            EXPECT_FALSE((IsRawFieldName(title) && (ownName || title.contains(QLatin1Char('_')))) ||
+                         title == column->FieldName())
                 << GridName(grid).toStdString() << ": column " << i << " is titled with the field name \""
                 << title.toStdString() << '"';
             EXPECT_FALSE(title.startsWith(QLatin1Char('?')))

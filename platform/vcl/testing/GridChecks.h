@@ -29,7 +29,9 @@ std::vector<TCustomDBGrid *> GridsOf(const TControl *window);
 QStringList GridTitles(const TCustomDBGrid *grid);
 
 // Fails once per shown column of any grid of the window whose title is a raw
-// field name, the name of its own field, empty, or marked untranslated ("?").
+// field name (its own field's name in capitals, or capitals joined by
+// underscores; an abbreviation such as "POS" is a title), its field's name,
+// empty, or marked untranslated ("?").
 void ExpectReadableGridTitles(const TControl *window);
 
 // Fails when the column of the field is not shown, or does not lie wholly
