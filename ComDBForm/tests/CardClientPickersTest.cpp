@@ -109,6 +109,7 @@ TEST_F(CardClientPickersTest, CardDetailPanelStartsCollapsedUnderItsCaptionStrip
         EXPECT_LE(picker->PanelCrd_Detail1->Height(), strip->Height() + 4) << "only the strip shows";
         ExpectNothingClipped(picker);
         ExpectReadableGridTitles(picker);
+        ExpectMarkColumnsInView(picker);
 
         strip->ControlButton->Click();
         EXPECT_TRUE(strip->Expanded());
@@ -120,6 +121,7 @@ TEST_F(CardClientPickersTest, CardDetailPanelStartsCollapsedUnderItsCaptionStrip
         EXPECT_EQ(picker->DBEdit2->Text(), picker->vtCards->FieldByName(QStringLiteral("MAX_BONUS"))->DisplayText());
         ExpectNothingClipped(picker);
         ExpectReadableGridTitles(picker);
+        ExpectMarkColumnsInView(picker);
         picker->Free();
     });
 }
@@ -406,11 +408,13 @@ TEST_F(CardClientPickersTest, NothingClippedInEitherLanguage)
         cards->LoadCards();
         ExpectNothingClipped(cards);
         ExpectReadableGridTitles(cards);
+        ExpectMarkColumnsInView(cards);
         cards->Free();
         auto *clients = Create<TFrmSelectClient>(nullptr, true, kSchema, m_session.get());
         clients->OraQuery1->Open();
         ExpectNothingClipped(clients);
         ExpectReadableGridTitles(clients);
+        ExpectMarkColumnsInView(clients);
         clients->Free();
         auto *groups = Create<TSelectClientByGroup>(nullptr, true, kSchema, m_session.get());
         groups->OraQuery1->ParamByName(QStringLiteral("pWHO")).SetValue(1);
@@ -419,17 +423,20 @@ TEST_F(CardClientPickersTest, NothingClippedInEitherLanguage)
         groups->Show();
         ExpectNothingClipped(groups);
         ExpectReadableGridTitles(groups);
+        ExpectMarkColumnsInView(groups);
         groups->Free();
         auto *cardGroups = Create<TFrmSelectCardGroup>(nullptr, true, kSchema, m_session.get());
         cardGroups->ShowSubGroups(true);
         cardGroups->Query()->Open();
         ExpectNothingClipped(cardGroups);
         ExpectReadableGridTitles(cardGroups);
+        ExpectMarkColumnsInView(cardGroups);
         cardGroups->Free();
         auto *schemes = Create<TSelectShemCard>(nullptr, true, kSchema, m_session.get());
         schemes->OraQuery1->Open();
         ExpectNothingClipped(schemes);
         ExpectReadableGridTitles(schemes);
+        ExpectMarkColumnsInView(schemes);
         schemes->Free();
     });
 }

@@ -538,9 +538,11 @@ TEST_F(ConditionDialogTest, NothingClippedInEitherLanguage)
             dialog->Show();
             ExpectNothingClipped(dialog);
             ExpectReadableGridTitles(dialog);
+            ExpectMarkColumnsInView(dialog);
             dialog->SetReportOnly(true);
             ExpectNothingClipped(dialog);
             ExpectReadableGridTitles(dialog);
+            ExpectMarkColumnsInView(dialog);
             dialog->Free();
         }
     });

@@ -300,7 +300,6 @@ TEST_F(OtherPickersTest, TheWaitWindowFitsItsTextAndTakesItsTop)
         window->SetWaitText(QStringLiteral("short\r") + longer);
         EXPECT_EQ(window->ClientWidth(), widened);
         ExpectNothingClipped(window);
-        ExpectReadableGridTitles(window);
         delete window;
         TGIFFrm *placed = ShowWaitWindow(QStringLiteral("x"), 100, true);
         EXPECT_EQ(placed->Top(), 100);
@@ -317,6 +316,7 @@ TEST_F(OtherPickersTest, NothingClippedInEitherLanguage)
             picker->Query()->Open();
         ExpectNothingClipped(picker);
         ExpectReadableGridTitles(picker);
+        ExpectMarkColumnsInView(picker);
         picker->Free();
     };
     ForEachUserLanguage([&] {

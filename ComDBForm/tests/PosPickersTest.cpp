@@ -301,11 +301,13 @@ TEST_F(PosPickersTest, NothingClippedInEitherLanguage)
             to->OraQuery1->Open();
             ExpectNothingClipped(to);
             ExpectReadableGridTitles(to);
+            ExpectMarkColumnsInView(to);
             to->Free();
             auto *trm = Create<TSelectTRM>(nullptr, multi, kSchema, m_session.get());
             trm->OraQuery1->Open();
             ExpectNothingClipped(trm);
             ExpectReadableGridTitles(trm);
+            ExpectMarkColumnsInView(trm);
             trm->Free();
         }
         auto *groups = Create<TSelectGrpTO1>(nullptr, true, kSchema, m_session.get());
@@ -314,12 +316,14 @@ TEST_F(PosPickersTest, NothingClippedInEitherLanguage)
         groups->LoadMembers();
         ExpectNothingClipped(groups);
         ExpectReadableGridTitles(groups);
+        ExpectMarkColumnsInView(groups);
         groups->Free();
         auto *plain = Create<TSelectGrpTO>(nullptr, true, kSchema, m_session.get());
         plain->OraQuery1->Open();
         plain->LoadMembers();
         ExpectNothingClipped(plain);
         ExpectReadableGridTitles(plain);
+        ExpectMarkColumnsInView(plain);
         plain->Free();
     });
 }

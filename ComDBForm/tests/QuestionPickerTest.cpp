@@ -102,6 +102,7 @@ TEST_F(QuestionPickerTest, NothingClippedInEitherLanguage)
         TModalHookScope hook([&](TCustomForm &form) {
             ExpectNothingClipped(&form);
             ExpectReadableGridTitles(&form);
+            ExpectMarkColumnsInView(&form);
             return mrCancel;
         });
         TDBItemList list;

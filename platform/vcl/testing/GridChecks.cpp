@@ -75,6 +75,31 @@ void ExpectReadableGridTitles(const TControl *window)
     }
 }
 
+namespace {
+
+bool ShowsField(const TCustomDBGrid *grid, const QString &fieldName)
+{
+    for (int i = 0; grid->VisibleColumn(i); ++i) {
+        const TField *field = grid->VisibleColumn(i)->Field();
+        if (field && field->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void ExpectMarkColumnsInView(const TControl *window, const QString &markField)
+{
+    ASSERT_NE(window, nullptr) << "ExpectMarkColumnsInView: no window";
+    for (TCustomDBGrid *grid : GridsOf(window)) {
+        if (grid->View()->isVisible() && ShowsField(grid, markField)) {
+            SCOPED_TRACE(window->Name().toStdString());
+            ExpectColumnInView(grid, markField);
+        }
+    }
+}
+
 void ExpectColumnInView(TCustomDBGrid *grid, const QString &fieldName)
 {
     ASSERT_NE(grid, nullptr) << "ExpectColumnInView: no grid";

@@ -37,3 +37,7 @@ void ExpectReadableGridTitles(const TControl *window);
 // Fails when the column of the field is not shown, or does not lie wholly
 // inside the grid's viewport as the grid stands now (no scrolling).
 void ExpectColumnInView(TCustomDBGrid *grid, const QString &fieldName);
+
+// ExpectColumnInView for the mark column of every grid of the window that is
+// on screen and shows one.
+void ExpectMarkColumnsInView(const TControl *window, const QString &markField = QStringLiteral("RCHECK"));
