@@ -450,14 +450,10 @@ TEST_F(AmountWindowTest, TranslationLeavesTheClientsDataAlone)
 TEST_F(AmountWindowTest, GridTitlesAreTheFieldLabelsInTheUsersLanguage)
 {
     ForEachUserLanguage([this] {
-        const bool ru = QLatin1String(CurrentCheckLanguage()) == QLatin1String("ru");
         auto *w = Make();
-        const QStringList expected = ru ? QStringList{"В отчет", "[№ Клиента] Название", "Адрес", "Телефон", "Факс",
-                                                      "Эл. адрес"}
-                                        : QStringList{"Into report", "[Client no.] Name", "Address", "Telephone",
-                                                      "Fax", "E-mail"};
-        EXPECT_EQ(GridTitles(w->DBGridClients), expected);
-        ExpectColumnInView(w->DBGridClients, QStringLiteral("RCHECK"));
+        ExpectGridTitles(w->DBGridClients,
+                         {"В отчет", "[№ Клиента] Название", "Адрес", "Телефон", "Факс", "Эл. адрес"},
+                         {"Into report", "[Client no.] Name", "Address", "Telephone", "Fax", "E-mail"});
         ExpectReadableGridTitles(w);
         w->Free();
     });

@@ -415,15 +415,10 @@ TEST_F(CardsWindowTest, GridTitlesAreReadableWithTheMarkColumnInView)
          {"Into report", "Card no.", "Client no.", "State", "Holder"}},
     };
     ForEachUserLanguage([this, &cases] {
-        const bool ru = QLatin1String(CurrentCheckLanguage()) == QLatin1String("ru");
         auto *w = Make();
         for (const TGridCase &c : cases) {
             w->PageControlCards->SelectPage(w->*c.Page);
-            TDBGrid *grid = w->*c.Grid;
-            SCOPED_TRACE(grid->objectName().toStdString());
-            EXPECT_EQ(GridTitles(grid), ru ? c.Ru : c.En);
-            if (grid->DataSet()->FindField(QStringLiteral("RCHECK")))
-                ExpectColumnInView(grid, QStringLiteral("RCHECK"));
+            ExpectGridTitles(w->*c.Grid, c.Ru, c.En);
         }
         ExpectReadableGridTitles(w);
         w->Free();

@@ -405,19 +405,14 @@ TEST_F(LayoutTest, ClickAndSpaceToggleTheRowAndCancelOrTheCloseBoxUndoEverything
 TEST_F(LayoutTest, GridTitlesAreTheFieldLabelsInTheUsersLanguage)
 {
     ForEachUserLanguage([this] {
-        const bool ru = QLatin1String(CurrentCheckLanguage()) == QLatin1String("ru");
         auto *w = Make();
-        QStringList titles;
         m_layout = [&](TfrmStrExportDataFile &d) {
-            titles = GridTitles(d.dbgStrExportDataFile);
-            ExpectColumnInView(d.dbgStrExportDataFile, QStringLiteral("RCHECK"));
+            ExpectGridTitles(d.dbgStrExportDataFile, {"Выгружать", "№", "Поле", "Тип", "Длина", "Значение"},
+                             {"Export", "No.", "Field", "Type", "Length", "Value"});
             ExpectReadableGridTitles(&d);
             return TModalResult(mrCancel);
         };
         OpenLayout(w);
-        const QStringList expected = ru ? QStringList{"Выгружать", "№", "Поле", "Тип", "Длина", "Значение"}
-                                        : QStringList{"Export", "No.", "Field", "Type", "Length", "Value"};
-        EXPECT_EQ(titles, expected);
         w->Free();
     });
 }

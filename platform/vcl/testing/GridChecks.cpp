@@ -3,6 +3,7 @@
 #include "data/DataSet.h"
 #include "data/Field.h"
 #include "vcl/DBGrids.h"
+#include "vcl/testing/WindowChecks.h"
 
 #include <QHeaderView>
 #include <QRegularExpression>
@@ -116,4 +117,14 @@ void ExpectColumnInView(TCustomDBGrid *grid, const QString &fieldName)
     EXPECT_TRUE(left >= 0 && right <= view->viewport()->width())
         << GridName(grid).toStdString() << ": the " << fieldName.toStdString() << " column lies at " << left << ".."
         << right << " of a viewport " << view->viewport()->width() << " wide";
+}
+
+void ExpectGridTitles(TCustomDBGrid *grid, const QStringList &ru, const QStringList &en, const QString &markField)
+{
+    ASSERT_NE(grid, nullptr) << "ExpectGridTitles: no grid";
+    SCOPED_TRACE(GridName(grid).toStdString());
+    const bool russian = QLatin1String(CurrentCheckLanguage()) == QLatin1String("ru");
+    EXPECT_EQ(GridTitles(grid), russian ? ru : en);
+    if (ShowsField(grid, markField))
+        ExpectColumnInView(grid, markField);
 }

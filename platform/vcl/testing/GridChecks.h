@@ -41,3 +41,8 @@ void ExpectColumnInView(TCustomDBGrid *grid, const QString &fieldName);
 // ExpectColumnInView for the mark column of every grid of the window that is
 // on screen and shows one.
 void ExpectMarkColumnsInView(const TControl *window, const QString &markField = QStringLiteral("RCHECK"));
+
+// Inside ForEachUserLanguage: the grid's titles are `ru` or `en` by the pass's
+// language, and its mark column (when it shows one) is in view.
+void ExpectGridTitles(TCustomDBGrid *grid, const QStringList &ru, const QStringList &en,
+                      const QString &markField = QStringLiteral("RCHECK"));
