@@ -17,7 +17,7 @@ void PrepareGroupQuery(TOraQuery *query, const QStringList &lines, TSelectBaseFr
     query->MacroByName(QStringLiteral("ORDER")).SetValue(QStringLiteral("ORDER BY"));
     query->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("NAME"));
     query->AfterOpen = TEvent<TDataSet *>(picker, [picker](TDataSet *ds) {
-        ShowOnlyFields(ds, {{QStringLiteral("RCHECK"), QStringLiteral("Выбор")}, {QStringLiteral("NAME"), QString()}});
+        ShowOnlyFields(ds, {{QStringLiteral("RCHECK"), QStringLiteral("Выбор")}, {QStringLiteral("NAME"), QStringLiteral("Название")}});
         ds->FieldByName(QStringLiteral("RCHECK"))->SetVisible(picker->MultiSelect());
     });
 }

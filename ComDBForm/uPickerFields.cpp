@@ -1,6 +1,7 @@
 #include "uPickerFields.h"
 
 #include "uComFunctions.h"
+#include "uFieldLabels.h"
 #include "uSelectBaseFrm.h"
 
 #include "data/DataSet.h"
@@ -31,6 +32,19 @@ void FitTextColumns(TDataSet *dataSet, const QList<TField *> &fields)
     }
 }
 
+// A label in the user's language, translated as the window owning the data set
+// translates its texts: fields made when a picker's query opens come after the
+// window's translation pass.
+QString LabelInUserLanguage(const TDataSet *dataSet, const QString &label)
+{
+    if (IsMarkedUntranslated(label))
+        return label;
+    for (const QObject *owner = dataSet; owner; owner = owner->parent())
+        if (owner->inherits("TComBaseForm"))
+            return static_cast<const TComBaseForm *>(owner)->TranslateText(label);
+    return label;
+}
+
 } // namespace
 
 void ShowOnlyFields(TDataSet *dataSet, const QList<TShownField> &shown)
@@ -43,12 +57,18 @@ void ShowOnlyFields(TDataSet *dataSet, const QList<TShownField> &shown)
         if (!field)
             continue;
         if (!entry.Label.isEmpty())
-            field->SetDisplayLabel(entry.Label);
+            field->SetDisplayLabel(LabelInUserLanguage(dataSet, entry.Label));
         field->SetVisible(true);
         fitted << field;
     }
     if (dataSet->Active())
         FitTextColumns(dataSet, fitted);
+}
+
+void SetPickerLabels(TDataSet *dataSet, const QList<TShownField> &labels)
+{
+    for (const TShownField &entry : labels)
+        dataSet->FieldByName(entry.Name)->SetDisplayLabel(LabelInUserLanguage(dataSet, entry.Label));
 }
 
 TField *AddCalcTextField(TDataSet *dataSet, const QString &name, int size)

@@ -25,6 +25,9 @@ struct TShownField {
 
 // Hides every field of the set, then shows the named ones with their labels.
 void ShowOnlyFields(TDataSet *dataSet, const QList<TShownField> &shown);
+// Sets the labels of the listed fields, in the user's language, leaving their
+// visibility alone.
+void SetPickerLabels(TDataSet *dataSet, const QList<TShownField> &labels);
 // A persistent calculated text field of that size (the set must be closed).
 TField *AddCalcTextField(TDataSet *dataSet, const QString &name, int size);
 // "[<id>] <name>" of two fields of the current row.

@@ -18,7 +18,7 @@ void TSelectShemCard::CreateComponents()
         ds->FieldByName(QStringLiteral("Caption"))->SetAsString(BracketCaption(ds, QStringLiteral("ID"), QStringLiteral("NAME")));
     });
     OraQuery1->AfterOpen = TEvent<TDataSet *>(this, [this](TDataSet *ds) {
-        ShowOnlyFields(ds, {{QStringLiteral("RCHECK"), QString()},
+        ShowOnlyFields(ds, {{QStringLiteral("RCHECK"), QStringLiteral("Выбор")},
                             {QStringLiteral("Caption"), QStringLiteral("[№ в БД] Название")}});
         ds->FieldByName(QStringLiteral("RCHECK"))->SetVisible(FMultiSelect);
     });

@@ -226,8 +226,14 @@ void TSelectXZ::ApplyResultFields()
     };
     ShowOnlyFields(result, shown);
     const bool groups = m_kind == ckCardGroups;
-    result->FieldByName(QStringLiteral("GROUPNAME"))->SetDisplayLabel(QStringLiteral("[№ группы] Название"));
-    result->FieldByName(QStringLiteral("SUBGROUPNAME"))->SetDisplayLabel(QStringLiteral("[№ подгруппы] Название"));
+    // The group columns keep the form's labels while hidden (the grid report
+    // keys on them) and show in the user's language.
+    const QList<TShownField> groupLabels = {{QStringLiteral("GROUPNAME"), QStringLiteral("[№ группы] Название")},
+                                            {QStringLiteral("SUBGROUPNAME"), QStringLiteral("[№ подгруппы] Название")}};
+    for (const TShownField &label : groupLabels)
+        result->FieldByName(label.Name)->SetDisplayLabel(label.Label);
+    if (groups)
+        SetPickerLabels(result, groupLabels);
     result->FieldByName(QStringLiteral("GROUPNAME"))->SetVisible(groups);
     result->FieldByName(QStringLiteral("SUBGROUPNAME"))->SetVisible(groups);
     result->FieldByName(QStringLiteral("Caption"))->SetVisible(!groups || chCardGrpDetail->Checked());

@@ -58,7 +58,7 @@ void TfmSelectFirmFull::CreateComponents()
         ds->FieldByName(QStringLiteral("Caption"))->SetAsString(BracketCaption(ds, QStringLiteral("ID"), QStringLiteral("NAME")));
     });
     OraQuery1->AfterOpen = TEvent<TDataSet *>(this, [this](TDataSet *ds) {
-        ShowOnlyFields(ds, {{QStringLiteral("RCHECK"), QString()}, {QStringLiteral("Caption"), QString()}});
+        ShowOnlyFields(ds, {{QStringLiteral("RCHECK"), QStringLiteral("Выбор")}, {QStringLiteral("Caption"), QString()}});
         ds->FieldByName(QStringLiteral("RCHECK"))->SetVisible(m_mode == 1);
         ds->FieldByName(QStringLiteral("ID"))->SetDisplayLabel(ResStr(m_mode == 1 ? rstrClientN : rstrFirmN));
         TField *caption = ds->FieldByName(QStringLiteral("Caption"));

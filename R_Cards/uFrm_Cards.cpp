@@ -178,9 +178,9 @@ void TFrm_Cards::CreateQueries()
     const TClientDef clientFields[] = {
         {"ID", ftFloat, 0, fkData},          {"NAME", ftString, 122, fkData},    {"WHO", ftFloat, 0, fkData},
         {"IN_WORK", ftFloat, 0, fkData},     {"EXT_INFO", ftString, 100, fkData}, {"ADDRESS", ftString, 100, fkData},
-        {"PASSPORT", ftString, 100, fkData}, {"DESCRIPTION", ftString, 100, fkData}, {"E_MAIL", ftString, 100, fkData},
-        {"FIELD_FOR_FIND", ftString, 4000, fkData}, {"ROWID_QUERY", ftString, 18, fkData},
-        {"Caption", ftString, 100, fkCalculated}};
+        {"PASSPORT", ftString, 100, fkData}, {"DESCRIPTION", ftString, 100, fkData},
+        {"Caption", ftString, 100, fkCalculated}, {"E_MAIL", ftString, 100, fkData},
+        {"FIELD_FOR_FIND", ftString, 4000, fkData}, {"ROWID_QUERY", ftString, 18, fkData}};
     for (const TClientDef &def : clientFields) {
         OraQueryClient->AddField(QLatin1String(def.Name), def.Type, def.Size, def.Kind);
         OraQueryClient->FieldByName(QLatin1String(def.Name))->SetVisible(false);

@@ -2,6 +2,7 @@
 
 #include "uBaseFormSettings.h"
 #include "uComDBFormCalls.h"
+#include "uFieldLabels.h"
 #include "uItemID.h"
 #include "uParams.h"
 #include "uQelPOS_ComRepParams.h"
@@ -171,14 +172,16 @@ void TFrm_Pos::CreateItemLists()
         int Size;
         TFieldKind Kind;
     };
-    const TDef posFields[] = {{"POS_DEPARTMENT", ftFloat, 0, fkData}, {"ID", ftFloat, 0, fkData},
-                              {"EMITENT_ID", ftFloat, 0, fkData},     {"FILIAL_ID", ftFloat, 0, fkData},
-                              {"NAME", ftString, 40, fkData},         {"ADDRESS", ftString, 100, fkData},
-                              {"FIELD_FOR_FIND", ftString, 50, fkData}, {"FULLNAME", ftString, 165, fkData},
-                              {"RCHECK", ftFixedChar, 1, fkData},     {"ROWID_QUERY", ftString, 18, fkData},
-                              {"DISCOUNT_PERSENT", ftFloat, 0, fkData}, {"DISCOUNT_TYPE", ftFloat, 0, fkData},
-                              {"MYEMITENT", ftFloat, 0, fkData},      {"caption", ftString, 165, fkCalculated},
-                              {"DiscountTypeStr", ftString, 30, fkCalculated}};
+    // The fields in the order of the list's columns: the mark first, then the
+    // names; the hidden ones keep their places.
+    const TDef posFields[] = {{"ID", ftFloat, 0, fkData},           {"EMITENT_ID", ftFloat, 0, fkData},
+                              {"FILIAL_ID", ftFloat, 0, fkData},    {"RCHECK", ftFixedChar, 1, fkData},
+                              {"NAME", ftString, 40, fkData},       {"FULLNAME", ftString, 165, fkData},
+                              {"ADDRESS", ftString, 100, fkData},   {"FIELD_FOR_FIND", ftString, 50, fkData},
+                              {"POS_DEPARTMENT", ftFloat, 0, fkData}, {"ROWID_QUERY", ftString, 18, fkData},
+                              {"caption", ftString, 165, fkCalculated}, {"DISCOUNT_PERSENT", ftFloat, 0, fkData},
+                              {"DISCOUNT_TYPE", ftFloat, 0, fkData}, {"DiscountTypeStr", ftString, 30, fkCalculated},
+                              {"MYEMITENT", ftFloat, 0, fkData}};
     for (const TDef &def : posFields)
         OraQuery1->AddField(QLatin1String(def.Name), def.Type, def.Size, def.Kind);
     for (const char *hidden : {"ID", "EMITENT_ID", "FILIAL_ID", "NAME", "ROWID_QUERY", "POS_DEPARTMENT",
@@ -186,6 +189,7 @@ void TFrm_Pos::CreateItemLists()
         OraQuery1->FieldByName(QLatin1String(hidden))->SetVisible(false);
     OraQuery1->FieldByName(QStringLiteral("RCHECK"))->SetDisplayLabel(QStringLiteral("В отчет"));
     OraQuery1->FieldByName(QStringLiteral("FULLNAME"))->SetDisplayLabel(QStringLiteral("[ Эмитент, Филиал, ТО] Название"));
+    SetDisplayLabels(OraQuery1, {{"ADDRESS", "Адрес"}});
     OraQuery1->FieldByName(QStringLiteral("DiscountTypeStr"))->SetDisplayLabel(QStringLiteral("Cкидка по договору"));
     OraQuery1->OnCalcFields = TEvent<TDataSet *>(this, &TFrm_Pos::OraQuery1CalcFields);
 
@@ -201,17 +205,17 @@ void TFrm_Pos::CreateItemLists()
     V_POSGROUP->OnCalcFields = TEvent<TDataSet *>(this, &TFrm_Pos::V_POSGROUPCalcFields);
     V_POSGROUP->AfterScroll = TEvent<TDataSet *>(this, &TFrm_Pos::V_POSGROUPAfterScroll);
     const TDef groupFields[] = {
-        {"RCHECK", ftFixedChar, 1, fkData},        {"ID", ftFloat, 0, fkData},
-        {"NAME", ftString, 40, fkData},            {"FULLNAME", ftString, 83, fkData},
-        {"DESCRIPTION", ftString, 100, fkData},    {"ID_FIRM", ftFloat, 0, fkData},
-        {"FIRM_NAME", ftString, 40, fkData},       {"FULLFIRM_NAME", ftString, 83, fkData},
-        {"FIRM_INN", ftString, 30, fkData},        {"FIRM_KPP", ftString, 30, fkData},
-        {"FIRM_OKPO", ftString, 10, fkData},       {"FIRM_ADDRES", ftString, 100, fkData},
-        {"DOGOVOR", ftString, 40, fkData},         {"MANAGER", ftString, 200, fkData},
-        {"MNG_JOB", ftString, 200, fkData},        {"MNG_DGVR", ftString, 200, fkData},
-        {"MNG_JOB_RP", ftString, 200, fkData},     {"MANAGER_RP", ftString, 200, fkData},
-        {"AGENT_PERCENT", ftFloat, 0, fkData},     {"FIELD_FOR_FIND", ftString, 50, fkData},
-        {"ROWID_QUERY", ftString, 18, fkData},     {"Caption", ftString, 100, fkCalculated},
+        {"ID", ftFloat, 0, fkData},                {"NAME", ftString, 40, fkData},
+        {"RCHECK", ftFixedChar, 1, fkData},        {"FULLNAME", ftString, 83, fkData},
+        {"ID_FIRM", ftFloat, 0, fkData},           {"FIRM_NAME", ftString, 40, fkData},
+        {"FULLFIRM_NAME", ftString, 83, fkData},   {"FIRM_INN", ftString, 30, fkData},
+        {"FIRM_KPP", ftString, 30, fkData},        {"FIRM_OKPO", ftString, 10, fkData},
+        {"Caption", ftString, 100, fkCalculated},  {"FIELD_FOR_FIND", ftString, 50, fkData},
+        {"ROWID_QUERY", ftString, 18, fkData},     {"DOGOVOR", ftString, 40, fkData},
+        {"FIRM_ADDRES", ftString, 100, fkData},    {"DESCRIPTION", ftString, 100, fkData},
+        {"MANAGER", ftString, 200, fkData},        {"MNG_JOB", ftString, 200, fkData},
+        {"MNG_DGVR", ftString, 200, fkData},       {"MNG_JOB_RP", ftString, 200, fkData},
+        {"MANAGER_RP", ftString, 200, fkData},     {"AGENT_PERCENT", ftFloat, 0, fkData},
         {"AGENT", ftString, 10, fkCalculated}};
     for (const TDef &def : groupFields)
         V_POSGROUP->AddField(QLatin1String(def.Name), def.Type, def.Size, def.Kind);
@@ -222,6 +226,8 @@ void TFrm_Pos::CreateItemLists()
     V_POSGROUP->FieldByName(QStringLiteral("FULLNAME"))->SetDisplayLabel(QStringLiteral("[№ Группы ТО] Название"));
     V_POSGROUP->FieldByName(QStringLiteral("FULLFIRM_NAME"))->SetDisplayLabel(QStringLiteral("[№ Фирмы] Название"));
     V_POSGROUP->FieldByName(QStringLiteral("AGENT"))->SetDisplayLabel(QStringLiteral("П.А.В."));
+    SetDisplayLabels(V_POSGROUP, {{"FIRM_INN", "ИНН"}, {"FIRM_KPP", "КПП"}, {"FIRM_OKPO", "ОКПО"},
+                                  {"DOGOVOR", "Договор"}, {"FIRM_ADDRES", "Адрес фирмы"}});
 
     V_POSGROUPITEM = new TOraQuery(this);
     V_POSGROUPITEM->SetName(QStringLiteral("V_POSGROUPITEM"));
@@ -243,6 +249,7 @@ void TFrm_Pos::CreateItemLists()
                                "DISCOUNT_PERSENT", "DISCOUNT_TYPE", "MYEMITENT"})
         V_POSGROUPITEM->FieldByName(QLatin1String(hidden))->SetVisible(false);
     V_POSGROUPITEM->FieldByName(QStringLiteral("DiscountTypeStr"))->SetDisplayLabel(QStringLiteral("Скидка по договору"));
+    SetDisplayLabels(V_POSGROUPITEM, {{"FULLNAME", "[ Эмитент, Филиал, ТО] Название"}, {"ADDRESS", "Адрес"}});
 
     oqCards = new TOraQuery(this);
     oqCards->SetName(QStringLiteral("oqCards"));

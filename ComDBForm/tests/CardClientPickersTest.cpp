@@ -22,6 +22,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestSupport.h"
+#include "vcl/testing/GridChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
 namespace {
@@ -107,6 +108,8 @@ TEST_F(CardClientPickersTest, CardDetailPanelStartsCollapsedUnderItsCaptionStrip
         EXPECT_FALSE(picker->PanelCrd_DetailBody->Visible()) << "the figures are hidden while collapsed";
         EXPECT_LE(picker->PanelCrd_Detail1->Height(), strip->Height() + 4) << "only the strip shows";
         ExpectNothingClipped(picker, QStringLiteral("collapsed"));
+        ExpectReadableGridTitles(picker);
+        ExpectMarkColumnsInView(picker);
 
         strip->ControlButton->Click();
         EXPECT_TRUE(strip->Expanded());
@@ -117,6 +120,8 @@ TEST_F(CardClientPickersTest, CardDetailPanelStartsCollapsedUnderItsCaptionStrip
         EXPECT_EQ(picker->DBEdit1->Text(), picker->vtCards->FieldByName(QStringLiteral("CURRENT_BONUS"))->DisplayText());
         EXPECT_EQ(picker->DBEdit2->Text(), picker->vtCards->FieldByName(QStringLiteral("MAX_BONUS"))->DisplayText());
         ExpectNothingClipped(picker, QStringLiteral("expanded"));
+        ExpectReadableGridTitles(picker);
+        ExpectMarkColumnsInView(picker);
         picker->Free();
     });
 }
@@ -402,10 +407,14 @@ TEST_F(CardClientPickersTest, NothingClippedInEitherLanguage)
         auto *cards = Create<TFrmSelectCards>(nullptr, true, kSchema, m_session.get());
         cards->LoadCards();
         ExpectNothingClipped(cards);
+        ExpectReadableGridTitles(cards);
+        ExpectMarkColumnsInView(cards);
         cards->Free();
         auto *clients = Create<TFrmSelectClient>(nullptr, true, kSchema, m_session.get());
         clients->OraQuery1->Open();
         ExpectNothingClipped(clients);
+        ExpectReadableGridTitles(clients);
+        ExpectMarkColumnsInView(clients);
         clients->Free();
         auto *groups = Create<TSelectClientByGroup>(nullptr, true, kSchema, m_session.get());
         groups->OraQuery1->ParamByName(QStringLiteral("pWHO")).SetValue(1);
@@ -413,15 +422,21 @@ TEST_F(CardClientPickersTest, NothingClippedInEitherLanguage)
         // As the user meets it: shown, with its buttons placed.
         groups->Show();
         ExpectNothingClipped(groups);
+        ExpectReadableGridTitles(groups);
+        ExpectMarkColumnsInView(groups);
         groups->Free();
         auto *cardGroups = Create<TFrmSelectCardGroup>(nullptr, true, kSchema, m_session.get());
         cardGroups->ShowSubGroups(true);
         cardGroups->Query()->Open();
         ExpectNothingClipped(cardGroups);
+        ExpectReadableGridTitles(cardGroups);
+        ExpectMarkColumnsInView(cardGroups);
         cardGroups->Free();
         auto *schemes = Create<TSelectShemCard>(nullptr, true, kSchema, m_session.get());
         schemes->OraQuery1->Open();
         ExpectNothingClipped(schemes);
+        ExpectReadableGridTitles(schemes);
+        ExpectMarkColumnsInView(schemes);
         schemes->Free();
     });
 }

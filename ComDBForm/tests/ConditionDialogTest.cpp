@@ -23,6 +23,7 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestSupport.h"
+#include "vcl/testing/GridChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <QApplication>
@@ -536,8 +537,12 @@ TEST_F(ConditionDialogTest, NothingClippedInEitherLanguage)
             // As the user meets it: shown, with its buttons placed.
             dialog->Show();
             ExpectNothingClipped(dialog);
+            ExpectReadableGridTitles(dialog);
+            ExpectMarkColumnsInView(dialog);
             dialog->SetReportOnly(true);
             ExpectNothingClipped(dialog);
+            ExpectReadableGridTitles(dialog);
+            ExpectMarkColumnsInView(dialog);
             dialog->Free();
         }
     });

@@ -17,6 +17,7 @@
 #include "Pelmora/Pelmora.h"
 #include "ora/OraStoredProc.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/testing/GridChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <functional>
@@ -314,6 +315,8 @@ TEST_F(OtherPickersTest, NothingClippedInEitherLanguage)
         if (!picker->Query()->Active())
             picker->Query()->Open();
         ExpectNothingClipped(picker, picker->MultiSelect() ? QStringLiteral("multi") : QStringLiteral("single"));
+        ExpectReadableGridTitles(picker);
+        ExpectMarkColumnsInView(picker);
         picker->Free();
     };
     ForEachUserLanguage([&] {

@@ -17,6 +17,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestSupport.h"
+#include "vcl/testing/GridChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <dlfcn.h>
@@ -299,10 +300,14 @@ TEST_F(PosPickersTest, NothingClippedInEitherLanguage)
             auto *to = Create<TSelectTO>(nullptr, multi, kSchema, m_session.get());
             to->OraQuery1->Open();
             ExpectNothingClipped(to, multi ? QStringLiteral("multi") : QStringLiteral("single"));
+            ExpectReadableGridTitles(to);
+            ExpectMarkColumnsInView(to);
             to->Free();
             auto *trm = Create<TSelectTRM>(nullptr, multi, kSchema, m_session.get());
             trm->OraQuery1->Open();
             ExpectNothingClipped(trm, multi ? QStringLiteral("multi") : QStringLiteral("single"));
+            ExpectReadableGridTitles(trm);
+            ExpectMarkColumnsInView(trm);
             trm->Free();
         }
         auto *groups = Create<TSelectGrpTO1>(nullptr, true, kSchema, m_session.get());
@@ -310,11 +315,15 @@ TEST_F(PosPickersTest, NothingClippedInEitherLanguage)
         groups->OraQuery1->Open();
         groups->LoadMembers();
         ExpectNothingClipped(groups);
+        ExpectReadableGridTitles(groups);
+        ExpectMarkColumnsInView(groups);
         groups->Free();
         auto *plain = Create<TSelectGrpTO>(nullptr, true, kSchema, m_session.get());
         plain->OraQuery1->Open();
         plain->LoadMembers();
         ExpectNothingClipped(plain);
+        ExpectReadableGridTitles(plain);
+        ExpectMarkColumnsInView(plain);
         plain->Free();
     });
 }

@@ -9,6 +9,7 @@
 
 #include "Pelmora/Pelmora.h"
 #include "vcl/ActnList.h"
+#include "vcl/testing/GridChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
 namespace {
@@ -100,6 +101,8 @@ TEST_F(QuestionPickerTest, NothingClippedInEitherLanguage)
     ForEachUserLanguage([&] {
         TModalHookScope hook([&](TCustomForm &form) {
             ExpectNothingClipped(&form);
+            ExpectReadableGridTitles(&form);
+            ExpectMarkColumnsInView(&form);
             return mrCancel;
         });
         TDBItemList list;

@@ -30,6 +30,7 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/TestSupport.h"
 #include "OvxComponents/ReportSettings.h"
+#include "vcl/testing/GridChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <QImage>
@@ -455,6 +456,20 @@ TEST_F(AmountWindowTest, ParameterPageCaptionsNameTheirReportWhole)
     auto *box = FindChildAs<TGroupBox>(w, QStringLiteral("GroupBoxRep11"));
     EXPECT_EQ(box->Caption(), w->RepItemBox->Items()->Strings(11));
     w->Free();
+}
+
+// The client grid shows its fields' labels in field order, in the user's
+// language, with the mark column first and in view at the opening size.
+TEST_F(AmountWindowTest, GridTitlesAreTheFieldLabelsInTheUsersLanguage)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        ExpectGridTitles(w->DBGridClients,
+                         {"В отчет", "[№ Клиента] Название", "Адрес", "Телефон", "Факс", "Эл. адрес"},
+                         {"Into report", "[Client no.] Name", "Address", "Telephone", "Fax", "E-mail"});
+        ExpectReadableGridTitles(w);
+        w->Free();
+    });
 }
 
 TEST_F(AmountWindowTest, NothingIsClipped)

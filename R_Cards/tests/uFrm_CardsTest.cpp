@@ -29,9 +29,11 @@
 #include "vcl/Graphics.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/testing/GridChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <QImage>
+#include <QTableView>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -389,6 +391,62 @@ TEST_F(CardsWindowTest, NothingIsClipped)
             w->ReportSettings1->SetMode(mode);
             ExpectNothingClipped(w, QStringLiteral("mode%1").arg(mode));
         }
+        w->Free();
+    });
+}
+
+// Every grid of the window shows the titles of its fields' labels, in the
+// user's language, with the mark column first and in view at the opening size.
+TEST_F(CardsWindowTest, GridTitlesAreReadableWithTheMarkColumnInView)
+{
+    struct TGridCase {
+        TDBGrid *TFrm_Cards::*Grid;
+        TTabSheet *TFrm_Cards::*Page;
+        QStringList Ru;
+        QStringList En;
+    };
+    const QStringList cardsRu{"В отчет", "Гр. номер", "№ Клиента", "Держатель", "Состояние", "Дата выдачи"};
+    const QStringList cardsEn{"Into report", "Card no.", "Client no.", "Holder", "State", "Issue date"};
+    const TGridCase cases[] = {
+        {&TFrm_Cards::DBGridCards, &TFrm_Cards::TS_CRD, cardsRu, cardsEn},
+        {&TFrm_Cards::DBGridClient, &TFrm_Cards::TS_CLNT, {"[№ Клиента] Название", "Эл. адрес"},
+         {"[Client no.] Name", "E-mail"}},
+        {&TFrm_Cards::DBGridCardClient, &TFrm_Cards::TS_CLNT, cardsRu, cardsEn},
+        {&TFrm_Cards::DBGrid_CrdGroup, &TFrm_Cards::TS_GRCRD, {"№ Группы", "Название"}, {"Group no.", "Name"}},
+        {&TFrm_Cards::DBGrid_SubGroup, &TFrm_Cards::TS_GRCRD, {"В отчет", "№ Подгруппы", "Название подгруппы"},
+         {"Into report", "Sub-group no.", "Sub-group name"}},
+        {&TFrm_Cards::DBGrid_SubGroupItems, &TFrm_Cards::TS_GRCRD,
+         {"В отчет", "Гр. номер", "№ Клиента", "Состояние", "Держатель"},
+         {"Into report", "Card no.", "Client no.", "State", "Holder"}},
+    };
+    ForEachUserLanguage([this, &cases] {
+        auto *w = Make();
+        for (const TGridCase &c : cases) {
+            w->PageControlCards->SelectPage(w->*c.Page);
+            ExpectGridTitles(w->*c.Grid, c.Ru, c.En);
+        }
+        ExpectReadableGridTitles(w);
+        w->Free();
+    });
+}
+
+// The top strip keeps the objects' caption ("Гр. номер") apart from the current
+// object's text: a line between them with a gap on each side.
+TEST_F(CardsWindowTest, TopStripSeparatesTheCaptionFromTheValue)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        w->TopPanel->SetVisible(true);
+        w->UpdateTopPanel();
+        ASSERT_EQ(w->sttxtTopPanelL->Caption(), w->OraQuery1->FieldByName(QStringLiteral("NAME"))->DisplayName());
+        ASSERT_FALSE(w->sttxtTopPanel->Caption().isEmpty());
+        ASSERT_NE(w->bvlTopPanel, nullptr);
+        const QRect label = w->sttxtTopPanelL->Widget()->geometry();
+        const QRect line = w->bvlTopPanel->Widget()->geometry();
+        const QRect value = w->sttxtTopPanel->Widget()->geometry();
+        EXPECT_TRUE(w->bvlTopPanel->Widget()->isVisible());
+        EXPECT_GT(line.left(), label.right() + 1) << "a gap between the caption and the line";
+        EXPECT_GT(value.left(), line.right() + 1) << "a gap between the line and the value";
         w->Free();
     });
 }

@@ -22,6 +22,7 @@
 #include "vcl/Component.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/testing/GridChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <QDir>
@@ -397,6 +398,23 @@ TEST_F(LayoutTest, ClickAndSpaceToggleTheRowAndCancelOrTheCloseBoxUndoEverything
         EXPECT_EQ(Layout(), m_before);
         w->Free();
     }
+}
+
+// The layout grid shows the titles of its fields' labels in their order, in
+// the user's language, with the mark column first and in view.
+TEST_F(LayoutTest, GridTitlesAreTheFieldLabelsInTheUsersLanguage)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        m_layout = [&](TfrmStrExportDataFile &d) {
+            ExpectGridTitles(d.dbgStrExportDataFile, {"Выгружать", "№", "Поле", "Тип", "Длина", "Значение"},
+                             {"Export", "No.", "Field", "Type", "Length", "Value"});
+            ExpectReadableGridTitles(&d);
+            return TModalResult(mrCancel);
+        };
+        OpenLayout(w);
+        w->Free();
+    });
 }
 
 TEST_F(LayoutTest, InvertSetsEveryRowAndOkCommits)

@@ -27,6 +27,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestSupport.h"
+#include "vcl/testing/GridChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <QDir>
@@ -871,6 +872,41 @@ TEST_F(PosWindowTest, TheDialogsClipNothing)
         w->Free();
     });
     m_session->Rollback();
+}
+
+// Every grid's titles are texts for a user, in the user's language and in the
+// order of the lists: the mark column first in both lists, in view at the
+// window's opening size.
+TEST_F(PosWindowTest, GridTitlesAreReadableInOrderWithTheMarkColumnInView)
+{
+    struct TGridCase {
+        TDBGrid *TFrm_Pos::*Grid;
+        bool GroupMode;
+        QStringList Ru;
+        QStringList En;
+    };
+    const TGridCase cases[] = {
+        {&TFrm_Pos::DBGridPos, false,
+         {"В отчет", "[ Эмитент, Филиал, ТО] Название", "Адрес", "Cкидка по договору"},
+         {"Into report", "[ Emitent, Filial, POS] Name", "Address", "Contract discount"}},
+        {&TFrm_Pos::DBGridGR_POS, true,
+         {"В отчет", "[№ Группы ТО] Название", "[№ Фирмы] Название", "ИНН", "КПП", "ОКПО", "Договор", "Адрес фирмы",
+          "П.А.В."},
+         {"Into report", "[No. POS group] Name", "[No. Firm] Name", "VAT number", "Tax registration code", "OKPO code",
+          "Contract", "Firm address", "Agent fee"}},
+        {&TFrm_Pos::DBGridGR_POS_Item, true,
+         {"[ Эмитент, Филиал, ТО] Название", "Адрес", "Скидка по договору"},
+         {"[ Emitent, Filial, POS] Name", "Address", "Contract discount"}},
+    };
+    ForEachUserLanguage([this, &cases] {
+        auto *w = Make();
+        for (const TGridCase &c : cases) {
+            SwitchMode(w, c.GroupMode);
+            ExpectGridTitles(w->*c.Grid, c.Ru, c.En);
+        }
+        ExpectReadableGridTitles(w);
+        w->Free();
+    });
 }
 
 } // namespace

@@ -225,6 +225,9 @@ protected:
     void AfterFormCreated() override;
     void LoadGlyphs() override;
     void SetCaptions() override;
+    // The display labels of the data sets' fields (the grids' titles) follow the
+    // window's translation.
+    void AfterTranslate() override;
 
     // A window that becomes maximised takes MaximizedBounds.
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -6,6 +6,7 @@
 #include "uComFormGFG.h"
 #include "uComFunctionsMarks.h"
 #include "uDastrelInt.h"
+#include "uFieldLabels.h"
 #include "uINIConfig.h"
 #include "uTDBGridInterface_IMPL.h"
 
@@ -430,6 +431,12 @@ void TBaseForm::GridCellClick(QObject *gridObject, TField *field)
     TDataSet *dataSet = grid ? grid->DataSet() : nullptr;
     if (dataSet && dataSet->Active() && !dataSet->IsEmpty())
         DoCheckIfNeed(field);
+}
+
+void TBaseForm::AfterTranslate()
+{
+    TComBaseForm::AfterTranslate();
+    TranslateDisplayLabels(this, [this](const QString &text) { return TranslateText(text); });
 }
 
 void TBaseForm::MarkDataFields(TDataSet *dataSet)

@@ -34,6 +34,9 @@
 
 namespace {
 
+// The gap on each side of the top strip's line between prefix and value.
+constexpr int kTopPanelGap = 4;
+
 bool HasRussianLetter(const QString &text)
 {
     for (const QChar c : text)
@@ -111,11 +114,16 @@ void TDecoratedMainBaseForm_1::CreateComponents()
     sttxtTopPanelL->SetCaption(QStringLiteral("Prefix"));
     sttxtTopPanel = Named(new TStaticText(this, TopPanel), "sttxtTopPanel");
     // The prefix takes the width of its text, which changes with the mode and
-    // the language; the caption has the rest of the strip.
+    // the language; the caption has the rest of the strip. A bevel line and a
+    // gap on each side of it keep the prefix ("Гр. номер") apart from the value.
+    bvlTopPanel = Named(new TBevel(this, TopPanel), "bvlTopPanel");
+    bvlTopPanel->SetShape(bsLeftLine);
+    bvlTopPanel->Widget()->setFixedWidth(2);
     QVBoxLayout *strip = SetColumnLayout(TopPanel, 0);
     QHBoxLayout *captions = MakeRow({});
-    captions->setSpacing(0);
+    captions->setSpacing(kTopPanelGap);
     AddControl(captions, sttxtTopPanelL);
+    AddControl(captions, bvlTopPanel);
     AddControl(captions, sttxtTopPanel, 1);
     strip->addLayout(captions);
 

@@ -22,6 +22,7 @@
 #include <memory>
 
 class TAction;
+class TBevel;
 class TBitBtn;
 class TCheckListBox;
 class TDBItemList;
@@ -165,6 +166,7 @@ public:
     TPanel *TopPanel = nullptr;
     TStaticText *sttxtTopPanelL = nullptr;
     TStaticText *sttxtTopPanel = nullptr;
+    TBevel *bvlTopPanel = nullptr;   // the line between the prefix and the value
     TPageControl *MainPageControl = nullptr;
     TTabSheet *TabSheet1 = nullptr;
     TPanel *pnlFilter = nullptr;

@@ -51,6 +51,15 @@ public:
                                          emit dataChanged(index(topLeft.row(), 0),
                                                           index(bottomRight.row(), columnCount() - 1));
                                      });
+            // A field's display label changed (a translation, a new label):
+            // the titles follow, and the columns take room for them.
+            m_connections << connect(source, &QAbstractItemModel::headerDataChanged, this,
+                                     [this](Qt::Orientation orientation, int, int) {
+                                         if (orientation != Qt::Horizontal || columnCount() == 0)
+                                             return;
+                                         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+                                         m_grid->applyColumnWidths();
+                                     });
             m_connections << connect(source, &TDataSetTableModel::currentRowChanged, this, [this](int row) {
                 // Only the row indicator of the row left and of the row entered
                 // changes; telling the header about every row makes it walk

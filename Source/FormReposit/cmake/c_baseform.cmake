@@ -5,6 +5,7 @@ list(APPEND FORMREPOSIT_SOURCES
   uBaseForm.cpp
   uBaseFormGrids.cpp
   uTDBGridInterface_IMPL.cpp
+  uFieldLabels.cpp
   uBaseFormSettings.cpp
 )
 list(APPEND FORMREPOSIT_LINK qel_data qel_ora qel_vcl qel_ovx qel_pelmora Dastrel)
