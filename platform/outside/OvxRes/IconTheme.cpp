@@ -38,9 +38,14 @@ bool NamesNoTheme(const QString &name) { return name.isEmpty() || name == QLatin
 
 } // namespace
 
-const QStringList &OvxResTheme::PreferredThemes()
+// Every text handed to Qt is made at run time: Qt keeps the theme's name, and
+// a literal's text would stay in this library's memory, which is gone once
+// the library is unloaded.
+QStringList OvxResTheme::PreferredThemes()
 {
-    static const QStringList themes = {QStringLiteral("Adwaita"), QStringLiteral("breeze"), QStringLiteral("Tango")};
+    QStringList themes;
+    for (const char *theme : {"Adwaita", "breeze", "Tango"})
+        themes << QString::fromLatin1(theme);
     return themes;
 }
 

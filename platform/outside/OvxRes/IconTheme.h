@@ -15,6 +15,6 @@ namespace OvxResTheme {
 void Prepare();
 
 // The themes looked for, in order, when the platform names none.
-const QStringList &PreferredThemes();
+QStringList PreferredThemes();
 
 } // namespace OvxResTheme

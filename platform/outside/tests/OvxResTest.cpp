@@ -152,6 +152,17 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The theme chosen for Qt stays usable after the library is unloaded (the
+// windows' tests load and unload it once per test).
+TEST_F(OvxResImages, TheChosenThemeOutlivesTheLibrary)
+{
+    Image(1);
+    m_lib.Unload();
+    EXPECT_EQ(QIcon::themeName(), QStringLiteral("Adwaita"));
+    EXPECT_FALSE(QIcon::fromTheme(QStringLiteral("view-refresh")).isNull());
+    EXPECT_FALSE(QApplication::style()->standardIcon(QStyle::SP_DialogOkButton).isNull());
+}
+
 // --- a theme of our own ------------------------------------------------------------------------
 
 TEST_F(OvxResImages, EveryNumberAnswersWhenTheThemeLacksItsName)
