@@ -45,8 +45,11 @@ QStringList BlankToolButtons(QWidget *window)
         if (!button->isVisibleTo(window) || IsSeparator(button))
             continue;
         const QString name = ButtonName(button);
-        const bool showsIcon = !button->icon().isNull() && button->toolButtonStyle() != Qt::ToolButtonTextOnly;
-        const bool showsText = !button->text().isEmpty() && button->toolButtonStyle() != Qt::ToolButtonIconOnly;
+        // An image-only button without an image shows its text instead.
+        const bool hasIcon = !button->icon().isNull();
+        const bool showsIcon = hasIcon && button->toolButtonStyle() != Qt::ToolButtonTextOnly;
+        const bool showsText =
+            !button->text().isEmpty() && (!hasIcon || button->toolButtonStyle() != Qt::ToolButtonIconOnly);
         if (!showsIcon && !showsText)
             lines << name + QStringLiteral(": no glyph and no text");
         if (button->toolTip().trimmed().isEmpty())
