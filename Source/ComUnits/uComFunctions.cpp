@@ -397,10 +397,6 @@ QPixmap TwoImageGlyph(const QImage &image)
     return QPixmap::fromImage(glyph);
 }
 
-} // namespace
-
-namespace {
-
 const int kNavNumbers[] = {101, 102, 103, 104, 106, 108, 107, 109, 110, 105};
 
 QImage NavImage(int number)
@@ -428,14 +424,13 @@ void LoadNavButtonGlyphs(TWinControl *panel)
         LoadNavigatorIcons(navigator);
         return;
     }
-    const auto &kNumbers = kNavNumbers;
     size_t next = 0;
-    for (int i = 0; i < panel->ControlCount() && next < std::size(kNumbers); ++i) {
+    for (int i = 0; i < panel->ControlCount() && next < std::size(kNavNumbers); ++i) {
         TControl *control = panel->Controls(i);
         if (!control || !InheritsFromClassName(control, QStringLiteral("TSpeedButton")))
             continue;
         auto *button = static_cast<TSpeedButton *>(control);
-        const int number = kNumbers[next++];
+        const int number = kNavNumbers[next++];
         button->SetGlyph(QPixmap());
         button->SetNumGlyphs(2);
         button->SetGlyph(TwoImageGlyph(NavImage(number)));
