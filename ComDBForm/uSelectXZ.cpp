@@ -105,7 +105,9 @@ QString KeyText(const QVariant &value)
 
 void AddConditionImages(TImageList *images)
 {
-    static const int numbers[] = {9, 66, 102, 103};
+    // Choosing by conditions searches (1), the report is prepared (66), the
+    // panel's toggle points the way it moves (102, 103).
+    static const int numbers[] = {1, 66, 102, 103};
     for (int index = images->Count(); index >= 12 && index < 16; ++index)
         images->AddMasked(QPixmap::fromImage(uOvxResLib::OvxResImage(numbers[index - 12])), static_cast<TColor>(16711935));
 }

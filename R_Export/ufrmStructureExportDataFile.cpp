@@ -113,6 +113,10 @@ void TfrmStrExportDataFile::CreateComponents()
            TNotifyEvent(this, [this](QObject *) { SetAllMarks(0); }));
     action(acInvSell, "acInvSell", QString(), QStringLiteral("Обратить выделение"),
            TNotifyEvent(this, [this](QObject *) { SetAllMarks(-1); }));
+    // The marking buttons show the window's marking images, as every list's do.
+    acSellAll->SetImageIndex(9);
+    acDelAll->SetImageIndex(10);
+    acInvSell->SetImageIndex(11);
     tbSepEdit = new TToolButton(this, tbStruct);
     tbSepEdit->setObjectName(QStringLiteral("tbSepEdit"));
     tbSepEdit->SetStyle(tbsSeparator);

@@ -10,14 +10,17 @@
 #include "vcl/Buttons.h"
 #include "vcl/Classes.h"
 #include "vcl/Controls.h"
+#include "vcl/DBCtrls.h"
 #include "vcl/DBGrids.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -394,24 +397,43 @@ QPixmap TwoImageGlyph(const QImage &image)
     return QPixmap::fromImage(glyph);
 }
 
+const int kNavNumbers[] = {101, 102, 103, 104, 106, 108, 107, 109, 110, 105};
+
+QImage NavImage(int number)
+{
+    const QImage image = uOvxResLib::OvxResImage(number);
+    if (image.isNull())
+        throw EResNotFound(QStringLiteral("Resource %1 not found").arg(number));
+    return image;
+}
+
+// The data navigator draws its ten buttons itself, in its declared order.
+void LoadNavigatorIcons(TDBNavigator *navigator)
+{
+    for (int i = nbFirst; i <= nbRefresh; ++i) {
+        const QImage image = NavImage(kNavNumbers[i]);
+        navigator->Button(static_cast<TNavigateBtn>(i))->setIcon(QIcon(QPixmap::fromImage(image)));
+    }
+}
+
 } // namespace
 
 void LoadNavButtonGlyphs(TWinControl *panel)
 {
-    static const int kNumbers[] = {101, 102, 103, 104, 106, 108, 107, 109, 110, 105};
+    if (auto *navigator = qobject_cast<TDBNavigator *>(panel)) {
+        LoadNavigatorIcons(navigator);
+        return;
+    }
     size_t next = 0;
-    for (int i = 0; i < panel->ControlCount() && next < std::size(kNumbers); ++i) {
+    for (int i = 0; i < panel->ControlCount() && next < std::size(kNavNumbers); ++i) {
         TControl *control = panel->Controls(i);
         if (!control || !InheritsFromClassName(control, QStringLiteral("TSpeedButton")))
             continue;
         auto *button = static_cast<TSpeedButton *>(control);
-        const int number = kNumbers[next++];
+        const int number = kNavNumbers[next++];
         button->SetGlyph(QPixmap());
         button->SetNumGlyphs(2);
-        const QImage image = uOvxResLib::OvxResImage(number);
-        if (image.isNull())
-            throw EResNotFound(QStringLiteral("Resource %1 not found").arg(number));
-        button->SetGlyph(TwoImageGlyph(image));
+        button->SetGlyph(TwoImageGlyph(NavImage(number)));
     }
 }
 

@@ -158,7 +158,8 @@ void RestoreRecordPos(TDataSet *dataSet, const TBookmark *bookmark, int recNo);
 
 // Gives the panel's ten speed buttons (in control order) their two-image
 // glyphs from the image library OvxRes: 101, 102, 103, 104, 106, 108, 107,
-// 109, 110, 105. EResNotFound when an image is missing.
+// 109, 110, 105; a data navigator's ten buttons (in its declared order) get
+// them as icons. EResNotFound when an image is missing.
 void LoadNavButtonGlyphs(TWinControl *panel);
 
 // --- Values -----------------------------------------------------------------------------------------------

@@ -625,6 +625,9 @@ void TBaseForm::SetupToolBar(QObject *object)
     if (toolBar->Align() == alBottom)
         toolBar->SetEdgeBorders(ebLeft | ebRight | ebBottom);
     toolBar->SetWrapable(false);
+    // The window's tool bars draw their buttons' images from the window's list.
+    if (!toolBar->Images())
+        toolBar->SetImages(ImageList1);
 }
 
 void TBaseForm::SetupNavigator(QObject *object)

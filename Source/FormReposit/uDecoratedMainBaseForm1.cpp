@@ -32,6 +32,9 @@
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
+#include <QApplication>
+#include <QStyle>
+
 namespace {
 
 // The gap on each side of the top strip's line between prefix and value.
@@ -101,6 +104,8 @@ void TDecoratedMainBaseForm_1::CreateComponents()
     btnByEmail->SetBounds(2, 2, 110, 30);
     btnByEmailOperation = Named(new TBitBtn(this, pnlEmailOperation), "btnByEmailOperation");
     btnByEmailOperation->SetBounds(114, 2, 22, 30);
+    // The narrow button opens a menu below it: it shows an arrow pointing there.
+    btnByEmailOperation->SetGlyph(QApplication::style()->standardIcon(QStyle::SP_ArrowDown).pixmap(16, 16));
     btnByEmailOperation->OnClick = TNotifyEvent(this, [this](QObject *s) { btnByEmailOperationClick(s); });
 
     TopPanel = Named(new TPanel(this, this), "TopPanel");

@@ -1,5 +1,7 @@
 #include "vcl/Buttons.h"
 
+#include "vcl/StdCtrls.h"
+
 #include <QApplication>
 #include <QPushButton>
 #include <QStyle>
@@ -100,6 +102,13 @@ void TSpeedButton::ApplyCaption(const QString &caption)
         button->setText(caption);
         button->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     }
+    ApplyHint();
+}
+
+void TSpeedButton::ApplyHint()
+{
+    if (QWidget *button = Widget())
+        button->setToolTip(Hint().isEmpty() ? StripHotkey(Caption()) : Hint());
 }
 
 void TSpeedButton::SetGlyph(const QPixmap &glyph)

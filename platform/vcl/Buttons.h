@@ -55,6 +55,9 @@ public:
 
 protected:
     void ApplyCaption(const QString &caption) override;
+    // The tool tip is the hint, else the caption: a glyph-only button still
+    // says what it does.
+    void ApplyHint() override;
 
 private:
     void applyGlyph();

@@ -2,6 +2,7 @@
 
 #include "vcl/ActnList.h"
 #include "vcl/Graphics.h"
+#include "vcl/StdCtrls.h"
 #include "vcl/Translation.h"
 
 #include "rtl/UserLocale.h"
@@ -196,7 +197,20 @@ TToolBar::TToolBar(QObject *owner, TWinControl *parent)
 
 void TToolBar::SetImages(TImageList *images)
 {
+    QObject::disconnect(m_imagesChanged);
     m_images = images;
+    // Images loaded into the list later (a window's glyphs come after its
+    // buttons) reach the buttons too.
+    if (images)
+        m_imagesChanged = connect(images, &TImageList::Changed, this, [this] { RefreshButtons(); });
+    RefreshButtons();
+}
+
+void TToolBar::RefreshButtons()
+{
+    for (const auto &control : ControlList())
+        if (auto *button = qobject_cast<TToolButton *>(control.data()))
+            button->UpdateLook();
     ArrangeButtons();
 }
 
@@ -328,7 +342,17 @@ void TToolButton::Click()
     TControl::Click();
 }
 
-void TToolButton::ApplyCaption(const QString &) { UpdateLook(); }
+void TToolButton::ApplyCaption(const QString &)
+{
+    UpdateLook();
+    ApplyHint();
+}
+
+void TToolButton::ApplyHint()
+{
+    if (QWidget *button = Widget())
+        button->setToolTip(Hint().isEmpty() ? StripHotkey(Caption()) : Hint());
+}
 
 void TToolButton::ActionChanged()
 {

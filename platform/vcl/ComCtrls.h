@@ -103,7 +103,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Every button (shown or not) takes its image again, then they are placed.
+    void RefreshButtons();
+
     QPointer<TImageList> m_images;
+    QMetaObject::Connection m_imagesChanged;
     int m_buttonWidth = 23;
     int m_buttonHeight = 22;
     bool m_flat = false;
@@ -135,6 +139,9 @@ public:
 protected:
     void ApplyCaption(const QString &caption) override;
     void ActionChanged() override;
+    // The tool tip is the hint (the action's when it has one), else the
+    // caption: an image-only button still says what it does.
+    void ApplyHint() override;
 
 private:
     TToolButtonStyle m_style = tbsButton;

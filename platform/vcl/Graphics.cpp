@@ -171,4 +171,8 @@ void TImageList::Draw(QPainter *painter, int x, int y, int index) const
         painter->drawPixmap(x, y, image);
 }
 
-void TImageList::changed() { OnChange(this); }
+void TImageList::changed()
+{
+    OnChange(this);
+    emit Changed();
+}

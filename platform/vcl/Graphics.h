@@ -124,6 +124,11 @@ public:
 
     TNotifyEvent OnChange;
 
+signals:
+    // Every change of the images, for the controls that draw from the list
+    // (OnChange stays the owner's).
+    void Changed();
+
 private:
     void changed();
 

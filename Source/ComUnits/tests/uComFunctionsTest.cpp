@@ -342,8 +342,12 @@ TEST(ComFunctionsTest, InheritsFromClassNameByMetaObject)
 
 #include "uOvxResLib.h"
 #include "vcl/Buttons.h"
+#include "vcl/DBCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
+
+#include <QIcon>
+#include <QToolButton>
 
 namespace {
 
@@ -375,6 +379,23 @@ TEST_F(NavGlyphsTest, ButtonsGetTheirImagesInPanelOrder)
         EXPECT_EQ(m_buttons[size_t(i)]->NumGlyphs(), 2);
         EXPECT_EQ(glyph.width(), 2 * expected.width());
         EXPECT_EQ(glyph.copy(0, 0, expected.width(), expected.height()), expected) << i;
+    }
+}
+
+// The data navigator's own buttons (first, prior, next, last, insert, delete,
+// edit, post, cancel, refresh) show the library's images for what they do.
+TEST_F(NavGlyphsTest, ANavigatorsButtonsGetTheImagesOfWhatTheyDo)
+{
+    if (!QFile::exists(HostExeDir() + QStringLiteral("/OvxRes.so")))
+        GTEST_SKIP() << "OvxRes.so is not built beside the tests";
+    TDBNavigator navigator(nullptr, m_panel.get());
+    LoadNavButtonGlyphs(&navigator);
+    const int numbers[] = {101, 102, 103, 104, 106, 108, 107, 109, 110, 105};
+    for (int i = nbFirst; i <= nbRefresh; ++i) {
+        const QImage expected = uOvxResLib::OvxResImage(numbers[i]).convertToFormat(QImage::Format_ARGB32);
+        const QIcon icon = navigator.Button(static_cast<TNavigateBtn>(i))->icon();
+        ASSERT_FALSE(icon.isNull()) << i;
+        EXPECT_EQ(icon.pixmap(expected.size(), 1.0).toImage().convertToFormat(QImage::Format_ARGB32), expected) << i;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "uComFunctions.h"
 #include "uDastrelInt.h"
 #include "uINIConfig.h"
+#include "uOvxResLib.h"
 
 #include "ora/OraDataSet.h"
 #include "ora/OraSession.h"
@@ -49,8 +50,12 @@ protected:
         FinalizeComFunctions();
         FinalizeComFormGFG();
         FinalizeINIConfig();
-        // The form library from the build's host folder.
-        QFile::link(QStringLiteral(QEL_TEST_HOST_DIR "/Dastrel.so"), m_host_dir.filePath(QStringLiteral("Dastrel.so")));
+        // The form library and the button images from the build's host folder,
+        // as an installed host has them.
+        for (const char *library : {"Dastrel.so", "OvxRes.so"})
+            QFile::link(QStringLiteral(QEL_TEST_HOST_DIR "/") + QLatin1String(library),
+                        m_host_dir.filePath(QLatin1String(library)));
+        uOvxResLib::FinalizeOvxResLib();
         m_sink.SetDefaultAnswer(IDOK);
         m_session = std::make_unique<TOraSession>();
         m_session->SetServer(DbPath());
@@ -60,6 +65,7 @@ protected:
     void TearDown() override
     {
         uDastrelInt::FinalizeDastrelInt();
+        uOvxResLib::FinalizeOvxResLib();
         FinalizeComFunctions();
         FinalizeComFormGFG();
         FinalizeINIConfig();

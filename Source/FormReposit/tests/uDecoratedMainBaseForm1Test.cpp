@@ -26,6 +26,7 @@
 
 #include "../../../platform/outside/tests/LoopbackSmtp.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
@@ -600,6 +601,16 @@ TEST_F(ReportWindowTest, EMailModeQueuesPerAddressAndRefusesRowsWithoutOne)
     // The rows without an address are refused with the reason, the others still get their reports.
     EXPECT_TRUE(m_summaryText.contains(ResStr(rstrRefusedRepsCreation)));
     EXPECT_TRUE(m_summaryText.contains(QStringLiteral("<") + ResStr(rstrNoEMail) + QStringLiteral(">")));
+    w->Free();
+}
+
+// The narrow button beside "Send" opens the e-mail menu: it shows an arrow.
+TEST_F(ReportWindowTest, TheEMailMenuButtonShowsAnArrow)
+{
+    auto *w = MakeEMailWindow();
+    const auto *button = qobject_cast<QAbstractButton *>(w->btnByEmailOperation->Widget());
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->icon().isNull());
     w->Free();
 }
 

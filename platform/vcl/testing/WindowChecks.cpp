@@ -1,5 +1,7 @@
 #include "vcl/testing/WindowChecks.h"
 
+#include "vcl/testing/ToolButtonChecks.h"
+
 #include "Pelmora/Pelmora.h"
 #include "vcl/Controls.h"
 #include "vcl/QtLanguage.h"
@@ -85,6 +87,7 @@ void ExpectNothingClipped(QWidget *window, const QString &view)
         ADD_FAILURE() << "clipped in " << WindowName(window).toStdString() << ": " << line.toStdString();
     for (const QString &line : OverlappingControls(window))
         ADD_FAILURE() << "overlapping in " << WindowName(window).toStdString() << ": " << line.toStdString();
+    ExpectEveryToolButtonShown(window);
 }
 
 void ExpectNothingClipped(TControl *window, const QString &view)

@@ -13,7 +13,9 @@
 // boxes, radio buttons and group boxes, the values of date and number edits,
 // the entries of combo boxes, grid column titles and the grid values in view (see ClippedTexts in
 // vcl/TestSupport.h), and once per pair of visible sibling controls drawn
-// over each other (OverlappingControls). Hidden controls are skipped; a hidden window is laid
+// over each other (OverlappingControls), and once per visible tool button
+// without a glyph or a text, or without a tool tip (BlankToolButtons in
+// vcl/testing/ToolButtonChecks.h). Hidden controls are skipped; a hidden window is laid
 // out, not shown. Check each state that shows other controls (a mode, a
 // page) after switching to it.
 //

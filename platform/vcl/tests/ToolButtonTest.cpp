@@ -1,0 +1,71 @@
+// Tool bars take the images of their list also when the list is filled after
+// the buttons (a window loads its glyphs after building its controls), and
+// tool and speed buttons say what they do in a tool tip.
+
+#include "vcl/ActnList.h"
+#include "vcl/Buttons.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/Graphics.h"
+#include "vcl/testing/ToolButtonChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <QToolButton>
+
+namespace {
+
+QPixmap Filled(const QColor &colour)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(colour);
+    return pixmap;
+}
+
+TEST(VclToolButtons, ImagesLoadedAfterTheButtonsReachThem)
+{
+    TForm form;
+    auto *images = new TImageList(&form);
+    auto *bar = new TToolBar(&form, &form);
+    bar->SetImages(images);
+    auto *mark = new TToolButton(&form, bar);
+    mark->SetImageIndex(1);
+    mark->SetHint(QStringLiteral("Выделить все"));
+    form.Show();
+    ASSERT_FALSE(BlankToolButtons(form.Widget()).isEmpty()) << "no image yet";
+    images->Add(Filled(Qt::red));
+    images->Add(Filled(Qt::green));
+    auto *button = qobject_cast<QToolButton *>(mark->Widget());
+    ASSERT_FALSE(button->icon().isNull());
+    EXPECT_EQ(button->icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::green));
+    EXPECT_TRUE(BlankToolButtons(form.Widget()).isEmpty()) << BlankToolButtons(form.Widget()).join(u'\n').toStdString();
+    images->Clear();
+    EXPECT_TRUE(button->icon().isNull()) << "a cleared list leaves no stale image";
+    form.Hide();
+}
+
+TEST(VclToolButtons, ToolTipIsTheHintElseTheCaption)
+{
+    TForm form;
+    auto *bar = new TToolBar(&form, &form);
+    auto *own = new TToolButton(&form, bar);
+    own->SetCaption(QStringLiteral("&Обратить"));
+    EXPECT_EQ(own->Widget()->toolTip(), QStringLiteral("Обратить")) << "no hint: the caption";
+    own->SetHint(QStringLiteral("Обратить выделение"));
+    EXPECT_EQ(own->Widget()->toolTip(), QStringLiteral("Обратить выделение"));
+
+    auto *action = new TAction(&form);
+    action->SetCaption(QStringLiteral("Выбор"));
+    action->SetHint(QStringLiteral("Выбор по условию"));
+    auto *bound = new TToolButton(&form, bar);
+    bound->SetAction(action);
+    EXPECT_EQ(bound->Widget()->toolTip(), QStringLiteral("Выбор по условию"));
+    action->SetHint(QString());
+    EXPECT_EQ(bound->Widget()->toolTip(), QStringLiteral("Выбор"));
+
+    auto *speed = new TSpeedButton(&form, &form);
+    speed->SetHint(QStringLiteral("Все"));
+    EXPECT_EQ(speed->Widget()->toolTip(), QStringLiteral("Все")) << "shown without ShowHint";
+}
+
+} // namespace
