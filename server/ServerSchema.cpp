@@ -49,7 +49,7 @@ QStringList TempObjectNames()
 {
     // Kept in step with session.sql (a test compares them); a fixed list, so that the
     // procedure registry can be filled while the library loads, before its resources.
-    return {QStringLiteral("X$ORDER_LINES_REPORT"), QStringLiteral("X$ARRAY"), QStringLiteral("X$QEL_WORKLINE_TERMINAL"),
+    return {QStringLiteral("X$ORDER_LINES_REPORT"), QStringLiteral("X$RCHECK_ROWS"), QStringLiteral("X$ARRAY"), QStringLiteral("X$QEL_WORKLINE_TERMINAL"),
             QStringLiteral("X$SERVICE"), QStringLiteral("X$POSGRPITEM"), QStringLiteral("X$CARD"),
             QStringLiteral("X$METRICS")};
 }

@@ -10,6 +10,13 @@ CREATE TEMP TABLE IF NOT EXISTS X$ORDER_LINES_REPORT (
     PRIMARY KEY (GUID_SERVICE, NAME_QUERY, ROWID_QUERY)
 );
 
+-- The rows of a query whose marks are being inverted (TEMP_SELECT_PACK.RCHECK_ALL):
+-- each row's key and whether it was marked before.
+CREATE TEMP TABLE IF NOT EXISTS X$RCHECK_ROWS (
+    ROWID_QUERY  TEXT PRIMARY KEY,
+    MARKED       INTEGER NOT NULL
+);
+
 -- Lists of selected objects sent by the windows, by data type (clients, services, ...).
 CREATE TEMP TABLE IF NOT EXISTS X$ARRAY (
     DATA_TYPE      TEXT NOT NULL,
