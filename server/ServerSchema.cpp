@@ -43,6 +43,9 @@ void CreateServerSchema(sqlite3 *db)
 void CreateSessionObjects(sqlite3 *db)
 {
     ExecScript(db, SchemaScript(QStringLiteral("session.sql")));
+    // The lists hold up to a row per card (the marks of 100,000 cards and their
+    // keys): their pages stay in memory instead of spilling to a temporary file.
+    ExecScript(db, QStringLiteral("PRAGMA temp.cache_size = -65536"));
 }
 
 QStringList TempObjectNames()
