@@ -34,6 +34,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace {
 
 // A workbook saved under this name that no viewer could show (none when empty).
@@ -218,6 +220,20 @@ protected:
         m_clock = m_clock.addSecs(10);
         w->Now = [this] { return m_clock; };
         w->RunReports();
+    }
+    // A run saving three reports over `marked` rows, each save doing `work`.
+    TTestReportWindow *RunThreeSaves(int marked, std::function<void()> work)
+    {
+        m_log.SaveWork = std::move(work);
+        auto *w = Make();
+        MarkRows(w, marked);
+        w->ReportSettings1->SetMode(rmdSave);
+        w->ReportSettings1->SetSaveFolder(m_host_dir.path());
+        for (int entry : {0, 1, 2})
+            w->RepItemBox->SetChecked(entry, true);
+        Run(w);
+        m_log.SaveWork = nullptr;
+        return w;
     }
 
     std::unique_ptr<TFakeConsoleHost> m_host;
@@ -461,23 +477,14 @@ TEST_F(ReportWindowTest, ProgressWindowIsUpFromTheStartAndCancelEndsTheRun)
     // The first save only runs the procedure; the second, like a report
     // module counting, opens its progress window and steps it afterwards.
     int saves = 0;
-    m_log.SaveWork = [&pack, &saves] {
+    auto *w = RunThreeSaves(2, [&pack, &saves] {
         TInterfacePtr<IProgress_001> progress;
         if (++saves == 2)
             GetIProgressEx(progress, ResStr(rstrLoading), ResStr(rstr_act_DataCounting), 1, 5);
         pack.CallProcedure(QStringLiteral("SLOW_STEP"));
         if (progress && !progress->Step(ResStr(rstr_act_DataCounting)))
             RaiseUserBreak();
-    };
-
-    auto *w = Make();
-    MarkRows(w, 2);
-    w->ReportSettings1->SetMode(rmdSave);
-    w->ReportSettings1->SetSaveFolder(m_host_dir.path());
-    for (int entry : {0, 1, 2})
-        w->RepItemBox->SetChecked(entry, true);
-    Run(w);
-    m_log.SaveWork = nullptr;
+    });
     EXPECT_EQ(upInDouble, (QList<bool>{true, true}));
     EXPECT_EQ(m_log.Calls.filter(QStringLiteral("Save ")).size(), 2) << "the third report does not start";
     ASSERT_EQ(m_summaries, 1);
@@ -514,19 +521,10 @@ TEST_F(ReportWindowTest, CancelEndsALongStatementAndTheRunWithTheUserBreak)
     pack.SetPackageName(QStringLiteral("QEL_TEST_PACK"));
     // The first report saves at once; the second runs the statement.
     int saves = 0;
-    m_log.SaveWork = [&pack, &saves] {
+    auto *w = RunThreeSaves(1, [&pack, &saves] {
         if (++saves == 2)
             pack.CallProcedure(QStringLiteral("LONG_STATEMENT"));
-    };
-
-    auto *w = Make();
-    MarkRows(w, 1);
-    w->ReportSettings1->SetMode(rmdSave);
-    w->ReportSettings1->SetSaveFolder(m_host_dir.path());
-    for (int entry : {0, 1, 2})
-        w->RepItemBox->SetChecked(entry, true);
-    Run(w);
-    m_log.SaveWork = nullptr;
+    });
     EXPECT_LT(numbers, 100000) << "the statement ended soon after the press";
     EXPECT_EQ(m_log.Calls.filter(QStringLiteral("Save ")).size(), 2) << "the third report does not start";
     ASSERT_EQ(m_summaries, 1);
