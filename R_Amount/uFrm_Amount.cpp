@@ -840,18 +840,21 @@ public:
     // The values of the current row, in the order of the objects table's fields.
     QVariantList Values() const
     {
-        QVariantList texts;
-        for (TField *field : m_texts)
-            texts << (field ? QVariant(field->AsString()) : QVariant(QString()));
         const double id = m_id->AsFloat();
-        const QVariant name = texts.takeFirst();
-        QVariantList values{id, QStringLiteral("+"), name,
-                            Format(QStringLiteral("[%d] %s"), {static_cast<qint64>(std::llround(id)), name}),
-                            m_who->AsFloat(), m_inWork->AsFloat()};
-        return values + texts;
+        const QString name = Text(m_texts.front());
+        QVariantList values;
+        values.reserve(qsizetype(m_texts.size()) + 5);
+        values << id << QStringLiteral("+") << name
+               << QLatin1Char('[') + QString::number(static_cast<qint64>(std::llround(id))) + QLatin1String("] ") + name
+               << m_who->AsFloat() << m_inWork->AsFloat();
+        for (auto field = m_texts.begin() + 1; field != m_texts.end(); ++field)
+            values << Text(*field);
+        return values;
     }
 
 private:
+    static QString Text(const TField *field) { return field ? field->AsString() : QString(); }
+
     TField *m_id;
     TField *m_who;
     TField *m_inWork;

@@ -43,13 +43,16 @@ void CreateServerSchema(sqlite3 *db)
 void CreateSessionObjects(sqlite3 *db)
 {
     ExecScript(db, SchemaScript(QStringLiteral("session.sql")));
+    // The lists hold up to a row per card (the marks of 100,000 cards and their
+    // keys): their pages stay in memory instead of spilling to a temporary file.
+    ExecScript(db, QStringLiteral("PRAGMA temp.cache_size = -65536"));
 }
 
 QStringList TempObjectNames()
 {
     // Kept in step with session.sql (a test compares them); a fixed list, so that the
     // procedure registry can be filled while the library loads, before its resources.
-    return {QStringLiteral("X$ORDER_LINES_REPORT"), QStringLiteral("X$ARRAY"), QStringLiteral("X$QEL_WORKLINE_TERMINAL"),
+    return {QStringLiteral("X$ORDER_LINES_REPORT"), QStringLiteral("X$RCHECK_ROWS"), QStringLiteral("X$ARRAY"), QStringLiteral("X$QEL_WORKLINE_TERMINAL"),
             QStringLiteral("X$SERVICE"), QStringLiteral("X$POSGRPITEM"), QStringLiteral("X$CARD"),
             QStringLiteral("X$METRICS")};
 }

@@ -353,6 +353,7 @@ void TDataSet::Post()
     // The record enters the store, unique keys are checked, then the subclass
     // is told; a refusal from either puts the store back as it was.
     std::uint32_t slot = 0;
+    bool rowsChanged = inserting;
     if (inserting) {
         slot = d->store.AddSlot();
         d->beatEvery(slot);
@@ -395,6 +396,7 @@ void TDataSet::Post()
             if (d->buffer[std::size_t(part.column)] != d->oldBuffer[std::size_t(part.column)])
                 keyChanged = true;
         }
+        rowsChanged = keyChanged;
         if (keyChanged) {
             d->removeSlot(d->order, slot);
             d->pending.push_back(slot);
@@ -402,6 +404,7 @@ void TDataSet::Post()
                 d->viewDirty = true;
         } else if (d->viewActive && !d->passes(slot)) {
             d->viewDirty = true;
+            rowsChanged = true;
         }
     }
     d->state = dsBrowse;
@@ -415,7 +418,9 @@ void TDataSet::Post()
     ++d->version;
     d->bof = d->eof = false;
     DataEvent(deUpdateState);
-    DataEvent(deDataSetChange);
+    // An edited record that keeps its place changes one row of the views; a new
+    // record, or one that moved or left the filter, changes the rows shown.
+    DataEvent(rowsChanged ? deDataSetChange : deRecordChange);
     AfterPost(this);
 }
 

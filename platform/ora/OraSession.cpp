@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QUrl>
 
+#include <utility>
+
 #include <sqlite3.h>
 
 namespace {
@@ -141,7 +143,7 @@ void TOraSession::Connect()
     sqlite3_busy_timeout(db, 5000);
     // A long statement beats while it runs, so that the windows repaint and
     // the progress window answers; the handler never touches the connection.
-    sqlite3_progress_handler(db, kStatementBeatSteps, [](void *) { LongWorkBeat(); return 0; }, nullptr);
+    sqlite3_progress_handler(db, kStatementBeatSteps, &TOraSession::StatementBeat, this);
     try {
         // The file name is bound, the schema is a checked identifier.
         const QString uri = QUrl::fromLocalFile(QFileInfo(m_server).absoluteFilePath()).toString() + "?mode=rw";
@@ -313,6 +315,39 @@ const QString &TOraSession::Translated(const QString &sql, const QString &where)
     }
 }
 
+int TOraSession::StatementBeat(void *session)
+{
+    LongWorkBeat();
+    auto *self = static_cast<TOraSession *>(session);
+    if (!self->m_readingNow || !TakeLongWorkStop())
+        return 0;
+    self->m_stopped = true;
+    return 1;
+}
+
+template <typename Step>
+auto TOraSession::Stepping(sqlite3_stmt *stmt, Step step) -> decltype(step())
+{
+    const bool outerReading = m_readingNow;
+    m_readingNow = sqlite3_stmt_readonly(stmt) != 0;
+    ++m_stepDepth;
+    const auto restore = [&] {
+        m_readingNow = outerReading;
+        if (--m_stepDepth == 0)
+            return std::exchange(m_stopped, false);
+        return m_stopped;
+    };
+    try {
+        auto result = step();
+        restore();
+        return result;
+    } catch (const EOraError &) {
+        if (restore())
+            throw ETerminated(QStringLiteral("user break"));
+        throw;
+    }
+}
+
 TOraRowSet TOraSession::Select(const QString &sql, const QVariantList &binds, const QString &where)
 {
     if (!m_db) throw EOraError(Prefixed(where, QStringLiteral("the session is not connected")));
@@ -320,8 +355,7 @@ TOraRowSet TOraSession::Select(const QString &sql, const QVariantList &binds, co
     sqlite3_stmt *stmt = lease.Get();
     if (!sqlite3_stmt_readonly(stmt)) BeginIfNeeded();
     BindOraValues(stmt, binds, where);
-    TOraRowSet rows = FetchOraRows(stmt, where);
-    return rows;
+    return Stepping(stmt, [&] { return FetchOraRows(stmt, where); });
 }
 
 int TOraSession::Execute(const QString &sql, const QVariantList &binds, const QString &where)
@@ -331,11 +365,13 @@ int TOraSession::Execute(const QString &sql, const QVariantList &binds, const QS
     sqlite3_stmt *stmt = lease.Get();
     if (!sqlite3_stmt_readonly(stmt)) BeginIfNeeded();
     BindOraValues(stmt, binds, where);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE) throw EOraError(Prefixed(where, QString::fromUtf8(sqlite3_errmsg(m_db))));
-    return sqlite3_changes(m_db);
+    return Stepping(stmt, [&] {
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) throw EOraError(Prefixed(where, QString::fromUtf8(sqlite3_errmsg(m_db))));
+        return sqlite3_changes(m_db);
+    });
 }
 
 void TOraSession::RunProcedure(const TProcDecl &decl, TOraCall &call, const QString &where)
@@ -354,17 +390,22 @@ void TOraSession::RunProcedure(const TProcDecl &decl, TOraCall &call, const QStr
     };
     BeginIfNeeded();
     ExecPlain(open.constData(), where);
+    const auto undo = [&] {
+        --m_callDepth;
+        UndoCall(savepoint);
+        endIdle();
+    };
     try {
         decl.Body(call);
+    } catch (const ETerminated &) {
+        // A stopped statement ends the caller's work as it is.
+        undo();
+        throw;
     } catch (const Exception &e) {
-        --m_callDepth;
-        UndoCall(savepoint);
-        endIdle();
+        undo();
         throw EOraError(Prefixed(where, e.message()));
     } catch (const std::exception &e) {
-        --m_callDepth;
-        UndoCall(savepoint);
-        endIdle();
+        undo();
         throw EOraError(Prefixed(where, QString::fromUtf8(e.what())));
     }
     --m_callDepth;

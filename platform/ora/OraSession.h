@@ -121,6 +121,13 @@ private:
     void RunSessionSetup();
     void MapServerFile(const QString &where);
     void UndoCall(const QString &savepoint);
+    // Steps a statement through `step`. A stop of the long work asked while a
+    // read-only statement runs ends it: ETerminated "user break" instead of its
+    // error. A writing statement is never cut short (that would undo the open
+    // transaction).
+    template <typename Step>
+    auto Stepping(sqlite3_stmt *stmt, Step step) -> decltype(step());
+    static int StatementBeat(void *session);
     const QString &Translated(const QString &sql, const QString &where);
     static QString MapFunction(void *context, const QString &fullName);
 
@@ -136,5 +143,8 @@ private:
     QHash<QString, QString> m_translated; // system text -> SQLite text
     bool m_inSetup = false;
     int m_callDepth = 0;
+    int m_stepDepth = 0;        // statements stepping now, one inside another's function
+    bool m_readingNow = false;  // the innermost of them only reads
+    bool m_stopped = false;     // one of them was ended by a stop of the long work
     QList<QPointer<TDataSet>> m_dataSets;
 };

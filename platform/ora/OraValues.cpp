@@ -1,5 +1,6 @@
 #include "ora/OraValues.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <array>
@@ -302,7 +303,9 @@ struct TValueKinds {
 };
 
 // Date texts of a column as moments. A cursor sorted by date brings runs of
-// the same text, which share the moment read for the first of them.
+// the same text, which share the moment read for the first of them; a column
+// of few distinct dates in any order (the delivery day of 100,000 cards) keeps
+// the moments read so far, as reading one asks the time zone each time.
 class TDateTexts {
 public:
     void Convert(QVariant &value)
@@ -310,20 +313,31 @@ public:
         if (value.typeId() != QMetaType::QString)
             return;
         const QString &text = *static_cast<const QString *>(value.constData());
-        if (!m_last.isNull() && (text.constData() == m_last.constData() || text == m_last)) {
-            if (!m_lastValue.isNull())
-                value = m_lastValue;
-            return;
+        if (m_last.isNull() || (text.constData() != m_last.constData() && text != m_last)) {
+            m_last = text;
+            m_lastValue = Moment(text);
         }
-        m_last = text;
-        m_lastValue = OraTextToDateTime(text);
         if (!m_lastValue.isNull())
             value = m_lastValue;
     }
 
 private:
+    static constexpr qsizetype kKeptMoments = 4096;
+
+    QVariant Moment(const QString &text)
+    {
+        const auto kept = m_moments.constFind(text);
+        if (kept != m_moments.constEnd())
+            return *kept;
+        QVariant moment = OraTextToDateTime(text);
+        if (m_moments.size() < kKeptMoments)
+            m_moments.insert(text, moment);
+        return moment;
+    }
+
     QString m_last;
     QVariant m_lastValue;
+    QHash<QString, QVariant> m_moments;
 };
 
 // A value of a column read as the column's type, where it can be.

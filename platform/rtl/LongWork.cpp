@@ -10,6 +10,12 @@ TLongWorkBeat &Beat()
     return beat;
 }
 
+bool &StopAsked()
+{
+    static bool asked = false;
+    return asked;
+}
+
 } // namespace
 
 TLongWorkBeat SetLongWorkBeat(TLongWorkBeat beat)
@@ -21,4 +27,14 @@ void LongWorkBeat()
 {
     if (Beat())
         Beat()();
+}
+
+void AskLongWorkStop(bool ask)
+{
+    StopAsked() = ask;
+}
+
+bool TakeLongWorkStop()
+{
+    return std::exchange(StopAsked(), false);
 }

@@ -14,3 +14,11 @@ TLongWorkBeat SetLongWorkBeat(TLongWorkBeat beat);
 
 // One beat of long work; cheap enough to call every few thousand steps.
 void LongWorkBeat();
+
+// A stop asked of the long work under way (the progress window's cancel), for
+// work that cannot look at the window itself: a long SQL statement ends at its
+// next beat. The stop is taken once; asking false withdraws it (the work saw
+// the cancel by itself, or the window went).
+void AskLongWorkStop(bool ask);
+// True once after a stop was asked.
+bool TakeLongWorkStop();

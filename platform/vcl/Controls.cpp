@@ -187,8 +187,11 @@ void TControl::SetShowHint(bool show)
 
 void TControl::ApplyHint()
 {
-    if (m_widget)
-        m_widget->setToolTip(m_showHint ? m_hint : QString());
+    // The same tip again changes nothing (a count label gets its hint anew at
+    // each move of its list).
+    const QString tip = m_showHint ? m_hint : QString();
+    if (m_widget && m_widget->toolTip() != tip)
+        m_widget->setToolTip(tip);
 }
 
 void TControl::SetEnabled(bool enabled)

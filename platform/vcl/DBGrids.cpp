@@ -46,10 +46,7 @@ public:
             });
             m_connections << connect(source, &QAbstractItemModel::dataChanged, this,
                                      [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                                         if (columnCount() == 0)
-                                             return;
-                                         emit dataChanged(index(topLeft.row(), 0),
-                                                          index(bottomRight.row(), columnCount() - 1));
+                                         forwardDataChanged(topLeft.row(), bottomRight.row());
                                      });
             // A field's display label changed (a translation, a new label):
             // the titles follow, and the columns take room for them.
@@ -62,8 +59,9 @@ public:
                                      });
             m_connections << connect(source, &TDataSetTableModel::currentRowChanged, this, [this](int row) {
                 // Only the row indicator of the row left and of the row entered
-                // changes; telling the header about every row makes it walk
-                // them all on each move.
+                // changes: those two header sections are repainted. A header
+                // data change, even of one row, makes the view lay out all its
+                // items and repaint them.
                 markRowHeader(m_indicatorRow);
                 markRowHeader(row);
                 m_indicatorRow = row;
@@ -150,10 +148,30 @@ public:
     TDataSetTableModel *source() const { return m_source; }
 
 private:
+    // A changed record repaints its whole row (the drawing event may colour a
+    // row by any of its fields). A view repaints one cell for a one-cell change
+    // but its whole viewport for a range, so one row goes cell by cell: a
+    // marking click then repaints one row of the grid, not all of it.
+    void forwardDataChanged(int firstRow, int lastRow)
+    {
+        const int columns = columnCount();
+        if (columns == 0)
+            return;
+        if (firstRow != lastRow) {
+            emit dataChanged(index(firstRow, 0), index(lastRow, columns - 1));
+            return;
+        }
+        for (int column = 0; column < columns; ++column)
+            emit dataChanged(index(firstRow, column), index(firstRow, column));
+    }
     void markRowHeader(int row)
     {
-        if (row >= 0 && row < rowCount())
-            emit headerDataChanged(Qt::Vertical, row, row);
+        QTableView *view = m_grid->View();
+        if (!view || row < 0 || row >= rowCount())
+            return;
+        QHeaderView *header = view->verticalHeader();
+        header->viewport()->update(0, header->sectionViewportPosition(row), header->viewport()->width(),
+                                   header->sectionSize(row));
     }
 
     TCustomDBGrid *m_grid;

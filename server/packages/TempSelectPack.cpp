@@ -7,8 +7,6 @@
 
 #include <sqlite3.h>
 
-#include <QSet>
-
 namespace ServerPkg {
 namespace {
 
@@ -30,9 +28,27 @@ void DelOrderLinesReport(TOraCall &call)
                call.In(QStringLiteral("PROWID_QUERY"))});
 }
 
+// The statements of one marking kind, each a single set-based statement over
+// the store. Their two placeholders are the service and the query name, and %1 is
+// the rows' keys: the query text itself, or the inverted rows' list.
+const char *const kMarkRows = "INSERT OR IGNORE INTO X$ORDER_LINES_REPORT (GUID_SERVICE, NAME_QUERY, ROWID_QUERY) "
+                              "SELECT ?, ?, R.ROWID_QUERY FROM (%1) R WHERE R.ROWID_QUERY IS NOT NULL";
+const char *const kUnmarkRows = "DELETE FROM X$ORDER_LINES_REPORT WHERE GUID_SERVICE = ? AND NAME_QUERY = ? "
+                                "AND ROWID_QUERY IN (SELECT R.ROWID_QUERY FROM (%1) R)";
+
+// Runs a statement that holds the caller's query text and refuses the call when
+// anything but the store's rows changed (the text reached data it may not).
+void ExecMarking(TOraCall &call, const QString &sql, const QVariantList &binds)
+{
+    const int changesBefore = sqlite3_total_changes(call.Db());
+    call.Exec(sql, binds);
+    if (sqlite3_total_changes(call.Db()) - changesBefore != call.RowsAffected())
+        call.Fail(QStringLiteral("TEMP_SELECT_PACK.RCHECK_ALL: refused (the query changed data)"));
+}
+
 // Marks (cnstALL), unmarks (cnstNOT) or inverts (cnstINVERT) every row of the
-// query text PSQL: the rows' ROWID_QUERY values are read first, then the store is
-// changed. Only a single SELECT is run; its values were filled in by the caller.
+// query text PSQL in one statement over the store. Only a single SELECT is run;
+// its values were filled in by the caller.
 void RcheckAll(TOraCall &call)
 {
     const QString guid = call.In(QStringLiteral("PGUID_SERVICE")).toString();
@@ -44,33 +60,30 @@ void RcheckAll(TOraCall &call)
     QString why;
     if (!IsSingleSelect(sql, &why))
         call.Fail(QStringLiteral("TEMP_SELECT_PACK.RCHECK_ALL: refused (%1)").arg(why));
-
-    const int changesBefore = sqlite3_total_changes(call.Db());
-    const TOraRowSet rows = call.Query(QStringLiteral("SELECT DISTINCT Q.ROWID_QUERY FROM (%1) Q WHERE Q.ROWID_QUERY IS NOT NULL")
-                                           .arg(WithoutTrailingSemicolon(sql)));
-    if (sqlite3_total_changes(call.Db()) != changesBefore)
-        call.Fail(QStringLiteral("TEMP_SELECT_PACK.RCHECK_ALL: refused (the query changed data)"));
-
-    QSet<QString> marked;
-    if (kind == ServerConst::cnstINVERT) {
-        const TOraRowSet present = call.Query(
-            QStringLiteral("SELECT ROWID_QUERY FROM X$ORDER_LINES_REPORT WHERE GUID_SERVICE = ? AND NAME_QUERY = ?"),
-            {guid, query});
-        for (const QVariantList &row : present.Rows)
-            marked.insert(row.value(0).toString());
+    const QString rows = WithoutTrailingSemicolon(sql);
+    const QVariantList keys = {guid, query};
+    if (kind == ServerConst::cnstALL) {
+        ExecMarking(call, QLatin1String(kMarkRows).arg(rows), keys);
+        return;
     }
-    for (const QVariantList &row : rows.Rows) {
-        const QString rowId = row.value(0).toString();
-        const bool mark = kind == ServerConst::cnstALL || (kind == ServerConst::cnstINVERT && !marked.contains(rowId));
-        if (mark)
-            call.Exec(QStringLiteral("INSERT OR IGNORE INTO X$ORDER_LINES_REPORT (GUID_SERVICE, NAME_QUERY, ROWID_QUERY) "
-                                     "VALUES (?, ?, ?)"),
-                      {guid, query, rowId});
-        else
-            call.Exec(QStringLiteral("DELETE FROM X$ORDER_LINES_REPORT WHERE GUID_SERVICE = ? AND NAME_QUERY = ? "
-                                     "AND ROWID_QUERY = ?"),
-                      {guid, query, rowId});
+    if (kind == ServerConst::cnstNOT) {
+        ExecMarking(call, QLatin1String(kUnmarkRows).arg(rows), keys);
+        return;
     }
+    // Inverting: the rows and their marks are noted first, then the marked
+    // ones are unmarked and the others marked.
+    call.Exec(QStringLiteral("DELETE FROM X$RCHECK_ROWS"));
+    ExecMarking(call,
+                QStringLiteral("INSERT OR IGNORE INTO X$RCHECK_ROWS (ROWID_QUERY, MARKED) "
+                               "SELECT R.ROWID_QUERY, EXISTS (SELECT 1 FROM X$ORDER_LINES_REPORT X "
+                               "WHERE X.GUID_SERVICE = ? AND X.NAME_QUERY = ? AND X.ROWID_QUERY = R.ROWID_QUERY) "
+                               "FROM (%1) R WHERE R.ROWID_QUERY IS NOT NULL")
+                    .arg(rows),
+                keys);
+    const QString marked = QStringLiteral("SELECT ROWID_QUERY FROM X$RCHECK_ROWS WHERE MARKED = %1");
+    call.Exec(QLatin1String(kUnmarkRows).arg(marked.arg(1)), keys);
+    call.Exec(QLatin1String(kMarkRows).arg(marked.arg(0)), keys);
+    call.Exec(QStringLiteral("DELETE FROM X$RCHECK_ROWS"));
 }
 
 void GetRcheckQueryList(TOraCall &call)

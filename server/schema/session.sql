@@ -2,13 +2,21 @@
 -- across commits, as the schema's global temporary tables are. Created once per
 -- session by the session set-up; every statement here must be a CREATE TEMP object.
 
--- Marks of grid rows, per service and query (server-side row selection).
+-- Marks of grid rows, per service and query (server-side row selection). Kept in
+-- the order of their key alone: marking all rows of a list writes one tree.
 CREATE TEMP TABLE IF NOT EXISTS X$ORDER_LINES_REPORT (
     GUID_SERVICE TEXT NOT NULL,
     NAME_QUERY   TEXT NOT NULL COLLATE NOCASE,
     ROWID_QUERY  TEXT NOT NULL,
     PRIMARY KEY (GUID_SERVICE, NAME_QUERY, ROWID_QUERY)
-);
+) WITHOUT ROWID;
+
+-- The rows of a query whose marks are being inverted (TEMP_SELECT_PACK.RCHECK_ALL):
+-- each row's key and whether it was marked before.
+CREATE TEMP TABLE IF NOT EXISTS X$RCHECK_ROWS (
+    ROWID_QUERY  TEXT PRIMARY KEY,
+    MARKED       INTEGER NOT NULL
+) WITHOUT ROWID;
 
 -- Lists of selected objects sent by the windows, by data type (clients, services, ...).
 CREATE TEMP TABLE IF NOT EXISTS X$ARRAY (

@@ -203,6 +203,15 @@ TEST_F(PackagesTest, RcheckAllMarksUnmarksAndInvertsTheRowsOfOneSelect)
     EXPECT_EQ(marked(), ownCount - 1);
     rcheck(QStringLiteral("SELECT ROWID_QUERY FROM QEL.V_QEL_POS"), ServerConst::cnstINVERT);
     EXPECT_EQ(marked(), 6 - (ownCount - 1));
+    // A window's own text joins the marks it changes: inverted twice, as before.
+    const QString joined = QStringLiteral("SELECT DECODE(X.GUID_SERVICE, NULL, '-', '+') AS RCHECK, PS.* "
+                                          "FROM QEL.v_qel_pos PS, QEL.X$ORDER_LINES_REPORT X "
+                                          "WHERE '{GUID}' = X.GUID_SERVICE(+) AND 'OraQuery1' = X.NAME_QUERY(+) "
+                                          "AND PS.ROWID_QUERY = X.ROWID_QUERY(+) ORDER BY PS.ID");
+    rcheck(joined, ServerConst::cnstINVERT);
+    EXPECT_EQ(marked(), ownCount - 1);
+    rcheck(joined, ServerConst::cnstINVERT);
+    EXPECT_EQ(marked(), 6 - (ownCount - 1));
     rcheck(QStringLiteral("SELECT ROWID_QUERY FROM QEL.V_QEL_POS"), ServerConst::cnstNOT);
     EXPECT_EQ(marked(), 0);
 

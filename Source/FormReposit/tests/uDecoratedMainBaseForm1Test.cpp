@@ -35,6 +35,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace {
 
 // A workbook saved under this name that no viewer could show (none when empty).
@@ -219,6 +221,20 @@ protected:
         m_clock = m_clock.addSecs(10);
         w->Now = [this] { return m_clock; };
         w->RunReports();
+    }
+    // A run saving three reports over `marked` rows, each save doing `work`.
+    TTestReportWindow *RunThreeSaves(int marked, std::function<void()> work)
+    {
+        m_log.SaveWork = std::move(work);
+        auto *w = Make();
+        MarkRows(w, marked);
+        w->ReportSettings1->SetMode(rmdSave);
+        w->ReportSettings1->SetSaveFolder(m_host_dir.path());
+        for (int entry : {0, 1, 2})
+            w->RepItemBox->SetChecked(entry, true);
+        Run(w);
+        m_log.SaveWork = nullptr;
+        return w;
     }
 
     std::unique_ptr<TFakeConsoleHost> m_host;
@@ -430,20 +446,24 @@ TEST_F(ReportWindowTest, ClickGuardIgnoresQuickClicks)
     w->Free();
 }
 
+// The run's progress window while it is up.
+TCustomForm *RunProgressForm()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        TCustomForm *form = FormOfWidget(widget);
+        if (form && form->Name() == QLatin1String("DastrelProgressForm") && widget->isVisible())
+            return form;
+    }
+    return nullptr;
+}
+
 // A run's progress window is up from its start, and "Отменить" pressed while
 // a slow server procedure runs ends the run: the summary of what was done,
 // then the user-break box. The procedure is a double run by each report's
 // save, which steps the progress window as a report module does.
 TEST_F(ReportWindowTest, ProgressWindowIsUpFromTheStartAndCancelEndsTheRun)
 {
-    const auto progressForm = []() -> TCustomForm * {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            TCustomForm *form = FormOfWidget(widget);
-            if (form && form->Name() == QLatin1String("DastrelProgressForm") && widget->isVisible())
-                return form;
-        }
-        return nullptr;
-    };
+    const auto progressForm = RunProgressForm;
     QList<bool> upInDouble;
     TOraProcRegistry::Instance().Register({QStringLiteral("QEL_TEST_PACK"), QStringLiteral("SLOW_STEP"), {},
                                            [&](TOraCall &) {
@@ -458,23 +478,14 @@ TEST_F(ReportWindowTest, ProgressWindowIsUpFromTheStartAndCancelEndsTheRun)
     // The first save only runs the procedure; the second, like a report
     // module counting, opens its progress window and steps it afterwards.
     int saves = 0;
-    m_log.SaveWork = [&pack, &saves] {
+    auto *w = RunThreeSaves(2, [&pack, &saves] {
         TInterfacePtr<IProgress_001> progress;
         if (++saves == 2)
             GetIProgressEx(progress, ResStr(rstrLoading), ResStr(rstr_act_DataCounting), 1, 5);
         pack.CallProcedure(QStringLiteral("SLOW_STEP"));
         if (progress && !progress->Step(ResStr(rstr_act_DataCounting)))
             RaiseUserBreak();
-    };
-
-    auto *w = Make();
-    MarkRows(w, 2);
-    w->ReportSettings1->SetMode(rmdSave);
-    w->ReportSettings1->SetSaveFolder(m_host_dir.path());
-    for (int entry : {0, 1, 2})
-        w->RepItemBox->SetChecked(entry, true);
-    Run(w);
-    m_log.SaveWork = nullptr;
+    });
     EXPECT_EQ(upInDouble, (QList<bool>{true, true}));
     EXPECT_EQ(m_log.Calls.filter(QStringLiteral("Save ")).size(), 2) << "the third report does not start";
     ASSERT_EQ(m_summaries, 1);
@@ -483,6 +494,47 @@ TEST_F(ReportWindowTest, ProgressWindowIsUpFromTheStartAndCancelEndsTheRun)
     ASSERT_GT(m_sink.Count(), 0);
     EXPECT_EQ(m_sink.Last().Text, ResStr(rstr_msg_AbortByUser));
     EXPECT_EQ(progressForm(), nullptr) << "the progress window goes with the run";
+    w->Free();
+}
+
+// "Отменить" pressed while one long statement runs ends that statement at
+// once, and the run with its summary and the user-break box, not an error box.
+// The statement, run by the second report's save, counts to three million and
+// presses the button itself, through a function of its own, at the thousandth
+// number.
+TEST_F(ReportWindowTest, CancelEndsALongStatementAndTheRunWithTheUserBreak)
+{
+    int numbers = 0;
+    TOraProcRegistry::Instance().Register(TProcDecl::PureFunction(
+        QStringLiteral("QEL_TEST_PACK"), QStringLiteral("PRESS_CANCEL"), TOraDataType::Float,
+        {{QStringLiteral("N"), TOraDataType::Float}}, [&](TOraCall &call) {
+            if (++numbers == 1000)
+                ClickButton(RunProgressForm(), QStringLiteral("btnCancel"));
+            call.SetResult(call.In(QStringLiteral("N")));
+        }));
+    TOraProcRegistry::Instance().Register(
+        {QStringLiteral("QEL_TEST_PACK"), QStringLiteral("LONG_STATEMENT"), {}, [](TOraCall &call) {
+             call.Query(QStringLiteral("WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 3000000) "
+                                       "SELECT COUNT(*) FROM N WHERE QEL_TEST_PACK.PRESS_CANCEL(X) > 0"));
+         }});
+    TOraPackage pack;
+    pack.SetSession(m_session.get());
+    pack.SetPackageName(QStringLiteral("QEL_TEST_PACK"));
+    // The first report saves at once; the second runs the statement.
+    int saves = 0;
+    auto *w = RunThreeSaves(1, [&pack, &saves] {
+        if (++saves == 2)
+            pack.CallProcedure(QStringLiteral("LONG_STATEMENT"));
+    });
+    EXPECT_LT(numbers, 100000) << "the statement ended soon after the press";
+    EXPECT_EQ(m_log.Calls.filter(QStringLiteral("Save ")).size(), 2) << "the third report does not start";
+    ASSERT_EQ(m_summaries, 1);
+    EXPECT_TRUE(m_summaryText.contains(w->RepItemBox->Items()->Strings(0))) << m_summaryText.toStdString();
+    ASSERT_GT(m_sink.Count(), 0);
+    EXPECT_EQ(m_sink.Last().Text, ResStr(rstr_msg_AbortByUser));
+    for (const TMessageBoxRequest &box : m_sink.Boxes())
+        EXPECT_NE(box.Icon, TMsgIcon::Error) << box.Text.toStdString();
+    EXPECT_EQ(RunProgressForm(), nullptr);
     w->Free();
 }
 

@@ -1,5 +1,6 @@
 #include "OraTestSchema.h"
 #include "ora/OraDataSet.h"
+#include "rtl/LongWork.h"
 
 #include <gtest/gtest.h>
 
@@ -204,4 +205,50 @@ TEST(OraSession, FetchedColumnsTakeTheirTypeFromTheDeclarationOrFromAllTheirValu
             EXPECT_EQ(got, c.values.at(r)) << r;
         }
     }
+}
+
+// A stop of the long work (the progress window's cancel) asked while a long
+// read-only statement runs ends it at its next beat with "user break", also
+// inside a procedure. The stop is taken once, and a writing statement is never
+// cut short (that would undo the whole open transaction).
+TEST(OraSession, AStopOfTheLongWorkEndsALongReadingStatement)
+{
+    TestDatabase db;
+    auto s = db.Open();
+    const auto numbers = [](int count) {
+        return QStringLiteral("WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < %1) ").arg(count);
+    };
+    const QString longCount = numbers(3000000) + QStringLiteral("SELECT COUNT(*) FROM N");
+    int beats = 0;
+    int stopAt = 3;
+    const TLongWorkBeat kept = SetLongWorkBeat([&] {
+        if (++beats == stopAt)
+            AskLongWorkStop(true);
+    });
+    try {
+        s->Select(longCount, {});
+        ADD_FAILURE() << "the statement ran to its end after " << beats << " beats";
+    } catch (const ETerminated &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("user break"));
+    }
+    EXPECT_EQ(beats, stopAt) << "ended at the beat that saw the stop";
+    EXPECT_EQ(Count(*s, numbers(100000) + QStringLiteral("SELECT COUNT(*) FROM N")), 100000) << "taken once";
+
+    TOraProcRegistry::Instance().Register({QStringLiteral("TEST_PACK"), QStringLiteral("LONG_COUNT"), {},
+                                           [&](TOraCall &call) { call.Query(longCount); }});
+    TOraCall call(*s, QStringLiteral("TEST"));
+    beats = 0;
+    EXPECT_THROW(s->RunProcedure(*TOraProcRegistry::Instance().Find(QStringLiteral("TEST_PACK"), QStringLiteral("LONG_COUNT")),
+                                 call, QStringLiteral("Test")),
+                 ETerminated);
+
+    beats = 0;
+    stopAt = 1;
+    s->Execute(numbers(200000) + QStringLiteral("INSERT INTO LOG(TEXT) SELECT 'n' FROM N"), {});
+    EXPECT_GT(beats, 1);
+    EXPECT_EQ(Count(*s, QStringLiteral("SELECT COUNT(*) FROM LOG")), 200000);
+    EXPECT_TRUE(s->InTransaction());
+    s->Rollback();
+    AskLongWorkStop(false);
+    SetLongWorkBeat(kept);
 }

@@ -63,6 +63,8 @@ void TDastrelProgressForm::CancelClick(QObject *)
 {
     m_cancelled = true;
     m_cancel->SetEnabled(false);
+    // A long statement running now ends at its next beat.
+    AskLongWorkStop(true);
 }
 
 void TDastrelProgressForm::SetText(const QString &text)
@@ -170,6 +172,7 @@ TDastrelProgressForm *OpenShared(const QString &caption, int mode)
             w->setWindowModality(Qt::ApplicationModal);
         // A long statement or walk beats while the window is up.
         shared.KeptBeat = SetLongWorkBeat(BeatBetweenSteps);
+        AskLongWorkStop(false);
     }
     ++shared.Holders;
     shared.ShowsCancel = shared.ShowsCancel || mode != 0;
@@ -185,6 +188,7 @@ void ReleaseShared()
         return;
     shared.Holders = 0;
     SetLongWorkBeat(std::exchange(shared.KeptBeat, {}));
+    AskLongWorkStop(false);
     if (shared.Form)
         shared.Form->Free();
     shared.Form = nullptr;
@@ -254,7 +258,14 @@ public:
         Pump(false);
         return !Cancelled();
     }
-    bool Cancelled() override { return !m_form || m_form->Cancelled(); }
+    bool Cancelled() override
+    {
+        const bool cancelled = !m_form || m_form->Cancelled();
+        // The work ends on its own now: no statement of its way out is cut short.
+        if (cancelled)
+            AskLongWorkStop(false);
+        return cancelled;
+    }
 
 private:
     QPointer<TDastrelProgressForm> m_form;

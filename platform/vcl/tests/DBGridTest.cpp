@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTableView>
 
@@ -129,6 +131,34 @@ QStringList markedNames(TClientDataSet *data)
     return names;
 }
 
+// Adds up the area a widget is asked to repaint.
+class TPaintedArea : public QObject {
+public:
+    explicit TPaintedArea(QWidget *widget) { widget->installEventFilter(this); }
+    qint64 Area = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region())
+                Area += qint64(rect.width()) * rect.height();
+        }
+        return false;
+    }
+};
+
+// A press and a release on a cell, as the window system hands a click to the grid.
+void ClickViewCell(QTableView *view, int row, int column)
+{
+    const QPoint at = view->visualRect(view->model()->index(row, column)).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &event);
+    }
+}
+
 } // namespace
 
 TEST(VclDBGrid, ColumnsFollowTheGridAndTheDataSet)
@@ -184,6 +214,24 @@ TEST(VclDBGrid, ModalHookMarksRowsInACustomDrawnMarkColumn)
     EXPECT_EQ(markedNames(form->Data), (QStringList{"South", "West"}));
     EXPECT_GT(form->drawnMarks, 0) << "the mark column is drawn by the form";
     EXPECT_FALSE(QImage(path).isNull());
+    form->Free();
+}
+
+TEST(VclDBGrid, MarkingClickRepaintsTheClickedRowNotTheGrid)
+{
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    form->Show();
+    QApplication::processEvents();
+    QTableView *view = form->Grid->View();
+    const qint64 row = qint64(view->viewport()->width()) * view->rowHeight(0);
+    TPaintedArea painted(view->viewport());
+    ClickViewCell(view, 2, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(markedNames(form->Data), QStringList{"East"});
+    EXPECT_GT(painted.Area, 0);
+    // The marked row, and the current cell left in the first row.
+    EXPECT_LE(painted.Area, 2 * row) << "the grid's viewport holds " << view->viewport()->height() / view->rowHeight(0)
+                                     << " rows";
     form->Free();
 }
 
