@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Peak memory of whole scripted runs against the size of the database.
+#
+# For each long report of the plug-ins, a console script opens the window,
+# marks every object with the window's select-all tool, runs the report in
+# mode save and closes the window. The script runs in `qel-console --script`
+# over two demo databases that differ only in their days of servicings (the
+# same cards, clients and points of service), and the peak resident set of
+# each run is read by /usr/bin/time. The growth per line is
+#     (peak2 - peak1) / (lines2 - lines1)
+# with lines = the servicing lines of the database. Goal: at most 400 bytes a
+# line for every report.
+#
+# Usage: bench/memory/rss.sh [-b BUILD] [-w WORKDIR] [-c CARDS] [-d "D1 D2"]
+#                            [-n RUNS] [-r REPORT]...
+#   -b  build folder (default: build)
+#   -w  folder for the databases and the runs (default: BUILD/bench-memory);
+#       a database made before at the same scale is used again
+#   -c  cards of the demo databases (default 100000)
+#   -d  the two day counts (default "3 6")
+#   -n  runs per report and size; the minimum peak is taken (default 1)
+#   -r  only this report (pos-service, pos-cardtrn, amount-detail, export-trn,
+#       cards-servicing); may be given more than once
+set -euo pipefail
+
+build=build
+work=
+cards=100000
+days="3 6"
+runs=1
+only=()
+while getopts "b:w:c:d:n:r:" opt; do
+    case $opt in
+    b) build=$OPTARG ;;
+    w) work=$OPTARG ;;
+    c) cards=$OPTARG ;;
+    d) days=$OPTARG ;;
+    n) runs=$OPTARG ;;
+    r) only+=("$OPTARG") ;;
+    *) sed -n '2,/^set /p' "$0" | sed '$d' >&2; exit 2 ;;
+    esac
+done
+build=$(cd "$build" && pwd)
+work=${work:-$build/bench-memory}
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+read -r days1 days2 <<<"$days"
+[[ -n $days1 && -n $days2 && $days1 != "$days2" ]] || { echo "rss.sh: -d needs two different day counts" >&2; exit 2; }
+[[ -x /usr/bin/time ]] || { echo "rss.sh: /usr/bin/time is missing (Debian package time)" >&2; exit 2; }
+
+export QT_QPA_PLATFORM=offscreen
+export QEL_LANG=${QEL_LANG:-ru}
+
+# The reports: name, then the script's steps between "open" and "run" (one
+# step a line); the period covers every day of both databases.
+declare -A plugin steps
+plugin[pos-service]=Qel_Pos
+steps[pos-service]='mark all
+tick "Оборот по обслуживанию"
+set chkSrvTotal1 1
+set chkSumAmount1 1'
+plugin[pos-cardtrn]=Qel_Pos
+steps[pos-cardtrn]='mark all
+tick "Транзакции карт"'
+plugin[amount-detail]=Qel_Amount
+steps[amount-detail]='mark all
+tick "Оборот по обслуживанию"
+set ChBoxTurnOverTotal 0
+set chbTurnOverByServicingShowPOSAddress 1
+set ChBoxSumAmount1 1'
+plugin[export-trn]=QEL_ExportData
+steps[export-trn]='tick "Транзакции и бонусы"'
+plugin[cards-servicing]=Qel_Cards
+steps[cards-servicing]='mark all
+tick "Отчет по обслуживаниям"
+set ChBoxTurnOverTotal 0'
+order=(pos-service pos-cardtrn amount-detail export-trn cards-servicing)
+((${#only[@]})) && order=("${only[@]}")
+
+# The demo database of CARDS cards and D days; prints its path.
+database()
+{
+    local db=$work/demo-c$cards-d$1.db
+    if [[ ! -s $db ]]; then
+        "$build/bin/qel-server" init "$db.part" --demo --scale "cards=$cards,days=$1" >/dev/null
+        mv "$db.part" "$db"
+    fi
+    echo "$db"
+}
+
+lines()
+{
+    "$build/bin/qel-server" sql "$1" "SELECT COUNT(*) FROM SERVICING_LINE" | grep -Eo '[0-9]+' | tail -1
+}
+
+# Peak resident set in bytes of one run of REPORT over DB (the minimum of RUNS).
+peak()
+{
+    local report=$1 db=$2 dir best= kb
+    dir=$work/run-$report-$(basename "$db" .db)
+    for ((i = 0; i < runs; ++i)); do
+        rm -rf "$dir"
+        mkdir -p "$dir/out"
+        cp "$db" "$dir/server.db"
+        {
+            echo "open ${plugin[$report]}"
+            echo "${steps[$report]}"
+            echo "period 2026-11-01 2026-12-31"
+            echo "mode save"
+            echo "folder $dir/out"
+            echo "run"
+            echo "close"
+        } >"$dir/run.qel"
+        if ! /usr/bin/time -f %M -o "$dir/maxrss" "$build/bin/qel-console" --db "$dir/server.db" \
+            --script "$dir/run.qel" >"$dir/console.log" 2>&1; then
+            echo "rss.sh: $report failed over $db; see $dir/console.log" >&2
+            exit 1
+        fi
+        kb=$(tail -1 "$dir/maxrss")
+        [[ -z $best || $kb -lt $best ]] && best=$kb
+    done
+    echo $((best * 1024))
+}
+
+db1=$(database "$days1")
+db2=$(database "$days2")
+lines1=$(lines "$db1")
+lines2=$(lines "$db2")
+printf '# cards=%s: days=%s %s lines, days=%s %s lines; minimum of %s run(s)\n' \
+    "$cards" "$days1" "$lines1" "$days2" "$lines2" "$runs"
+printf '%-16s %-15s %12s %12s %14s %s\n' report plug-in peak1_MiB peak2_MiB bytes_per_line goal
+status=0
+for report in "${order[@]}"; do
+    [[ -n ${plugin[$report]:-} ]] || { echo "rss.sh: unknown report $report" >&2; exit 2; }
+    p1=$(peak "$report" "$db1")
+    p2=$(peak "$report" "$db2")
+    growth=$(((p2 - p1) / (lines2 - lines1)))
+    verdict=met
+    ((growth <= 400)) || { verdict="NOT met (400)"; status=1; }
+    printf '%-16s %-15s %12s %12s %14d %s\n' "$report" "${plugin[$report]}" \
+        "$(awk "BEGIN { printf \"%.1f\", $p1 / 1048576 }")" "$(awk "BEGIN { printf \"%.1f\", $p2 / 1048576 }")" \
+        "$growth" "$verdict"
+done
+exit $status
