@@ -5,8 +5,12 @@
 # marks every object with the window's select-all tool, runs the report in
 # mode save and closes the window. The script runs in `qel-console --script`
 # over two demo databases that differ only in their days of servicings (the
-# same cards, clients and points of service), and the peak resident set of
-# each run is read by /usr/bin/time. The growth per line is
+# same cards, clients and points of service). Two peaks of each run are read
+# (peakrss.py): the peak resident set (the kernel's high-water mark) and the
+# peak of the anonymous resident memory, that is the resident set less the
+# pages of the server file that SQLite reads through a memory map (the
+# kernel's page cache, dropped under pressure; without the map the same
+# pages sit in the cache uncounted). The growth per line is
 #     (peak2 - peak1) / (lines2 - lines1)
 # with lines = the servicing lines of the database. Goal: at most 400 bytes a
 # line for every report.
@@ -46,7 +50,7 @@ mkdir -p "$work"
 work=$(cd "$work" && pwd)
 read -r days1 days2 <<<"$days"
 [[ -n $days1 && -n $days2 && $days1 != "$days2" ]] || { echo "rss.sh: -d needs two different day counts" >&2; exit 2; }
-[[ -x /usr/bin/time ]] || { echo "rss.sh: /usr/bin/time is missing (Debian package time)" >&2; exit 2; }
+here=$(cd "$(dirname "$0")" && pwd)
 
 export QT_QPA_PLATFORM=offscreen
 export QEL_LANG=${QEL_LANG:-ru}
@@ -93,10 +97,11 @@ lines()
     "$build/bin/qel-server" sql "$1" "SELECT COUNT(*) FROM SERVICING_LINE" | grep -Eo '[0-9]+' | tail -1
 }
 
-# Peak resident set in bytes of one run of REPORT over DB (the minimum of RUNS).
-peak()
+# The peaks in bytes of one run of REPORT over DB, "RSS ANON" (the minimum of
+# RUNS each).
+peaks()
 {
-    local report=$1 db=$2 dir best= kb
+    local report=$1 db=$2 dir best_rss= best_anon= rss anon
     dir=$work/run-$report-$(basename "$db" .db)
     for ((i = 0; i < runs; ++i)); do
         rm -rf "$dir"
@@ -111,15 +116,25 @@ peak()
             echo "run"
             echo "close"
         } >"$dir/run.qel"
-        if ! /usr/bin/time -f %M -o "$dir/maxrss" "$build/bin/qel-console" --db "$dir/server.db" \
-            --script "$dir/run.qel" >"$dir/console.log" 2>&1; then
+        if ! read -r rss anon < <(python3 "$here/peakrss.py" "$dir/console.log" "$build/bin/qel-console" \
+            --db "$dir/server.db" --script "$dir/run.qel") || [[ -z $(ls "$dir/out") ]]; then
             echo "rss.sh: $report failed over $db; see $dir/console.log" >&2
             exit 1
         fi
-        kb=$(tail -1 "$dir/maxrss")
-        [[ -z $best || $kb -lt $best ]] && best=$kb
+        [[ -z $best_rss || $rss -lt $best_rss ]] && best_rss=$rss
+        [[ -z $best_anon || $anon -lt $best_anon ]] && best_anon=$anon
     done
-    echo $((best * 1024))
+    echo "$best_rss $best_anon"
+}
+
+mib()
+{
+    awk "BEGIN { printf \"%.1f\", $1 / 1048576 }"
+}
+
+verdict()
+{
+    if (($1 <= 400)); then echo met; else echo "NOT met"; fi
 }
 
 db1=$(database "$days1")
@@ -128,17 +143,18 @@ lines1=$(lines "$db1")
 lines2=$(lines "$db2")
 printf '# cards=%s: days=%s %s lines, days=%s %s lines; minimum of %s run(s)\n' \
     "$cards" "$days1" "$lines1" "$days2" "$lines2" "$runs"
-printf '%-16s %-15s %12s %12s %14s %s\n' report plug-in peak1_MiB peak2_MiB bytes_per_line goal
+printf '%-16s %-15s %9s %9s %9s %9s %10s %8s %10s %8s\n' report plug-in rss1_MiB rss2_MiB anon1_MiB anon2_MiB \
+    rss_B/line goal anon_B/line goal
 status=0
 for report in "${order[@]}"; do
     [[ -n ${plugin[$report]:-} ]] || { echo "rss.sh: unknown report $report" >&2; exit 2; }
-    p1=$(peak "$report" "$db1")
-    p2=$(peak "$report" "$db2")
-    growth=$(((p2 - p1) / (lines2 - lines1)))
-    verdict=met
-    ((growth <= 400)) || { verdict="NOT met (400)"; status=1; }
-    printf '%-16s %-15s %12s %12s %14d %s\n' "$report" "${plugin[$report]}" \
-        "$(awk "BEGIN { printf \"%.1f\", $p1 / 1048576 }")" "$(awk "BEGIN { printf \"%.1f\", $p2 / 1048576 }")" \
-        "$growth" "$verdict"
+    read -r r1 a1 <<<"$(peaks "$report" "$db1")"
+    read -r r2 a2 <<<"$(peaks "$report" "$db2")"
+    rss_growth=$(((r2 - r1) / (lines2 - lines1)))
+    anon_growth=$(((a2 - a1) / (lines2 - lines1)))
+    ((rss_growth <= 400)) || status=1
+    printf '%-16s %-15s %9s %9s %9s %9s %10d %8s %10d %8s\n' "$report" "${plugin[$report]}" "$(mib "$r1")" \
+        "$(mib "$r2")" "$(mib "$a1")" "$(mib "$a2")" "$rss_growth" "$(verdict "$rss_growth")" "$anon_growth" \
+        "$(verdict "$anon_growth")"
 done
 exit $status
