@@ -21,7 +21,9 @@
 #   -w  folder for the databases and the runs (default: BUILD/bench-memory);
 #       a database made before at the same scale is used again
 #   -c  cards of the demo databases (default 100000)
-#   -d  the two day counts (default "3 6")
+#   -d  the two day counts (default "2 4": card transactions write about 2.5
+#       sheet rows a line, and 6 days of 100,000 cards pass a sheet's
+#       1,048,576 rows)
 #   -n  runs per report and size; the minimum peak is taken (default 1)
 #   -r  only this report (pos-service, pos-cardtrn, amount-detail, export-trn,
 #       cards-servicing); may be given more than once
@@ -30,7 +32,7 @@ set -euo pipefail
 build=build
 work=
 cards=100000
-days="3 6"
+days="2 4"
 runs=1
 only=()
 while getopts "b:w:c:d:n:r:" opt; do
@@ -148,8 +150,10 @@ printf '%-16s %-15s %9s %9s %9s %9s %10s %8s %10s %8s\n' report plug-in rss1_MiB
 status=0
 for report in "${order[@]}"; do
     [[ -n ${plugin[$report]:-} ]] || { echo "rss.sh: unknown report $report" >&2; exit 2; }
-    read -r r1 a1 <<<"$(peaks "$report" "$db1")"
-    read -r r2 a2 <<<"$(peaks "$report" "$db2")"
+    p1=$(peaks "$report" "$db1") || exit 1
+    p2=$(peaks "$report" "$db2") || exit 1
+    read -r r1 a1 <<<"$p1"
+    read -r r2 a2 <<<"$p2"
     rss_growth=$(((r2 - r1) / (lines2 - lines1)))
     anon_growth=$(((a2 - a1) / (lines2 - lines1)))
     ((rss_growth <= 400)) || status=1
