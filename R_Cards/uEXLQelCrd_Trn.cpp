@@ -90,6 +90,9 @@ void TEXLQelCrd_Trn::FillDS_Cards()
         for (; !SP_Card_Trn->Eof(); SP_Card_Trn->Next())
             lines.Append(DS);
     }
+    // Every line is in DS now: the cursor's copy of them goes before the
+    // sheet is built from DS.
+    SP_Card_Trn->Close();
     if (!FWrittenBonus)
         return;
     TOraStoredProc *w = SP_WrittenBonus_Trn;
@@ -101,6 +104,7 @@ void TEXLQelCrd_Trn::FillDS_Cards()
     w->Open();
     for (w->First(); !w->Eof(); w->Next())
         QelCardsTrn::AppendWriteOff(DS, w, true, false, kWhere);
+    w->Close();
 }
 
 void TEXLQelCrd_Trn::ExlRepBeforeBuild(TEXLReport *)

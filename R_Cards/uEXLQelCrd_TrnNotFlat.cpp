@@ -117,6 +117,9 @@ void TEXLQelCrd_TrnNotFlat::FillDS_Cards()
         for (; !SP_Card_Trn->Eof(); SP_Card_Trn->Next())
             lines.Append(DS);
     }
+    // Every line is in DS now: the cursor's copy of them goes before the
+    // sheet is built from DS.
+    SP_Card_Trn->Close();
     if (!FWrittenBonus)
         return;
     TOraStoredProc *w = SP_WrittenBonus_Trn;
@@ -128,6 +131,7 @@ void TEXLQelCrd_TrnNotFlat::FillDS_Cards()
     w->Open();
     for (w->First(); !w->Eof(); w->Next())
         QelCardsTrn::AppendWriteOff(DS, w, FClientDetail, true, kWhere);
+    w->Close();
 }
 
 void TEXLQelCrd_TrnNotFlat::ExlRepBeforeBuild(TEXLReport *)

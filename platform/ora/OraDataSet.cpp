@@ -3,6 +3,7 @@
 #include "data/DataSource.h"
 #include "ora/OraStoredProc.h"
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 // --- TOraMacro / TOraMacros ---
@@ -240,8 +241,31 @@ void TOraDataSet::InternalInitFieldDefs()
 
 void TOraDataSet::InternalOpen()
 {
-    if (m_rows) LoadRows(*m_rows);
-    m_rows.reset();
+    if (!m_rows) return;
+    TOraRowSetPtr rows = std::move(m_rows);
+    // Rows that nobody else holds are let go of one by one as the store takes
+    // them, so that the fetched values and the store never both hold the
+    // whole result. (Row sets are made as objects that are not const, here
+    // and by the procedure calls, so taking their rows out is sound.)
+    if (rows.use_count() > 1 || !rows->Rows.isDetached()) {
+        LoadRows(*rows);
+        return;
+    }
+    QVector<QVariantList> taken = std::move(const_cast<TOraRowSet &>(*rows).Rows);
+    rows.reset();
+    ReserveRecords(int(taken.size()));
+    // The heap gives the pages of the rows let go of back to the system now
+    // and then: the store's columns grow in blocks of their own and would not
+    // reuse them.
+    constexpr qsizetype kTrimEvery = 16384;
+    qsizetype sinceTrim = 0;
+    for (QVariantList &row : taken) {
+        AppendRecordValues(row);
+        row = QVariantList();
+        if (++sinceTrim < kTrimEvery) continue;
+        malloc_trim(0);
+        sinceTrim = 0;
+    }
 }
 
 void TOraDataSet::InternalClose()
@@ -252,9 +276,9 @@ void TOraDataSet::InternalClose()
 
 void TOraDataSet::InternalRefresh()
 {
-    const TOraRowSetPtr rows = FetchRows();
+    m_rows = FetchRows();
     ClearRecords();
-    LoadRows(*rows);
+    InternalOpen();
 }
 
 void TOraDataSet::DefineFields(const TOraRowSet &rows)

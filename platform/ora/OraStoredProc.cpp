@@ -213,9 +213,15 @@ void TOraStoredProc::ExecProc()
 TOraRowSetPtr TOraStoredProc::FetchRows()
 {
     ExecProc();
-    for (const TOraParam &p : Params()) {
+    for (TOraParam &p : Params()) {
         if (p.DataType() != TOraDataType::Cursor || p.ParamType() == TParamDirection::In) continue;
-        if (p.AsCursor()) return p.AsCursor();
+        if (TOraRowSetPtr rows = p.AsCursor()) {
+            // The set keeps the rows in its own store once it has read them:
+            // the parameter lets go of the fetched values, which would
+            // otherwise stay alive beside the store until the next call.
+            p.SetAsCursor(nullptr);
+            return rows;
+        }
     }
     throw EOraError(Where("Open") + QStringLiteral(": the procedure returned no cursor"));
 }

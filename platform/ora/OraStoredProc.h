@@ -9,7 +9,8 @@
 // the parameter RESULT); names match without case; values are null until set.
 // ExecProc runs it and fills the out parameters; Open runs it and shows the
 // rows of its cursor: the first cursor parameter (out, in-out or result)
-// that came back.
+// that came back. The rows then live in the set only: Open leaves that
+// parameter without a cursor (ExecProc alone keeps it).
 
 #include "ora/OraDataSet.h"
 

@@ -81,16 +81,18 @@ void TOraCall::SetObject(const QString &name, std::shared_ptr<TOraObject> value)
     m_outObjects.insert(Key(name), std::move(value));
 }
 
+// Cursors are made as objects of their own (not const), so that a data set
+// that ends up their only holder may take the rows out as it reads them.
 void TOraCall::SetCursor(const QString &name, TOraRowSet rows)
 {
-    m_cursors.insert(Key(name), std::make_shared<const TOraRowSet>(std::move(rows)));
+    m_cursors.insert(Key(name), std::make_shared<TOraRowSet>(std::move(rows)));
 }
 
 void TOraCall::SetResult(const QVariant &value) { m_result = value; }
 
 void TOraCall::SetResultCursor(TOraRowSet rows)
 {
-    m_resultCursor = std::make_shared<const TOraRowSet>(std::move(rows));
+    m_resultCursor = std::make_shared<TOraRowSet>(std::move(rows));
 }
 
 void TOraCall::Fail(const QString &text, int code) const

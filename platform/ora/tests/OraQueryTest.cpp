@@ -225,6 +225,58 @@ TEST_F(OraQueryTest, NumbersStayInvariantUnderARussianLocale)
     EXPECT_EQ(p.AsString(), QString("1234.5"));
 }
 
+namespace {
+
+// A data set whose rows come from a row set the test keeps or lets go of.
+class TGivenRowsSet : public TOraDataSet {
+public:
+    std::shared_ptr<TOraRowSet> Given;
+    std::weak_ptr<const TOraRowSet> Handed;
+
+protected:
+    TOraRowSetPtr FetchRows() override
+    {
+        TOraRowSetPtr rows = Given;
+        Handed = rows;
+        Given.reset();
+        return rows;
+    }
+};
+
+TOraRowSet ThreeRows()
+{
+    TOraRowSet rows;
+    rows.Columns = {{"ID", TOraDataType::Integer, 0}, {"NAME", TOraDataType::String, 10}};
+    for (int i = 1; i <= 3; ++i) rows.Rows.append(QVariantList{i, QStringLiteral("row %1").arg(i)});
+    return rows;
+}
+
+} // namespace
+
+// The rows of a result go into the set's store; a row set someone else still
+// holds (a cursor handed on) keeps every row, one nobody holds is gone.
+TEST(OraRowsTaken, ASharedRowSetStaysWholeAndAnUnsharedOneIsFreed)
+{
+    TGivenRowsSet shared;
+    const auto kept = std::make_shared<TOraRowSet>(ThreeRows());
+    shared.Given = kept;
+    shared.Open();
+    EXPECT_EQ(shared.RecordCount(), 3);
+    ASSERT_EQ(kept->Rows.size(), 3);
+    EXPECT_EQ(kept->Rows[2], (QVariantList{3, QStringLiteral("row 3")}));
+    shared.Last();
+    EXPECT_EQ(shared.FieldByName("NAME")->AsString(), QStringLiteral("row 3"));
+
+    TGivenRowsSet alone;
+    alone.Given = std::make_shared<TOraRowSet>(ThreeRows());
+    alone.Open();
+    EXPECT_TRUE(alone.Handed.expired());
+    EXPECT_EQ(alone.RecordCount(), 3);
+    alone.Last();
+    EXPECT_EQ(alone.FieldByName("ID")->AsInteger(), 3);
+    EXPECT_EQ(alone.FieldByName("NAME")->AsString(), QStringLiteral("row 3"));
+}
+
 TEST(OraClasses, ClassNamesAsComponentCodeAsksForThem)
 {
     TOraQuery query;

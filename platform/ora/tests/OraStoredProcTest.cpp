@@ -99,6 +99,25 @@ TEST_F(OraStoredProcTest, CursorOutParameterAndFunctionCursorAreDataSets)
     EXPECT_TRUE(fn.IsEmpty());
 }
 
+TEST_F(OraStoredProcTest, OpenKeepsTheCursorRowsOnlyInTheSet)
+{
+    proc.SetStoredProcName("QEL.TEST_PACK.CLIENTS");
+    proc.Prepare();
+    proc.ParamByName("PWHO").SetAsFloat(10);
+    // ExecProc hands the cursor on in its parameter.
+    proc.ExecProc();
+    ASSERT_TRUE(proc.ParamByName("DATASET").AsCursor());
+    EXPECT_EQ(proc.ParamByName("DATASET").AsCursor()->Rows.size(), 2);
+
+    // Open reads it into the set: the fetched rows are not held a second time.
+    proc.Open();
+    EXPECT_EQ(proc.RecordCount(), 2);
+    EXPECT_FALSE(proc.ParamByName("DATASET").AsCursor());
+    proc.Refresh();
+    EXPECT_EQ(proc.RecordCount(), 2);
+    EXPECT_FALSE(proc.ParamByName("DATASET").AsCursor());
+}
+
 TEST_F(OraStoredProcTest, ErrorsNameTheProcedureAndUndoItsWork)
 {
     proc.SetSQL({"begin", "  QEL.TEST_PACK.LOG_AND_FAIL(:PTEXT);", "end;"});
