@@ -8,6 +8,8 @@
 // Goals: the report within 1.3x of the direct path; its memory linear in the
 // rows (counter "heap_bytes_per_row" steady between every second client and
 // every client).
+// The CPU column of both is the process's, the workbook writer's own thread
+// included: on a machine loaded by other work it is steadier than the time.
 // Also the objects of a run in the client window (TFrm_Amount.GetObjectsDataSet
 // over every client, marked, the list filtered to them as the run loop does,
 // with the window's grid and memos bound to it). Goal: under 0.2 s.
@@ -320,5 +322,5 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
 
 // Argument: every n-th client (1: every client).
 BENCHMARK(BM_ObjectsOfARun)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_DirectSqliteXlsxwriter)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ClientTurnoverInDetail)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DirectSqliteXlsxwriter)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
+BENCHMARK(BM_ClientTurnoverInDetail)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);

@@ -5,6 +5,8 @@
 // Against: the same query per point of service through the SQLite C API and
 // the same cells, frames, merges and row heights written straight through
 // libxlsxwriter, in one run.
+// The CPU column of both is the process's, the workbook writer's own thread
+// included: on a machine loaded by other work it is steadier than the time.
 // Goals: the report within 1.3x of the direct path; its memory linear in the
 // rows (counter "heap_bytes_per_row" steady between half and whole period).
 
@@ -332,5 +334,5 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
 } // namespace
 
 // Arguments: days of the period (31: the whole demo period).
-BENCHMARK(BM_DirectSqliteXlsxwriter)->Arg(31)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_TurnoverByService)->Arg(15)->Arg(31)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DirectSqliteXlsxwriter)->Arg(31)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
+BENCHMARK(BM_TurnoverByService)->Arg(15)->Arg(31)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
