@@ -175,31 +175,9 @@ void BM_ClientTurnoverInDetail(benchmark::State &state)
     }
 }
 
-// The formats of the sheet: its title, column captions, client headers,
-// detail rows and totals.
-struct TAmountFormats {
-    explicit TAmountFormats(TDirectWorkbook &book)
-    {
-        const lxw_color_t grey = 0xF2F2F2;
-        title = book.Add({.Size = 12, .Bold = true});
-        period = book.Add({.Size = 10, .Bold = true});
-        note = book.Add({.Size = 8, .Italic = true});
-        caption = book.Add({.Bold = true, .Lines = TDirectStyle::Frame, .Fill = 0xD9D9D9, .Caption = true});
-        header = book.Add({.Size = 10, .Bold = true, .Lines = TDirectStyle::TopBottom, .Fill = grey});
-        date = book.Add({.NumFormat = "dd.mm.yyyy hh:mm:ss", .Lines = TDirectStyle::Frame});
-        cell = book.Add({.Lines = TDirectStyle::Frame});
-        left = book.Add({.Lines = TDirectStyle::Frame, .Align = LXW_ALIGN_LEFT});
-        money = book.Add({.NumFormat = "#,##0.00", .Lines = TDirectStyle::Frame});
-        total = book.Add({.Bold = true, .Lines = TDirectStyle::Frame, .Fill = grey});
-        totalMoney = book.Add({.Bold = true, .NumFormat = "#,##0.00", .Lines = TDirectStyle::Frame, .Fill = grey});
-        plainMoney = book.Money;
-    }
-    lxw_format *title, *period, *note, *caption, *header, *date, *cell, *left, *money, *total, *totalMoney, *plainMoney;
-};
-
 // A totals row: the label over A:I, the four sums in J, L, O and P, the other
 // cells framed blanks.
-void WriteTotals(lxw_worksheet *sheet, lxw_row_t row, const char *label, const double sums[4], const TAmountFormats &f)
+void WriteTotals(lxw_worksheet *sheet, lxw_row_t row, const char *label, const double sums[4], const TTemplateFormats &f)
 {
     worksheet_merge_range(sheet, row, 0, row, 8, nullptr, nullptr);
     worksheet_write_string(sheet, row, 0, label, f.total);
@@ -211,13 +189,13 @@ void WriteTotals(lxw_worksheet *sheet, lxw_row_t row, const char *label, const d
 }
 
 // The title rows and the column captions, as the sheet's title band holds them.
-void WriteTitle(TDirectWorkbook &book, const TAmountFormats &f)
+void WriteTitle(TDirectWorkbook &book, const TTemplateFormats &f)
 {
     lxw_worksheet *sheet = book.Sheet;
     book.Layout({18, 11, 8, 24, 2, -24, 6, 22, 2, 10, 10, 12, 10, 9, 11, 12, 2, 3}, 12.75);
     const char *const lines[5] = {"Оборот по обслуживанию", "for the period from 1 Nov 2026 00:00:00 to 3 Nov 2026 23:59:59",
                                   "Note", "Legend", "POS - point of service"};
-    lxw_format *const formats[5] = {f.title, f.period, f.note, f.note, f.note};
+    lxw_format *const formats[5] = {f.title, f.bold, f.note, f.note, f.note};
     for (lxw_row_t r = 0; r < 5; ++r) {
         book.RowHeight(r, 12.75);
         worksheet_merge_range(sheet, r, 0, r, 15, nullptr, nullptr);
@@ -250,7 +228,7 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
         db.Prepare(kLinesSql);
         sqlite3_stmt *stmt = db.Stmt();
         TDirectWorkbook book(path, "TrnDetails", "dd.mm.yyyy hh:mm:ss");
-        const TAmountFormats f(book);
+        const TTemplateFormats f(book);
         lxw_worksheet *sheet = book.Sheet;
         WriteTitle(book, f);
         lxw_row_t row = 6;
@@ -311,7 +289,7 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
         for (lxw_row_t r = row + 1; r <= row + 12; ++r) {
             if (r == row + 2)
                 worksheet_write_string(sheet, r, 0, "Built", f.note);
-            worksheet_write_blank(sheet, r, 9, f.plainMoney);
+            worksheet_write_blank(sheet, r, 9, book.Money);
         }
         book.Finish(state, rows);
         sqlite3_exec(db.Db(), "COMMIT", nullptr, nullptr, nullptr);

@@ -121,6 +121,22 @@ void TDirectWorkbook::Finish(benchmark::State &state, int rows)
     state.counters["file_bytes_per_row"] = double(QFileInfo(QFile::decodeName(m_path)).size()) / rows;
 }
 
+TTemplateFormats::TTemplateFormats(TDirectWorkbook &book)
+{
+    const lxw_color_t grey = 0xF2F2F2;
+    title = book.Add({.Size = 12, .Bold = true});
+    bold = book.Add({.Size = 10, .Bold = true});
+    note = book.Add({.Size = 8, .Italic = true});
+    caption = book.Add({.Bold = true, .Lines = TDirectStyle::Frame, .Fill = 0xD9D9D9, .Caption = true});
+    header = book.Add({.Size = 10, .Bold = true, .Lines = TDirectStyle::TopBottom, .Fill = grey});
+    date = book.Add({.NumFormat = "dd.mm.yyyy hh:mm:ss", .Lines = TDirectStyle::Frame});
+    cell = book.Add({.Lines = TDirectStyle::Frame});
+    left = book.Add({.Lines = TDirectStyle::Frame, .Align = LXW_ALIGN_LEFT});
+    money = book.Add({.NumFormat = "#,##0.00", .Lines = TDirectStyle::Frame});
+    total = book.Add({.Bold = true, .Lines = TDirectStyle::Frame, .Fill = grey});
+    totalMoney = book.Add({.Bold = true, .NumFormat = "#,##0.00", .Lines = TDirectStyle::Frame, .Fill = grey});
+}
+
 lxw_datetime DateTimeOf(const char *text)
 {
     const auto number = [text](int at, int digits) {

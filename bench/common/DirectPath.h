@@ -84,6 +84,14 @@ private:
     QByteArray m_path;
 };
 
+// The formats the report templates give their sheets: title, bold line and
+// note, column captions, group headers, framed detail cells (date, plain,
+// left-aligned, money) and totals.
+struct TTemplateFormats {
+    explicit TTemplateFormats(TDirectWorkbook &book);
+    lxw_format *title, *bold, *note, *caption, *header, *date, *cell, *left, *money, *total, *totalMoney;
+};
+
 // "yyyy-MM-dd HH:mm:ss" read digit by digit.
 lxw_datetime DateTimeOf(const char *text);
 

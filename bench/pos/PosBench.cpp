@@ -109,28 +109,15 @@ void BM_TurnoverByService(benchmark::State &state)
     }
 }
 
-// The formats of the sheet: its title, group headers, column captions, detail
-// rows and totals.
-struct TPosFormats {
+// The formats of the sheet: those of the report templates and the cells of
+// the service table.
+struct TPosFormats : TTemplateFormats {
     explicit TPosFormats(TDirectWorkbook &book)
+        : TTemplateFormats(book),
+          tableCell(book.Add({.Lines = TDirectStyle::Frame, .TopWrapped = true})),
+          tableMoney(book.Add({.NumFormat = "#,##0.00", .Lines = TDirectStyle::Frame, .TopWrapped = true}))
     {
-        const lxw_color_t grey = 0xF2F2F2;
-        title = book.Add({.Size = 12, .Bold = true});
-        bold = book.Add({.Size = 10, .Bold = true});
-        note = book.Add({.Size = 8, .Italic = true});
-        caption = book.Add({.Bold = true, .Lines = TDirectStyle::Frame, .Fill = 0xD9D9D9, .Caption = true});
-        header = book.Add({.Size = 10, .Bold = true, .Lines = TDirectStyle::TopBottom, .Fill = grey});
-        date = book.Add({.NumFormat = "dd.mm.yyyy hh:mm:ss", .Lines = TDirectStyle::Frame});
-        cell = book.Add({.Lines = TDirectStyle::Frame});
-        left = book.Add({.Lines = TDirectStyle::Frame, .Align = LXW_ALIGN_LEFT});
-        money = book.Add({.NumFormat = "#,##0.00", .Lines = TDirectStyle::Frame});
-        total = book.Add({.Bold = true, .Lines = TDirectStyle::Frame, .Fill = grey});
-        totalMoney = book.Add({.Bold = true, .NumFormat = "#,##0.00", .Lines = TDirectStyle::Frame, .Fill = grey});
-        tableCell = book.Add({.Lines = TDirectStyle::Frame, .TopWrapped = true});
-        tableMoney = book.Add({.NumFormat = "#,##0.00", .Lines = TDirectStyle::Frame, .TopWrapped = true});
     }
-    lxw_format *title, *bold, *note, *caption, *header, *date, *cell, *left, *money, *total, *totalMoney;
-    // The cells of the service table.
     lxw_format *tableCell, *tableMoney;
 };
 
