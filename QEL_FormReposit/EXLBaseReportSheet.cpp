@@ -133,10 +133,17 @@ QString TEXLBaseReportDM::NumberFormatOf(int kind) const
     case nfkCost: digits = DigitsCost; break;
     default: return QString();
     }
-    // Stored in the invariant form; a viewer shows its own separators.
+    // Stored in the invariant form; a viewer shows its own separators. The
+    // texts of 0 to 7 digits are made once: reports format cell by cell.
+    static thread_local QString made[8];
+    const bool keep = digits >= 0 && digits < 8;
+    if (keep && !made[digits].isEmpty())
+        return made[digits];
     QString format = QStringLiteral("#,##0");
     if (digits > 0)
         format += u'.' + QString(digits, u'0');
+    if (keep)
+        made[digits] = format;
     return format;
 }
 

@@ -3,10 +3,13 @@
 // lines, one sheet row each, in one sheet): the client items, GET_CLIENT_TRN
 // per client, the rows appended to DS, the band build and the saved workbook.
 // Against: the same query per client through the SQLite C API and the same
-// cells written straight through libxlsxwriter, in one run.
-// Goals: the report within 1.5x of the direct path; its memory linear in the
+// cells, frames, merges and row heights written straight through
+// libxlsxwriter, in one run.
+// Goals: the report within 1.3x of the direct path; its memory linear in the
 // rows (counter "heap_bytes_per_row" steady between every second client and
 // every client).
+// The CPU column of both is the process's, the workbook writer's own thread
+// included: on a machine loaded by other work it is steadier than the time.
 // Also the objects of a run in the client window (TFrm_Amount.GetObjectsDataSet
 // over every client, marked, the list filtered to them as the run loop does,
 // with the window's grid and memos bound to it). Goal: under 0.2 s.
@@ -49,15 +52,17 @@ using namespace QelBench;
 
 const QDateTime kTo = PeriodEnd(3);
 
-// GET_CLIENT_TRN's statement for one client, every service.
+// GET_CLIENT_TRN's statement for one client, every service but goods, as the
+// module runs it (P_SEPARATE_IBS_TRN 0).
 const char *const kLinesSql =
     "SELECT L.DATEOF, L.CARD AS GRAPH_NUM, P.FULLNAME AS POS_FULLNAME, L.ID_SERVICE, S.NAME AS SERVICE, L.AMOUNT, "
     "       L.BASE_PRICE, L.BEFORE_SUMPRICE, L.AFTER_PRICE, L.AFTER_SUMPRICE, L.DISCOUNT, L.DISCOUNT_PERCENT, "
-    "       CASE WHEN L.DISCOUNT_TYPE IN (0, 1) THEN '%' ELSE ' руб.' END AS TYPE_DISCOUNT, SV.TERMINAL, "
+    "       CASE WHEN L.DISCOUNT_TYPE IN (0, 1) THEN '%' ELSE ' ' || IFNULL(?, '') END AS TYPE_DISCOUNT, SV.TERMINAL, "
     "       P.ADDRESS AS POS_ADDRESS "
     "  FROM SERVICING_LINE L JOIN SERVICING SV ON SV.ID = L.ID_SERVICING JOIN CLIENT C ON C.ID = SV.CLIENT_ID "
     "  JOIN SERVICE S ON S.ID = L.ID_SERVICE JOIN V_QEL_POS P ON P.ID = L.ID_POS "
-    " WHERE SV.CLIENT_ID = ? AND C.WHO = ? AND L.DATEOF BETWEEN ? AND ? ORDER BY L.DATEOF, L.ID";
+    " WHERE SV.CLIENT_ID = ? AND C.WHO = ? AND (L.DATEOF BETWEEN ? AND ?) AND (S.SERVICE_TYPE <> 'good') "
+    " ORDER BY L.DATEOF, L.ID";
 
 struct TClient {
     qint64 Id;
@@ -170,12 +175,43 @@ void BM_ClientTurnoverInDetail(benchmark::State &state)
     }
 }
 
-void WriteTotals(lxw_worksheet *sheet, lxw_row_t row, const char *label, const double sums[4], lxw_format *money)
+// A totals row: the label over A:I, the four sums in J, L, O and P, the other
+// cells framed blanks.
+void WriteTotals(lxw_worksheet *sheet, lxw_row_t row, const char *label, const double sums[4], const TTemplateFormats &f)
 {
-    worksheet_write_string(sheet, row, 0, label, nullptr);
+    worksheet_merge_range(sheet, row, 0, row, 8, nullptr, nullptr);
+    worksheet_write_string(sheet, row, 0, label, f.total);
+    for (lxw_col_t c = 1; c <= 15; ++c)
+        worksheet_write_blank(sheet, row, c, f.total);
     const lxw_col_t columns[4] = {9, 11, 14, 15};
     for (int c = 0; c < 4; ++c)
-        worksheet_write_number(sheet, row, columns[c], sums[c], money);
+        worksheet_write_number(sheet, row, columns[c], sums[c], f.totalMoney);
+}
+
+// The title rows and the column captions, as the sheet's title band holds them.
+void WriteTitle(TDirectWorkbook &book, const TTemplateFormats &f)
+{
+    lxw_worksheet *sheet = book.Sheet;
+    book.Layout({18, 11, 8, 24, 2, -24, 6, 22, 2, 10, 10, 12, 10, 9, 11, 12, 2, 3}, 12.75);
+    const char *const lines[5] = {"Оборот по обслуживанию", "for the period from 1 Nov 2026 00:00:00 to 3 Nov 2026 23:59:59",
+                                  "Note", "Legend", "POS - point of service"};
+    lxw_format *const formats[5] = {f.title, f.bold, f.note, f.note, f.note};
+    for (lxw_row_t r = 0; r < 5; ++r) {
+        book.RowHeight(r, 12.75);
+        worksheet_merge_range(sheet, r, 0, r, 15, nullptr, nullptr);
+        worksheet_write_string(sheet, r, 0, lines[r], formats[r]);
+    }
+    book.RowHeight(5, 26);
+    worksheet_merge_range(sheet, 5, 7, 5, 8, nullptr, nullptr);
+    const char *const captions[16] = {"Service date", "Card print number", "Terminal", "POS", nullptr, "Address", "Code",
+                                      "Service", nullptr, "Quantity", "Price", "Cost without discount",
+                                      "Discounted price", "Discount percent", "Discount", "Cost with discount"};
+    for (lxw_col_t c = 0; c < 16; ++c) {
+        if (captions[c])
+            worksheet_write_string(sheet, 5, c, captions[c], f.caption);
+        else
+            worksheet_write_blank(sheet, 5, c, f.caption);
+    }
 }
 
 void BM_DirectSqliteXlsxwriter(benchmark::State &state)
@@ -192,56 +228,69 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
         db.Prepare(kLinesSql);
         sqlite3_stmt *stmt = db.Stmt();
         TDirectWorkbook book(path, "TrnDetails", "dd.mm.yyyy hh:mm:ss");
+        const TTemplateFormats f(book);
         lxw_worksheet *sheet = book.Sheet;
-        lxw_format *money = book.Money;
-        lxw_row_t row = 8;
+        WriteTitle(book, f);
+        lxw_row_t row = 6;
         int rows = 0;
         double total[4] = {0, 0, 0, 0};
+        QByteArray discount;
         for (const TClient &client : world.clients) {
             if (client.Id % step != 0)
                 continue;
             sqlite3_reset(stmt);
-            sqlite3_bind_int64(stmt, 1, client.Id);
-            sqlite3_bind_int(stmt, 2, client.Who);
-            sqlite3_bind_text(stmt, 3, from.constData(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(stmt, 4, to.constData(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 1, "руб", -1, SQLITE_STATIC);
+            sqlite3_bind_int64(stmt, 2, client.Id);
+            sqlite3_bind_int(stmt, 3, client.Who);
+            sqlite3_bind_text(stmt, 4, from.constData(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 5, to.constData(), -1, SQLITE_STATIC);
             double sums[4] = {0, 0, 0, 0};
             bool any = false;
             while (sqlite3_step(stmt) == SQLITE_ROW) {
                 if (!any) {
-                    worksheet_write_string(sheet, row++, 0, client.Caption.constData(), nullptr);
+                    worksheet_merge_range(sheet, row, 0, row, 15, nullptr, nullptr);
+                    worksheet_write_string(sheet, row, 0, client.Caption.constData(), f.header);
+                    for (lxw_col_t c = 1; c <= 15; ++c)
+                        worksheet_write_blank(sheet, row, c, f.header);
+                    ++row;
                     any = true;
                 }
+                worksheet_merge_range(sheet, row, 7, row, 8, nullptr, nullptr);
                 lxw_datetime dt = DateTimeOf(db.Text(0));
-                worksheet_write_datetime(sheet, row, 0, &dt, book.Date);
-                worksheet_write_number(sheet, row, 1, sqlite3_column_double(stmt, 1), nullptr);
-                worksheet_write_number(sheet, row, 2, sqlite3_column_double(stmt, 13), nullptr);
-                worksheet_write_string(sheet, row, 3, db.Text(2), nullptr);
-                worksheet_write_string(sheet, row, 5, db.Text(14), nullptr);
-                worksheet_write_string(sheet, row, 6, db.Text(3), nullptr);
-                worksheet_write_string(sheet, row, 7, db.Text(4), nullptr);
+                worksheet_write_datetime(sheet, row, 0, &dt, f.date);
+                worksheet_write_number(sheet, row, 1, db.Number(1), f.cell);
+                worksheet_write_number(sheet, row, 2, db.Number(13), f.cell);
+                worksheet_write_string(sheet, row, 3, db.Text(2), f.left);
+                worksheet_write_blank(sheet, row, 4, f.cell);
+                worksheet_write_string(sheet, row, 5, db.Text(14), f.left);
+                worksheet_write_string(sheet, row, 6, db.Text(3), f.cell);
+                worksheet_write_string(sheet, row, 7, db.Text(4), f.left);
+                worksheet_write_blank(sheet, row, 8, f.cell);
                 for (int c = 0; c < 4; ++c)
-                    worksheet_write_number(sheet, row, lxw_col_t(9 + c), sqlite3_column_double(stmt, 5 + c), money);
-                const QByteArray discount =
-                    QByteArray::number(sqlite3_column_double(stmt, 11), 'f', 2) + QByteArray(db.Text(12));
-                worksheet_write_string(sheet, row, 13, discount.constData(), nullptr);
-                worksheet_write_number(sheet, row, 14, sqlite3_column_double(stmt, 10), money);
-                worksheet_write_number(sheet, row, 15, sqlite3_column_double(stmt, 9), money);
+                    worksheet_write_number(sheet, row, lxw_col_t(9 + c), db.Number(5 + c), f.money);
+                discount = QByteArray::number(db.Number(11), 'f', 2) + QByteArray(db.Text(12));
+                worksheet_write_string(sheet, row, 13, discount.constData(), f.cell);
+                worksheet_write_number(sheet, row, 14, db.Number(10), f.money);
+                worksheet_write_number(sheet, row, 15, db.Number(9), f.money);
                 const int sumColumns[4] = {5, 7, 10, 9};
                 for (int c = 0; c < 4; ++c) {
-                    const double v = sqlite3_column_double(stmt, sumColumns[c]);
+                    const double v = db.Number(sumColumns[c]);
                     sums[c] += v;
                     total[c] += v;
                 }
                 ++row;
                 ++rows;
             }
-            if (any) {
-                WriteTotals(sheet, row, "Итого", sums, money);
-                row += 2;
-            }
+            if (any)
+                WriteTotals(sheet, row++, "Total", sums, f);
         }
-        WriteTotals(sheet, row, "Итого по отчёту", total, money);
+        WriteTotals(sheet, row, "Report total", total, f);
+        // The summary band's further rows: a money format left in column J, and the build note.
+        for (lxw_row_t r = row + 1; r <= row + 12; ++r) {
+            if (r == row + 2)
+                worksheet_write_string(sheet, r, 0, "Built", f.note);
+            worksheet_write_blank(sheet, r, 9, book.Money);
+        }
         book.Finish(state, rows);
         sqlite3_exec(db.Db(), "COMMIT", nullptr, nullptr, nullptr);
     }
@@ -251,5 +300,5 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
 
 // Argument: every n-th client (1: every client).
 BENCHMARK(BM_ObjectsOfARun)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_DirectSqliteXlsxwriter)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ClientTurnoverInDetail)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DirectSqliteXlsxwriter)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
+BENCHMARK(BM_ClientTurnoverInDetail)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);

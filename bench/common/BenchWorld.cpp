@@ -7,6 +7,8 @@
 #include "server/ServerPackages.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 #include <malloc.h>
 
@@ -31,6 +33,16 @@ size_t HeapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+}
+
+void KeepFile(const QString &file, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QEL_BENCH_KEEP");
+    if (folder.isEmpty())
+        return;
+    const QString copy = QDir(folder).filePath(QCoreApplication::applicationName() + u'-' + name);
+    QFile::remove(copy);
+    QFile::copy(file, copy);
 }
 
 void StartApplication(const char *name)

@@ -30,6 +30,11 @@ QString IsoText(const QDateTime &dt);
 // arena alone made the figure depend on what ran before.
 size_t HeapInUse();
 
+// When QEL_BENCH_KEEP names a folder, copies `file` there as
+// "<benchmark program>-<name>" (an earlier copy replaced), so the report's workbook and the direct path's can
+// be compared after the run.
+void KeepFile(const QString &file, const QString &name);
+
 // The benchmark's application, offscreen, made on the first call. It is never
 // destroyed: the benchmarks' worlds are static and their windows must go
 // before the application does.

@@ -10,6 +10,8 @@
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
+#include <initializer_list>
+
 namespace QelBench {
 
 // A read-only connection to a database and one prepared statement.
@@ -34,6 +36,21 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
+// A cell format of the report templates: Arial of `Size` points, framed all
+// round or above and below, filled, aligned.
+struct TDirectStyle {
+    enum TLines { NoLines, Frame, TopBottom };
+    double Size = 9;
+    bool Bold = false;
+    bool Italic = false;
+    const char *NumFormat = nullptr;
+    TLines Lines = NoLines;
+    lxw_color_t Fill = 0; // 0: none
+    uint8_t Align = LXW_ALIGN_NONE;
+    bool Caption = false; // a column caption: centred both ways and wrapped
+    bool TopWrapped = false; // at the top of the cell and wrapped
+};
+
 // A workbook of one sheet written in constant memory, with a money format
 // ("#,##0.00") and, when asked for, a date format.
 class TDirectWorkbook {
@@ -43,9 +60,19 @@ public:
     TDirectWorkbook(const TDirectWorkbook &) = delete;
     TDirectWorkbook &operator=(const TDirectWorkbook &) = delete;
 
+    // A new format of the workbook.
+    lxw_format *Add(const TDirectStyle &style);
+    // The sheet's column widths from column A on (a negative width: that width,
+    // hidden), its default row height and the templates' page (A4 landscape,
+    // one page wide).
+    void Layout(std::initializer_list<double> widths, double defaultRowHeight);
+    // A row's height, hidden when asked for.
+    void RowHeight(lxw_row_t row, double height, bool hidden = false);
+
     // Writes the file out; the workbook takes no more cells.
     void Close();
-    // Writes the file out and sets the counters rows and file_bytes_per_row.
+    // Writes the file out and sets the counters rows and file_bytes_per_row;
+    // the file is kept as "direct-<name>" (KeepFile).
     void Finish(benchmark::State &state, int rows);
 
     lxw_workbook *Book = nullptr;
@@ -55,6 +82,14 @@ public:
 
 private:
     QByteArray m_path;
+};
+
+// The formats the report templates give their sheets: title, bold line and
+// note, column captions, group headers, framed detail cells (date, plain,
+// left-aligned, money) and totals.
+struct TTemplateFormats {
+    explicit TTemplateFormats(TDirectWorkbook &book);
+    lxw_format *title, *bold, *note, *caption, *header, *date, *cell, *left, *money, *total, *totalMoney;
 };
 
 // "yyyy-MM-dd HH:mm:ss" read digit by digit.

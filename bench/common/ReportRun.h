@@ -15,7 +15,8 @@ namespace QelBench {
 
 // Makes the module with `make` (the module's own heap counted), prepares it
 // and saves it into `out`; sets the counters prepare_ms, build_save_ms, rows,
-// heap_bytes_per_row and file_bytes_per_row.
+// heap_bytes_per_row and file_bytes_per_row. The saved file is kept as
+// "report-<name>" (KeepFile).
 template <class TMake>
 void MeasureReport(benchmark::State &state, const QString &out, TMake make)
 {
@@ -32,6 +33,7 @@ void MeasureReport(benchmark::State &state, const QString &out, TMake make)
     state.counters["build_save_ms"] = double(timer.elapsed());
     QString saved;
     module->GetSavedFileName(saved);
+    KeepFile(saved, QStringLiteral("report-") + QFileInfo(saved).fileName());
     state.counters["rows"] = rows;
     state.counters["heap_bytes_per_row"] = double(heapPrepared - heapBefore) / rows;
     state.counters["file_bytes_per_row"] = double(QFileInfo(saved).size()) / rows;

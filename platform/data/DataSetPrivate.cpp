@@ -322,14 +322,18 @@ void TDataSetPrivate::destroyDefaultFields()
 void TDataSetPrivate::bindStore()
 {
     columnFields.clear();
-    QStringList signature;
+    // Compared by parts, not as texts: a query reopened for each of many
+    // objects binds its fields again every time.
+    std::vector<TStoreColumn> signature;
+    signature.reserve(std::size_t(fields.size()));
     std::vector<TRecordStore::Kind> kinds;
+    kinds.reserve(std::size_t(fields.size()));
     hasCalcFields = false;
     for (TField *field : std::as_const(fields)) {
         field->m_column = int(columnFields.size());
         columnFields.push_back(field);
         kinds.push_back(TRecordStore::KindOf(field->DataType()));
-        signature.append(QStringLiteral("%1:%2:%3").arg(field->FieldName().toUpper()).arg(int(field->DataType())).arg(int(field->FieldKind())));
+        signature.push_back({field->FieldName().toUpper(), field->DataType(), field->FieldKind()});
         if (field->FieldKind() != fkData)
             hasCalcFields = true;
     }
@@ -343,7 +347,7 @@ void TDataSetPrivate::bindStore()
     if (signature != storeSignature || store.ColumnCount() != int(kinds.size())) {
         store.Reset(kinds);
         natural.clear();
-        storeSignature = signature;
+        storeSignature = std::move(signature);
     }
     order.clear();
     pending.clear();

@@ -27,7 +27,14 @@ public:
     QList<TAggregateField *> aggFields;
     std::vector<TField *> columnFields;   // store column -> field
     std::vector<int> defColumns;          // field definition -> store column (-1: no field)
-    QStringList storeSignature;           // the layout the stored records were made for
+    // A column of the layout the stored records were made for.
+    struct TStoreColumn {
+        QString name;                     // upper case
+        TFieldType type;
+        TFieldKind kind;
+        bool operator==(const TStoreColumn &) const = default;
+    };
+    std::vector<TStoreColumn> storeSignature; // the layout the stored records were made for
     bool creatingFields = false;
     mutable QHash<QString, TField *> fieldsByName; // case-folded name -> field; empty: to be built
     // Names as callers spell them -> the field found for them (null: none).

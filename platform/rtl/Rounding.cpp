@@ -18,6 +18,10 @@ double ThroughDecimalText(double value, std::chars_format form, int precision)
     return back == 0 ? 0.0 : back;   // no negative zero
 }
 
+// 10 to the power of the index, exact in a double.
+constexpr double kPowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 } // namespace
 
 double RoundToScale(double value, int decimals)
@@ -30,6 +34,10 @@ double RoundToScale(double value, int decimals)
 double RoundSignificant(double value, int digits)
 {
     if (!std::isfinite(value) || value == 0)
+        return value;
+    // A whole number of no more digits than asked for is its own rounding
+    // (the common case of codes and counts, saved cell by cell).
+    if (digits >= 1 && digits <= 15 && std::trunc(value) == value && std::fabs(value) < kPowersOfTen[digits])
         return value;
     return ThroughDecimalText(value, std::chars_format::general, digits < 1 ? 1 : digits);
 }

@@ -343,10 +343,16 @@ const TCellStyle &TWorksheet::Style(int row, int col) const
 
 void TWorksheet::ChangeStyle(const TRangeList &ranges, const std::function<void(TCellStyle &)> &change)
 {
+    TStyleMemo converted;
+    ChangeStyleWith(ranges, change, converted);
+}
+
+void TWorksheet::ChangeStyleWith(const TRangeList &ranges, const std::function<void(TCellStyle &)> &change,
+                                 TStyleMemo &converted)
+{
     // Old style to new; a range holds few distinct formats, so a short list
     // searched from the latest entry beats a hash table (a single cell, the
     // common call, needs no allocation at all).
-    std::vector<std::pair<uint32_t, uint32_t>> converted;
     auto convert = [&](uint32_t old) {
         for (auto it = converted.rbegin(); it != converted.rend(); ++it)
             if (it->first == old)
@@ -385,7 +391,7 @@ QString TWorksheet::NumberFormat(int row, int col) const
 void TWorksheet::SetNumberFormat(const TRangeList &ranges, const QString &format)
 {
     const QString code = format.compare(u"General", Qt::CaseInsensitive) == 0 ? QString() : format;
-    ChangeStyle(ranges, [&](TCellStyle &style) { style.numberFormat = code; });
+    ChangeStyleWith(ranges, [&](TCellStyle &style) { style.numberFormat = code; }, m_numberFormatMemo[code]);
 }
 
 void TWorksheet::SetNumberFormat(const QString &ranges, const QString &format)

@@ -13,12 +13,14 @@
 #include "xls/PageSetup.h"
 #include "xls/XlsTypes.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 class TWorkbook;
@@ -72,6 +74,8 @@ public:
     // Changes the format of every cell in the ranges through `change`;
     // formats shared by many cells are converted once.
     void ChangeStyle(const TRangeList &ranges, const std::function<void(TCellStyle &)> &change);
+    // Old format to new, as one kind of change gave them.
+    using TStyleMemo = std::vector<std::pair<uint32_t, uint32_t>>;
     QString NumberFormat(int row, int col) const;
     void SetNumberFormat(const TRangeList &ranges, const QString &format);
     void SetNumberFormat(const QString &ranges, const QString &format);
@@ -209,6 +213,9 @@ private:
     void StoreText(TCellData &cell, const QString &text);
     void SetNumber(TCellData &cell, double value);
     void SetDate(TCellData &cell, double serial, bool withTime);
+    // ChangeStyle that takes and adds conversions of the same change in `memo`:
+    // a report formatting cell by cell converts each format once.
+    void ChangeStyleWith(const TRangeList &ranges, const std::function<void(TCellStyle &)> &change, TStyleMemo &memo);
     void SetBorderWith(const TRangeList &ranges, int edge,
                        const std::function<void(TBorderLine &)> &change);
     void StructureChanged(bool rows, int at, int count, int band1 = 0, int band2 = 0);
@@ -234,6 +241,9 @@ private:
     // areas cost no more than small ones.
     std::map<int, int> m_mergeRows;
     std::map<int, int> m_mergeColumns;
+    // The formats a number format made of others, by the number format: the
+    // workbook's formats are never changed or removed, so a conversion holds.
+    QHash<QString, TStyleMemo> m_numberFormatMemo;
     int m_formulaCount = 0;
     double m_defaultRowHeight = 15;
     double m_defaultColumnWidth = 8.43;

@@ -24,6 +24,11 @@ TEST(RoundingTest, ShownValuesKeepTwelveSignificantDigits)
     EXPECT_EQ(RoundSignificant(0.0), 0.0);
     EXPECT_TRUE(std::isinf(RoundSignificant(INFINITY)));
     EXPECT_EQ(RoundSignificant(123456.5, 6), 123456.0);   // halves to even on the exact binary value
+    // Whole numbers: kept up to the digits asked for, rounded beyond them.
+    EXPECT_EQ(RoundSignificant(999999999999.0), 999999999999.0);
+    EXPECT_EQ(RoundSignificant(-70085266.0), -70085266.0);
+    EXPECT_EQ(RoundSignificant(1234567890123.0), 1234567890120.0);
+    EXPECT_EQ(RoundSignificant(1234567.0, 6), 1234570.0);
 }
 
 TEST(RoundingTest, SumsKeepThePrecisionOfTheirTerms)

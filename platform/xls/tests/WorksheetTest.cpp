@@ -89,6 +89,35 @@ TEST_F(WorksheetTest, NumberFormatsOnMultiAreaRangesShareStyles)
     EXPECT_EQ(sheet->StyleIndex(12, 5), sheet->StyleIndex(19, 11));
 }
 
+TEST_F(WorksheetTest, NumberFormatsCellByCellKeepEachCellsOwnFormat)
+{
+    // A report formats cell by cell, in turns, cells of different formats;
+    // and a format may change between two such calls.
+    const auto cell = [](int row, int col) { return TRangeList{TCellRange::Cell(row, col)}; };
+    sheet->ChangeStyle(cell(1, 1), [](TCellStyle &s) { s.bold = true; });
+    sheet->ChangeStyle(cell(2, 1), [](TCellStyle &s) { s.italic = true; });
+    for (int round = 0; round < 2; ++round)
+        for (int row = 1; row <= 3; ++row) {
+            sheet->SetNumberFormat(cell(row, 1), QStringLiteral("0.00"));
+            sheet->SetNumberFormat(cell(row, 2), QStringLiteral("#,##0"));
+        }
+    sheet->ChangeStyle(cell(3, 2), [](TCellStyle &s) { s.bold = true; });
+    sheet->SetNumberFormat(cell(3, 2), QStringLiteral("0.00"));
+    sheet->SetNumberFormat(cell(2, 1), QStringLiteral("General"));
+
+    const struct { int row, col; const char *format; bool bold, italic; } expected[] = {
+        {1, 1, "0.00", true, false}, {2, 1, "General", false, true}, {3, 1, "0.00", false, false},
+        {1, 2, "#,##0", false, false}, {2, 2, "#,##0", false, false}, {3, 2, "0.00", true, false},
+    };
+    for (const auto &e : expected) {
+        SCOPED_TRACE(CellName(e.row, e.col).toStdString());
+        EXPECT_EQ(sheet->NumberFormat(e.row, e.col), QLatin1String(e.format));
+        EXPECT_EQ(sheet->Style(e.row, e.col).bold, e.bold);
+        EXPECT_EQ(sheet->Style(e.row, e.col).italic, e.italic);
+    }
+    EXPECT_EQ(sheet->StyleIndex(1, 2), sheet->StyleIndex(2, 2));
+}
+
 TEST_F(WorksheetTest, InsertColumnsShiftRightWithFormatsFromTheLeft)
 {
     sheet->SetValue(12, 5, 1.0);
