@@ -401,10 +401,13 @@ TEST_F(CardClientPickersTest, NothingClippedInEitherLanguage)
     ForEachUserLanguage([&] {
         auto *cards = Create<TFrmSelectCards>(nullptr, true, kSchema, m_session.get());
         cards->LoadCards();
+        // Translated as its first showing would (the clipping check lays out the hidden window).
+        cards->TranslateForm();
         ExpectNothingClipped(cards);
         cards->Free();
         auto *clients = Create<TFrmSelectClient>(nullptr, true, kSchema, m_session.get());
         clients->OraQuery1->Open();
+        clients->TranslateForm();
         ExpectNothingClipped(clients);
         clients->Free();
         auto *groups = Create<TSelectClientByGroup>(nullptr, true, kSchema, m_session.get());
@@ -417,10 +420,12 @@ TEST_F(CardClientPickersTest, NothingClippedInEitherLanguage)
         auto *cardGroups = Create<TFrmSelectCardGroup>(nullptr, true, kSchema, m_session.get());
         cardGroups->ShowSubGroups(true);
         cardGroups->Query()->Open();
+        cardGroups->TranslateForm();
         ExpectNothingClipped(cardGroups);
         cardGroups->Free();
         auto *schemes = Create<TSelectShemCard>(nullptr, true, kSchema, m_session.get());
         schemes->OraQuery1->Open();
+        schemes->TranslateForm();
         ExpectNothingClipped(schemes);
         schemes->Free();
     });

@@ -298,10 +298,13 @@ TEST_F(PosPickersTest, NothingClippedInEitherLanguage)
         for (bool multi : {true, false}) {
             auto *to = Create<TSelectTO>(nullptr, multi, kSchema, m_session.get());
             to->OraQuery1->Open();
+            // Translated as its first showing would (the clipping check lays out the hidden window).
+            to->TranslateForm();
             ExpectNothingClipped(to);
             to->Free();
             auto *trm = Create<TSelectTRM>(nullptr, multi, kSchema, m_session.get());
             trm->OraQuery1->Open();
+            trm->TranslateForm();
             ExpectNothingClipped(trm);
             trm->Free();
         }
@@ -309,11 +312,13 @@ TEST_F(PosPickersTest, NothingClippedInEitherLanguage)
         groups->SetGroupMode(true);
         groups->OraQuery1->Open();
         groups->LoadMembers();
+        groups->TranslateForm();
         ExpectNothingClipped(groups);
         groups->Free();
         auto *plain = Create<TSelectGrpTO>(nullptr, true, kSchema, m_session.get());
         plain->OraQuery1->Open();
         plain->LoadMembers();
+        plain->TranslateForm();
         ExpectNothingClipped(plain);
         plain->Free();
     });

@@ -15,6 +15,7 @@
 #include "vcl/Classes.h"
 #include "vcl/DBGrids.h"
 #include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
 
 #include <QFileInfo>
 #include <QMetaProperty>
@@ -25,13 +26,21 @@ namespace {
 
 constexpr TShortCut TrelbyShortCut = 24699; // Ctrl+Shift+F12
 
-// The translation applies only when the user's language needs it: for a
-// Russian user the package leaves texts as they are.
-QString TranslateAppTextRule(const QString &text)
+// A text that went through translation already: the package's text in the
+// user's language, or a text marked "?" (the tables lack it) or "!" (its
+// translation is the text itself). A text is translated once: a window
+// that shows a text its code translated, and then runs its translation pass
+// over the control, must not mark it again ("??...").
+bool AlreadyTranslated(const QString &text)
 {
-    if (!NeedAppTranslation() || IsOwnLangText(text) || !HasHighChars(text))
-        return text;
-    const QString translated = TranslateAppText(text);
+    if (IsOwnLangText(text))
+        return true;
+    const bool marked = text.startsWith(QLatin1Char('?')) || text.startsWith(QLatin1Char('!'));
+    return marked && text.size() > 1;
+}
+
+QString MarkTranslation(const QString &text, const QString &translated)
+{
     if (translated.isEmpty())
         return QStringLiteral("?") + text;
     if (translated == text)
@@ -39,16 +48,20 @@ QString TranslateAppTextRule(const QString &text)
     return translated;
 }
 
+// The translation applies only when the user's language needs it: for a
+// Russian user the package leaves texts as they are.
+QString TranslateAppTextRule(const QString &text)
+{
+    if (!NeedAppTranslation() || !HasHighChars(text) || AlreadyTranslated(text))
+        return text;
+    return MarkTranslation(text, TranslateAppText(text));
+}
+
 QString TranslateRepTextRule(const QString &text)
 {
-    if (!NeedRepTranslation())
+    if (!NeedRepTranslation() || AlreadyTranslated(text))
         return text;
-    const QString translated = TranslateRepText(text);
-    if (translated.isEmpty())
-        return QStringLiteral("?") + text;
-    if (translated == text)
-        return QStringLiteral("!") + text;
-    return translated;
+    return MarkTranslation(text, TranslateRepText(text));
 }
 
 bool HasProperty(const QObject *object, const char *name)
@@ -226,23 +239,44 @@ void TComBaseForm::TranslateComponent(QObject *component, int mode)
 {
     if (!AppTranslation() || !component)
         return;
+    // A listed component leaves the list when it is first asked about; the
+    // walk asks again about the action list of an action and the menu of a
+    // menu item, which must get the same answer.
+    std::vector<QObject *> accepted;
     TLang lang;
-    lang.OnFilter = TLangFilterEvent(this, [this](QObject *candidate, bool &skip, int &) {
+    lang.OnFilter = TLangFilterEvent(this, [this, &accepted](QObject *candidate, bool &skip, int &) {
         if (!m_translateList || candidate == this) {
             skip = false;
             return;
         }
         auto &list = *m_translateList;
         const auto it = std::find(list.begin(), list.end(), candidate);
-        skip = it == list.end();
-        if (!skip)
+        if (it != list.end()) {
             list.erase(it);
+            accepted.push_back(candidate);
+        }
+        skip = std::find(accepted.begin(), accepted.end(), candidate) == accepted.end();
     });
     lang.OnTranslate = TLangTranslateEvent(this, [this](TLang *, TLangItem *, QString &text) {
         text = TranslateText(text);
     });
     lang.AddComponents(component, {}, mode);
     lang.TranslateAll();
+    for (QObject *object : accepted)
+        if (auto *group = qobject_cast<TCustomRadioGroup *>(object))
+            TranslateRadioItems(group);
+}
+
+// The items of a radio group are the texts of its buttons; the group keeps
+// its chosen item.
+void TComBaseForm::TranslateRadioItems(TCustomRadioGroup *group) const
+{
+    TStrings *items = group->Items();
+    for (int i = 0; i < items->Count(); ++i) {
+        const QString translated = TranslateText(items->Strings(i));
+        if (translated != items->Strings(i))
+            items->Put(i, translated);
+    }
 }
 
 void TComBaseForm::TranslateForm()

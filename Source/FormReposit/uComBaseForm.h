@@ -21,6 +21,7 @@
 
 class TAction;
 class TActionList;
+class TCustomRadioGroup;
 class TOvxDefSources;
 class TOvxSourcesReference;
 
@@ -92,6 +93,7 @@ protected:
 
 private:
     void applyToControls(TWinControl *parent);
+    void TranslateRadioItems(TCustomRadioGroup *group) const;
 
     int m_translationFlags = 0;
     std::unique_ptr<std::vector<QPointer<QObject>>> m_translateList;

@@ -140,6 +140,16 @@ void TDlgBaseForm::LoadGlyphs()
         LoadButtonGlyph(CancelBtn, 52);
 }
 
+// Every component of the dialog's resource goes through the translation pass,
+// so that an English user meets no Russian caption, title or list entry
+// (data-bound controls get only their hints translated).
+void TDlgBaseForm::SetCaptions()
+{
+    TBaseForm::SetCaptions();
+    for (QObject *component : ComponentsOf(this))
+        AddTranslatedComponent(component);
+}
+
 int TDlgBaseForm::ReadDigits(const QString &variable)
 {
     try {

@@ -73,6 +73,38 @@ TEST(ComBaseForm, TranslateTextRules)
     form->Free();
 }
 
+// A text that went through translation comes back unchanged from a second
+// pass: translated, marked as missing ("?") or as its own translation ("!").
+TEST(ComBaseForm, ATranslatedTextIsNeverTranslatedAgain)
+{
+    LanguageScope english(LANG_ENGLISH);
+    auto *form = CreateForm<TTestRootForm>(nullptr);
+    for (const QString &text : {QStringLiteral("Период"), QStringLiteral("Никому не известный текст"),
+                                QStringLiteral(" Никому не известный текст "), QStringLiteral("Plain text")}) {
+        SCOPED_TRACE(text.toStdString());
+        const QString once = form->TranslateText(text);
+        EXPECT_EQ(form->TranslateText(once), once);
+        const QString report = form->TranslateRepText(text);
+        EXPECT_EQ(form->TranslateRepText(report), report);
+        EXPECT_EQ(form->TranslateText(report), report) << "a report text shown in a control";
+    }
+    EXPECT_EQ(form->TranslateText(QStringLiteral("?")), QStringLiteral("?")) << "no Russian text after the mark";
+    form->Free();
+}
+
+// A control whose code set a translated text keeps it through the window's
+// translation pass.
+TEST(ComBaseForm, TheTranslationPassKeepsATextTheCodeTranslated)
+{
+    LanguageScope english(LANG_ENGLISH);
+    auto *form = CreateForm<TTestRootForm>(nullptr);
+    const QString marked = form->TranslateText(QStringLiteral("Никому не известный текст"));
+    form->Label1->SetCaption(QStringLiteral(" ") + marked + QStringLiteral(" "));
+    form->Show();
+    EXPECT_EQ(form->Label1->Caption(), QStringLiteral(" ?Никому не известный текст "));
+    form->Free();
+}
+
 TEST(ComBaseForm, TranslatesOnceAtFirstShowing)
 {
     LanguageScope english(LANG_ENGLISH);

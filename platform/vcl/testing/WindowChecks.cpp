@@ -1,5 +1,7 @@
 #include "vcl/testing/WindowChecks.h"
 
+#include "vcl/testing/LanguageChecks.h"
+
 #include "Pelmora/Pelmora.h"
 #include "vcl/Controls.h"
 #include "vcl/QtLanguage.h"
@@ -10,6 +12,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 namespace {
 
@@ -46,6 +50,8 @@ void ExpectNothingClipped(QWidget *window)
         ADD_FAILURE() << "clipped in " << WindowName(window).toStdString() << ": " << line.toStdString();
     for (const QString &line : OverlappingControls(window))
         ADD_FAILURE() << "overlapping in " << WindowName(window).toStdString() << ": " << line.toStdString();
+    if (std::string_view(g_language) == "en")
+        ExpectEnglishTexts(window);
 }
 
 void ExpectNothingClipped(TControl *window)

@@ -13,7 +13,9 @@
 // boxes, radio buttons and group boxes, the values of date and number edits,
 // grid column titles and the grid values in view (see ClippedTexts in
 // vcl/TestSupport.h), and once per pair of visible sibling controls drawn
-// over each other (OverlappingControls). Hidden controls are skipped; a hidden window is laid
+// over each other (OverlappingControls); in the English pass of
+// ForEachUserLanguage also once per text that is not English
+// (vcl/testing/LanguageChecks.h). Hidden controls are skipped; a hidden window is laid
 // out, not shown. Check each state that shows other controls (a mode, a
 // page) after switching to it.
 //
