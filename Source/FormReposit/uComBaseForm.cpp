@@ -6,6 +6,8 @@
 #include "OvxComponents/ReportSettings.h"
 #include "OvxComponents/ScrollDateTime.h"
 #include "Pelmora/Pelmora.h"
+#include "data/DataSet.h"
+#include "data/Field.h"
 #include "rtl/HostPaths.h"
 #include "uComFunctions.h"
 #include "uOvxResLib.h"
@@ -18,7 +20,10 @@
 #include "vcl/ExtCtrls.h"
 
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMetaProperty>
+#include <QStyleOptionHeader>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -100,6 +105,25 @@ void CollectControlPhrases(const TWinControl *parent, QStringList &phrases)
         if (auto *winControl = qobject_cast<TWinControl *>(control.data()))
             CollectControlPhrases(winControl, phrases);
     }
+}
+
+// A translated title can be longer than the column the window sized for the
+// Russian one: the column grows to show it whole.
+void WidenForTitle(TCustomDBGrid *grid, TColumn *column)
+{
+    auto *table = qobject_cast<QTableView *>(grid->Widget());
+    if (!table || !column->Visible())
+        return;
+    QHeaderView *header = table->horizontalHeader();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.text = column->TitleText();
+    option.orientation = Qt::Horizontal;
+    if (header->isSortIndicatorShown())
+        option.sortIndicator = QStyleOptionHeader::SortDown;
+    const int needed = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+    if (needed > column->Width())
+        column->SetWidth(needed);
 }
 
 } // namespace
@@ -262,9 +286,33 @@ void TComBaseForm::TranslateComponent(QObject *component, int mode)
     });
     lang.AddComponents(component, {}, mode);
     lang.TranslateAll();
-    for (QObject *object : accepted)
+    for (QObject *object : accepted) {
         if (auto *group = qobject_cast<TCustomRadioGroup *>(object))
             TranslateRadioItems(group);
+        else if (auto *grid = qobject_cast<TCustomDBGrid *>(object))
+            TranslateGridTitles(grid);
+    }
+}
+
+// A grid's column titles: a title set on the column, else the label of the
+// column's field (the grid shows it and the grid report heads its column
+// with it). The cells are data and stay as they are.
+void TComBaseForm::TranslateGridTitles(TCustomDBGrid *grid) const
+{
+    TDBGridColumns *columns = grid->Columns();
+    for (int i = 0; i < columns->Count(); ++i) {
+        TColumn *column = columns->Items(i);
+        if (!column->Title()->Caption().isEmpty()) {
+            column->Title()->SetCaption(TranslateText(column->Title()->Caption()));
+            continue;
+        }
+        TField *field = column->Field();
+        const QString label = field ? TranslateText(field->DisplayLabel()) : QString();
+        if (field && label != field->DisplayLabel())
+            field->SetDisplayLabel(label);
+    }
+    for (int i = 0; i < columns->Count(); ++i)
+        WidenForTitle(grid, columns->Items(i));
 }
 
 // The items of a radio group are the texts of its buttons; the group keeps
@@ -366,9 +414,9 @@ void TComBaseForm::acTrelbyExistExecute(QObject *)
     const QString trelby = JoinPath({HostExeDir(), QStringLiteral("Trelby.so")});
     if (!QFileInfo::exists(trelby))
         return;
-    ShowMessage(QStringLiteral("Библиотека \"%1\" загружена").arg(trelby));
+    ShowMessage(TranslateText(QStringLiteral("Библиотека \"%1\" загружена")).arg(trelby));
     if (GetUserAppLangId() != LANG_RUSSIAN) {
-        ShowMessage(QStringLiteral("Запустите русскую версию!"));
+        ShowMessage(TranslateText(QStringLiteral("Запустите русскую версию!")));
         return;
     }
     HarvestPhrases(ModuleFilePath(reinterpret_cast<const void *>(&TranslateAppTextOf)),

@@ -98,10 +98,17 @@ struct TTextWalk {
     }
 };
 
+// Labels the report windows fill with data: the top panel names the current
+// object ("[number] name").
+const QStringList kDataLabels = {QStringLiteral("sttxtTopPanel")};
+
 // Parts of compound widgets and widgets that show what the user typed or
 // what a data set holds.
 bool ShowsData(const QWidget *widget)
 {
+    if (const TControl *control = FindControl(widget);
+        control && kDataLabels.contains(control->Name()))
+        return true;
     return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget) ||
            qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget->parentWidget());
 }

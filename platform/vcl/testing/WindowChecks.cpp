@@ -50,7 +50,8 @@ void ExpectNothingClipped(QWidget *window)
         ADD_FAILURE() << "clipped in " << WindowName(window).toStdString() << ": " << line.toStdString();
     for (const QString &line : OverlappingControls(window))
         ADD_FAILURE() << "overlapping in " << WindowName(window).toStdString() << ": " << line.toStdString();
-    if (std::string_view(g_language) == "en")
+    // A window a check opens under Russian on purpose keeps its Russian texts.
+    if (std::string_view(g_language) == "en" && !IsUserLangRussian())
         ExpectEnglishTexts(window);
 }
 
