@@ -98,6 +98,7 @@ TEST_F(CardClientPickersTest, CardDetailPanelStartsCollapsedUnderItsCaptionStrip
     ForEachUserLanguage([&] {
         auto *picker = Create<TFrmSelectCards>(nullptr, true, kSchema, m_session.get());
         picker->LoadCards();
+        picker->TranslateForm(); // as its first showing does
         TTopControlPanel *strip = picker->DetailStrip;
         ASSERT_NE(strip, nullptr);
         EXPECT_EQ(strip->InspectedPanel(), picker->PanelCrd_Detail1);

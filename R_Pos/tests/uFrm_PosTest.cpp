@@ -868,7 +868,7 @@ TEST_F(PosWindowTest, PopupMenuReachesTheListActions)
         EXPECT_EQ(item->Action()->objectName(), QLatin1String(name));
         EXPECT_FALSE(item->Caption().isEmpty()) << name;
     }
-    EXPECT_EQ(w->actSelOfMetrics->Caption(), QStringLiteral("Выделить"));
+    EXPECT_EQ(w->actSelOfMetrics->Caption(), RusEng(QStringLiteral("Выделить"), QStringLiteral("Mark")));
     w->ActionList1->UpdateActions();
     EXPECT_TRUE(w->actSelOfMetrics->Enabled());
     EXPECT_TRUE(w->actSelPOSinGroup->Enabled());

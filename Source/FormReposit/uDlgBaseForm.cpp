@@ -8,6 +8,7 @@
 #include "vcl/Buttons.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,13 +142,14 @@ void TDlgBaseForm::LoadGlyphs()
 }
 
 // Every component of the dialog's resource goes through the translation pass,
-// so that an English user meets no Russian caption, title or list entry
-// (data-bound controls get only their hints translated).
+// so that an English user meets no Russian caption, title or list entry.
+// Edits are left out: they hold what the user or the data gave them.
 void TDlgBaseForm::SetCaptions()
 {
     TBaseForm::SetCaptions();
     for (QObject *component : ComponentsOf(this))
-        AddTranslatedComponent(component);
+        if (!qobject_cast<TCustomEdit *>(component))
+            AddTranslatedComponent(component);
 }
 
 int TDlgBaseForm::ReadDigits(const QString &variable)

@@ -105,6 +105,53 @@ TEST(ComBaseForm, TheTranslationPassKeepsATextTheCodeTranslated)
     form->Free();
 }
 
+// A window whose action list, actions, radio group and grid are registered.
+class TTestCommandsForm : public TComBaseForm {
+    Q_OBJECT
+public:
+    using TComBaseForm::TComBaseForm;
+    TAction *Action1 = nullptr;
+    TRadioGroup *Group1 = nullptr;
+
+protected:
+    void CreateComponents() override
+    {
+        TComBaseForm::CreateComponents();
+        Action1 = new TAction(this);
+        Action1->SetName(QStringLiteral("Action1"));
+        Action1->SetCaption(QStringLiteral("Период"));
+        Action1->SetActionList(ActionList1);
+        Group1 = new TRadioGroup(this, this);
+        Group1->SetName(QStringLiteral("Group1"));
+        Group1->SetCaption(QStringLiteral("Фильтр"));
+        Group1->SetItemsList({QStringLiteral("Все"), QStringLiteral("Никому не известный текст")});
+        Group1->SetItemIndex(1);
+    }
+    void SetCaptions() override
+    {
+        TComBaseForm::SetCaptions();
+        for (QObject *component : {static_cast<QObject *>(ActionList1), static_cast<QObject *>(Action1),
+                                   static_cast<QObject *>(Group1)})
+            AddTranslatedComponent(component);
+    }
+};
+
+// The walk asks about an action's list once more when it adds the action: a
+// listed action is translated though its list was asked about first. A radio
+// group's items are translated too, its choice kept.
+TEST(ComBaseForm, ListedActionsAndRadioItemsAreTranslated)
+{
+    LanguageScope english(LANG_ENGLISH);
+    auto *form = CreateForm<TTestCommandsForm>(nullptr);
+    form->Show();
+    EXPECT_EQ(form->Action1->Caption(), TranslateAppText(QStringLiteral("Период")));
+    EXPECT_EQ(form->Group1->Caption(), TranslateAppText(QStringLiteral("Фильтр")));
+    EXPECT_EQ(form->Group1->ItemsList(),
+              (QStringList{TranslateAppText(QStringLiteral("Все")), QStringLiteral("?Никому не известный текст")}));
+    EXPECT_EQ(form->Group1->ItemIndex(), 1);
+    form->Free();
+}
+
 TEST(ComBaseForm, TranslatesOnceAtFirstShowing)
 {
     LanguageScope english(LANG_ENGLISH);

@@ -21,17 +21,6 @@
 
 namespace {
 
-// The name a line gives a control: its component name, else its widget's
-// object or class name.
-QString NameOf(const QWidget *widget)
-{
-    if (const TControl *control = FindControl(widget); control && !control->Name().isEmpty())
-        return control->Name();
-    if (!widget->objectName().isEmpty())
-        return widget->objectName();
-    return QString::fromLatin1(widget->metaObject()->className());
-}
-
 struct TTextWalk {
     QStringList Lines;
 
@@ -62,7 +51,7 @@ struct TTextWalk {
 
     void Widget(QWidget *widget)
     {
-        const QString owner = NameOf(widget);
+        const QString owner = CheckedName(widget);
         Check(owner, "tool tip", widget->toolTip());
         if (auto *label = qobject_cast<QLabel *>(widget))
             Check(owner, "text", label->text());
@@ -98,6 +87,8 @@ struct TTextWalk {
     }
 };
 
+constexpr char kDataProperty[] = "qelShowsData";
+
 // Labels the report windows fill with data: the top panel names the current
 // object ("[number] name").
 const QStringList kDataLabels = {QStringLiteral("sttxtTopPanel")};
@@ -107,13 +98,28 @@ const QStringList kDataLabels = {QStringLiteral("sttxtTopPanel")};
 bool ShowsData(const QWidget *widget)
 {
     if (const TControl *control = FindControl(widget);
-        control && kDataLabels.contains(control->Name()))
+        control && (kDataLabels.contains(control->Name()) || control->property(kDataProperty).toBool()))
         return true;
     return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget) ||
            qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget->parentWidget());
 }
 
 } // namespace
+
+QString CheckedName(const QWidget *widget)
+{
+    if (const TControl *control = FindControl(widget); control && !control->Name().isEmpty())
+        return control->Name();
+    if (!widget->objectName().isEmpty())
+        return widget->objectName();
+    return QString::fromLatin1(widget->metaObject()->className());
+}
+
+void TreatAsData(TControl *control)
+{
+    if (control)
+        control->setProperty(kDataProperty, true);
+}
 
 bool IsUntranslatedText(const QString &text)
 {
@@ -131,7 +137,7 @@ QStringList UntranslatedTexts(QWidget *window)
     TTextWalk walk;
     if (!window)
         return walk.Lines;
-    walk.Check(NameOf(window), "window title", window->windowTitle());
+    walk.Check(CheckedName(window), "window title", window->windowTitle());
     for (QWidget *widget : window->findChildren<QWidget *>()) {
         if (widget->isWindow() || !widget->isVisibleTo(window) || ShowsData(widget))
             continue;
@@ -147,5 +153,5 @@ void ExpectEnglishTexts(QWidget *window)
 {
     ASSERT_NE(window, nullptr) << "ExpectEnglishTexts: no window";
     for (const QString &line : UntranslatedTexts(window))
-        ADD_FAILURE() << "not English in " << NameOf(window).toStdString() << ": " << line.toStdString();
+        ADD_FAILURE() << "not English in " << CheckedName(window).toStdString() << ": " << line.toStdString();
 }

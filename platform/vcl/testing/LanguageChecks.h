@@ -17,6 +17,11 @@
 #include <QStringList>
 
 class QWidget;
+class TControl;
+
+// The name a check gives a window or control: its component name, else its
+// widget's object or class name.
+QString CheckedName(const QWidget *widget);
 
 // True when a text a user reads is not in English: it begins with "?" (after
 // any leading blanks) or holds a Cyrillic letter.
@@ -25,6 +30,10 @@ bool IsUntranslatedText(const QString &text);
 // One line per text of the window that is not English, naming the control,
 // what the text is (title, item, tool tip, ...) and the text.
 QStringList UntranslatedTexts(QWidget *window);
+
+// Tells the check that a control shows data (a client's name, ...): its
+// texts are left alone.
+void TreatAsData(TControl *control);
 
 // Fails the test once per line of UntranslatedTexts.
 void ExpectEnglishTexts(QWidget *window);

@@ -19,22 +19,13 @@ namespace {
 
 const char *g_language = "";
 
-QString WindowName(const QWidget *window)
-{
-    if (const TControl *control = FindControl(window); control && !control->Name().isEmpty())
-        return control->Name();
-    if (!window->objectName().isEmpty())
-        return window->objectName();
-    return QString::fromLatin1(window->metaObject()->className());
-}
-
 void SaveForViewing(QWidget *window)
 {
     const QString folder = qEnvironmentVariable("QEL_WINDOW_PNG_DIR");
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    const QString name = WindowName(window);
+    const QString name = CheckedName(window);
     const QString language = *g_language ? QString::fromLatin1(g_language) : QStringLiteral("any");
     SaveWindowPng(window, QDir(folder).filePath(name + QLatin1Char('-') + language + QStringLiteral(".png")));
 }
@@ -47,9 +38,9 @@ void ExpectNothingClipped(QWidget *window)
     const QStringList clipped = ClippedTexts(window);
     SaveForViewing(window);
     for (const QString &line : clipped)
-        ADD_FAILURE() << "clipped in " << WindowName(window).toStdString() << ": " << line.toStdString();
+        ADD_FAILURE() << "clipped in " << CheckedName(window).toStdString() << ": " << line.toStdString();
     for (const QString &line : OverlappingControls(window))
-        ADD_FAILURE() << "overlapping in " << WindowName(window).toStdString() << ": " << line.toStdString();
+        ADD_FAILURE() << "overlapping in " << CheckedName(window).toStdString() << ": " << line.toStdString();
     // A window a check opens under Russian on purpose keeps its Russian texts.
     if (std::string_view(g_language) == "en" && !IsUserLangRussian())
         ExpectEnglishTexts(window);
