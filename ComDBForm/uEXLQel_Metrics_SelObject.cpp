@@ -185,7 +185,7 @@ void RunMetricsReport(QObject *owner, const QStringList &lines, TDataSet *result
         report->Show();
     } catch (const std::exception &e) {
         MsgBox(Format(ResStr(rstr_rep_not_Formed), {QStringLiteral("uSelectXZ.GetEXLReport_Metrics_SelObject\r\n") +
-                                                     QString::fromUtf8(e.what())}),
+                                                     UserLangErrorText(QString::fromUtf8(e.what()))}),
                QString(), mbkError);
         throw;
     }

@@ -962,7 +962,8 @@ void TSelectXZ::BeforeDestruction()
     try {
         ClearServerLists();
     } catch (const std::exception &e) {
-        ShowMsgCaption(QString::fromUtf8(e.what()), QStringLiteral("TSelectXZ.BeforeDestruction"), mbkError);
+        ShowMsgCaption(UserLangErrorText(QString::fromUtf8(e.what())), QStringLiteral("TSelectXZ.BeforeDestruction"),
+                       mbkError);
     }
     TSelectBaseFrm::BeforeDestruction();
 }

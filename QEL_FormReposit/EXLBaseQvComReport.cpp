@@ -134,7 +134,7 @@ void TEXLBaseQvComReportDM::ReadEmitentInfo()
         for (TField *field : proc->Fields())
             m_emitentInfo->Add(field->FieldName() + u'=' + field->AsString());
     } catch (const Exception &e) {
-        ModuleMsgBox(QStringLiteral("\r\n") + e.message().trimmed(),
+        ModuleMsgBox(QStringLiteral("\r\n") + UserLangErrorText(e.message()).trimmed(),
                      Name() + QStringLiteral(": ") + proc->StoredProcName() + QStringLiteral(".Open"), mbkConfirmation);
         throw;
     }
@@ -219,7 +219,7 @@ void TEXLBaseQvComReportDM::CountFrame(const std::function<void()> &steps)
         if (!IsUserBreak(e)) {
             const QString message =
                 dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).message() : QString::fromUtf8(e.what());
-            ModuleMsgBox(QStringLiteral("\r\n") + message.trimmed(), QStringLiteral("TEXLBaseQvComReportDM.CountData:"),
+            ModuleMsgBox(QStringLiteral("\r\n") + UserLangErrorText(message).trimmed(), QStringLiteral("TEXLBaseQvComReportDM.CountData:"),
                          mbkConfirmation);
         }
         finish();
@@ -430,7 +430,7 @@ bool TEXLBaseQvComReportDM::SaveReport(const QString &fileName)
         if (OnSaveError) {
             const QString message =
                 dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).message() : QString::fromUtf8(e.what());
-            OnSaveError(message, this);
+            OnSaveError(UserLangErrorText(message), this);
         }
         throw;
     }

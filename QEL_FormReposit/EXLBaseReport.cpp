@@ -196,10 +196,10 @@ void TEXLBaseReportDM::Show()
         ModuleKindMsgBox(Format(ResStr(rstr_fmtmsg_WorkbookNotShown), {e.FileName()}), mbkNotification);
     } catch (const Exception &e) {
         if (!IsUserBreak(e))
-            ModuleKindMsgBox(e.message(), mbkError);
+            ModuleKindMsgBox(UserLangErrorText(e.message()), mbkError);
     } catch (const std::exception &e) {
         if (!IsUserBreak(e))
-            ModuleKindMsgBox(QString::fromUtf8(e.what()), mbkError);
+            ModuleKindMsgBox(UserLangErrorText(QString::fromUtf8(e.what())), mbkError);
     }
 }
 
@@ -244,11 +244,11 @@ bool TEXLBaseReportDM::SaveToFile()
         return true;
     } catch (const Exception &e) {
         if (!IsUserBreak(e))
-            ModuleKindMsgBox(e.message(), mbkError);
+            ModuleKindMsgBox(UserLangErrorText(e.message()), mbkError);
         throw;
     } catch (const std::exception &e) {
         if (!IsUserBreak(e))
-            ModuleKindMsgBox(QString::fromUtf8(e.what()), mbkError);
+            ModuleKindMsgBox(UserLangErrorText(QString::fromUtf8(e.what())), mbkError);
         throw;
     }
 }

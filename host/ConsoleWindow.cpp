@@ -146,6 +146,6 @@ void TConsoleWindow::OpenRow(int row)
         window->Show();
         m_active = window;
     } catch (const std::exception &e) {
-        MessageBox(this, QString::fromUtf8(e.what()), ConsoleTitle(), MB_OK | MB_ICONERROR);
+        MessageBox(this, UserLangErrorText(QString::fromUtf8(e.what())), ConsoleTitle(), MB_OK | MB_ICONERROR);
     }
 }

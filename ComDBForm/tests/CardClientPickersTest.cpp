@@ -99,6 +99,7 @@ TEST_F(CardClientPickersTest, CardDetailPanelStartsCollapsedUnderItsCaptionStrip
     ForEachUserLanguage([&] {
         auto *picker = Create<TFrmSelectCards>(nullptr, true, kSchema, m_session.get());
         picker->LoadCards();
+        picker->TranslateForm(); // as its first showing does
         TTopControlPanel *strip = picker->DetailStrip;
         ASSERT_NE(strip, nullptr);
         EXPECT_EQ(strip->InspectedPanel(), picker->PanelCrd_Detail1);
@@ -406,12 +407,15 @@ TEST_F(CardClientPickersTest, NothingClippedInEitherLanguage)
     ForEachUserLanguage([&] {
         auto *cards = Create<TFrmSelectCards>(nullptr, true, kSchema, m_session.get());
         cards->LoadCards();
+        // Translated as its first showing would (the clipping check lays out the hidden window).
+        cards->TranslateForm();
         ExpectNothingClipped(cards);
         ExpectReadableGridTitles(cards);
         ExpectMarkColumnsInView(cards);
         cards->Free();
         auto *clients = Create<TFrmSelectClient>(nullptr, true, kSchema, m_session.get());
         clients->OraQuery1->Open();
+        clients->TranslateForm();
         ExpectNothingClipped(clients);
         ExpectReadableGridTitles(clients);
         ExpectMarkColumnsInView(clients);
@@ -428,12 +432,14 @@ TEST_F(CardClientPickersTest, NothingClippedInEitherLanguage)
         auto *cardGroups = Create<TFrmSelectCardGroup>(nullptr, true, kSchema, m_session.get());
         cardGroups->ShowSubGroups(true);
         cardGroups->Query()->Open();
+        cardGroups->TranslateForm();
         ExpectNothingClipped(cardGroups);
         ExpectReadableGridTitles(cardGroups);
         ExpectMarkColumnsInView(cardGroups);
         cardGroups->Free();
         auto *schemes = Create<TSelectShemCard>(nullptr, true, kSchema, m_session.get());
         schemes->OraQuery1->Open();
+        schemes->TranslateForm();
         ExpectNothingClipped(schemes);
         ExpectReadableGridTitles(schemes);
         ExpectMarkColumnsInView(schemes);

@@ -314,6 +314,8 @@ TEST_F(OtherPickersTest, NothingClippedInEitherLanguage)
     const auto check = [](TSelectBaseFrm *picker) {
         if (!picker->Query()->Active())
             picker->Query()->Open();
+        // Translated as its first showing would (the clipping check lays out the hidden window).
+        picker->TranslateForm();
         ExpectNothingClipped(picker, picker->MultiSelect() ? QStringLiteral("multi") : QStringLiteral("single"));
         ExpectReadableGridTitles(picker);
         ExpectMarkColumnsInView(picker);

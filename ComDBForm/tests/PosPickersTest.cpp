@@ -299,12 +299,15 @@ TEST_F(PosPickersTest, NothingClippedInEitherLanguage)
         for (bool multi : {true, false}) {
             auto *to = Create<TSelectTO>(nullptr, multi, kSchema, m_session.get());
             to->OraQuery1->Open();
+            // Translated as its first showing would (the clipping check lays out the hidden window).
+            to->TranslateForm();
             ExpectNothingClipped(to, multi ? QStringLiteral("multi") : QStringLiteral("single"));
             ExpectReadableGridTitles(to);
             ExpectMarkColumnsInView(to);
             to->Free();
             auto *trm = Create<TSelectTRM>(nullptr, multi, kSchema, m_session.get());
             trm->OraQuery1->Open();
+            trm->TranslateForm();
             ExpectNothingClipped(trm, multi ? QStringLiteral("multi") : QStringLiteral("single"));
             ExpectReadableGridTitles(trm);
             ExpectMarkColumnsInView(trm);
@@ -314,6 +317,7 @@ TEST_F(PosPickersTest, NothingClippedInEitherLanguage)
         groups->SetGroupMode(true);
         groups->OraQuery1->Open();
         groups->LoadMembers();
+        groups->TranslateForm();
         ExpectNothingClipped(groups);
         ExpectReadableGridTitles(groups);
         ExpectMarkColumnsInView(groups);
@@ -321,6 +325,7 @@ TEST_F(PosPickersTest, NothingClippedInEitherLanguage)
         auto *plain = Create<TSelectGrpTO>(nullptr, true, kSchema, m_session.get());
         plain->OraQuery1->Open();
         plain->LoadMembers();
+        plain->TranslateForm();
         ExpectNothingClipped(plain);
         ExpectReadableGridTitles(plain);
         ExpectMarkColumnsInView(plain);

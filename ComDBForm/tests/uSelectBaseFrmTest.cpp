@@ -240,6 +240,8 @@ TEST_F(SelectBaseFrmTest, NothingClippedInEitherLanguage)
         for (bool multi : {true, false}) {
             auto *picker = Make(multi);
             picker->OraQuery1->Open();
+            // Translated as its first showing would (the clipping check lays out the hidden window).
+            picker->TranslateForm();
             ExpectNothingClipped(picker);
             picker->Free();
         }

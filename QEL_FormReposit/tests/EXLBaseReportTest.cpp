@@ -10,6 +10,7 @@
 #include "rtl/Exception.h"
 #include "rtl/HostPaths.h"
 #include "rtl/SafeFile.h"
+#include "rtl/ServerRefusal.h"
 #include "vcl/Forms.h"
 #include "xls/CellStyle.h"
 #include "xls/ExcelHooks.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +250,26 @@ TEST_F(ReportModuleTest, ShowShowsOneErrorBoxAndNothingForAUserBreak)
     EXPECT_NO_THROW(m_module->Show());
     EXPECT_EQ(m_sink.Count(), 0);
     EXPECT_TRUE(m_shown.isEmpty());
+}
+
+// A server refusal that stops a build reaches the user as its reason in the
+// user's language, without the "ORA-20001" prefix and the call stack.
+TEST_F(ReportModuleTest, ARefusalShowsTheReasonInTheUsersLanguage)
+{
+    FillLines();
+    m_module->FailBuildWith = QStringLiteral("BuildToFile: ORA-20001: ") +
+                              ServerRefusalText(QStringLiteral("Отчет запрещен"), QStringLiteral("The report is refused")) +
+                              QStringLiteral("\nORA-06512: at \"QEL.QEL_REPORT_PACK\"");
+    const auto restore = qScopeGuard([] { SetUserAppLangId(0); });
+    for (const auto &[lang, expected] : {std::pair{LANG_RUSSIAN, "Отчет запрещен"}, std::pair{LANG_ENGLISH, "The report is refused"}}) {
+        SetUserAppLangId(lang);
+        m_sink.Clear();
+        EXPECT_NO_THROW(m_module->Show());
+        EXPECT_ANY_THROW(m_module->Save(m_out + QStringLiteral("/r.xlsx")));
+        ASSERT_EQ(m_sink.Count(), 2);
+        for (const TMessageBoxRequest &box : m_sink.Boxes())
+            EXPECT_EQ(box.Text, QString::fromUtf8(expected));
+    }
 }
 
 // Without a viewer the built workbook stays saved: one notice in the user's

@@ -7,6 +7,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/testing/LanguageChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <gtest/gtest.h>
@@ -288,6 +289,7 @@ TEST_F(EMailDialogsTest, NothingIsClipped)
     ForEachUserLanguage([] {
         auto *list = CreateForm<TFrmEmailList>(nullptr);
         list->StaticText1->SetCaption(QStringLiteral("[7] Иванов"));
+        TreatAsData(list->StaticText1); // the client's name
         list->FStartList = {QStringLiteral("a@x.ru"), QStringLiteral("b@y.ru")};
         ExpectNothingClipped(list);
         ExpectNothingClipped(list->FEditDialog);

@@ -179,7 +179,7 @@ TEST_F(ExportWindowTest, APeriodWithoutRowsLeavesNoFileAndListsTheExportWithoutD
     w->ReportSettings1->SetSaveFolder(m_out);
     Run(w, {2}, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QDateTime(QDate(2020, 1, 2), QTime(23, 59, 59)));
     EXPECT_TRUE(Files(m_out).isEmpty()) << Files(m_out).join(u' ').toStdString();
-    EXPECT_EQ(m_summary.count(QStringLiteral("Транзакции и бонусы")), 1) << m_summary.toStdString();
+    EXPECT_EQ(m_summary.count(RusEng(QStringLiteral("Транзакции и бонусы"), QStringLiteral("Transactions and bonuses"))), 1) << m_summary.toStdString();
     EXPECT_EQ(Groups(m_summary), 1) << "one group only: " << m_summary.toStdString();
     EXPECT_FALSE(m_summary.contains(QStringLiteral(".dbf"))) << m_summary.toStdString();
     w->Free();

@@ -909,6 +909,31 @@ TEST_F(PosWindowTest, GridTitlesAreReadableInOrderWithTheMarkColumnInView)
     });
 }
 
+// The edit dialogs of the lists, as the user meets them, in both languages.
+TEST_F(PosWindowTest, TheEditDialogsAreReadableInBothLanguages)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        int shown = 0;
+        m_dialog = [&shown](TCustomForm &form) {
+            ++shown;
+            ExpectNothingClipped(&form);
+            return TModalResult(mrCancel);
+        };
+        w->acUpdPercentExecute(nullptr);
+        SwitchMode(w, true);
+        ASSERT_TRUE(w->V_POSGROUP->Locate(QStringLiteral("ID"), m_session->Select(QStringLiteral(
+            "SELECT MIN(ID) FROM POS_GROUP WHERE ID_FIRM IS NOT NULL"), {}).Rows.value(0).value(0)));
+        w->acUpdPercentGrExecute(nullptr);
+        w->acAgentPercentExecute(nullptr);
+        w->acBankPropExecute(nullptr);
+        m_dialog = nullptr;
+        EXPECT_EQ(shown, 4);
+        w->Free();
+        m_session->Rollback();
+    });
+}
+
 } // namespace
 
 // The actions of the lists (conditions, group members, contract discounts, the
@@ -925,7 +950,7 @@ TEST_F(PosWindowTest, PopupMenuReachesTheListActions)
         EXPECT_EQ(item->Action()->objectName(), QLatin1String(name));
         EXPECT_FALSE(item->Caption().isEmpty()) << name;
     }
-    EXPECT_EQ(w->actSelOfMetrics->Caption(), QStringLiteral("Выделить"));
+    EXPECT_EQ(w->actSelOfMetrics->Caption(), RusEng(QStringLiteral("Выделить"), QStringLiteral("Mark")));
     w->ActionList1->UpdateActions();
     EXPECT_TRUE(w->actSelOfMetrics->Enabled());
     EXPECT_TRUE(w->actSelPOSinGroup->Enabled());

@@ -237,7 +237,7 @@ void Set_ORDER_LINES_REPORT(TDataSet *dataSet, bool marked)
                                query->FieldByName(QStringLiteral("ROWID_QUERY"))->AsString()});
     } catch (const std::exception &e) {
         MsgBox(QStringLiteral("uComFunctions.Set_ORDER_LINES_REPORT: Error execution TEMP_SELECT_PACK.") + procedure
-                   + QStringLiteral(":\r\n") + QString::fromUtf8(e.what()).trimmed() + QStringLiteral("\r\n\"Settings.ini\": [COM_SETTINGS] StoreSelect=1"),
+                   + QStringLiteral(":\r\n") + UserLangErrorText(QString::fromUtf8(e.what())).trimmed() + QStringLiteral("\r\n\"Settings.ini\": [COM_SETTINGS] StoreSelect=1"),
                QStringLiteral("Error"), mbkNotification);
     }
 }

@@ -502,7 +502,7 @@ quint32 DBItemKeyChecksum(const TDBItem &item)
         // objects give nothing.
         bytes = VariantBytes(item.ID());
     } catch (const std::exception &e) {
-        ShowMessage(QStringLiteral("Error - ") + QString::fromUtf8(e.what()));
+        ShowMessage(QStringLiteral("Error - ") + UserLangErrorText(QString::fromUtf8(e.what())));
         throw;
     }
     return Crc32NoFinalXor(bytes);

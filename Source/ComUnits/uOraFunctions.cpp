@@ -2,6 +2,7 @@
 
 #include "uComFunctions.h"
 
+#include "Pelmora/Pelmora.h"
 #include "ora/OraDataSet.h"
 #include "ora/OraErrorHandler.h"
 #include "ora/OraPackage.h"
@@ -32,7 +33,7 @@ void SetQueryShema(TOraDataSet *query, const QString &schema)
     try {
         query->MacroByName(kShemaMacro).SetValue(schema);
     } catch (const Exception &e) {
-        KindMsgBox(QStringLiteral("Component: %1:\n%2").arg(query->objectName(), e.message().trimmed()), 1);
+        KindMsgBox(QStringLiteral("Component: %1:\n%2").arg(query->objectName(), UserLangErrorText(e.message()).trimmed()), 1);
     }
 }
 
@@ -47,7 +48,7 @@ void SetStoredProcShema(TOraStoredProc *proc, const QString &schema)
         proc->SetStoredProcName(name);
         proc->Params() = saved;
     } catch (const Exception &e) {
-        MsgBox(proc->StoredProcName() + QStringLiteral(": ") + e.message().trimmed(),
+        MsgBox(proc->StoredProcName() + QStringLiteral(": ") + UserLangErrorText(e.message()).trimmed(),
                QStringLiteral("Conversion  of parameters"), 1);
     }
 }

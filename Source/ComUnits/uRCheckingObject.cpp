@@ -310,7 +310,7 @@ bool TRCheckingObject::RunRCHECK(TOraQuery *query, int mode)
         KindMsgBox(QStringLiteral("TRCheckingObject.RunRCHECK: ")
                        + RusEng(QStringLiteral("Ошибка при попытке быстрого выделения:"),
                                 QStringLiteral("Error at attempt of fast selection:"))
-                       + QStringLiteral("\r\n") + QString::fromUtf8(e.what()).trimmed(),
+                       + QStringLiteral("\r\n") + UserLangErrorText(QString::fromUtf8(e.what())).trimmed(),
                    mbkError);
         return false;
     }

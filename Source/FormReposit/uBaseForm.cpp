@@ -429,7 +429,7 @@ void TBaseForm::LockForm(bool lock)
     try {
         Application()->ProcessMessages();
     } catch (const std::exception &e) {
-        ShowMsg(QStringLiteral("PeekMessage: \r\n") + QString::fromUtf8(e.what()), mbkNotification);
+        ShowMsg(QStringLiteral("PeekMessage: \r\n") + UserLangErrorText(QString::fromUtf8(e.what())), mbkNotification);
     }
     TControl *active = ActiveControl();
     SetActiveControl(nullptr);

@@ -175,7 +175,7 @@ TDataSet *TBaseForm::GetGridDataSet(TWinControl *grid)
         const TInterfacePtr<IDBGrid> intf = GridInterface(grid);
         return intf ? intf->GetDataSet() : nullptr;
     } catch (const std::exception &e) {
-        ShowMsg(QString::fromUtf8(e.what()), mbkError);
+        ShowMsg(UserLangErrorText(QString::fromUtf8(e.what())), mbkError);
         return nullptr;
     }
 }
@@ -318,7 +318,7 @@ void TBaseForm::ShowPrepareError(TOraQuery *query, const std::exception &error)
                    RusEng(QStringLiteral("TBaseForm.SettDBGrid: Ошибка исполнения: "),
                           QStringLiteral("TBaseForm.SettDBGrid: Error of  executing: ")) +
                    Name() + QStringLiteral(".") + query->Name() + QStringLiteral(".Prepare:") + crlf2 +
-                   QString::fromUtf8(error.what()).trimmed() + crlf2 +
+                   UserLangErrorText(QString::fromUtf8(error.what())).trimmed() + crlf2 +
                    RusEng(QStringLiteral("Возможные причины ошибки:"), QStringLiteral("Possible reasons of error:")) +
                    QStringLiteral("\r\n1 - ") +
                    RusEng(QStringLiteral("Таблица или просмотр не существует;"),

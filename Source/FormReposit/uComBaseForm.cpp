@@ -6,6 +6,8 @@
 #include "OvxComponents/ReportSettings.h"
 #include "OvxComponents/ScrollDateTime.h"
 #include "Pelmora/Pelmora.h"
+#include "data/DataSet.h"
+#include "data/Field.h"
 #include "rtl/HostPaths.h"
 #include "uComFunctions.h"
 #include "uOvxResLib.h"
@@ -15,9 +17,13 @@
 #include "vcl/Classes.h"
 #include "vcl/DBGrids.h"
 #include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
 
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMetaProperty>
+#include <QStyleOptionHeader>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -25,13 +31,21 @@ namespace {
 
 constexpr TShortCut TrelbyShortCut = 24699; // Ctrl+Shift+F12
 
-// The translation applies only when the user's language needs it: for a
-// Russian user the package leaves texts as they are.
-QString TranslateAppTextRule(const QString &text)
+// A text that went through translation already: the package's text in the
+// user's language, or a text marked "?" (the tables lack it) or "!" (its
+// translation is the text itself). A text is translated once: a window
+// that shows a text its code translated, and then runs its translation pass
+// over the control, must not mark it again ("??...").
+bool AlreadyTranslated(const QString &text)
 {
-    if (!NeedAppTranslation() || IsOwnLangText(text) || !HasHighChars(text))
-        return text;
-    const QString translated = TranslateAppText(text);
+    if (IsOwnLangText(text))
+        return true;
+    const bool marked = text.startsWith(QLatin1Char('?')) || text.startsWith(QLatin1Char('!'));
+    return marked && text.size() > 1;
+}
+
+QString MarkTranslation(const QString &text, const QString &translated)
+{
     if (translated.isEmpty())
         return QStringLiteral("?") + text;
     if (translated == text)
@@ -39,16 +53,20 @@ QString TranslateAppTextRule(const QString &text)
     return translated;
 }
 
+// The translation applies only when the user's language needs it: for a
+// Russian user the package leaves texts as they are.
+QString TranslateAppTextRule(const QString &text)
+{
+    if (!NeedAppTranslation() || !HasHighChars(text) || AlreadyTranslated(text))
+        return text;
+    return MarkTranslation(text, TranslateAppText(text));
+}
+
 QString TranslateRepTextRule(const QString &text)
 {
-    if (!NeedRepTranslation())
+    if (!NeedRepTranslation() || AlreadyTranslated(text))
         return text;
-    const QString translated = TranslateRepText(text);
-    if (translated.isEmpty())
-        return QStringLiteral("?") + text;
-    if (translated == text)
-        return QStringLiteral("!") + text;
-    return translated;
+    return MarkTranslation(text, TranslateRepText(text));
 }
 
 bool HasProperty(const QObject *object, const char *name)
@@ -87,6 +105,25 @@ void CollectControlPhrases(const TWinControl *parent, QStringList &phrases)
         if (auto *winControl = qobject_cast<TWinControl *>(control.data()))
             CollectControlPhrases(winControl, phrases);
     }
+}
+
+// A translated title can be longer than the column the window sized for the
+// Russian one: the column grows to show it whole.
+void WidenForTitle(TCustomDBGrid *grid, TColumn *column)
+{
+    auto *table = qobject_cast<QTableView *>(grid->Widget());
+    if (!table || !column->Visible())
+        return;
+    QHeaderView *header = table->horizontalHeader();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.text = column->TitleText();
+    option.orientation = Qt::Horizontal;
+    if (header->isSortIndicatorShown())
+        option.sortIndicator = QStyleOptionHeader::SortDown;
+    const int needed = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+    if (needed > column->Width())
+        column->SetWidth(needed);
 }
 
 } // namespace
@@ -226,23 +263,68 @@ void TComBaseForm::TranslateComponent(QObject *component, int mode)
 {
     if (!AppTranslation() || !component)
         return;
+    // A listed component leaves the list when it is first asked about; the
+    // walk asks again about the action list of an action and the menu of a
+    // menu item, which must get the same answer.
+    std::vector<QObject *> accepted;
     TLang lang;
-    lang.OnFilter = TLangFilterEvent(this, [this](QObject *candidate, bool &skip, int &) {
+    lang.OnFilter = TLangFilterEvent(this, [this, &accepted](QObject *candidate, bool &skip, int &) {
         if (!m_translateList || candidate == this) {
             skip = false;
             return;
         }
         auto &list = *m_translateList;
         const auto it = std::find(list.begin(), list.end(), candidate);
-        skip = it == list.end();
-        if (!skip)
+        if (it != list.end()) {
             list.erase(it);
+            accepted.push_back(candidate);
+        }
+        skip = std::find(accepted.begin(), accepted.end(), candidate) == accepted.end();
     });
     lang.OnTranslate = TLangTranslateEvent(this, [this](TLang *, TLangItem *, QString &text) {
         text = TranslateText(text);
     });
     lang.AddComponents(component, {}, mode);
     lang.TranslateAll();
+    for (QObject *object : accepted) {
+        if (auto *group = qobject_cast<TCustomRadioGroup *>(object))
+            TranslateRadioItems(group);
+        else if (auto *grid = qobject_cast<TCustomDBGrid *>(object))
+            TranslateGridTitles(grid);
+    }
+}
+
+// A grid's column titles: a title set on the column, else the label of the
+// column's field (the grid shows it and the grid report heads its column
+// with it). The cells are data and stay as they are.
+void TComBaseForm::TranslateGridTitles(TCustomDBGrid *grid) const
+{
+    TDBGridColumns *columns = grid->Columns();
+    for (int i = 0; i < columns->Count(); ++i) {
+        TColumn *column = columns->Items(i);
+        if (!column->Title()->Caption().isEmpty()) {
+            column->Title()->SetCaption(TranslateText(column->Title()->Caption()));
+            continue;
+        }
+        TField *field = column->Field();
+        const QString label = field ? TranslateText(field->DisplayLabel()) : QString();
+        if (field && label != field->DisplayLabel())
+            field->SetDisplayLabel(label);
+    }
+    for (int i = 0; i < columns->Count(); ++i)
+        WidenForTitle(grid, columns->Items(i));
+}
+
+// The items of a radio group are the texts of its buttons; the group keeps
+// its chosen item.
+void TComBaseForm::TranslateRadioItems(TCustomRadioGroup *group) const
+{
+    TStrings *items = group->Items();
+    for (int i = 0; i < items->Count(); ++i) {
+        const QString translated = TranslateText(items->Strings(i));
+        if (translated != items->Strings(i))
+            items->Put(i, translated);
+    }
 }
 
 void TComBaseForm::TranslateForm()
@@ -332,9 +414,9 @@ void TComBaseForm::acTrelbyExistExecute(QObject *)
     const QString trelby = JoinPath({HostExeDir(), QStringLiteral("Trelby.so")});
     if (!QFileInfo::exists(trelby))
         return;
-    ShowMessage(QStringLiteral("Библиотека \"%1\" загружена").arg(trelby));
+    ShowMessage(TranslateText(QStringLiteral("Библиотека \"%1\" загружена")).arg(trelby));
     if (GetUserAppLangId() != LANG_RUSSIAN) {
-        ShowMessage(QStringLiteral("Запустите русскую версию!"));
+        ShowMessage(TranslateText(QStringLiteral("Запустите русскую версию!")));
         return;
     }
     HarvestPhrases(ModuleFilePath(reinterpret_cast<const void *>(&TranslateAppTextOf)),

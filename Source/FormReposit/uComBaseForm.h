@@ -21,6 +21,8 @@
 
 class TAction;
 class TActionList;
+class TCustomDBGrid;
+class TCustomRadioGroup;
 class TOvxDefSources;
 class TOvxSourcesReference;
 
@@ -92,6 +94,8 @@ protected:
 
 private:
     void applyToControls(TWinControl *parent);
+    void TranslateRadioItems(TCustomRadioGroup *group) const;
+    void TranslateGridTitles(TCustomDBGrid *grid) const;
 
     int m_translationFlags = 0;
     std::unique_ptr<std::vector<QPointer<QObject>>> m_translateList;

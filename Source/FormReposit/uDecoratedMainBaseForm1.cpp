@@ -280,9 +280,10 @@ void TDecoratedMainBaseForm_1::SetCaptions()
     // The report list holds report texts, translated once when the reports
     // were listed, and the selected report's label shows a title the code has
     // translated already: the window's pass must not take them for application
-    // texts and translate them again.
+    // texts and translate them again. The top panel shows the current object,
+    // which is data.
     for (QObject *component : ComponentsOf(this))
-        if (component != RepItemBox && component != stSelectedRep)
+        if (component != RepItemBox && component != stSelectedRep && component != sttxtTopPanel)
             AddTranslatedComponent(component);
 }
 
@@ -292,7 +293,7 @@ void TDecoratedMainBaseForm_1::AfterTranslate()
     PageChanged();
     QString caption;
     GetObjectsCaption(caption);
-    sttxtTopPanelL->SetCaption(caption);
+    sttxtTopPanelL->SetCaption(TranslateText(caption));
 }
 
 // --- events -------------------------------------------------------------------------------------
@@ -738,7 +739,7 @@ void TDecoratedMainBaseForm_1::UpdateTopPanel()
     sttxtTopPanel->SetCaption(text);
     QString caption;
     GetObjectsCaption(caption);
-    sttxtTopPanelL->SetCaption(caption);
+    sttxtTopPanelL->SetCaption(TranslateText(caption));
 }
 
 void TDecoratedMainBaseForm_1::ReportSettings1CurrentRecChange(QObject *)

@@ -8,6 +8,7 @@
 #include "vcl/Buttons.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,6 +139,17 @@ void TDlgBaseForm::LoadGlyphs()
         LoadButtonGlyph(OkBtn, 51);
     if (!CancelBtn->Action())
         LoadButtonGlyph(CancelBtn, 52);
+}
+
+// Every component of the dialog's resource goes through the translation pass,
+// so that an English user meets no Russian caption, title or list entry.
+// Edits are left out: they hold what the user or the data gave them.
+void TDlgBaseForm::SetCaptions()
+{
+    TBaseForm::SetCaptions();
+    for (QObject *component : ComponentsOf(this))
+        if (!qobject_cast<TCustomEdit *>(component))
+            AddTranslatedComponent(component);
 }
 
 int TDlgBaseForm::ReadDigits(const QString &variable)

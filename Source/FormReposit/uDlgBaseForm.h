@@ -41,6 +41,7 @@ public:
 protected:
     void CreateComponents() override;
     void LoadGlyphs() override;
+    void SetCaptions() override;
     void FormCreate(QObject *sender) override;
     void FormShow(QObject *sender) override;
 

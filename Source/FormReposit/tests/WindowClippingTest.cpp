@@ -9,6 +9,7 @@
 #include "uRcheckObjectsDM.h"
 
 #include "OvxComponents/ReportSettings.h"
+#include "Pelmora/Pelmora.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/testing/WindowChecks.h"
 
@@ -56,6 +57,7 @@ TEST_F(WindowClipping, DesignForm)
 {
     ForEachUserLanguage([] {
         auto *form = CreateForm<TDesignForm>(nullptr);
+        form->TranslateForm(); // as its first showing does
         ExpectNothingClipped(form);
         form->Free();
     });
@@ -107,8 +109,9 @@ TEST_F(WindowClipping, ListCaptionAndRecordCountFitTheirText)
     ForEachUserLanguage([] {
         auto *form = Create<TCheckedReportWindow>();
         form->Show();
-        form->sttxtTopPanelL->SetCaption(QStringLiteral("Точки обслуживания, сгруппированные по районам: "));
-        form->labRecCount->SetCaption(QStringLiteral("Записей: 12345"));
+        form->sttxtTopPanelL->SetCaption(RusEng(QStringLiteral("Точки обслуживания, сгруппированные по районам: "),
+                                                QStringLiteral("Points of service grouped by districts: ")));
+        form->labRecCount->SetCaption(RusEng(QStringLiteral("Записей: 12345"), QStringLiteral("Records: 12345")));
         ExpectNothingClipped(form);
         form->Free();
     });

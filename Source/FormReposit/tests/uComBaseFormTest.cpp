@@ -73,6 +73,85 @@ TEST(ComBaseForm, TranslateTextRules)
     form->Free();
 }
 
+// A text that went through translation comes back unchanged from a second
+// pass: translated, marked as missing ("?") or as its own translation ("!").
+TEST(ComBaseForm, ATranslatedTextIsNeverTranslatedAgain)
+{
+    LanguageScope english(LANG_ENGLISH);
+    auto *form = CreateForm<TTestRootForm>(nullptr);
+    for (const QString &text : {QStringLiteral("Период"), QStringLiteral("Никому не известный текст"),
+                                QStringLiteral(" Никому не известный текст "), QStringLiteral("Plain text")}) {
+        SCOPED_TRACE(text.toStdString());
+        const QString once = form->TranslateText(text);
+        EXPECT_EQ(form->TranslateText(once), once);
+        const QString report = form->TranslateRepText(text);
+        EXPECT_EQ(form->TranslateRepText(report), report);
+        EXPECT_EQ(form->TranslateText(report), report) << "a report text shown in a control";
+    }
+    EXPECT_EQ(form->TranslateText(QStringLiteral("?")), QStringLiteral("?")) << "no Russian text after the mark";
+    form->Free();
+}
+
+// A control whose code set a translated text keeps it through the window's
+// translation pass.
+TEST(ComBaseForm, TheTranslationPassKeepsATextTheCodeTranslated)
+{
+    LanguageScope english(LANG_ENGLISH);
+    auto *form = CreateForm<TTestRootForm>(nullptr);
+    const QString marked = form->TranslateText(QStringLiteral("Никому не известный текст"));
+    form->Label1->SetCaption(QStringLiteral(" ") + marked + QStringLiteral(" "));
+    form->Show();
+    EXPECT_EQ(form->Label1->Caption(), QStringLiteral(" ?Никому не известный текст "));
+    form->Free();
+}
+
+// A window whose action list, actions, radio group and grid are registered.
+class TTestCommandsForm : public TComBaseForm {
+    Q_OBJECT
+public:
+    using TComBaseForm::TComBaseForm;
+    TAction *Action1 = nullptr;
+    TRadioGroup *Group1 = nullptr;
+
+protected:
+    void CreateComponents() override
+    {
+        TComBaseForm::CreateComponents();
+        Action1 = new TAction(this);
+        Action1->SetName(QStringLiteral("Action1"));
+        Action1->SetCaption(QStringLiteral("Период"));
+        Action1->SetActionList(ActionList1);
+        Group1 = new TRadioGroup(this, this);
+        Group1->SetName(QStringLiteral("Group1"));
+        Group1->SetCaption(QStringLiteral("Фильтр"));
+        Group1->SetItemsList({QStringLiteral("Все"), QStringLiteral("Никому не известный текст")});
+        Group1->SetItemIndex(1);
+    }
+    void SetCaptions() override
+    {
+        TComBaseForm::SetCaptions();
+        for (QObject *component : {static_cast<QObject *>(ActionList1), static_cast<QObject *>(Action1),
+                                   static_cast<QObject *>(Group1)})
+            AddTranslatedComponent(component);
+    }
+};
+
+// The walk asks about an action's list once more when it adds the action: a
+// listed action is translated though its list was asked about first. A radio
+// group's items are translated too, its choice kept.
+TEST(ComBaseForm, ListedActionsAndRadioItemsAreTranslated)
+{
+    LanguageScope english(LANG_ENGLISH);
+    auto *form = CreateForm<TTestCommandsForm>(nullptr);
+    form->Show();
+    EXPECT_EQ(form->Action1->Caption(), TranslateAppText(QStringLiteral("Период")));
+    EXPECT_EQ(form->Group1->Caption(), TranslateAppText(QStringLiteral("Фильтр")));
+    EXPECT_EQ(form->Group1->ItemsList(),
+              (QStringList{TranslateAppText(QStringLiteral("Все")), QStringLiteral("?Никому не известный текст")}));
+    EXPECT_EQ(form->Group1->ItemIndex(), 1);
+    form->Free();
+}
+
 TEST(ComBaseForm, TranslatesOnceAtFirstShowing)
 {
     LanguageScope english(LANG_ENGLISH);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QLocale>
 
+#include "rtl/ServerRefusal.h"
 #include "rtl/UserLocale.h"
 
 #include <optional>
@@ -196,4 +197,9 @@ bool IsOwnLangText(const QString &text)
     if (IsUserLangRussian())
         return false;
     return EnglishTexts().contains(text);
+}
+
+QString UserLangErrorText(const QString &message)
+{
+    return UserErrorText(message, IsUserLangRussian());
 }

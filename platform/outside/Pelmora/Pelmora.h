@@ -65,3 +65,9 @@ QString TranslateRepText(const QString &text);
 // True when the text is one of the package's own texts in the user's
 // language (already translated; passing it through again changes nothing).
 bool IsOwnLangText(const QString &text);
+
+// The text a user reads for an error message: a server refusal gives its
+// reason in the user's language, without the "ORA-" prefix and the call
+// stack (rtl/ServerRefusal.h); any other message comes back unchanged.
+// Every place that catches an error and shows it to the user shows this.
+QString UserLangErrorText(const QString &message);

@@ -180,12 +180,18 @@ protected:
         ds.FieldDefs().Add(QStringLiteral("SUMMA"), ftFloat);
         ds.FieldDefs().Add(QStringLiteral("RCHECK"), ftString, 1);
         ds.CreateDataSet();
-        ds.FieldByName(QStringLiteral("NAME"))->SetDisplayLabel(QStringLiteral("Название услуги"));
-        ds.FieldByName(QStringLiteral("SUMMA"))->SetDisplayLabel(QStringLiteral("Сумма, руб"));
+        LabelFields();
         ds.AppendRecord({QStringLiteral("Бензин АИ-95"), 125430.5, QStringLiteral("+")});
         ds.AppendRecord({QStringLiteral("Дизельное топливо"), 3.25, QStringLiteral("-")});
         ds.First();
     }
+    // The labels and the grid's caption a window gives in the user's language.
+    void LabelFields()
+    {
+        ds.FieldByName(QStringLiteral("NAME"))->SetDisplayLabel(RusEng(QStringLiteral("Название услуги"), QStringLiteral("Service name")));
+        ds.FieldByName(QStringLiteral("SUMMA"))->SetDisplayLabel(RusEng(QStringLiteral("Сумма, руб"), QStringLiteral("Sum, rub.")));
+    }
+    static QString GridCaption() { return RusEng(QStringLiteral("Услуги"), QStringLiteral("Services")); }
     TClientDataSet ds;
     TRecordingMessageSink sink;
 };
@@ -194,11 +200,12 @@ TEST_F(DastrelWindowTest, GridDialogs)
 {
     ForEachUserLanguage([this] {
         TCheckEveryDialog check;
-        _SortDBGridB(&ds, QStringLiteral("Услуги"));
+        LabelFields();
+        _SortDBGridB(&ds, GridCaption());
         int fieldIndex = 0;
-        _FindByDBGridExB(&ds, QStringLiteral("Услуги"), fieldIndex);
+        _FindByDBGridExB(&ds, GridCaption(), fieldIndex);
         int filterState = 0;
-        RunFilterDialog(&ds, filterState, QStringLiteral("Услуги"));
+        RunFilterDialog(&ds, filterState, GridCaption());
         EXPECT_EQ(check.Count, 3);
     });
 }
@@ -220,6 +227,7 @@ TEST_F(DastrelWindowTest, SortDialogListsHaveCaptions)
 TEST_F(DastrelWindowTest, GridOfTheData)
 {
     ForEachUserLanguage([this] {
+        LabelFields();
         TForm form;
         form.SetName(QStringLiteral("GridHost"));
         form.SetClientSize(500, 200);

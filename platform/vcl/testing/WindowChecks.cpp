@@ -1,6 +1,7 @@
 #include "vcl/testing/WindowChecks.h"
 
 #include "vcl/testing/ToolButtonChecks.h"
+#include "vcl/testing/LanguageChecks.h"
 
 #include "Pelmora/Pelmora.h"
 #include "vcl/Controls.h"
@@ -15,18 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 namespace {
 
 const char *g_language = "";
-
-QString WindowName(const QWidget *window)
-{
-    if (const TControl *control = FindControl(window); control && !control->Name().isEmpty())
-        return control->Name();
-    if (!window->objectName().isEmpty())
-        return window->objectName();
-    return QString::fromLatin1(window->metaObject()->className());
-}
 
 // The pages in view: the current page of every page control the user sees,
 // outermost first, so that each page of a window gets a picture of its own.
@@ -59,7 +53,7 @@ void SaveForViewing(QWidget *window, const QString &view)
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    QStringList parts{WindowName(window)};
+    QStringList parts{CheckedName(window)};
     parts << PagesInView(window);
     if (!view.isEmpty())
         parts << view;
@@ -84,10 +78,13 @@ void ExpectNothingClipped(QWidget *window, const QString &view)
     const QStringList clipped = ClippedTexts(window);
     SaveForViewing(window, view);
     for (const QString &line : clipped)
-        ADD_FAILURE() << "clipped in " << WindowName(window).toStdString() << ": " << line.toStdString();
+        ADD_FAILURE() << "clipped in " << CheckedName(window).toStdString() << ": " << line.toStdString();
     for (const QString &line : OverlappingControls(window))
-        ADD_FAILURE() << "overlapping in " << WindowName(window).toStdString() << ": " << line.toStdString();
+        ADD_FAILURE() << "overlapping in " << CheckedName(window).toStdString() << ": " << line.toStdString();
     ExpectEveryToolButtonShown(window);
+    // A window a check opens under Russian on purpose keeps its Russian texts.
+    if (std::string_view(g_language) == "en" && !IsUserLangRussian())
+        ExpectEnglishTexts(window);
 }
 
 void ExpectNothingClipped(TControl *window, const QString &view)

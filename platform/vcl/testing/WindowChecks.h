@@ -15,7 +15,9 @@
 // vcl/TestSupport.h), and once per pair of visible sibling controls drawn
 // over each other (OverlappingControls), and once per visible tool button
 // without a glyph or a text, or without a tool tip (BlankToolButtons in
-// vcl/testing/ToolButtonChecks.h). Hidden controls are skipped; a hidden window is laid
+// vcl/testing/ToolButtonChecks.h); in the English pass of ForEachUserLanguage
+// also once per text that is not English (vcl/testing/LanguageChecks.h).
+// Hidden controls are skipped; a hidden window is laid
 // out, not shown. Check each state that shows other controls (a mode, a
 // page) after switching to it.
 //
