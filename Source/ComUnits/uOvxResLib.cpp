@@ -13,6 +13,15 @@ namespace {
 struct State {
     bool initialised = false;
     std::unique_ptr<TOutsideLibrary> lib;
+
+    // At process exit the library stays mapped: the exit handlers of the
+    // plug-ins that loaded it run in an order of their own, and a handler
+    // whose code the unloading takes away would return into nothing.
+    ~State()
+    {
+        if (lib)
+            lib->Keep();
+    }
 };
 
 State &state()
