@@ -466,7 +466,7 @@ TEST_F(AmountWindowTest, GridTitlesAreTheFieldLabelsInTheUsersLanguage)
         auto *w = Make();
         ExpectGridTitles(w->DBGridClients,
                          {"В отчет", "[№ Клиента] Название", "Адрес", "Телефон", "Факс", "Эл. адрес"},
-                         {"Into report", "[Client no.] Name", "Address", "Telephone", "Fax", "E-mail"});
+                         {"Report", "[Client no.] Name", "Address", "Telephone", "Fax", "E-mail"});
         ExpectReadableGridTitles(w);
         w->Free();
     });

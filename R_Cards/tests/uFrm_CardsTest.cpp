@@ -406,7 +406,7 @@ TEST_F(CardsWindowTest, GridTitlesAreReadableWithTheMarkColumnInView)
         QStringList En;
     };
     const QStringList cardsRu{"В отчет", "Гр. номер", "№ Клиента", "Держатель", "Состояние", "Дата выдачи"};
-    const QStringList cardsEn{"Into report", "Card no.", "Client no.", "Holder", "State", "Issue date"};
+    const QStringList cardsEn{"Report", "Card no.", "Client no.", "Holder", "State", "Issued on"};
     const TGridCase cases[] = {
         {&TFrm_Cards::DBGridCards, &TFrm_Cards::TS_CRD, cardsRu, cardsEn},
         {&TFrm_Cards::DBGridClient, &TFrm_Cards::TS_CLNT, {"[№ Клиента] Название", "Эл. адрес"},
@@ -414,10 +414,10 @@ TEST_F(CardsWindowTest, GridTitlesAreReadableWithTheMarkColumnInView)
         {&TFrm_Cards::DBGridCardClient, &TFrm_Cards::TS_CLNT, cardsRu, cardsEn},
         {&TFrm_Cards::DBGrid_CrdGroup, &TFrm_Cards::TS_GRCRD, {"№ Группы", "Название"}, {"Group no.", "Name"}},
         {&TFrm_Cards::DBGrid_SubGroup, &TFrm_Cards::TS_GRCRD, {"В отчет", "№ Подгруппы", "Название подгруппы"},
-         {"Into report", "Sub-group no.", "Sub-group name"}},
+         {"Report", "Subgroup no.", "Subgroup name"}},
         {&TFrm_Cards::DBGrid_SubGroupItems, &TFrm_Cards::TS_GRCRD,
          {"В отчет", "Гр. номер", "№ Клиента", "Состояние", "Держатель"},
-         {"Into report", "Card no.", "Client no.", "State", "Holder"}},
+         {"Report", "Card no.", "Client no.", "State", "Holder"}},
     };
     ForEachUserLanguage([this, &cases] {
         auto *w = Make();

@@ -888,15 +888,15 @@ TEST_F(PosWindowTest, GridTitlesAreReadableInOrderWithTheMarkColumnInView)
     const TGridCase cases[] = {
         {&TFrm_Pos::DBGridPos, false,
          {"В отчет", "[ Эмитент, Филиал, ТО] Название", "Адрес", "Cкидка по договору"},
-         {"Into report", "[ Emitent, Filial, POS] Name", "Address", "Contract discount"}},
+         {"Report", "[Issuer, branch, POS] Name", "Address", "Contract discount"}},
         {&TFrm_Pos::DBGridGR_POS, true,
          {"В отчет", "[№ Группы ТО] Название", "[№ Фирмы] Название", "ИНН", "КПП", "ОКПО", "Договор", "Адрес фирмы",
           "П.А.В."},
-         {"Into report", "[No. POS group] Name", "[No. Firm] Name", "VAT number", "Tax registration code", "OKPO code",
-          "Contract", "Firm address", "Agent fee"}},
+         {"Report", "[POS group no.] Name", "[Firm no.] Name", "Tax no.", "Tax registration code", "OKPO code",
+          "Contract", "Firm address", "Agent fee %"}},
         {&TFrm_Pos::DBGridGR_POS_Item, true,
          {"[ Эмитент, Филиал, ТО] Название", "Адрес", "Скидка по договору"},
-         {"[ Emitent, Filial, POS] Name", "Address", "Contract discount"}},
+         {"[Issuer, branch, POS] Name", "Address", "Contract discount"}},
     };
     ForEachUserLanguage([this, &cases] {
         auto *w = Make();

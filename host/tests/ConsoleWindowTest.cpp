@@ -7,6 +7,7 @@
 
 #include "Pelmora/Pelmora.h"
 #include "vcl/Dialogs.h"
+#include "vcl/testing/LanguageChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <QLabel>
@@ -95,6 +96,8 @@ TEST(ConsoleWindow, TextsFollowTheUsersLanguageAndTheListShowsWhole)
         }
 
         auto *list = window.findChild<QListWidget *>(QStringLiteral("lstServices"));
+        // The services are named as their libraries name them.
+        TreatAsData(list);
         window.show();
         QApplication::processEvents();
         ExpectNothingClipped(&window);

@@ -28,7 +28,6 @@ struct TAppText {
 const TAppText kAppTexts[] = {
 #define QEL_APPTEXT(ru, en) {ru, en},
 #include "Pelmora/AppTexts.inc"
-#include "Pelmora/GridTitles.inc"
 #undef QEL_APPTEXT
 };
 

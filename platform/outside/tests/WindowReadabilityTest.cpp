@@ -150,7 +150,7 @@ TEST(WindowReadability, DateRangeScrollerShowsTheSecondsAndEveryPeriod)
         panel->SetWidth(450);
         auto *box = new TGroupBox(&form, panel);
         box->SetAlign(alClient);
-        box->SetCaption(QStringLiteral(" Период "));
+        box->SetCaption(RusEng(QStringLiteral(" Период "), QStringLiteral(" Period ")));
         auto *scroller = new TScrollDateTime(&form, box);
         scroller->SetAlign(alClient);
         scroller->SetFormat(GetLocaleDateTimeFormat());

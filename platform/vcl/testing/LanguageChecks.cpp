@@ -97,6 +97,8 @@ const QStringList kDataLabels = {QStringLiteral("sttxtTopPanel")};
 // what a data set holds.
 bool ShowsData(const QWidget *widget)
 {
+    if (widget->property(kDataProperty).toBool())
+        return true;
     if (const TControl *control = FindControl(widget);
         control && (kDataLabels.contains(control->Name()) || control->property(kDataProperty).toBool()))
         return true;
@@ -119,6 +121,12 @@ void TreatAsData(TControl *control)
 {
     if (control)
         control->setProperty(kDataProperty, true);
+}
+
+void TreatAsData(QWidget *widget)
+{
+    if (widget)
+        widget->setProperty(kDataProperty, true);
 }
 
 bool IsUntranslatedText(const QString &text)

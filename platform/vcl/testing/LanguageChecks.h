@@ -34,6 +34,7 @@ QStringList UntranslatedTexts(QWidget *window);
 // Tells the check that a control shows data (a client's name, ...): its
 // texts are left alone.
 void TreatAsData(TControl *control);
+void TreatAsData(QWidget *widget);
 
 // Fails the test once per line of UntranslatedTexts.
 void ExpectEnglishTexts(QWidget *window);
