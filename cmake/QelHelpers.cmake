@@ -39,8 +39,12 @@ function(qel_add_gtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
   # The host folder and source tree reach the tests through TestEnvironment.cpp:
   # a list-valued ENVIRONMENT does not survive test discovery.
+  # A case is named by the generator of its instantiation; the value that
+  # Google Test prints beside the name (a byte dump for a plain struct) is only
+  # a comment and never becomes a part of the test's name.
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 300)
   # The whole program once more under a Russian locale: number texts must not

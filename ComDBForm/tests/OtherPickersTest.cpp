@@ -145,6 +145,7 @@ TEST_F(OtherPickersTest, InactiveLoyaltyProgrammesAreBeige)
 // --- firms ---------------------------------------------------------------------------------
 
 struct TFirmPartCase {
+    const char *Name; // the case's name in the test list
     QList<int> Tags;
     bool All;
     bool FilterHasText;
@@ -160,12 +161,13 @@ TEST_P(FirmFilterTable, BuildsTheClientTypePart)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Parts, FirmFilterTable,
-    ::testing::Values(TFirmPartCase{{0}, false, true, " AND ( (CLIENTTYPE = 0))"},
-                      TFirmPartCase{{0, 2}, false, true, " AND ( (CLIENTTYPE = 0) OR  (CLIENTTYPE = 2))"},
-                      TFirmPartCase{{1}, true, false, "( (CLIENTTYPE = 1) OR  (CLIENTTYPE = 3))"},
-                      TFirmPartCase{{}, false, true, " AND (CLIENTTYPE = 123)"},
-                      TFirmPartCase{{}, false, false, "(CLIENTTYPE = 123)"}));
+    ClientTypes, FirmFilterTable,
+    ::testing::Values(TFirmPartCase{"OneTypeAfterText", {0}, false, true, " AND ( (CLIENTTYPE = 0))"},
+                      TFirmPartCase{"TwoTypesAfterText", {0, 2}, false, true, " AND ( (CLIENTTYPE = 0) OR  (CLIENTTYPE = 2))"},
+                      TFirmPartCase{"AllKindsAddType3", {1}, true, false, "( (CLIENTTYPE = 1) OR  (CLIENTTYPE = 3))"},
+                      TFirmPartCase{"NoTypeAfterText", {}, false, true, " AND (CLIENTTYPE = 123)"},
+                      TFirmPartCase{"NoTypeAlone", {}, false, false, "(CLIENTTYPE = 123)"}),
+    [](const ::testing::TestParamInfo<TFirmPartCase> &info) { return std::string(info.param.Name); });
 
 TEST_F(OtherPickersTest, FirmTypesFilterTheFirmsAndNoTypeShowsNone)
 {

@@ -15,6 +15,7 @@ protected:
 };
 
 struct VersionCase {
+    const char *Name; // the case's name in the test list
     const char *Version;
     bool Accepted;
 };
@@ -27,9 +28,13 @@ TEST_P(ConsoleVersion, ComparesAsText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConsoleVersion,
-                         ::testing::Values(VersionCase{"4.0.1.0", true}, VersionCase{"4.0.2", true},
-                                           VersionCase{"5", true}, VersionCase{"10.0.0.0", false},
-                                           VersionCase{"4.0.1", false}, VersionCase{"", false}));
+                         ::testing::Values(VersionCase{"Required", "4.0.1.0", true},
+                                           VersionCase{"HigherLastPart", "4.0.2", true},
+                                           VersionCase{"HigherFirstPart", "5", true},
+                                           VersionCase{"TenIsBelowFourAsText", "10.0.0.0", false},
+                                           VersionCase{"ShorterPrefix", "4.0.1", false},
+                                           VersionCase{"Empty", "", false}),
+                         [](const ::testing::TestParamInfo<VersionCase> &info) { return std::string(info.param.Name); });
 
 TEST_F(ConsoleHandshake, StoresRecordsAndSessionOfAnAcceptedExchange)
 {

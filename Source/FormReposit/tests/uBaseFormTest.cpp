@@ -244,6 +244,7 @@ TEST_F(BaseFormTest, OrderKeyHashesTheSqlAndNamesTheOwner)
 }
 
 struct OrderCase {
+    const char *Name; // the case's name in the test list
     const char *Stored;
     bool Accepted;
 };
@@ -278,10 +279,13 @@ TEST_P(StoredOrder, OnlyFieldsOfTheQueryEnterOrderBy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, StoredOrder,
-                         ::testing::Values(OrderCase{"NAME DESC", true}, OrderCase{"name, ID desc", true},
-                                           OrderCase{"MISSING", false},
-                                           OrderCase{"ID; DELETE FROM T_QEL_POS", false},
-                                           OrderCase{"(SELECT 1)", false}, OrderCase{"ID DESC DESC", false}));
+                         ::testing::Values(OrderCase{"FieldDescending", "NAME DESC", true},
+                                           OrderCase{"TwoFieldsLowerCase", "name, ID desc", true},
+                                           OrderCase{"UnknownField", "MISSING", false},
+                                           OrderCase{"SecondStatement", "ID; DELETE FROM T_QEL_POS", false},
+                                           OrderCase{"SubQuery", "(SELECT 1)", false},
+                                           OrderCase{"DirectionTwice", "ID DESC DESC", false}),
+                         [](const ::testing::TestParamInfo<OrderCase> &info) { return std::string(info.param.Name); });
 
 TEST_F(BaseFormTest, ChangedOrderIsStoredAtClosingAndRestoredNextTime)
 {

@@ -814,6 +814,7 @@ protected:
 };
 
 struct ServerMarkCase {
+    const char *Name; // the case's name in the test list
     int Rows;
     int ServerMarks;
 };
@@ -852,7 +853,9 @@ TEST_P(ServerMarkAll, FiftyRowsAreMarkedOnTheServerFewerOnTheClient)
 }
 
 INSTANTIATE_TEST_SUITE_P(Threshold, ServerMarkAll,
-                         ::testing::Values(ServerMarkCase{49, 0}, ServerMarkCase{50, 50}));
+                         ::testing::Values(ServerMarkCase{"Rows49StayOnTheClient", 49, 0},
+                                           ServerMarkCase{"Rows50GoToTheServer", 50, 50}),
+                         [](const ::testing::TestParamInfo<ServerMarkCase> &info) { return std::string(info.param.Name); });
 
 // A window whose mail records point at the loopback server.
 class TMailingWindow : public TTestReportWindow {

@@ -46,6 +46,7 @@ TEST_F(DlgBaseFormTest, CenterButtonsAroundTheGapOrKeepsThemWhenTooNarrow)
 }
 
 struct ModeCase {
+    const char *Name; // the case's name in the test list
     int PanelWidth;
     int Left;
     TAnchors Anchors;
@@ -68,6 +69,8 @@ TEST_P(SingleButtonMode, PlacesTheOkButton)
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, SingleButtonMode,
-                         ::testing::Values(ModeCase{306, 196, akTop | akRight}, ModeCase{240, 70, akTop}));
+                         ::testing::Values(ModeCase{"Width306KeepsTheRightAnchor", 306, 196, akTop | akRight},
+                                           ModeCase{"Width240AnchorsTheTopOnly", 240, 70, akTop}),
+                         [](const ::testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.Name); });
 
 } // namespace

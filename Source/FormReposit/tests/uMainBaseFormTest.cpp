@@ -97,6 +97,7 @@ TEST_F(MainBaseFormTest, NoHostWindowOrNoSessionRaisesBeforeAnyWindow)
 }
 
 struct NotifyCase {
+    const char *Name; // the case's name in the test list
     int Answer;
     const TResString *Text; // nullptr: no box
 };
@@ -127,9 +128,12 @@ TEST_P(NotifyTable, DestructionTellsTheHost)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, NotifyTable,
-                         ::testing::Values(NotifyCase{0, nullptr}, NotifyCase{1, &rstrErrorOfLoading},
-                                           NotifyCase{3, &rstr_stt_NotFound}, NotifyCase{2, &rstrUnknownError},
-                                           NotifyCase{-1, &rstrUnknownError}));
+                         ::testing::Values(NotifyCase{"Answer0NoBox", 0, nullptr},
+                                           NotifyCase{"Answer1ErrorOfLoading", 1, &rstrErrorOfLoading},
+                                           NotifyCase{"Answer3NotFoundInRussian", 3, &rstr_stt_NotFound},
+                                           NotifyCase{"Answer2UnknownError", 2, &rstrUnknownError},
+                                           NotifyCase{"AnswerMinus1UnknownError", -1, &rstrUnknownError}),
+                         [](const ::testing::TestParamInfo<NotifyCase> &info) { return std::string(info.param.Name); });
 
 TEST_F(MainBaseFormTest, DigitsAndFormats)
 {

@@ -5,6 +5,7 @@
 namespace {
 
 struct FilterCase {
+    const char *name; // the case's name in the test list
     const char *filter;
     const char *ids; // the IDs shown, comma-separated
 };
@@ -20,40 +21,42 @@ TEST_P(FilterGrammar, ShowsTheMatchingRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Expressions, FilterGrammar,
-                         ::testing::Values(FilterCase{"ID = 3", "3"},
-                                           FilterCase{"id > 2", "3,4,5"},
-                                           FilterCase{"ID >= 2 AND ID <= 3", "2,3"},
-                                           FilterCase{"ID < 2 OR ID > 4", "1,5"},
-                                           FilterCase{"ID <> 2", "1,3,4,5"},
-                                           FilterCase{"NOT (ID = 1)", "2,3,4,5"},
-                                           FilterCase{"ID = 1 OR ID = 2 AND RCHECK = '-'", "1,2"},
-                                           FilterCase{"(ID = 1 OR ID = 2) AND RCHECK = '-'", "2"},
-                                           FilterCase{"NAME = 'Alpha'", "1"},
-                                           FilterCase{"NAME = 'Al*'", "1"},
-                                           FilterCase{"NAME <> 'Alpha'", "2,3,4"},
-                                           FilterCase{"NAME = 'O''Brien'", ""},
-                                           FilterCase{"NAME IS NULL", "5"},
-                                           FilterCase{"name is not null", "1,2,3,4"},
-                                           FilterCase{"NAME = NULL", "5"},
-                                           FilterCase{"NULL <> NAME", "1,2,3,4"},
-                                           FilterCase{"NOT NAME IS NULL", "1,2,3,4"},
-                                           FilterCase{"DATEOF = NULL", "4"},
-                                           FilterCase{"RCHECK = '+'", "1,4"},
-                                           FilterCase{"RCHECK = 1", ""},
-                                           FilterCase{"FLAG = 1", "1,3"},
-                                           FilterCase{"FLAG = True", "1,3"},
-                                           FilterCase{"FLAG = FALSE", "2,4,5"},
-                                           FilterCase{"FLAG = 'true'", "1,3"},
-                                           FilterCase{"FLAG", "1,3"},
-                                           FilterCase{"[AMOUNT] > 7.5", "1,2"},
-                                           FilterCase{"\"amount\" = 5.25", "3"},
-                                           FilterCase{"AMOUNT > -1 AND AMOUNT < 6", "3,5"},
-                                           FilterCase{"DATEOF >= '01.01.2024'", "1,2,5"},
-                                           FilterCase{"DATEOF < '2024-01-01'", "3"},
-                                           FilterCase{"ID = '4'", "4"},
-                                           FilterCase{"  ", "1,2,3,4,5"}));
+                         ::testing::Values(FilterCase{"IdEquals", "ID = 3", "3"},
+                                           FilterCase{"IdGreater", "id > 2", "3,4,5"},
+                                           FilterCase{"IdBetweenWithAnd", "ID >= 2 AND ID <= 3", "2,3"},
+                                           FilterCase{"IdOutsideWithOr", "ID < 2 OR ID > 4", "1,5"},
+                                           FilterCase{"IdNotEqual", "ID <> 2", "1,3,4,5"},
+                                           FilterCase{"NotInBrackets", "NOT (ID = 1)", "2,3,4,5"},
+                                           FilterCase{"AndBindsBeforeOr", "ID = 1 OR ID = 2 AND RCHECK = '-'", "1,2"},
+                                           FilterCase{"BracketsBeforeAnd", "(ID = 1 OR ID = 2) AND RCHECK = '-'", "2"},
+                                           FilterCase{"NameEquals", "NAME = 'Alpha'", "1"},
+                                           FilterCase{"StarMatchesTheRest", "NAME = 'Al*'", "1"},
+                                           FilterCase{"NameNotEqual", "NAME <> 'Alpha'", "2,3,4"},
+                                           FilterCase{"DoubledQuoteInText", "NAME = 'O''Brien'", ""},
+                                           FilterCase{"NameIsNull", "NAME IS NULL", "5"},
+                                           FilterCase{"NameIsNotNullLowerCase", "name is not null", "1,2,3,4"},
+                                           FilterCase{"EqualsNullIsNull", "NAME = NULL", "5"},
+                                           FilterCase{"NullOnTheLeft", "NULL <> NAME", "1,2,3,4"},
+                                           FilterCase{"NotBeforeIsNull", "NOT NAME IS NULL", "1,2,3,4"},
+                                           FilterCase{"DateEqualsNull", "DATEOF = NULL", "4"},
+                                           FilterCase{"MarkEqualsPlus", "RCHECK = '+'", "1,4"},
+                                           FilterCase{"MarkAgainstNumber", "RCHECK = 1", ""},
+                                           FilterCase{"FlagEqualsOne", "FLAG = 1", "1,3"},
+                                           FilterCase{"FlagEqualsTrue", "FLAG = True", "1,3"},
+                                           FilterCase{"FlagEqualsFalse", "FLAG = FALSE", "2,4,5"},
+                                           FilterCase{"FlagEqualsTrueText", "FLAG = 'true'", "1,3"},
+                                           FilterCase{"FlagAlone", "FLAG", "1,3"},
+                                           FilterCase{"FieldInSquareBrackets", "[AMOUNT] > 7.5", "1,2"},
+                                           FilterCase{"FieldInDoubleQuotes", "\"amount\" = 5.25", "3"},
+                                           FilterCase{"NegativeNumber", "AMOUNT > -1 AND AMOUNT < 6", "3,5"},
+                                           FilterCase{"DateAsLocalText", "DATEOF >= '01.01.2024'", "1,2,5"},
+                                           FilterCase{"DateAsIsoText", "DATEOF < '2024-01-01'", "3"},
+                                           FilterCase{"NumberAsText", "ID = '4'", "4"},
+                                           FilterCase{"OnlySpaces", "  ", "1,2,3,4,5"}),
+                         [](const ::testing::TestParamInfo<FilterCase> &info) { return std::string(info.param.name); });
 
 struct BadFilterCase {
+    const char *name; // the case's name in the test list
     const char *filter;
     const char *message; // a part of the error text
 };
@@ -77,22 +80,23 @@ TEST_P(BadFilter, RaisesAClearErrorAndKeepsThePreviousFilter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Expressions, BadFilter,
-                         ::testing::Values(BadFilterCase{"ID =", "Unexpected end"},
-                                           BadFilterCase{"ID = 'x", "Unterminated quoted text at position 6"},
-                                           BadFilterCase{"(ID = 1", "Missing ')'"},
-                                           BadFilterCase{"ID = 1)", "Unexpected ) at position 7"},
-                                           BadFilterCase{"NOSUCH = 1", "Field 'NOSUCH' not found"},
-                                           BadFilterCase{"ID = 1 AND", "Unexpected end"},
-                                           BadFilterCase{"ID == 1", "Unexpected = at position 5"},
-                                           BadFilterCase{"'abc'", "A condition is expected"},
-                                           BadFilterCase{"DATEOF = 'soon'", "is not a valid date"},
-                                           BadFilterCase{"ID @ 1", "Unexpected character '@'"},
-                                           BadFilterCase{"AND ID = 1", "Unexpected AND"},
-                                           BadFilterCase{"[ID = 1", "Missing ']'"},
+                         ::testing::Values(BadFilterCase{"EndAfterOperator", "ID =", "Unexpected end"},
+                                           BadFilterCase{"UnterminatedQuote", "ID = 'x", "Unterminated quoted text at position 6"},
+                                           BadFilterCase{"MissingClosingBracket", "(ID = 1", "Missing ')'"},
+                                           BadFilterCase{"ExtraClosingBracket", "ID = 1)", "Unexpected ) at position 7"},
+                                           BadFilterCase{"UnknownField", "NOSUCH = 1", "Field 'NOSUCH' not found"},
+                                           BadFilterCase{"EndAfterAnd", "ID = 1 AND", "Unexpected end"},
+                                           BadFilterCase{"DoubleEquals", "ID == 1", "Unexpected = at position 5"},
+                                           BadFilterCase{"TextAlone", "'abc'", "A condition is expected"},
+                                           BadFilterCase{"TextThatIsNoDate", "DATEOF = 'soon'", "is not a valid date"},
+                                           BadFilterCase{"UnknownCharacter", "ID @ 1", "Unexpected character '@'"},
+                                           BadFilterCase{"LeadingAnd", "AND ID = 1", "Unexpected AND"},
+                                           BadFilterCase{"MissingSquareBracket", "[ID = 1", "Missing ']'"},
                                            // A condition holds no value to compare or test for NULL.
-                                           BadFilterCase{"NOT (ID = 1) IS NOT NULL", "A field or a value is expected at position 6"},
-                                           BadFilterCase{"(ID = 1) = 1", "A field or a value is expected at position 2"},
-                                           BadFilterCase{"ID = (NAME IS NULL)", "A field or a value is expected at position 7"}));
+                                           BadFilterCase{"IsNullOnACondition", "NOT (ID = 1) IS NOT NULL", "A field or a value is expected at position 6"},
+                                           BadFilterCase{"ConditionCompared", "(ID = 1) = 1", "A field or a value is expected at position 2"},
+                                           BadFilterCase{"ConditionAsValue", "ID = (NAME IS NULL)", "A field or a value is expected at position 7"}),
+                         [](const ::testing::TestParamInfo<BadFilterCase> &info) { return std::string(info.param.name); });
 
 TEST(Filter, DeepNestingIsRefusedAndLongChainsWork)
 {
