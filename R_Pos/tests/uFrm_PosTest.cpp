@@ -848,6 +848,31 @@ TEST_F(PosWindowTest, TheBelongingChoiceTakesOneRow)
     w->Free();
 }
 
+// The firm dialog's top panel shows the firm's name as stored, in either
+// language: the name is data, and an English user saw "?ООО ...".
+TEST_F(PosWindowTest, TheFirmDialogShowsTheFirmNameUntranslated)
+{
+    const QVariant group = m_session->Select(QStringLiteral("SELECT MIN(ID) FROM POS_GROUP WHERE ID_FIRM IS NOT NULL"), {})
+                               .Rows.value(0).value(0);
+    ForEachUserLanguage([&] {
+        auto *w = Make();
+        SwitchMode(w, true);
+        ASSERT_TRUE(w->V_POSGROUP->Locate(QStringLiteral("ID"), group));
+        const QString stored = w->V_POSGROUP->FieldByName(QStringLiteral("Firm_Name"))->AsString();
+        ASSERT_FALSE(stored.isEmpty());
+        QString shown;
+        m_dialog = [&shown](TCustomForm &form) {
+            shown = static_cast<TFormFirmEmitentEdit &>(form).PanelCaption->Caption();
+            return mrCancel;
+        };
+        w->acBankPropExecute(nullptr);
+        m_dialog = nullptr;
+        EXPECT_EQ(shown, stored);
+        w->Free();
+    });
+    m_session->Rollback();
+}
+
 // The window's own dialogs, the contract discount and the group's firm, as
 // their actions open them, in both languages.
 TEST_F(PosWindowTest, TheDialogsClipNothing)
