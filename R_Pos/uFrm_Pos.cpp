@@ -266,6 +266,8 @@ void TFrm_Pos::CreateItemLists()
     opParamPack->SetName(QStringLiteral("opParamPack"));
     opParamPack->SetPackageName(QStringLiteral("XXX.QEL_PARAM_PACK"));
 
+    // The objects page's tab names what it lists (the base leaves it blank).
+    TabSheet1->SetCaption(QStringLiteral("Точки обслуживания"));
     PageControlItems = new TPageControl(this, TabSheet1);
     PageControlItems->setObjectName(QStringLiteral("PageControlItems"));
     PageControlItems->SetAlign(alClient);

@@ -835,6 +835,19 @@ TEST_F(PosWindowTest, NothingIsClipped)
     });
 }
 
+// Both tabs of the window name their page in the user's language: the
+// objects page's tab was blank.
+TEST_F(PosWindowTest, TheMainTabsAreNamed)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        const bool russian = QLatin1String(CurrentCheckLanguage()) == QLatin1String("ru");
+        EXPECT_EQ(w->TabSheet1->Caption(), russian ? QStringLiteral("Точки обслуживания") : QStringLiteral("Points of service"));
+        EXPECT_FALSE(w->TabSheet2->Caption().isEmpty());
+        w->Free();
+    });
+}
+
 // The belonging choice is one row of three: its group is no higher than its
 // title, frame and that row (it had a radio group's default height, an empty
 // band across the list page).
