@@ -937,6 +937,14 @@ void TFrm_Pos::V_POSGROUPITEMCalcFields(TDataSet *dataSet)
     field->SetValue(DiscountTypeStr(dataSet->FieldByName(QStringLiteral("DISCOUNT_PERSENT"))->AsFloat(), type, FCurrencyMeasure));
 }
 
+// The firm strip shows the current group's firm (data) after a text already
+// in the user's language: translation leaves it alone ("?Firm: ...").
+void TFrm_Pos::SetCaptions()
+{
+    TDecoratedMainBaseForm_QEL::SetCaptions();
+    LeaveUntranslated(Pan_FirmInfo);
+}
+
 // The firm strip over the group list names the current group's firm.
 void TFrm_Pos::V_POSGROUPAfterScroll(TDataSet *dataSet)
 {

@@ -835,6 +835,23 @@ TEST_F(PosWindowTest, NothingIsClipped)
     });
 }
 
+// The firm strip over the group list reads "<Firm>: <firm>" in the user's
+// language, the firm's name as stored (an English user saw "?Firm: ...").
+TEST_F(PosWindowTest, TheFirmStripShowsTheFirmUntranslated)
+{
+    ForEachUserLanguage([&] {
+        // The first group has a firm; the strip is filled before the window
+        // is first shown and translated.
+        auto *w = Make();
+        SwitchMode(w, true);
+        const QString firm = w->V_POSGROUP->FieldByName(QStringLiteral("FULLFIRM_NAME"))->AsString();
+        ASSERT_FALSE(firm.isEmpty());
+        const bool russian = QLatin1String(CurrentCheckLanguage()) == QLatin1String("ru");
+        EXPECT_EQ(w->Pan_FirmInfo->Caption(), (russian ? QStringLiteral("Фирма: ") : QStringLiteral("Firm: ")) + firm);
+        w->Free();
+    });
+}
+
 // Both tabs of the window name their page in the user's language: the
 // objects page's tab was blank.
 TEST_F(PosWindowTest, TheMainTabsAreNamed)
