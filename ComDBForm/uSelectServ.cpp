@@ -27,6 +27,10 @@ void TSelectServ::CreateComponents()
         // The mark column as narrow as the window base makes it ("В отчет");
         // the query's text constant would make it as wide as a name.
         mark->SetDisplayWidth(7);
+        // The name and the unit share the window's width: a name column as
+        // wide as the hundred-character caption pushed the unit off screen.
+        ds->FieldByName(QStringLiteral("Caption"))->SetDisplayWidth(40);
+        ds->FieldByName(QStringLiteral("MEASUREMENT"))->SetDisplayWidth(10);
         // The columns in the order given: mark, "[№ Услуги] Название", unit.
         // The calculated caption comes last among the query's fields.
         ds->FieldByName(QStringLiteral("Caption"))->SetIndex(mark->Index() + 1);

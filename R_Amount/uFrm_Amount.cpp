@@ -209,6 +209,8 @@ void TFrm_Amount::CreateClientPage()
     ToolBarClients->setObjectName(QStringLiteral("ToolBarClients"));
     ToolBarClients->SetAlign(alBottom);
     ToolBarClients->SetShowCaptions(true);
+    // The objects page's tab names what it lists (the base leaves it blank).
+    TabSheet1->SetCaption(QStringLiteral("Клиенты"));
     auto *navigatorPanel = Make<TPanel>(this, TabSheet1, "pnlNavigator", QString());
     navigatorPanel->SetAlign(alBottom);
     auto *navigator = new TDBNavigator(this, navigatorPanel);

@@ -57,7 +57,8 @@ void TFormFirmEmitentEdit::FormShow(QObject *sender)
 void TFormFirmEmitentEdit::SetCaptions()
 {
     TDlgBaseForm::SetCaptions();
-    AddTranslatedComponent(PanelCaption);
+    // The panel shows the firm's name: data, never translated ("?ООО ...").
+    LeaveUntranslated(PanelCaption);
 }
 
 bool EditFirmAttributes(TOraSession *session, const QString &schema, TDataSet *query)

@@ -266,6 +266,8 @@ void TFrm_Pos::CreateItemLists()
     opParamPack->SetName(QStringLiteral("opParamPack"));
     opParamPack->SetPackageName(QStringLiteral("XXX.QEL_PARAM_PACK"));
 
+    // The objects page's tab names what it lists (the base leaves it blank).
+    TabSheet1->SetCaption(QStringLiteral("Точки обслуживания"));
     PageControlItems = new TPageControl(this, TabSheet1);
     PageControlItems->setObjectName(QStringLiteral("PageControlItems"));
     PageControlItems->SetAlign(alClient);
@@ -933,6 +935,14 @@ void TFrm_Pos::V_POSGROUPITEMCalcFields(TDataSet *dataSet)
     if (!field || type < 0 || type > 3)
         return;
     field->SetValue(DiscountTypeStr(dataSet->FieldByName(QStringLiteral("DISCOUNT_PERSENT"))->AsFloat(), type, FCurrencyMeasure));
+}
+
+// The firm strip shows the current group's firm (data) after a text already
+// in the user's language: translation leaves it alone ("?Firm: ...").
+void TFrm_Pos::SetCaptions()
+{
+    TDecoratedMainBaseForm_QEL::SetCaptions();
+    LeaveUntranslated(Pan_FirmInfo);
 }
 
 // The firm strip over the group list names the current group's firm.

@@ -193,6 +193,7 @@ public:
 protected:
     void CreateComponents() override;
     void FormCreate(QObject *sender) override;
+    void SetCaptions() override;
     void FormShow(QObject *sender) override;
     void FormDestroy(QObject *sender) override;
     void ActionList1Update(TAction *action, bool &handled) override;

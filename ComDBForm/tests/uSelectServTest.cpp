@@ -9,6 +9,8 @@
 #include "PickerTestSupport.h"
 
 #include "vcl/DBGrids.h"
+#include "vcl/testing/GridChecks.h"
+#include "vcl/testing/WindowChecks.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -161,3 +163,23 @@ TEST_F(SelectServTest, SingleModeDoubleClickPicksTheRow)
 }
 
 } // namespace
+
+// The shown window has every column in view at its opening size, in both
+// languages: the unit column sat half off the right edge behind a name
+// column as wide as a hundred-character name.
+TEST_F(SelectServTest, EveryColumnIsInViewAtTheOpeningSize)
+{
+    ForEachUserLanguage([&] {
+        int checked = 0;
+        TModalHookScope hook([&checked](TCustomForm &form) {
+            auto &picker = static_cast<TSelectServ &>(form);
+            for (const char *field : {"RCHECK", "Caption", "MEASUREMENT"})
+                ExpectColumnInView(picker.DBGrid1, QLatin1String(field));
+            ++checked;
+            return mrCancel;
+        });
+        TDBItemList list;
+        GetSRVList(m_session.get(), kSchema, &list);
+        EXPECT_EQ(checked, 1);
+    });
+}

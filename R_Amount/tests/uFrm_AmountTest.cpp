@@ -58,6 +58,17 @@ protected:
     }
 };
 
+// The objects page's tab names its page in the user's language (it was blank).
+TEST_F(AmountWindowTest, TheObjectsTabIsNamed)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        const bool russian = QLatin1String(CurrentCheckLanguage()) == QLatin1String("ru");
+        EXPECT_EQ(w->TabSheet1->Caption(), russian ? QStringLiteral("Клиенты") : QStringLiteral("Clients"));
+        w->Free();
+    });
+}
+
 TEST_F(AmountWindowTest, GetAccessListAnswersOnlyItsService)
 {
     struct Case {

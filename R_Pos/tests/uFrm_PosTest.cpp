@@ -835,6 +835,36 @@ TEST_F(PosWindowTest, NothingIsClipped)
     });
 }
 
+// The firm strip over the group list reads "<Firm>: <firm>" in the user's
+// language, the firm's name as stored (an English user saw "?Firm: ...").
+TEST_F(PosWindowTest, TheFirmStripShowsTheFirmUntranslated)
+{
+    ForEachUserLanguage([&] {
+        // The first group has a firm; the strip is filled before the window
+        // is first shown and translated.
+        auto *w = Make();
+        SwitchMode(w, true);
+        const QString firm = w->V_POSGROUP->FieldByName(QStringLiteral("FULLFIRM_NAME"))->AsString();
+        ASSERT_FALSE(firm.isEmpty());
+        const bool russian = QLatin1String(CurrentCheckLanguage()) == QLatin1String("ru");
+        EXPECT_EQ(w->Pan_FirmInfo->Caption(), (russian ? QStringLiteral("Фирма: ") : QStringLiteral("Firm: ")) + firm);
+        w->Free();
+    });
+}
+
+// Both tabs of the window name their page in the user's language: the
+// objects page's tab was blank.
+TEST_F(PosWindowTest, TheMainTabsAreNamed)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        const bool russian = QLatin1String(CurrentCheckLanguage()) == QLatin1String("ru");
+        EXPECT_EQ(w->TabSheet1->Caption(), russian ? QStringLiteral("Точки обслуживания") : QStringLiteral("Points of service"));
+        EXPECT_FALSE(w->TabSheet2->Caption().isEmpty());
+        w->Free();
+    });
+}
+
 // The belonging choice is one row of three: its group is no higher than its
 // title, frame and that row (it had a radio group's default height, an empty
 // band across the list page).
@@ -846,6 +876,31 @@ TEST_F(PosWindowTest, TheBelongingChoiceTakesOneRow)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(w->rgPOSBelonging->Buttons(i)->Top(), w->rgPOSBelonging->Buttons(0)->Top()) << i;
     w->Free();
+}
+
+// The firm dialog's top panel shows the firm's name as stored, in either
+// language: the name is data, and an English user saw "?ООО ...".
+TEST_F(PosWindowTest, TheFirmDialogShowsTheFirmNameUntranslated)
+{
+    const QVariant group = m_session->Select(QStringLiteral("SELECT MIN(ID) FROM POS_GROUP WHERE ID_FIRM IS NOT NULL"), {})
+                               .Rows.value(0).value(0);
+    ForEachUserLanguage([&] {
+        auto *w = Make();
+        SwitchMode(w, true);
+        ASSERT_TRUE(w->V_POSGROUP->Locate(QStringLiteral("ID"), group));
+        const QString stored = w->V_POSGROUP->FieldByName(QStringLiteral("Firm_Name"))->AsString();
+        ASSERT_FALSE(stored.isEmpty());
+        QString shown;
+        m_dialog = [&shown](TCustomForm &form) {
+            shown = static_cast<TFormFirmEmitentEdit &>(form).PanelCaption->Caption();
+            return mrCancel;
+        };
+        w->acBankPropExecute(nullptr);
+        m_dialog = nullptr;
+        EXPECT_EQ(shown, stored);
+        w->Free();
+    });
+    m_session->Rollback();
 }
 
 // The window's own dialogs, the contract discount and the group's firm, as

@@ -259,6 +259,12 @@ void TComBaseForm::AddTranslatedComponent(QObject *component)
         m_translateList->push_back(component);
 }
 
+void TComBaseForm::LeaveUntranslated(QObject *component)
+{
+    if (m_translateList)
+        std::erase(*m_translateList, component);
+}
+
 void TComBaseForm::TranslateComponent(QObject *component, int mode)
 {
     if (!AppTranslation() || !component)

@@ -45,6 +45,9 @@ public:
     // Registers a component for the first translation pass (nothing when
     // the window is not translated).
     void AddTranslatedComponent(QObject *component);
+    // Takes a component off the first translation pass again: it shows data
+    // (a name the window is given), which translation must never touch.
+    void LeaveUntranslated(QObject *component);
     // The translation pass walks in mode 5 instead of 1.
     void SetExtendedTranslation() { m_extendedTranslation = true; }
     // The window's translation pass; runs once.

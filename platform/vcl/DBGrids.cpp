@@ -385,6 +385,9 @@ TCustomDBGrid::TCustomDBGrid(QObject *owner, TWinControl *parent)
     // 16); Qt's own minimum, made for a title and a sort arrow, would draw
     // them wider than they report.
     view->horizontalHeader()->setMinimumSectionSize(kNarrowestColumn);
+    // Titles keep their weight when the current cell moves: a bold title
+    // is wider than the column sized for it and was cut at its edge.
+    view->horizontalHeader()->setHighlightSections(false);
     SetWidget(view);
     m_model = new GridColumnsModel(this);
     view->setModel(m_model);

@@ -282,6 +282,13 @@ void CheckTable(QTableView *table, QStringList &out)
             option.section = column;
             option.text = title;
             option.orientation = Qt::Horizontal;
+            // A header that highlights sections draws the current cell's
+            // title in bold: any title may be drawn so.
+            if (header->highlightSections()) {
+                QFont bold = header->font();
+                bold.setBold(true);
+                option.fontMetrics = QFontMetrics(bold);
+            }
             if (header->isSortIndicatorShown() && header->sortIndicatorSection() == column)
                 option.sortIndicator = QStyleOptionHeader::SortDown;
             const QSize needed = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
