@@ -531,8 +531,10 @@ void TDataSetPrivate::loadRecord(std::uint32_t slot, std::vector<QVariant> &reco
 
 void TDataSetPrivate::beatEvery(std::uint32_t slot)
 {
-    // Filling a large data set is long work: a beat every few thousand records.
-    if ((slot & 4095) == 4095)
+    // Filling a large data set is long work: a beat every thousand records (a
+    // record posted one by one, with its fields and events, may take a tenth
+    // of a millisecond on a loaded machine).
+    if ((slot & 1023) == 1023)
         LongWorkBeat();
 }
 

@@ -1,5 +1,7 @@
 #include "ora/OraValues.h"
 
+#include "rtl/LongWork.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -11,6 +13,9 @@
 #include <sqlite3.h>
 
 namespace {
+
+// Values converted between two beats of long work.
+constexpr qsizetype kBeatEveryValues = 4096;
 
 QString Prefixed(const QString &where, const QString &text)
 {
@@ -406,6 +411,9 @@ TOraRowSet FetchOraRows(sqlite3_stmt *stmt, const QString &where)
     }
     if (rc != SQLITE_DONE)
         throw EOraError(Prefixed(where, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)))));
+    // Converting a large result's columns is long work of its own, after the
+    // statement's last beat: it beats every few thousand values.
+    qsizetype converted = 0;
     for (int i = 0; i < n; ++i) {
         if (declared[i])
             continue;
@@ -413,7 +421,11 @@ TOraRowSet FetchOraRows(sqlite3_stmt *stmt, const QString &where)
         col.DataType = kinds[size_t(i)].Type(col.Name);
         // Whole numbers stay as they are read; texts likewise.
         if (col.DataType == TOraDataType::String || col.DataType == TOraDataType::Integer) continue;
-        for (QVariantList &row : rows.Rows) ConvertToType(row[i], col.DataType, dates[size_t(i)]);
+        for (QVariantList &row : rows.Rows) {
+            ConvertToType(row[i], col.DataType, dates[size_t(i)]);
+            if (++converted % kBeatEveryValues == 0)
+                LongWorkBeat();
+        }
     }
     return rows;
 }

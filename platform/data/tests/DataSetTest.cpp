@@ -2,6 +2,7 @@
 
 #include "data/DataSource.h"
 #include "rtl/FormatSettings.h"
+#include "rtl/LongWork.h"
 
 #include <gtest/gtest.h>
 
@@ -416,3 +417,20 @@ TEST(DataSet, SubclassSuppliesRowsThroughHooks)
 }
 
 } // namespace
+
+// Records posted one by one are long work too: a fill of a few thousand beats
+// several times, so that the windows repaint meanwhile.
+TEST(DataSet, AFillOfSomeThousandRecordsBeats)
+{
+    TClientDataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+    ds.FieldDefs().Add(QStringLiteral("NAME"), ftString, 20);
+    ds.CreateDataSet();
+    int beats = 0;
+    const TLongWorkBeat kept = SetLongWorkBeat([&] { ++beats; });
+    for (int i = 0; i < 3000; ++i)
+        ds.AppendRecord({i, QStringLiteral("card")});
+    SetLongWorkBeat(kept);
+    EXPECT_EQ(ds.RecordCount(), 3000);
+    EXPECT_GE(beats, 2);
+}

@@ -252,3 +252,30 @@ TEST(OraSession, AStopOfTheLongWorkEndsALongReadingStatement)
     AskLongWorkStop(false);
     SetLongWorkBeat(kept);
 }
+
+// The values of a computed column are typed once the statement has run: for a
+// large result that is long work after the statement's last beat, and it beats
+// too. The two statements run the same steps; only the dates are converted.
+TEST(OraSession, ConvertingALargeResultBeats)
+{
+    TestDatabase db;
+    auto s = db.Open();
+    constexpr int kRows = 50000;
+    const auto beatsOf = [&](const QString &value) {
+        int beats = 0;
+        const TLongWorkBeat kept = SetLongWorkBeat([&] { ++beats; });
+        const TOraRowSet rows = s->Select(QStringLiteral("WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N "
+                                                         "WHERE X < %1) SELECT '%2' AS V FROM N")
+                                              .arg(kRows)
+                                              .arg(value),
+                                          {});
+        SetLongWorkBeat(kept);
+        EXPECT_EQ(rows.Rows.size(), kRows);
+        return std::make_pair(beats, rows.Columns.at(0).DataType);
+    };
+    const auto [textBeats, textType] = beatsOf(QStringLiteral("2026-11-0x"));
+    const auto [dateBeats, dateType] = beatsOf(QStringLiteral("2026-11-01 10:00:00"));
+    EXPECT_EQ(textType, TOraDataType::String);
+    EXPECT_EQ(dateType, TOraDataType::DateTime);
+    EXPECT_GE(dateBeats - textBeats, kRows / 4096) << textBeats << " beats for the texts, " << dateBeats << " for the dates";
+}
