@@ -12,6 +12,7 @@
 #include "vcl/CheckLst.h"
 #include "vcl/Menus.h"
 #include "OvxComponents/ReportSettings.h"
+#include "outside/testing/ReportModeChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <QDir>
@@ -194,12 +195,7 @@ TEST_F(RegionalWindowTest, NothingIsClipped)
         ExpectNothingClipped(w);
         w->MainPageControl->SetActivePageIndex(1);
         // Every output mode the window allows shows its own settings rows.
-        for (int mode : {rmdPreview, rmdSave, rmdByEmail}) {
-            if (!w->ReportSettings1->ModeAllowed(mode))
-                continue;
-            w->ReportSettings1->SetMode(mode);
-            ExpectNothingClipped(w, QStringLiteral("mode%1").arg(mode));
-        }
+        ExpectNothingClippedInEveryMode(w, w->ReportSettings1);
         w->Free();
     });
 }

@@ -31,6 +31,7 @@
 #include "vcl/TestSupport.h"
 #include "OvxComponents/ReportSettings.h"
 #include "vcl/testing/GridChecks.h"
+#include "outside/testing/ReportModeChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <QImage>
@@ -494,12 +495,7 @@ TEST_F(AmountWindowTest, NothingIsClipped)
             ExpectNothingClipped(w);
         }
         // Every output mode the window allows shows its own settings rows.
-        for (int mode : {rmdPreview, rmdSave, rmdByEmail}) {
-            if (!w->ReportSettings1->ModeAllowed(mode))
-                continue;
-            w->ReportSettings1->SetMode(mode);
-            ExpectNothingClipped(w, QStringLiteral("mode%1").arg(mode));
-        }
+        ExpectNothingClippedInEveryMode(w, w->ReportSettings1);
         w->Free();
     });
 }
