@@ -10,6 +10,11 @@
 // every client).
 // The CPU column of both is the process's, the workbook writer's own thread
 // included: on a machine loaded by other work it is steadier than the time.
+// The server calls alone: GET_CLIENT_TRN opened once per client through the
+// stored procedure as the module opens it (closed, unprepared, parameters set,
+// prepared, opened, every value of every row read), against the same statement
+// run per client through the SQLite C API, each in a read transaction of its
+// own as the calls are. Counter "us_per_client": what a client costs.
 // Also the objects of a run in the client window (TFrm_Amount.GetObjectsDataSet
 // over every client, marked, the list filtered to them as the run loop does,
 // with the window's grid and memos bound to it). Goal: under 0.2 s.
@@ -34,6 +39,8 @@
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
 #include "ora/OraDataSet.h"
+#include "ora/OraParam.h"
+#include "ora/OraStoredProc.h"
 #include "vcl/Dialogs.h"
 
 #include <QDir>
@@ -175,6 +182,76 @@ void BM_ClientTurnoverInDetail(benchmark::State &state)
     }
 }
 
+void BM_ClientTrnCalls(benchmark::State &state)
+{
+    TBenchWorld &world = World();
+    TOraStoredProc proc;
+    proc.SetSession(world.server.Session.get());
+    proc.SetStoredProcName(QStringLiteral("QEL.QEL_REPORT_PACK.GET_CLIENT_TRN"));
+    const QDateTime from = PeriodStart();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        qint64 rows = 0;
+        double checksum = 0;
+        for (const TClient &client : world.clients) {
+            proc.Close();
+            proc.Unprepare();
+            proc.Prepare();
+            proc.ParamByName(QStringLiteral("P_ITEM_ID")).SetValue(double(client.Id));
+            proc.ParamByName(QStringLiteral("P_CAPTION")).SetValue(QString::fromUtf8(client.Caption));
+            proc.ParamByName(QStringLiteral("PID_CLIENT")).SetValue(double(client.Id));
+            proc.ParamByName(QStringLiteral("PWHO")).SetValue(double(client.Who));
+            proc.ParamByName(QStringLiteral("PDATEOFSTART")).SetValue(from);
+            proc.ParamByName(QStringLiteral("PDATEOFEND")).SetValue(kTo);
+            proc.ParamByName(QStringLiteral("P_SEPARATE_IBS_TRN")).SetValue(0);
+            proc.Open();
+            const int fields = proc.FieldCount();
+            for (; !proc.Eof(); proc.Next()) {
+                for (int f = 0; f < fields; ++f)
+                    checksum += proc.Fields().at(f)->IsNull() ? 0 : 1;
+                ++rows;
+            }
+        }
+        state.counters["rows"] = double(rows);
+        state.counters["values"] = checksum;
+        state.counters["us_per_client"] = double(timer.nsecsElapsed()) / 1e3 / world.clients.size();
+    }
+}
+
+void BM_ClientTrnDirectQueries(benchmark::State &state)
+{
+    TBenchWorld &world = World();
+    const QByteArray from = IsoText(PeriodStart()).toUtf8();
+    const QByteArray to = IsoText(kTo).toUtf8();
+    TDirectSqlite db(world.server.Db);
+    db.Prepare(kLinesSql);
+    sqlite3_stmt *stmt = db.Stmt();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        qint64 rows = 0;
+        double checksum = 0;
+        for (const TClient &client : world.clients) {
+            sqlite3_reset(stmt);
+            sqlite3_bind_text(stmt, 1, "руб", -1, SQLITE_STATIC);
+            sqlite3_bind_int64(stmt, 2, client.Id);
+            sqlite3_bind_int(stmt, 3, client.Who);
+            sqlite3_bind_text(stmt, 4, from.constData(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 5, to.constData(), -1, SQLITE_STATIC);
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                    checksum += sqlite3_column_type(stmt, c) == SQLITE_NULL ? 0 : 1;
+                ++rows;
+            }
+        }
+        sqlite3_reset(stmt);
+        state.counters["rows"] = double(rows);
+        state.counters["values"] = checksum;
+        state.counters["us_per_client"] = double(timer.nsecsElapsed()) / 1e3 / world.clients.size();
+    }
+}
+
 // A totals row: the label over A:I, the four sums in J, L, O and P, the other
 // cells framed blanks.
 void WriteTotals(lxw_worksheet *sheet, lxw_row_t row, const char *label, const double sums[4], const TTemplateFormats &f)
@@ -299,6 +376,8 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
 } // namespace
 
 // Argument: every n-th client (1: every client).
+BENCHMARK(BM_ClientTrnDirectQueries)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClientTrnCalls)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ObjectsOfARun)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DirectSqliteXlsxwriter)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
 BENCHMARK(BM_ClientTurnoverInDetail)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
