@@ -224,9 +224,17 @@ void TOraSession::ExecPlain(const char *sql, const QString &where)
     }
 }
 
+void TOraSession::ExecKept(const QString &sql, const QString &where)
+{
+    if (!m_db) throw EOraError(Prefixed(where, QStringLiteral("the session is not connected")));
+    StatementLease lease(*m_cache, m_db, sql, where);
+    if (sqlite3_step(lease.Get()) != SQLITE_DONE) throw EOraError(Prefixed(where, QString::fromUtf8(sqlite3_errmsg(m_db))));
+}
+
 void TOraSession::BeginIfNeeded()
 {
-    if (!m_inSetup && m_db && sqlite3_get_autocommit(m_db)) ExecPlain("BEGIN", QStringLiteral("TOraSession"));
+    static const QString begin = QStringLiteral("BEGIN");
+    if (!m_inSetup && m_db && sqlite3_get_autocommit(m_db)) ExecKept(begin, QStringLiteral("TOraSession"));
 }
 
 void TOraSession::StartTransaction()
@@ -374,25 +382,47 @@ int TOraSession::Execute(const QString &sql, const QVariantList &binds, const QS
     });
 }
 
+const TOraSession::TCallTexts &TOraSession::CallTexts(int depth)
+{
+    while (m_callTexts.size() < depth) {
+        const QString name = QStringLiteral("\"QEL$CALL%1\"").arg(m_callTexts.size() + 1);
+        m_callTexts.append({QStringLiteral("SAVEPOINT ") + name, QStringLiteral("RELEASE SAVEPOINT ") + name,
+                            QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1").arg(name).toUtf8()});
+    }
+    return m_callTexts.at(depth - 1);
+}
+
 void TOraSession::RunProcedure(const TProcDecl &decl, TOraCall &call, const QString &where)
 {
     if (!m_db) throw EOraError(Prefixed(where, QStringLiteral("the session is not connected")));
-    // Each call is atomic: a body that fails leaves nothing behind.
-    const QString savepoint = QStringLiteral("QEL$CALL%1").arg(++m_callDepth);
-    const QByteArray open = QStringLiteral("SAVEPOINT \"%1\"").arg(savepoint).toUtf8();
+    // Each call is atomic: a body that fails leaves nothing behind. The
+    // savepoint's statements are compiled once per session and depth: a report
+    // calls a procedure once per object, tens of thousands of times.
+    // A copy (shared texts): a call inside this one may add its depth's texts.
+    const TCallTexts texts = CallTexts(++m_callDepth);
     // A call that changes nothing does not leave a transaction open behind it
     // (an open one would hold the read snapshot and block other sessions' commits).
     const bool began = sqlite3_get_autocommit(m_db) != 0 && !m_inSetup;
     const int changesBefore = sqlite3_total_changes(m_db);
     auto endIdle = [&] {
-        if (began && sqlite3_total_changes(m_db) == changesBefore && !sqlite3_get_autocommit(m_db))
-            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        static const QString commit = QStringLiteral("COMMIT");
+        if (!began || sqlite3_total_changes(m_db) != changesBefore || sqlite3_get_autocommit(m_db)) return;
+        try {
+            ExecKept(commit, where);
+        } catch (const EOraError &) {
+            // As before: a commit of nothing that fails leaves the transaction to the caller.
+        }
     };
-    BeginIfNeeded();
-    ExecPlain(open.constData(), where);
+    try {
+        BeginIfNeeded();
+        ExecKept(texts.Open, where);
+    } catch (...) {
+        --m_callDepth;
+        throw;
+    }
     const auto undo = [&] {
         --m_callDepth;
-        UndoCall(savepoint);
+        sqlite3_exec(m_db, texts.Undo.constData(), nullptr, nullptr, nullptr);
         endIdle();
     };
     try {
@@ -409,12 +439,6 @@ void TOraSession::RunProcedure(const TProcDecl &decl, TOraCall &call, const QStr
         throw EOraError(Prefixed(where, QString::fromUtf8(e.what())));
     }
     --m_callDepth;
-    ExecPlain(QStringLiteral("RELEASE SAVEPOINT \"%1\"").arg(savepoint).toUtf8().constData(), where);
+    ExecKept(texts.Release, where);
     endIdle();
-}
-
-void TOraSession::UndoCall(const QString &savepoint)
-{
-    const QByteArray back = QStringLiteral("ROLLBACK TO SAVEPOINT \"%1\"; RELEASE SAVEPOINT \"%1\"").arg(savepoint).toUtf8();
-    sqlite3_exec(m_db, back.constData(), nullptr, nullptr, nullptr);
 }

@@ -118,9 +118,17 @@ private:
     sqlite3_stmt *PrepareTranslated(const QString &sql, const QString &where);
     void BeginIfNeeded();
     void ExecPlain(const char *sql, const QString &where);
+    // Runs a statement without rows through the statement cache.
+    void ExecKept(const QString &sql, const QString &where);
+    // The texts of a procedure call's savepoint at a nesting depth (1 = outermost).
+    struct TCallTexts {
+        QString Open;
+        QString Release;
+        QByteArray Undo;
+    };
+    const TCallTexts &CallTexts(int depth);
     void RunSessionSetup();
     void MapServerFile(const QString &where);
-    void UndoCall(const QString &savepoint);
     // Steps a statement through `step`. A stop of the long work asked while a
     // read-only statement runs ends it: ETerminated "user break" instead of its
     // error. A writing statement is never cut short (that would undo the open
@@ -143,6 +151,7 @@ private:
     QHash<QString, QString> m_translated; // system text -> SQLite text
     bool m_inSetup = false;
     int m_callDepth = 0;
+    QList<TCallTexts> m_callTexts;
     int m_stepDepth = 0;        // statements stepping now, one inside another's function
     bool m_readingNow = false;  // the innermost of them only reads
     bool m_stopped = false;     // one of them was ended by a stop of the long work

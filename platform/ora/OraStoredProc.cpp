@@ -181,6 +181,13 @@ void TOraStoredProc::Prepare()
     }
     TOraSession &session = RunSession("Prepare");
     const TProcDecl &decl = ResolveOraProc(m_procName, session.Schema(), Where("Prepare"));
+    Params().SetOwnerName(Name());
+    // A procedure prepared again (once per object of a report) mostly finds
+    // its parameters as it described them last time.
+    if (ParamsDescribe(decl)) {
+        SetPreparedFlag(true);
+        return;
+    }
     // The described parameters, in declaration order; values set before stay.
     TOraParams next;
     next.SetOwnerName(Name());
@@ -196,6 +203,25 @@ void TOraStoredProc::Prepare()
     for (const TProcParamDecl &pd : decl.Params) take(pd.Name, pd.DataType, pd.Direction, pd.ObjectTypeName);
     Params() = next;
     SetPreparedFlag(true);
+}
+
+bool TOraStoredProc::ParamsDescribe(const TProcDecl &decl) const
+{
+    const int offset = decl.IsFunction ? 1 : 0;
+    if (Params().Count() != decl.Params.size() + offset) return false;
+    const auto same = [](const TOraParam &p, const QString &name, TOraDataType type, TParamDirection dir,
+                         const QString &objectType) {
+        return p.Name() == name && p.DataType() == type && p.ParamType() == dir &&
+               (objectType.isEmpty() || p.ObjectTypeName() == objectType);
+    };
+    if (decl.IsFunction &&
+        !same(Params().Items(0), QStringLiteral("RESULT"), decl.ResultType, TParamDirection::Result, QString()))
+        return false;
+    for (int i = 0; i < decl.Params.size(); ++i) {
+        const TProcParamDecl &pd = decl.Params[i];
+        if (!same(Params().Items(i + offset), pd.Name, pd.DataType, pd.Direction, pd.ObjectTypeName)) return false;
+    }
+    return true;
 }
 
 void TOraStoredProc::ExecProc()

@@ -32,6 +32,9 @@ protected:
     TOraRowSetPtr FetchRows() override;
 
 private:
+    // True when the parameters are the procedure's, in its order, as Prepare describes them.
+    bool ParamsDescribe(const TProcDecl &decl) const;
+
     QString m_procName;
 };
 

@@ -59,20 +59,26 @@ const QString kClientLinesFrom = QStringLiteral(
     "  JOIN SERVICE S ON S.ID = L.ID_SERVICE "
     "  JOIN V_QEL_POS P ON P.ID = L.ID_POS ");
 
+// The client reports' lines show the currency measure: the statement reads the
+// setting itself, in the same read as its rows (a call per client would read it
+// with a statement of its own each time).
+const QString kCurrencyMeasure = QStringLiteral("CURRENCY_MEASURE");
+
 // GET_CLIENT_TRN: one row per servicing line of the client in the period, in
 // time order. TYPE_DISCOUNT is the unit of the line's discount ("%" for the
 // percent types 0 and 1, " " + the currency measure for the sum types).
 void GetClientTrn(TOraCall &call)
 {
     const TSqlCondition where = ClientLines(call);
-    QVariantList binds{Setting(call, QStringLiteral("CURRENCY_MEASURE"))};
+    QVariantList binds{kCurrencyMeasure};
     binds += where.Binds;
     call.SetCursor(QStringLiteral("DATASET"),
                    call.Query(QStringLiteral("SELECT L.DATEOF, L.CARD AS GRAPH_NUM, P.FULLNAME AS POS_FULLNAME, "
                                              "       L.ID_SERVICE, S.NAME AS SERVICE, L.AMOUNT, L.BASE_PRICE, "
                                              "       L.BEFORE_SUMPRICE, L.AFTER_PRICE, L.AFTER_SUMPRICE, L.DISCOUNT, "
                                              "       L.DISCOUNT_PERCENT, "
-                                             "       CASE WHEN L.DISCOUNT_TYPE IN (0, 1) THEN '%' ELSE ' ' || NVL(?, '') END "
+                                             "       CASE WHEN L.DISCOUNT_TYPE IN (0, 1) THEN '%' ELSE ' ' || "
+                                             "       NVL((SELECT VALUE FROM SRV_PARAM WHERE NAME = ?), '') END "
                                              "       AS TYPE_DISCOUNT, SV.TERMINAL, P.ADDRESS AS POS_ADDRESS "
                                              "%1 WHERE %2 ORDER BY L.DATEOF, L.ID")
                                   .arg(kClientLinesFrom, where.Sql),
@@ -339,14 +345,15 @@ void GetClientBonusTrn(TOraCall &call)
     TSqlCondition where = TheClient(call);
     where.And({QStringLiteral("L.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}});
     const bool bonus = call.In(QStringLiteral("PBONUS_INFO")).toInt() == 1;
-    QVariantList binds{Setting(call, QStringLiteral("CURRENCY_MEASURE"))};
+    QVariantList binds{kCurrencyMeasure};
     binds += where.Binds;
     call.SetCursor(
         QStringLiteral("DATASET"),
         call.Query(QStringLiteral("SELECT L.DATEOF, L.CARD AS GRAPH_NUM, P.FIELD_FOR_FIND AS POS_FIELD_FOR_FIND, "
                                   "       P.FULLNAME AS POS_FULLNAME, SV.TERMINAL, L.ID_SERVICE, S.NAME AS SERVICE, "
                                   "       L.AMOUNT, L.BASE_PRICE, L.BEFORE_SUMPRICE, L.DISCOUNT_PERCENT, "
-                                  "       CASE WHEN L.DISCOUNT_TYPE IN (0, 1) THEN '%' ELSE ' ' || NVL(?, '') END "
+                                  "       CASE WHEN L.DISCOUNT_TYPE IN (0, 1) THEN '%' ELSE ' ' || "
+                                  "       NVL((SELECT VALUE FROM SRV_PARAM WHERE NAME = ?), '') END "
                                   "       AS TYPE_DISCOUNT, L.AFTER_PRICE, L.AFTER_SUMPRICE, L.DISCOUNT, "
                                   "       %1 AS TERMINALBONUS, %2 AS CURRENTBONUS "
                                   "%3 WHERE %4 ORDER BY L.DATEOF, L.ID")

@@ -11,6 +11,7 @@
 #include "rtl/ServerRefusal.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <QTemporaryDir>
 
@@ -231,6 +232,51 @@ TEST_F(QelClientPacksTest, AClientWithOnlyReturnsHasTransactionsOnlyWhenCancelle
         ASSERT_EQ(count->Rows.size(), 1);
         EXPECT_EQ(count->Rows.first().at(Column(*count, "TRN_COUNT")).toInt(), c.Count);
     }
+}
+
+// The lines' discount unit is the currency measure as the setting holds it at
+// the call: a change on the calling session, one another session committed and
+// a removed setting all show in the very next call, in both client line cursors.
+TEST_F(QelClientPacksTest, TheLinesShowTheCurrencyMeasureTheSettingHoldsAtTheCall)
+{
+    const QVariantList client = m_session->Select(QStringLiteral(
+        "SELECT SV.CLIENT_ID, C.WHO FROM SERVICING_LINE L JOIN SERVICING SV ON SV.ID = L.ID_SERVICING "
+        "  JOIN CLIENT C ON C.ID = SV.CLIENT_ID JOIN SERVICE S ON S.ID = L.ID_SERVICE "
+        " WHERE L.DISCOUNT_TYPE IN (2, 3) AND S.SERVICE_TYPE <> 'good' AND L.DATEOF BETWEEN '2026-11-01' AND '2026-11-05 23:59:59' "
+        " ORDER BY L.ID LIMIT 1"), {}).Rows.value(0);
+    ASSERT_FALSE(client.isEmpty()) << "the demo data has sum discounts";
+    QVariantMap args = Period(client.at(0), client.at(1));
+    args.insert(QStringLiteral("P_SEPARATE_IBS_TRN"), 0);
+    args.insert(QStringLiteral("PBONUS_INFO"), 0);
+    // The units of the sum-discount lines of both cursors.
+    const auto units = [&] {
+        QSet<QString> seen;
+        for (const char *package : {"QEL_REPORT_PACK", "QEL_CLIENT_PACK"}) {
+            const TOraRowSetPtr rows = Cursor(QLatin1String(package), QStringLiteral("GET_CLIENT_TRN"), args);
+            for (const QVariantList &row : rows->Rows) {
+                const QString unit = row.at(Column(*rows, "TYPE_DISCOUNT")).toString();
+                if (unit != QLatin1String("%"))
+                    seen.insert(unit);
+            }
+        }
+        return QStringList(seen.begin(), seen.end());
+    };
+    EXPECT_EQ(units(), QStringList{QStringLiteral(" руб")});
+
+    m_session->Execute(QStringLiteral("UPDATE SRV_PARAM SET VALUE = 'EUR' WHERE NAME = 'CURRENCY_MEASURE'"), {});
+    EXPECT_EQ(units(), QStringList{QStringLiteral(" EUR")});
+    m_session->Rollback();
+    EXPECT_EQ(units(), QStringList{QStringLiteral(" руб")});
+
+    auto other = Open();
+    other->Execute(QStringLiteral("UPDATE SRV_PARAM SET VALUE = 'грн' WHERE NAME = 'CURRENCY_MEASURE'"), {});
+    other->Commit();
+    EXPECT_EQ(units(), QStringList{QStringLiteral(" грн")});
+    other->Execute(QStringLiteral("DELETE FROM SRV_PARAM WHERE NAME = 'CURRENCY_MEASURE'"), {});
+    other->Commit();
+    EXPECT_EQ(units(), QStringList{QStringLiteral(" ")});
+    other->Execute(QStringLiteral("INSERT INTO SRV_PARAM (NAME, VALUE) VALUES ('CURRENCY_MEASURE', 'руб')"), {});
+    other->Commit();
 }
 
 } // namespace

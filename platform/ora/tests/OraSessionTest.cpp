@@ -149,6 +149,42 @@ TEST(OraSession, ACallThatChangesNothingLeavesNoTransactionOpen)
     reader->Rollback();
 }
 
+// A call inside a call has a savepoint of its own: a nested call that fails
+// takes back its own work only, again and again on the same session, and the
+// outer call that fails takes back all of its work.
+TEST(OraSession, NestedCallsTakeBackOnlyTheirOwnWorkEveryTime)
+{
+    TestDatabase db;
+    auto s = db.Open();
+    auto &r = TOraProcRegistry::Instance();
+    r.Register({"TEST_PACK", "LOG_AROUND_FAILURE",
+                {{"PTEXT", TOraDataType::String, TParamDirection::In}},
+                [](TOraCall &c) {
+                    c.Exec("INSERT INTO LOG(TEXT) VALUES (?)", {c.In("PTEXT")});
+                    TOraCall inner(c.Session(), "TEST_PACK.LOG_AND_FAIL");
+                    inner.SetArg("PTEXT", "inner");
+                    EXPECT_THROW(c.Session().RunProcedure(*TOraProcRegistry::Instance().Find("TEST_PACK", "LOG_AND_FAIL"),
+                                                          inner, "Inner"),
+                                 EOraError);
+                    c.Exec("INSERT INTO LOG(TEXT) VALUES (?)", {c.In("PTEXT").toString() + " after"});
+                    if (c.In("PTEXT") == "fail") c.Fail("outer refused");
+                }});
+    const TProcDecl &around = *r.Find("TEST_PACK", "LOG_AROUND_FAILURE");
+    for (const char *text : {"one", "fail", "two", "three"}) {
+        TOraCall call(*s, "TEST");
+        call.SetArg("PTEXT", text);
+        if (QLatin1String(text) == QLatin1String("fail")) EXPECT_THROW(s->RunProcedure(around, call, "Test"), EOraError);
+        else s->RunProcedure(around, call, "Test");
+    }
+    QStringList texts;
+    for (const QVariantList &row : s->Select("SELECT TEXT FROM LOG ORDER BY ROWID", {}).Rows) texts << row.at(0).toString();
+    EXPECT_EQ(texts, QStringList({"one", "one after", "two", "two after", "three", "three after"}));
+    // The transaction the first change opened waits for the caller, with its savepoints gone.
+    EXPECT_TRUE(s->InTransaction());
+    s->Rollback();
+    EXPECT_EQ(Count(*s, "SELECT COUNT(*) FROM LOG"), 0);
+}
+
 // A fetched column takes its type from its declaration, or, when it has none
 // (a computed column or a plain TEXT one), from all of its values; the values
 // are then given in that type where they can be.

@@ -118,6 +118,49 @@ TEST_F(OraStoredProcTest, OpenKeepsTheCursorRowsOnlyInTheSet)
     EXPECT_FALSE(proc.ParamByName("DATASET").AsCursor());
 }
 
+// Prepared again (once per object of a report), a procedure keeps the values
+// set so far; parameters that no longer match the declaration are described
+// anew: a type changed by hand, a parameter added by hand, a declaration that
+// changed in between.
+TEST_F(OraStoredProcTest, PreparedAgainKeepsValuesAndFollowsTheDeclaration)
+{
+    auto &r = TOraProcRegistry::Instance();
+    const auto declare = [&r](QList<TProcParamDecl> params) {
+        params.append({"DATASET", TOraDataType::Cursor, TParamDirection::Out});
+        r.Register({"TEST_PACK", "PREPARED_AGAIN", params,
+                    [](TOraCall &c) { c.SetCursor("DATASET", c.Query("SELECT ? AS A", {c.In("PA")})); }});
+    };
+    declare({{"PA", TOraDataType::Float, TParamDirection::In}});
+    proc.SetStoredProcName("QEL.TEST_PACK.PREPARED_AGAIN");
+    const auto again = [this] {
+        proc.Close();
+        proc.Unprepare();
+        proc.Prepare();
+    };
+    proc.Prepare();
+    proc.ParamByName("PA").SetAsFloat(7);
+    again();
+    ASSERT_EQ(proc.ParamCount(), 2);
+    EXPECT_DOUBLE_EQ(proc.ParamByName("PA").AsFloat(), 7);
+    proc.Open();
+    EXPECT_DOUBLE_EQ(proc.FieldByName("A")->AsFloat(), 7);
+
+    proc.ParamByName("PA").SetDataType(TOraDataType::String);
+    again();
+    EXPECT_EQ(proc.ParamByName("PA").DataType(), TOraDataType::Float);
+
+    proc.Params().Add("EXTRA").SetAsInteger(1);
+    again();
+    EXPECT_EQ(proc.FindParam("EXTRA"), nullptr);
+
+    declare({{"PA", TOraDataType::Float, TParamDirection::In}, {"PB", TOraDataType::String, TParamDirection::In}});
+    again();
+    ASSERT_EQ(proc.ParamCount(), 3);
+    EXPECT_EQ(proc.Params().Items(1).Name(), QString("PB"));
+    EXPECT_DOUBLE_EQ(proc.ParamByName("PA").AsFloat(), 7);
+    EXPECT_TRUE(proc.ParamByName("PB").IsNull());
+}
+
 TEST_F(OraStoredProcTest, ErrorsNameTheProcedureAndUndoItsWork)
 {
     proc.SetSQL({"begin", "  QEL.TEST_PACK.LOG_AND_FAIL(:PTEXT);", "end;"});
