@@ -14,7 +14,8 @@
 // stored procedure as the module opens it (closed, unprepared, parameters set,
 // prepared, opened, every value of every row read), against the same statement
 // run per client through the SQLite C API, each in a read transaction of its
-// own as the calls are. Counter "us_per_client": what a client costs.
+// own as the calls are. Counter "us_per_client": what a client costs, the least
+// of the iterations (the machine is shared).
 // Also the objects of a run in the client window (TFrm_Amount.GetObjectsDataSet
 // over every client, marked, the list filtered to them as the run loop does,
 // with the window's grid and memos bound to it). Goal: under 0.2 s.
@@ -49,6 +50,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -189,6 +191,7 @@ void BM_ClientTrnCalls(benchmark::State &state)
     proc.SetSession(world.server.Session.get());
     proc.SetStoredProcName(QStringLiteral("QEL.QEL_REPORT_PACK.GET_CLIENT_TRN"));
     const QDateTime from = PeriodStart();
+    double best = 1e300;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -215,8 +218,9 @@ void BM_ClientTrnCalls(benchmark::State &state)
         }
         state.counters["rows"] = double(rows);
         state.counters["values"] = checksum;
-        state.counters["us_per_client"] = double(timer.nsecsElapsed()) / 1e3 / world.clients.size();
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e3 / world.clients.size());
     }
+    state.counters["us_per_client"] = best;
 }
 
 void BM_ClientTrnDirectQueries(benchmark::State &state)
@@ -227,6 +231,7 @@ void BM_ClientTrnDirectQueries(benchmark::State &state)
     TDirectSqlite db(world.server.Db);
     db.Prepare(kLinesSql);
     sqlite3_stmt *stmt = db.Stmt();
+    double best = 1e300;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -248,8 +253,9 @@ void BM_ClientTrnDirectQueries(benchmark::State &state)
         sqlite3_reset(stmt);
         state.counters["rows"] = double(rows);
         state.counters["values"] = checksum;
-        state.counters["us_per_client"] = double(timer.nsecsElapsed()) / 1e3 / world.clients.size();
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e3 / world.clients.size());
     }
+    state.counters["us_per_client"] = best;
 }
 
 // A totals row: the label over A:I, the four sums in J, L, O and P, the other
@@ -376,8 +382,8 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
 } // namespace
 
 // Argument: every n-th client (1: every client).
-BENCHMARK(BM_ClientTrnDirectQueries)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ClientTrnCalls)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClientTrnDirectQueries)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ClientTrnCalls)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ObjectsOfARun)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DirectSqliteXlsxwriter)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
 BENCHMARK(BM_ClientTurnoverInDetail)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);

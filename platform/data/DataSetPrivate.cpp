@@ -382,14 +382,13 @@ TField *TDataSetPrivate::findField(const QString &name) const
     return field;
 }
 
-void TDataSetPrivate::fieldAdded(TField *field)
+void TDataSetPrivate::fieldAdded(TField *field, const QString &folded)
 {
     fieldsBySpelling.clear();
     if (fieldsByName.isEmpty())
         return;
     // Aggregate fields are mapped after the others and win a shared name:
     // a name already mapped has the map built again.
-    const QString folded = field->FieldName().toCaseFolded();
     if (fieldsByName.contains(folded))
         fieldsByName.clear();
     else

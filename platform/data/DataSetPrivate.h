@@ -142,8 +142,9 @@ public:
         fieldsByName.clear();
         fieldsBySpelling.clear();
     }
-    // A data or calculated field was added: it joins the built name map.
-    void fieldAdded(TField *field);
+    // A data or calculated field was added: it joins the built name map under
+    // its case-folded name.
+    void fieldAdded(TField *field, const QString &folded);
     QList<TField *> fieldList(const QString &names, const char *method) const;
     QVariant readValue(const TField *field);
     // readValue(field).isNull() without building the value: a browsed

@@ -82,12 +82,16 @@ TField::TField(TDataSet *dataSet, const QString &fieldName, TFieldType type, int
     TDataSetPrivate *d = dataSet->d.get();
     if (dataSet->Active() && !d->creatingFields)
         dataSet->DatabaseError("AddField", QStringLiteral("Cannot add field '%1' to an open dataset").arg(fieldName));
-    if (d->findFolded(fieldName.trimmed().toCaseFolded()))
+    // The name is folded once: a query opened once per object of a report makes
+    // its fields again every time.
+    const QString trimmed = fieldName.trimmed();
+    const QString folded = trimmed.toCaseFolded();
+    if (d->findFolded(folded))
         dataSet->DatabaseError("AddField", QStringLiteral("Duplicate field name '%1'").arg(fieldName));
     // An aggregate field registers itself once it is one (TAggregateField).
     if (kind != fkAggregate) {
         d->fields.append(this);
-        d->fieldAdded(this);
+        d->fieldAdded(this, trimmed.size() == fieldName.size() ? folded : fieldName.toCaseFolded());
     } else {
         d->fieldNamesChanged();
     }

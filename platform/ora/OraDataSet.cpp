@@ -3,6 +3,8 @@
 #include "data/DataSource.h"
 #include "ora/OraStoredProc.h"
 
+#include <QVarLengthArray>
+
 #include <malloc.h>
 #include <sqlite3.h>
 
@@ -283,12 +285,13 @@ void TOraDataSet::InternalRefresh()
 
 void TOraDataSet::DefineFields(const TOraRowSet &rows)
 {
-    TFieldDefs &defs = FieldDefs();
-    defs.Clear();
+    struct TColumnDef {
+        TFieldType Type;
+        int Size;
+    };
+    QVarLengthArray<TColumnDef, 32> columns;
     for (int c = 0; c < rows.Columns.size(); ++c) {
         const TOraColumn &col = rows.Columns[c];
-        QString name = col.Name;
-        for (int k = 1; defs.IndexOf(name) >= 0; ++k) name = col.Name + u'_' + QString::number(k);
         TFieldType type = ftString;
         int size = 0;
         switch (col.DataType) {
@@ -313,7 +316,25 @@ void TOraDataSet::DefineFields(const TOraRowSet &rows)
             break;
         }
         }
-        defs.Add(name, type, size);
+        columns.append({type, size});
+    }
+    // A set opened again on the same columns (a procedure called once per
+    // object of a report) keeps its definitions. Definitions hold unique names,
+    // so the same names in the same order are unique columns too.
+    TFieldDefs &defs = FieldDefs();
+    bool same = defs.Count() == rows.Columns.size();
+    for (int c = 0; same && c < defs.Count(); ++c) {
+        const TFieldDef &def = defs[c];
+        same = def.Name() == rows.Columns[c].Name && def.DataType() == columns[c].Type && def.Size() == columns[c].Size &&
+               !def.Required() && def.Precision() == 0;
+    }
+    if (same) return;
+    defs.Clear();
+    for (int c = 0; c < rows.Columns.size(); ++c) {
+        const QString &column = rows.Columns[c].Name;
+        QString name = column;
+        for (int k = 1; defs.IndexOf(name) >= 0; ++k) name = column + u'_' + QString::number(k);
+        defs.Add(name, columns[c].Type, columns[c].Size);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <cstdio>
 #include <utility>
 
 namespace ServerPkg {
@@ -12,6 +13,20 @@ QVariant Setting(TOraCall &call, const QString &name)
 }
 
 namespace {
+
+// "YYYY-MM-DD HH:MM:SS", as the tables hold moments. Formatted by hand: a
+// report calls its procedure once per object, with two bounds each time.
+QString TableText(const QDateTime &moment)
+{
+    const QDate date = moment.date();
+    const QTime time = moment.time();
+    if (date.year() < 1 || date.year() > 9999)
+        return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    char text[24];
+    const int size = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(), date.day(),
+                                   time.hour(), time.minute(), time.second());
+    return QString::fromLatin1(text, size);
+}
 
 QVariant DateBound(TOraCall &call, const QString &name)
 {
@@ -25,7 +40,7 @@ QVariant DateBound(TOraCall &call, const QString &name)
         moment = QDateTime::fromString(value.toString().trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!moment.isValid())
         call.Fail(QStringLiteral("%1: %2 \"%3\" is not a date").arg(call.ProcName(), name, value.toString()));
-    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return TableText(moment);
 }
 
 } // namespace

@@ -198,6 +198,22 @@ TEST_F(PosReportPacksTest, EveryPairOfPeriodNamesIsOnePeriodAndMidnightCoversIts
                   QStringLiteral("2026-11-03 00:00:00..2026-11-04 23:59:59"))
             << start.toStdString();
     }
+    // Bounds with a time keep it to the second, whatever form they come in.
+    struct TCase {
+        QVariant Start;
+        QVariant End;
+        const char *Expected;
+    };
+    const TCase cases[] = {
+        {QDateTime(QDate(2026, 11, 3), QTime(7, 5, 9, 250)), QStringLiteral("2026-11-04T18:30:00"),
+         "2026-11-03 07:05:09..2026-11-04 18:30:00"},
+        {QStringLiteral("2026-01-02 03:04:05"), QDateTime(QDate(999, 12, 31), QTime(23, 0)),
+         "2026-01-02 03:04:05..0999-12-31 23:00:00"}};
+    for (const TCase &c : cases) {
+        auto call = Call(QStringLiteral("TEST_PERIOD_PACK"), QStringLiteral("PERIOD_OF_PDATEOFSTART"),
+                         {{QStringLiteral("PDATEOFSTART"), c.Start}, {QStringLiteral("PDATEOFEND"), c.End}});
+        EXPECT_EQ(call->OutValue(QStringLiteral("P_OUT")).toString(), QLatin1String(c.Expected));
+    }
 }
 
 TEST_F(PosReportPacksTest, EditsChangeWhatTheViewsShow)
