@@ -306,15 +306,16 @@ void TDataSetPrivate::createFields()
 void TDataSetPrivate::destroyDefaultFields()
 {
     QList<TField *> defaults;
+    defaults.reserve(fields.size());
     for (TField *field : std::as_const(fields)) {
         field->m_column = -1;
         if (!field->m_persistent)
             defaults.append(field);
     }
-    for (TField *field : defaults) {
-        fields.removeOne(field);
+    // Out of the list first: each field then finds itself gone from it at once.
+    fields.removeIf([](const TField *field) { return !field->m_persistent; });
+    for (TField *field : defaults)
         delete field;
-    }
     columnFields.clear();
     defColumns.clear();
 }
@@ -358,13 +359,26 @@ void TDataSetPrivate::bindStore()
     curPos = -1;
 }
 
+QString TDataSetPrivate::foldedName(const QString &name)
+{
+    QString folded(name.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(folded.data());
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return name.toCaseFolded();
+        *out++ = u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+    }
+    return folded;
+}
+
 TField *TDataSetPrivate::findFolded(const QString &folded) const
 {
     if (fieldsByName.isEmpty()) {
         for (TField *field : fields)
-            fieldsByName.insert(field->FieldName().toCaseFolded(), field);
+            fieldsByName.insert(foldedName(field->FieldName()), field);
         for (TAggregateField *field : aggFields)
-            fieldsByName.insert(field->FieldName().toCaseFolded(), field);
+            fieldsByName.insert(foldedName(field->FieldName()), field);
     }
     return fieldsByName.value(folded, nullptr);
 }
@@ -374,7 +388,7 @@ TField *TDataSetPrivate::findField(const QString &name) const
     const auto known = fieldsBySpelling.constFind(name);
     if (known != fieldsBySpelling.constEnd())
         return *known;
-    TField *field = findFolded(name.trimmed().toCaseFolded());
+    TField *field = findFolded(foldedName(name.trimmed()));
     // Spellings come from program text: a bound keeps a caller that builds
     // names at run time from growing the map without end.
     if (fieldsBySpelling.size() < 1024)

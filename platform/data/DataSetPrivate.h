@@ -142,6 +142,10 @@ public:
         fieldsByName.clear();
         fieldsBySpelling.clear();
     }
+    // A field name as the name maps hold it: case-folded. Names are mostly
+    // plain ASCII, folded here without Qt's per-character tables (a query
+    // opened once per object of a report makes its fields every time).
+    static QString foldedName(const QString &name);
     // A data or calculated field was added: it joins the built name map under
     // its case-folded name.
     void fieldAdded(TField *field, const QString &folded);

@@ -85,13 +85,13 @@ TField::TField(TDataSet *dataSet, const QString &fieldName, TFieldType type, int
     // The name is folded once: a query opened once per object of a report makes
     // its fields again every time.
     const QString trimmed = fieldName.trimmed();
-    const QString folded = trimmed.toCaseFolded();
+    const QString folded = TDataSetPrivate::foldedName(trimmed);
     if (d->findFolded(folded))
         dataSet->DatabaseError("AddField", QStringLiteral("Duplicate field name '%1'").arg(fieldName));
     // An aggregate field registers itself once it is one (TAggregateField).
     if (kind != fkAggregate) {
         d->fields.append(this);
-        d->fieldAdded(this, trimmed.size() == fieldName.size() ? folded : fieldName.toCaseFolded());
+        d->fieldAdded(this, trimmed.size() == fieldName.size() ? folded : TDataSetPrivate::foldedName(fieldName));
     } else {
         d->fieldNamesChanged();
     }

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 
-#include <cstdio>
 #include <utility>
 
 namespace ServerPkg {
@@ -22,10 +21,22 @@ QString TableText(const QDateTime &moment)
     const QTime time = moment.time();
     if (date.year() < 1 || date.year() > 9999)
         return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    char text[24];
-    const int size = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(), date.day(),
-                                   time.hour(), time.minute(), time.second());
-    return QString::fromLatin1(text, size);
+    QString text(19, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    const auto put = [&out](int value, int digits, char16_t after) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            out[i] = char16_t(u'0' + value % 10);
+        out += digits;
+        if (after)
+            *out++ = after;
+    };
+    put(date.year(), 4, u'-');
+    put(date.month(), 2, u'-');
+    put(date.day(), 2, u' ');
+    put(time.hour(), 2, u':');
+    put(time.minute(), 2, u':');
+    put(time.second(), 2, 0);
+    return text;
 }
 
 QVariant DateBound(TOraCall &call, const QString &name)

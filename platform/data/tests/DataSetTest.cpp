@@ -62,6 +62,30 @@ TEST(DataSet, FieldLookupFollowsFieldsThatComeAndGo)
         EXPECT_EQ(ds.FindField(name), nullptr) << name.toStdString();
 }
 
+// Names match without case in every alphabet, names of plain letters and
+// others alike, and a second name that differs only in case is refused; the
+// fields made again on each opening answer to the same names.
+TEST(DataSet, FieldNamesMatchWithoutCaseInEveryAlphabet)
+{
+    TClientDataSet ds;
+    ds.SetName(QStringLiteral("DS"));
+    const QStringList names = {QStringLiteral("Sum_1"), QStringLiteral("Сумма"), QStringLiteral("Œuvre"),
+                               QStringLiteral("ÄPFEL")};
+    for (const QString &name : names)
+        ds.FieldDefs().Add(name, ftString, 10);
+    for (int round = 0; round < 2; ++round) {
+        ds.CreateDataSet();
+        for (int i = 0; i < names.size(); ++i) {
+            for (const QString &spelling : {names[i], names[i].toUpper(), names[i].toLower(), u' ' + names[i]})
+                EXPECT_EQ(ds.FindField(spelling), ds.Fields().at(i)) << spelling.toStdString();
+        }
+        EXPECT_EQ(ds.FindField(QStringLiteral("Сумм")), nullptr);
+        EXPECT_THROW(TField(&ds, QStringLiteral("сУММА"), ftString, 10, fkCalculated), EDatabaseError);
+        EXPECT_THROW(TField(&ds, QStringLiteral("sum_1"), ftString, 10, fkCalculated), EDatabaseError);
+        ds.Close();
+    }
+}
+
 TEST(DataSet, FieldsByNameTypesAndTexts)
 {
     auto ds = MakeSample();
