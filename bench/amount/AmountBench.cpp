@@ -184,6 +184,37 @@ void BM_ClientTurnoverInDetail(benchmark::State &state)
     }
 }
 
+// kLinesSql reset and bound for one client of the period from..to.
+void BindClientLines(sqlite3_stmt *stmt, const TClient &client, const QByteArray &from, const QByteArray &to)
+{
+    sqlite3_reset(stmt);
+    sqlite3_bind_text(stmt, 1, "руб", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(stmt, 2, client.Id);
+    sqlite3_bind_int(stmt, 3, client.Who);
+    sqlite3_bind_text(stmt, 4, from.constData(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 5, to.constData(), -1, SQLITE_STATIC);
+}
+
+// Runs `each` over every client in each iteration (it counts the rows and the
+// non-null values it read); sets those counts and the least time a client took.
+template <class TEach>
+void PerClient(benchmark::State &state, const QList<TClient> &clients, TEach each)
+{
+    double best = 1e300;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        qint64 rows = 0;
+        double values = 0;
+        for (const TClient &client : clients)
+            each(client, rows, values);
+        state.counters["rows"] = double(rows);
+        state.counters["values"] = values;
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e3 / clients.size());
+    }
+    state.counters["us_per_client"] = best;
+}
+
 void BM_ClientTrnCalls(benchmark::State &state)
 {
     TBenchWorld &world = World();
@@ -191,36 +222,25 @@ void BM_ClientTrnCalls(benchmark::State &state)
     proc.SetSession(world.server.Session.get());
     proc.SetStoredProcName(QStringLiteral("QEL.QEL_REPORT_PACK.GET_CLIENT_TRN"));
     const QDateTime from = PeriodStart();
-    double best = 1e300;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        qint64 rows = 0;
-        double checksum = 0;
-        for (const TClient &client : world.clients) {
-            proc.Close();
-            proc.Unprepare();
-            proc.Prepare();
-            proc.ParamByName(QStringLiteral("P_ITEM_ID")).SetValue(double(client.Id));
-            proc.ParamByName(QStringLiteral("P_CAPTION")).SetValue(QString::fromUtf8(client.Caption));
-            proc.ParamByName(QStringLiteral("PID_CLIENT")).SetValue(double(client.Id));
-            proc.ParamByName(QStringLiteral("PWHO")).SetValue(double(client.Who));
-            proc.ParamByName(QStringLiteral("PDATEOFSTART")).SetValue(from);
-            proc.ParamByName(QStringLiteral("PDATEOFEND")).SetValue(kTo);
-            proc.ParamByName(QStringLiteral("P_SEPARATE_IBS_TRN")).SetValue(0);
-            proc.Open();
-            const int fields = proc.FieldCount();
-            for (; !proc.Eof(); proc.Next()) {
-                for (int f = 0; f < fields; ++f)
-                    checksum += proc.Fields().at(f)->IsNull() ? 0 : 1;
-                ++rows;
-            }
+    PerClient(state, world.clients, [&](const TClient &client, qint64 &rows, double &values) {
+        proc.Close();
+        proc.Unprepare();
+        proc.Prepare();
+        proc.ParamByName(QStringLiteral("P_ITEM_ID")).SetValue(double(client.Id));
+        proc.ParamByName(QStringLiteral("P_CAPTION")).SetValue(QString::fromUtf8(client.Caption));
+        proc.ParamByName(QStringLiteral("PID_CLIENT")).SetValue(double(client.Id));
+        proc.ParamByName(QStringLiteral("PWHO")).SetValue(double(client.Who));
+        proc.ParamByName(QStringLiteral("PDATEOFSTART")).SetValue(from);
+        proc.ParamByName(QStringLiteral("PDATEOFEND")).SetValue(kTo);
+        proc.ParamByName(QStringLiteral("P_SEPARATE_IBS_TRN")).SetValue(0);
+        proc.Open();
+        const int fields = proc.FieldCount();
+        for (; !proc.Eof(); proc.Next()) {
+            for (int f = 0; f < fields; ++f)
+                values += proc.Fields().at(f)->IsNull() ? 0 : 1;
+            ++rows;
         }
-        state.counters["rows"] = double(rows);
-        state.counters["values"] = checksum;
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e3 / world.clients.size());
-    }
-    state.counters["us_per_client"] = best;
+    });
 }
 
 void BM_ClientTrnDirectQueries(benchmark::State &state)
@@ -231,31 +251,15 @@ void BM_ClientTrnDirectQueries(benchmark::State &state)
     TDirectSqlite db(world.server.Db);
     db.Prepare(kLinesSql);
     sqlite3_stmt *stmt = db.Stmt();
-    double best = 1e300;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        qint64 rows = 0;
-        double checksum = 0;
-        for (const TClient &client : world.clients) {
-            sqlite3_reset(stmt);
-            sqlite3_bind_text(stmt, 1, "руб", -1, SQLITE_STATIC);
-            sqlite3_bind_int64(stmt, 2, client.Id);
-            sqlite3_bind_int(stmt, 3, client.Who);
-            sqlite3_bind_text(stmt, 4, from.constData(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(stmt, 5, to.constData(), -1, SQLITE_STATIC);
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                    checksum += sqlite3_column_type(stmt, c) == SQLITE_NULL ? 0 : 1;
-                ++rows;
-            }
+    PerClient(state, world.clients, [&](const TClient &client, qint64 &rows, double &values) {
+        BindClientLines(stmt, client, from, to);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                values += sqlite3_column_type(stmt, c) == SQLITE_NULL ? 0 : 1;
+            ++rows;
         }
-        sqlite3_reset(stmt);
-        state.counters["rows"] = double(rows);
-        state.counters["values"] = checksum;
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e3 / world.clients.size());
-    }
-    state.counters["us_per_client"] = best;
+    });
+    sqlite3_reset(stmt);
 }
 
 // A totals row: the label over A:I, the four sums in J, L, O and P, the other
@@ -321,12 +325,7 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
         for (const TClient &client : world.clients) {
             if (client.Id % step != 0)
                 continue;
-            sqlite3_reset(stmt);
-            sqlite3_bind_text(stmt, 1, "руб", -1, SQLITE_STATIC);
-            sqlite3_bind_int64(stmt, 2, client.Id);
-            sqlite3_bind_int(stmt, 3, client.Who);
-            sqlite3_bind_text(stmt, 4, from.constData(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(stmt, 5, to.constData(), -1, SQLITE_STATIC);
+            BindClientLines(stmt, client, from, to);
             double sums[4] = {0, 0, 0, 0};
             bool any = false;
             while (sqlite3_step(stmt) == SQLITE_ROW) {
