@@ -311,7 +311,7 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
 
 // Arguments: days of the period.
 // Every line under its point of service, card and day takes about four sheet
-// rows, so a period of 14 days (about 210,000 lines) stays within a sheet's
+// rows, so a period of 14 days (about 165,000 lines) stays within a sheet's
 // 1,048,576 rows; the whole demo period would not.
 BENCHMARK(BM_DirectSqliteXlsxwriter)->Arg(14)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CardTransactions)->Arg(7)->Arg(14)->Unit(benchmark::kMillisecond)->Iterations(1);
