@@ -13,6 +13,7 @@
 #include "xls/CellAddress.h"
 #include "xls/Worksheet.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <cmath>
@@ -67,6 +68,19 @@ struct TServiceTotals {
     double AfterPrice = 0;
     double Discount = 0;
     double AfterSum = 0;
+
+    void Add(const TServiceTotals &other)
+    {
+        Lines += other.Lines;
+        BasePrices += other.BasePrices;
+        AfterPrices += other.AfterPrices;
+        Amount += other.Amount;
+        BasePrice += other.BasePrice;
+        BeforeSum += other.BeforeSum;
+        AfterPrice += other.AfterPrice;
+        Discount += other.Discount;
+        AfterSum += other.AfterSum;
+    }
 };
 
 } // namespace
@@ -275,7 +289,10 @@ void TEXLQelRep_TrnDetails::BuildServiceSummary()
     FOverflowCount = 0;
     for (auto &row : FServiceSummary)
         row.fill(QVariant());
-    std::map<TServiceKey, TServiceTotals> services;
+    // Lines are summed per (name, ID) text pair in a hash; the pairs are put
+    // in the table's order once at the end (ordering compares IDs as numbers,
+    // too dear to do for every line).
+    QHash<std::pair<QString, QString>, TServiceTotals> byText;
     const TBookmark mark = DS->GetBookmark();
     const auto field = [this](const char *name) { return DS->FieldByName(QLatin1String(name)); };
     TField *const idField = field("ID_SERVICE");
@@ -290,7 +307,7 @@ void TEXLQelRep_TrnDetails::BuildServiceSummary()
         const QString id = idField->AsString();
         if (id.isEmpty())
             continue;
-        TServiceTotals &t = services[{nameField->AsString(), id}];
+        TServiceTotals &t = byText[{nameField->AsString(), id}];
         ++t.Lines;
         t.Amount += amount->AsFloat();
         t.BeforeSum += beforeSum->AsFloat();
@@ -306,6 +323,9 @@ void TEXLQelRep_TrnDetails::BuildServiceSummary()
         }
     }
     DS->GotoBookmark(mark);
+    std::map<TServiceKey, TServiceTotals> services;
+    for (auto it = byText.cbegin(); it != byText.cend(); ++it)
+        services[TServiceKey{it.key().first, it.key().second}].Add(it.value());
     int next = kFirstTableRow;
     auto &overflow = FServiceSummary[size_t(kOverflowRow - kFirstTableRow)];
     for (const auto &[key, t] : services) {

@@ -95,6 +95,14 @@ struct TBenchWorld {
     TFrm_Amount *mainWindow = nullptr;
 };
 
+// The parameters the reports read: the template folder of the build.
+TMyParams &ServeBenchParams()
+{
+    TMyParams &params = ServeParamsOnly();
+    params.AddParam(ptString, QStringLiteral("COM_SETTINGS&RepTmpltFldr"))->SetAsString(QStringLiteral(QEL_BENCH_TEMPLATES));
+    return params;
+}
+
 TBenchWorld &World()
 {
     static std::unique_ptr<TBenchWorld> world;
@@ -102,9 +110,7 @@ TBenchWorld &World()
         return *world;
     StartApplication("bench_amount");
     world = std::make_unique<TBenchWorld>();
-    ServeParamsOnly()
-        .AddParam(ptString, QStringLiteral("COM_SETTINGS&RepTmpltFldr"))
-        ->SetAsString(QStringLiteral(QEL_BENCH_TEMPLATES));
+    ServeBenchParams();
     world->window.Params.ParamByName(QStringLiteral("SUMAmount"))->SetAsBoolean(true);
 
     const TOraRowSet rows = world->server.Session->Select(
@@ -130,7 +136,8 @@ TFrm_Amount &ClientWindow(TBenchWorld &world)
     QFile::link(QStringLiteral(QEL_BENCH_HOST_DIR "/Dastrel.so"), world.server.Dir.filePath(QStringLiteral("Dastrel.so")));
     world.sink.SetDefaultAnswer(IDOK);
     world.sinkScope = std::make_unique<TMessageSinkScope>(&world.sink);
-    AddServerConstants(ServeParamsOnly());
+    // The reports measured after the window still find their templates.
+    AddServerConstants(ServeBenchParams());
     SetRcheckServiceGUID(QLatin1String(kAmountServiceId));
     world.host = std::make_unique<TFakeConsoleHost>(world.server.Session.get(), "QEL");
     world.mainWindow = Create<TFrm_Amount>(QStringLiteral("11"), nullptr, kAmountServiceId, "ICON1");

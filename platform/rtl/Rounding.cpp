@@ -39,6 +39,16 @@ double RoundSignificant(double value, int digits)
     // (the common case of codes and counts, saved cell by cell).
     if (digits >= 1 && digits <= 15 && std::trunc(value) == value && std::fabs(value) < kPowersOfTen[digits])
         return value;
+    // Nor is a value that is the nearest double to a decimal of two or three
+    // places within the digit limit (money and quantities): k / 10^p is
+    // correctly rounded, so equality means the text round trip gives it back.
+    if (digits >= 4 && digits <= 15) {
+        for (int places = 2; places <= 3; ++places) {
+            const double scaled = std::nearbyint(value * kPowersOfTen[places]);
+            if (std::fabs(scaled) < kPowersOfTen[digits] && scaled / kPowersOfTen[places] == value)
+                return value;
+        }
+    }
     return ThroughDecimalText(value, std::chars_format::general, digits < 1 ? 1 : digits);
 }
 

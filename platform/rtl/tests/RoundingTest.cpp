@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 TEST(RoundingTest, SumsComeBackToTheirScale)
 {
@@ -29,6 +31,37 @@ TEST(RoundingTest, ShownValuesKeepTwelveSignificantDigits)
     EXPECT_EQ(RoundSignificant(-70085266.0), -70085266.0);
     EXPECT_EQ(RoundSignificant(1234567890123.0), 1234567890120.0);
     EXPECT_EQ(RoundSignificant(1234567.0, 6), 1234570.0);
+}
+
+// Money and quantities (two or three decimal places) are kept as they are
+// without a text round trip: the result must equal the round trip's, for
+// them, their neighbours one step away and beyond the digit limit.
+TEST(RoundingTest, DecimalsOfTwoOrThreePlacesRoundAsTheTextRoundTripDoes)
+{
+    const auto throughText = [](double value, int digits) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        const double back = std::strtod(text, nullptr);
+        return back == 0 ? 0.0 : back;
+    };
+    for (const int digits : {12, 6, 15}) {
+        for (const double scale : {100.0, 1000.0}) {
+            for (const double base : {0.0, 1e6, 9.999e8, 1e10, 1e13}) {
+                for (int k = -2000; k <= 2000; k += 7) {
+                    const double exact = (base * scale + k) / scale;
+                    for (const double value : {exact, std::nextafter(exact, 1e300), std::nextafter(exact, -1e300)}) {
+                        if (value == 0)
+                            continue;
+                        EXPECT_EQ(RoundSignificant(value, digits), throughText(value, digits))
+                            << value << " to " << digits << " digits";
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(RoundSignificant(1234567890.12), 1234567890.12);
+    EXPECT_EQ(RoundSignificant(12345678901.23), 12345678901.2);
+    EXPECT_EQ(RoundSignificant(-0.05), -0.05);
 }
 
 TEST(RoundingTest, SumsKeepThePrecisionOfTheirTerms)
