@@ -125,6 +125,9 @@ public:
     void SetFlat(bool flat);
     bool ConfirmDelete() const { return m_confirmDelete; }
     void SetConfirmDelete(bool confirm) { m_confirmDelete = confirm; }
+    // A button's state follows the data set when control returns to the event
+    // loop (an edit posted within one event leaves the buttons untouched, not
+    // disabled and enabled again); these read it up to date.
     bool ButtonEnabled(TNavigateBtn button) const;
     QToolButton *Button(TNavigateBtn button) const;
 
@@ -134,9 +137,12 @@ public:
     TEvent<QObject *, TNavigateBtn> OnClick;
 
 private:
-    void updateButtons();
+    void updateButtons() const;
+    void scheduleUpdate();
+    void flushUpdate() const;
 
     QPointer<TDataSource> m_source;
+    mutable bool m_updatePending = false;
     QMetaObject::Connection m_connection;
     std::vector<QToolButton *> m_buttons;
     TButtonSet m_visibleButtons = kAllNavButtons;
