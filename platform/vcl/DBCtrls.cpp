@@ -147,6 +147,7 @@ void TDBEdit::userEdited(QLineEdit *edit)
         edit->setText(typed);
         m_loading = false;
     }
+    m_stale = false; // what was typed is the text now
     m_link.SetModified();
 }
 
@@ -154,24 +155,47 @@ void TDBEdit::SetDataSource(TDataSource *source) { m_link.SetDataSource(source);
 
 void TDBEdit::SetDataField(const QString &name) { m_link.SetFieldName(name); }
 
-void TDBEdit::showField()
+void TDBEdit::showField(bool evenHidden) const
 {
+    QLineEdit *edit = lineEdit();
+    if (!edit)
+        return;
+    // A hidden edit (a collapsed detail panel under a list) follows the record
+    // when it is shown or its text is read, not at every move of the list.
+    if (!evenHidden && !edit->isVisible()) {
+        m_stale = true;
+        return;
+    }
+    m_stale = false;
     TField *field = m_link.Field();
     const QString text = field ? (m_link.Editing() ? field->AsString() : field->DisplayText()) : QString();
     // Setting the text lays the line out anew: only when it changed.
-    if (text != widgetText()) {
+    if (text != edit->text()) {
         m_loading = true;
-        setWidgetText(text);
+        edit->setText(text);
         m_loading = false;
     }
-    if (QLineEdit *edit = lineEdit())
-        edit->setReadOnly(ReadOnly() || !m_link.CanModify());
+    edit->setReadOnly(ReadOnly() || !m_link.CanModify());
+}
+
+QString TDBEdit::widgetText() const
+{
+    if (m_stale)
+        showField(true);
+    return TCustomEdit::widgetText();
+}
+
+bool TDBEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_stale && event->type() == QEvent::Show && watched == Widget())
+        showField();
+    return TCustomEdit::eventFilter(watched, event);
 }
 
 void TDBEdit::writeField()
 {
     if (TField *field = m_link.Field())
-        field->SetAsString(widgetText());
+        field->SetAsString(TCustomEdit::widgetText());
 }
 
 void TDBEdit::TypeText(const QString &text)

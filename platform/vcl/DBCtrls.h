@@ -71,13 +71,18 @@ public:
     // the text reaches the field when the record is posted or the edit is left.
     void TypeText(const QString &text);
 
+protected:
+    QString widgetText() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    void showField();
+    void showField(bool evenHidden = false) const;
     void writeField();
     void userEdited(QLineEdit *edit);
 
     TFieldDataLink m_link;
-    bool m_loading = false;
+    mutable bool m_loading = false;
+    mutable bool m_stale = false;   // hidden while its record changed: shown when shown
 };
 
 class TDBMemo : public TCustomMemo {

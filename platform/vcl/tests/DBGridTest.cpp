@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -292,6 +293,30 @@ TEST(VclDBGrid, RowDrawnFromTheMarkIsRepaintedWhenTheMarkChanges)
     EXPECT_EQ(markedNames(form->Data), QStringList{"East"});
     EXPECT_TRUE(cells.Region.contains(view->visualRect(view->model()->index(2, 1)).center()))
         << "the name cell of the marked row is drawn anew";
+    form->Free();
+}
+
+// A data edit that is not shown (a collapsed detail panel) follows the record
+// when it is shown or its text is read, not at every move.
+TEST(VclDBGrid, HiddenDataEditCatchesUpWhenShownOrRead)
+{
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    form->Show();
+    form->NameEdit->SetVisible(false);
+    auto *line = qobject_cast<QLineEdit *>(form->NameEdit->Widget());
+    ASSERT_NE(line, nullptr);
+    int texts = 0;
+    QObject::connect(line, &QLineEdit::textChanged, [&texts] { ++texts; });
+    form->Data->Next();
+    form->Data->Next();
+    EXPECT_EQ(texts, 0) << "nothing laid out while hidden";
+    EXPECT_EQ(form->NameEdit->Text(), QStringLiteral("East"));
+    EXPECT_EQ(texts, 1);
+    form->Data->Next();
+    form->NameEdit->SetVisible(true);
+    EXPECT_EQ(line->text(), QStringLiteral("West"));
+    form->Data->Prior();
+    EXPECT_EQ(line->text(), QStringLiteral("East")) << "a shown edit follows at once";
     form->Free();
 }
 
