@@ -82,6 +82,9 @@ void TFrm_Cards::SetGridColours()
         auto *grid = findChild<TDBGrid *>(QLatin1String(name));
         if (!grid)
             return;
+        // The handler paints every cell whole: the grid's own drawing under it
+        // would never be seen.
+        grid->SetDefaultDrawing(false);
         grid->OnDrawColumnCell = TDrawColumnCellEvent(
             grid, [this, grid, brush](QObject *, QPainter *painter, const QRect &rect, int, TColumn *column,
                                       TGridDrawState state) {

@@ -13,9 +13,14 @@
 #include "vcl/Forms.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QThread>
 
 #include <memory>
+#include <optional>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -194,9 +199,48 @@ void SetCheckFldValue(TField *field, bool marked)
         Set_ORDER_LINES_REPORT(dataSet, marked);
 }
 
+namespace {
+
+// What the settings file was when it was last read: its name, and whether it
+// existed, its size, node and time of change (to the nanosecond).
+struct TFileStamp {
+    QString name;
+    bool exists = false;
+    qint64 size = 0;
+    quint64 node = 0;
+    qint64 seconds = 0;
+    qint64 nanoseconds = 0;
+    bool operator==(const TFileStamp &) const = default;
+};
+
+TFileStamp StampOf(const QString &name)
+{
+    TFileStamp stamp;
+    stamp.name = name;
+    struct stat status {};
+    if (::stat(QFile::encodeName(name).constData(), &status) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.size = status.st_size;
+    stamp.node = status.st_ino;
+    stamp.seconds = status.st_mtim.tv_sec;
+    stamp.nanoseconds = status.st_mtim.tv_nsec;
+    return stamp;
+}
+
+} // namespace
+
 bool StoreSelectEnabled()
 {
-    return ComFunctionsSettingsIni().ReadBool(QStringLiteral("COM_SETTINGS"), QStringLiteral("StoreSelect"), true);
+    // Asked at every marking click: the file is read again only when it changed.
+    static std::optional<std::pair<TFileStamp, bool>> known;
+    TIniFile &settings = ComFunctionsSettingsIni();
+    const TFileStamp stamp = StampOf(settings.FileName());
+    if (known && known->first == stamp)
+        return known->second;
+    const bool enabled = settings.ReadBool(QStringLiteral("COM_SETTINGS"), QStringLiteral("StoreSelect"), true);
+    known.emplace(stamp, enabled);
+    return enabled;
 }
 
 bool IsStoredSelectQuery(const TDataSet *dataSet)

@@ -26,6 +26,8 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -51,6 +53,33 @@ bool MarkOfValue(const TField *field, const QVariant &value)
     if (IsIntegerFieldType(type) || IsFloatFieldType(type))
         return value.toDouble() == 1.0;
     return false;
+}
+
+// The style's check box of a mark cell, drawn once per style, application
+// palette, size, pixel ratio and mark and kept in the pixmap cache: a grid
+// draws a box in every visible row, and the style's own drawing (frame,
+// gradient, tick) costs far more than a copy.
+QPixmap MarkBoxPixmap(const QWidget *widget, int side, qreal ratio, bool marked)
+{
+    QStyle *style = widget->style();
+    const QString key = QStringLiteral("qel-mark-box:") + style->name() + QLatin1Char(':') +
+                        QString::number(QPalette().cacheKey()) + QLatin1Char(':') + QString::number(side) +
+                        QLatin1Char(':') + QString::number(ratio) + (marked ? QStringLiteral(":on") : QStringLiteral(":off"));
+    QPixmap box;
+    if (QPixmapCache::find(key, &box))
+        return box;
+    box = QPixmap(QSize(side, side) * ratio);
+    box.setDevicePixelRatio(ratio);
+    box.fill(Qt::transparent);
+    QPainter painter(&box);
+    painter.setPen(Qt::black);
+    QStyleOptionButton option;
+    option.rect = QRect(0, 0, side, side);
+    option.state = QStyle::State_Enabled | (marked ? QStyle::State_On : QStyle::State_Off);
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, widget);
+    painter.end();
+    QPixmapCache::insert(key, box);
+    return box;
 }
 
 bool HasRussianLetter(const QString &text)
@@ -372,17 +401,18 @@ void TBaseForm::DrawMarkBox(TCustomDBGrid *grid, QPainter *painter, const QRect 
 {
     painter->fillRect(rect, ColorToQColor(clMainBackground));
     painter->setPen(Qt::black);
+    if (!empty) {
+        const bool marked = MarkOfValue(field, grid->DrawingValue(field));
+        const int side = qMin(rect.height() - 2, 13);
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        if (side > 0)
+            painter->drawPixmap(rect.left() + 2, rect.top() + (rect.height() - side) / 2,
+                                MarkBoxPixmap(grid->Widget(), side, ratio, marked));
+        return;
+    }
     QStyleOptionButton option;
     option.rect = rect;
-    QStyle::PrimitiveElement element = QStyle::PE_PanelButtonCommand;
-    if (!empty) {
-        element = QStyle::PE_IndicatorCheckBox;
-        const bool marked = MarkOfValue(field, grid->DrawingValue(field));
-        option.state = QStyle::State_Enabled | (marked ? QStyle::State_On : QStyle::State_Off);
-        const int side = qMin(rect.height() - 2, 13);
-        option.rect = QRect(rect.left() + 2, rect.top() + (rect.height() - side) / 2, side, side);
-    }
-    grid->Widget()->style()->drawPrimitive(element, &option, painter, grid->Widget());
+    grid->Widget()->style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, painter, grid->Widget());
 }
 
 bool TBaseForm::DrawRCheckColumn(TCustomDBGrid *grid, QPainter *painter, const QRect &rect, TColumn *column)

@@ -13,7 +13,8 @@
 // - Marking on the window's card list (every card), through the input path:
 //   the select-all tool's button clicked, and single clicks on the mark cells
 //   of successive rows sent to the grid's viewport, each with the events it
-//   causes processed. Goals: the tool under 1 s, a click under 50 us.
+//   causes processed (mean and median per click). Goals: the tool under 1 s,
+//   a click under 50 us.
 // - A whole run from the window ("Отчет по обслуживаниям" in detail over every
 //   card, saved): when the progress window is up, the longest time it stands
 //   still, the longest gap between processed events, and in a second run the
@@ -58,6 +59,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -229,16 +231,25 @@ void BM_MarkingClick(benchmark::State &state)
         ClickCardsTool(world, "UnCheckAll");
         state.ResumeTiming();
         qint64 ns = 0;
+        std::vector<qint64> each;
+        each.reserve(size_t(clicks));
         for (int row = 0; row < clicks; ++row) {
-            // Scrolling is the user's own move, not part of the click.
+            // Scrolling is the user's own move, not part of the click: the
+            // rows it brings in are painted before the click (a repaint left
+            // for the next pass of the event loop was counted in the click).
             view->scrollTo(view->model()->index(row, column));
-            QApplication::processEvents();
+            for (int pass = 0; pass < 3; ++pass)
+                QApplication::processEvents();
             QElapsedTimer timer;
             timer.start();
             ClickMarkCell(view, row, column);
-            ns += timer.nsecsElapsed();
+            each.push_back(timer.nsecsElapsed());
+            ns += each.back();
         }
         state.counters["us_per_click"] = double(ns) / 1e3 / clicks;
+        // The median click: a shared machine's stalls move the mean more.
+        std::nth_element(each.begin(), each.begin() + clicks / 2, each.end());
+        state.counters["us_median"] = double(each[size_t(clicks / 2)]) / 1e3;
         state.PauseTiming();
         state.counters["marked"] = MarkedCards(world);
         state.counters["cards"] = grid->DataSet()->RecordCount();

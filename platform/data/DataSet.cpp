@@ -407,6 +407,7 @@ void TDataSet::Post()
             rowsChanged = true;
         }
     }
+    TField *const changed = inserting ? nullptr : d->soleChangedField();
     d->state = dsBrowse;
     d->buffer.clear();
     d->oldBuffer.clear();
@@ -420,7 +421,10 @@ void TDataSet::Post()
     DataEvent(deUpdateState);
     // An edited record that keeps its place changes one row of the views; a new
     // record, or one that moved or left the filter, changes the rows shown.
-    DataEvent(rowsChanged ? deDataSetChange : deRecordChange);
+    if (rowsChanged)
+        DataEvent(deDataSetChange);
+    else
+        DataEvent(deRecordChange, changed);
     AfterPost(this);
 }
 

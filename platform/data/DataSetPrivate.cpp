@@ -529,6 +529,21 @@ void TDataSetPrivate::calcRecord(std::vector<QVariant> &record)
     q->OnCalcFields(q);
 }
 
+TField *TDataSetPrivate::soleChangedField() const
+{
+    if (!aggFields.isEmpty() || buffer.size() != oldBuffer.size())
+        return nullptr;
+    int changed = -1;
+    for (std::size_t column = 0; column < buffer.size(); ++column) {
+        if (buffer[column] == oldBuffer[column])
+            continue;
+        if (changed >= 0)
+            return nullptr;
+        changed = int(column);
+    }
+    return changed >= 0 && std::size_t(changed) < columnFields.size() ? columnFields[std::size_t(changed)] : nullptr;
+}
+
 void TDataSetPrivate::writeRecord(std::uint32_t slot, const std::vector<QVariant> &record)
 {
     for (int column = 0; column < int(record.size()); ++column)

@@ -156,6 +156,10 @@ public:
     bool isNullValue(const TField *field);
     void writeValue(TField *field, const QVariant &value);
     void calcRecord(std::vector<QVariant> &record);
+    // The one field whose value the edited record changed (calculated and
+    // lookup fields count); null when none or several changed, or when
+    // aggregates (which follow every record) are defined.
+    TField *soleChangedField() const;
     void writeRecord(std::uint32_t slot, const std::vector<QVariant> &record);
     void loadRecord(std::uint32_t slot, std::vector<QVariant> &record) const;
     std::uint32_t appendStored(const std::vector<QVariant> &record);

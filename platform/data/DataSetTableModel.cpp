@@ -118,7 +118,10 @@ void TDataSetTableModel::OnDataEvent(TDataEvent event, TField *field)
         if (m_currentRow < 0 || m_currentRow >= m_rows)
             return;
         const int column = field ? ColumnOf(field) : -1;
-        if (field && column < 0)
+        // A field not shown changes no cell while it is edited; a posted
+        // record whose only change is such a field changes its whole row (a
+        // view may colour a row by it).
+        if (field && column < 0 && event == deFieldChange)
             return;
         const int first = column < 0 ? 0 : column;
         const int last = column < 0 ? int(m_columns.size()) - 1 : column;

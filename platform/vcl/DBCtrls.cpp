@@ -37,6 +37,8 @@ void TFieldDataLink::SetDataSource(TDataSource *source)
 
 void TFieldDataLink::SetFieldName(const QString &name)
 {
+    if (name == m_fieldName)
+        return;
     m_fieldName = name;
     m_modified = false;
     m_onDataChange();
@@ -145,6 +147,7 @@ void TDBEdit::userEdited(QLineEdit *edit)
         edit->setText(typed);
         m_loading = false;
     }
+    m_stale = false; // what was typed is the text now
     m_link.SetModified();
 }
 
@@ -152,20 +155,47 @@ void TDBEdit::SetDataSource(TDataSource *source) { m_link.SetDataSource(source);
 
 void TDBEdit::SetDataField(const QString &name) { m_link.SetFieldName(name); }
 
-void TDBEdit::showField()
+void TDBEdit::showField(bool evenHidden) const
 {
+    QLineEdit *edit = lineEdit();
+    if (!edit)
+        return;
+    // A hidden edit (a collapsed detail panel under a list) follows the record
+    // when it is shown or its text is read, not at every move of the list.
+    if (!evenHidden && !edit->isVisible()) {
+        m_stale = true;
+        return;
+    }
+    m_stale = false;
     TField *field = m_link.Field();
-    m_loading = true;
-    setWidgetText(field ? (m_link.Editing() ? field->AsString() : field->DisplayText()) : QString());
-    m_loading = false;
-    if (QLineEdit *edit = lineEdit())
-        edit->setReadOnly(ReadOnly() || !m_link.CanModify());
+    const QString text = field ? (m_link.Editing() ? field->AsString() : field->DisplayText()) : QString();
+    // Setting the text lays the line out anew: only when it changed.
+    if (text != edit->text()) {
+        m_loading = true;
+        edit->setText(text);
+        m_loading = false;
+    }
+    edit->setReadOnly(ReadOnly() || !m_link.CanModify());
+}
+
+QString TDBEdit::widgetText() const
+{
+    if (m_stale)
+        showField(true);
+    return TCustomEdit::widgetText();
+}
+
+bool TDBEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_stale && event->type() == QEvent::Show && watched == Widget())
+        showField();
+    return TCustomEdit::eventFilter(watched, event);
 }
 
 void TDBEdit::writeField()
 {
     if (TField *field = m_link.Field())
-        field->SetAsString(widgetText());
+        field->SetAsString(TCustomEdit::widgetText());
 }
 
 void TDBEdit::TypeText(const QString &text)
@@ -271,7 +301,7 @@ void TDBNavigator::SetDataSource(TDataSource *source)
     QObject::disconnect(m_connection);
     m_source = source;
     if (source)
-        m_connection = connect(source, &TDataSource::dataEvent, this, [this] { updateButtons(); });
+        m_connection = connect(source, &TDataSource::dataEvent, this, [this] { scheduleUpdate(); });
     updateButtons();
 }
 
@@ -298,28 +328,50 @@ void TDBNavigator::SetFlat(bool flat)
         button->setAutoRaise(flat);
 }
 
-QToolButton *TDBNavigator::Button(TNavigateBtn button) const { return m_buttons[static_cast<size_t>(button)]; }
+QToolButton *TDBNavigator::Button(TNavigateBtn button) const
+{
+    flushUpdate();
+    return m_buttons[static_cast<size_t>(button)];
+}
 
 bool TDBNavigator::ButtonEnabled(TNavigateBtn button) const { return Button(button)->isEnabled(); }
 
-void TDBNavigator::updateButtons()
+void TDBNavigator::scheduleUpdate()
 {
+    if (m_updatePending)
+        return;
+    m_updatePending = true;
+    QMetaObject::invokeMethod(this, [this] { flushUpdate(); }, Qt::QueuedConnection);
+}
+
+void TDBNavigator::flushUpdate() const
+{
+    if (m_updatePending)
+        updateButtons();
+}
+
+void TDBNavigator::updateButtons() const
+{
+    m_updatePending = false;
+    const auto enable = [this](TNavigateBtn button, bool enabled) {
+        m_buttons[static_cast<size_t>(button)]->setEnabled(enabled);
+    };
     TDataSet *dataSet = m_source ? m_source->DataSet() : nullptr;
     const bool active = dataSet && dataSet->Active() && m_source->Enabled();
     const bool editing = active && (dataSet->State() == dsEdit || dataSet->State() == dsInsert);
     const bool canMoveBack = active && !editing && !dataSet->Bof();
     const bool canMoveOn = active && !editing && !dataSet->Eof();
     const bool hasRows = active && !dataSet->IsEmpty();
-    Button(nbFirst)->setEnabled(canMoveBack);
-    Button(nbPrior)->setEnabled(canMoveBack);
-    Button(nbNext)->setEnabled(canMoveOn);
-    Button(nbLast)->setEnabled(canMoveOn);
-    Button(nbInsert)->setEnabled(active && !editing);
-    Button(nbDelete)->setEnabled(hasRows && !editing);
-    Button(nbEdit)->setEnabled(hasRows && !editing);
-    Button(nbPost)->setEnabled(editing);
-    Button(nbCancel)->setEnabled(editing);
-    Button(nbRefresh)->setEnabled(active && !editing);
+    enable(nbFirst, canMoveBack);
+    enable(nbPrior, canMoveBack);
+    enable(nbNext, canMoveOn);
+    enable(nbLast, canMoveOn);
+    enable(nbInsert, active && !editing);
+    enable(nbDelete, hasRows && !editing);
+    enable(nbEdit, hasRows && !editing);
+    enable(nbPost, editing);
+    enable(nbCancel, editing);
+    enable(nbRefresh, active && !editing);
 }
 
 void TDBNavigator::BtnClick(TNavigateBtn button)

@@ -71,13 +71,18 @@ public:
     // the text reaches the field when the record is posted or the edit is left.
     void TypeText(const QString &text);
 
+protected:
+    QString widgetText() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    void showField();
+    void showField(bool evenHidden = false) const;
     void writeField();
     void userEdited(QLineEdit *edit);
 
     TFieldDataLink m_link;
-    bool m_loading = false;
+    mutable bool m_loading = false;
+    mutable bool m_stale = false;   // hidden while its record changed: shown when shown
 };
 
 class TDBMemo : public TCustomMemo {
@@ -125,6 +130,9 @@ public:
     void SetFlat(bool flat);
     bool ConfirmDelete() const { return m_confirmDelete; }
     void SetConfirmDelete(bool confirm) { m_confirmDelete = confirm; }
+    // A button's state follows the data set when control returns to the event
+    // loop (an edit posted within one event leaves the buttons untouched, not
+    // disabled and enabled again); these read it up to date.
     bool ButtonEnabled(TNavigateBtn button) const;
     QToolButton *Button(TNavigateBtn button) const;
 
@@ -134,9 +142,12 @@ public:
     TEvent<QObject *, TNavigateBtn> OnClick;
 
 private:
-    void updateButtons();
+    void updateButtons() const;
+    void scheduleUpdate();
+    void flushUpdate() const;
 
     QPointer<TDataSource> m_source;
+    mutable bool m_updatePending = false;
     QMetaObject::Connection m_connection;
     std::vector<QToolButton *> m_buttons;
     TButtonSet m_visibleButtons = kAllNavButtons;

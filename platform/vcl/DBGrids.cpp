@@ -38,6 +38,7 @@ public:
         if (source) {
             m_connections << connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
             m_connections << connect(source, &QAbstractItemModel::modelReset, this, [this] {
+                m_grid->m_rowDrawingFields.clear();
                 m_grid->layoutChanged();
                 refresh();
                 endResetModel();
@@ -46,7 +47,7 @@ public:
             });
             m_connections << connect(source, &QAbstractItemModel::dataChanged, this,
                                      [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                                         forwardDataChanged(topLeft.row(), bottomRight.row());
+                                         forwardDataChanged(topLeft, bottomRight);
                                      });
             // A field's display label changed (a translation, a new label):
             // the titles follow, and the columns take room for them.
@@ -148,21 +149,29 @@ public:
     TDataSetTableModel *source() const { return m_source; }
 
 private:
-    // A changed record repaints its whole row (the drawing event may colour a
-    // row by any of its fields). A view repaints one cell for a one-cell change
-    // but its whole viewport for a range, so one row goes cell by cell: a
-    // marking click then repaints one row of the grid, not all of it.
-    void forwardDataChanged(int firstRow, int lastRow)
+    // A change of one field in one row repaints the cells that show it, unless
+    // the drawing event has read that field for other cells (a row coloured by
+    // it): then, as for a change of the whole record, the row is repainted. A
+    // view repaints one cell for a one-cell change but its whole viewport for
+    // a range, so one row goes cell by cell: a marking click repaints the mark
+    // cell, not the row or the grid.
+    void forwardDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
     {
         const int columns = columnCount();
-        if (columns == 0)
+        if (columns == 0 || !m_source)
             return;
-        if (firstRow != lastRow) {
-            emit dataChanged(index(firstRow, 0), index(lastRow, columns - 1));
+        const int row = topLeft.row();
+        if (row != bottomRight.row()) {
+            emit dataChanged(index(row, 0), index(bottomRight.row(), columns - 1));
             return;
         }
-        for (int column = 0; column < columns; ++column)
-            emit dataChanged(index(firstRow, column), index(firstRow, column));
+        const bool oneField = topLeft.column() == bottomRight.column();
+        const TField *field = oneField ? m_source->FieldAt(topLeft.column()) : nullptr;
+        const bool wholeRow = !field || m_grid->m_rowDrawingFields.contains(field);
+        for (int column = 0; column < columns; ++column) {
+            if (wholeRow || columnAt(column)->Field() == field)
+                emit dataChanged(index(row, column), index(row, column));
+        }
     }
     void markRowHeader(int row)
     {
@@ -179,6 +188,22 @@ private:
     int m_indicatorRow = -1;   // the row whose header shows the indicator
     std::vector<TColumn *> m_visible;
     QList<QMetaObject::Connection> m_connections;
+};
+
+// The grid's title row and row indicator. A header that does not highlight
+// the sections of selected cells draws nothing from the selection, so a move
+// of the current cell repaints none of its sections (the indicator's two rows
+// are repainted by the grid; a view's own header repainted the current
+// column's title at each click).
+class GridHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override
+    {
+        return highlightSections() ? QHeaderView::visualRegionForSelection(selection) : QRegion();
+    }
 };
 
 // Paints cells through OnDrawColumnCell when it is set.
@@ -198,12 +223,14 @@ public:
         const TGridDrawState state =
             m_grid->cellState(index.row(), index.column(), (option.state & QStyle::State_Selected) != 0);
         m_grid->m_drawingRecNo = index.row() + 1;
+        m_grid->m_drawingField = column ? column->Field() : nullptr;
         if (m_grid->DefaultDrawing())
             QStyledItemDelegate::paint(painter, option, index);
         painter->save();
         m_grid->OnDrawColumnCell(m_grid, painter, option.rect, column ? column->Index() : -1, column, state);
         painter->restore();
         m_grid->m_drawingRecNo = 0;
+        m_grid->m_drawingField = nullptr;
     }
 
 private:
@@ -376,6 +403,16 @@ TCustomDBGrid::TCustomDBGrid(QObject *owner, TWinControl *parent)
     , m_columns(this)
 {
     auto *view = new QTableView;
+    for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        // Clickable and highlighting, as a view's own headers are.
+        auto *header = new GridHeader(orientation, view);
+        header->setSectionsClickable(true);
+        header->setHighlightSections(true);
+        if (orientation == Qt::Horizontal)
+            view->setHorizontalHeader(header);
+        else
+            view->setVerticalHeader(header);
+    }
     view->resize(320, 120);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -552,6 +589,8 @@ QVariant TCustomDBGrid::DrawingValue(const TField *field) const
     TDataSet *dataSet = DataSet();
     if (!dataSet || !field || m_drawingRecNo <= 0)
         return {};
+    if (field != m_drawingField)
+        m_rowDrawingFields.insert(field);
     return dataSet->FieldValueAt(m_drawingRecNo, field);
 }
 

@@ -8,6 +8,7 @@
 #include "vcl/Controls.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 #include <vector>
@@ -154,7 +155,9 @@ public:
     int CurrentRow() const;
 
     // While OnDrawColumnCell runs: the record number (1-based) of the row
-    // drawn, and a field's value in that row. The data set does not move.
+    // drawn, and a field's value in that row. The data set does not move. A
+    // cell drawn from another field's value is repainted when that field
+    // changes (the grid notes which fields its drawing reads).
     int DrawingRecNo() const { return m_drawingRecNo; }
     QVariant DrawingValue(const TField *field) const;
     bool DefaultDrawing() const { return m_defaultDrawing; }
@@ -202,6 +205,10 @@ private:
     bool m_defaultDrawing = true;
     bool m_syncing = false;
     int m_drawingRecNo = 0;
+    const TField *m_drawingField = nullptr;   // the field of the cell being drawn
+    // Fields the drawing event read for cells of other fields (a row coloured
+    // by its state): a change of one of them repaints the whole row.
+    mutable QSet<const TField *> m_rowDrawingFields;
     int m_lastViewColumn = -1;
 };
 

@@ -316,11 +316,18 @@ QLabel *TCustomLabel::label() const { return qobject_cast<QLabel *>(Widget()); }
 
 void TCustomLabel::ApplyCaption(const QString &caption)
 {
-    if (QLabel *l = label()) {
-        l->setText(StripHotkey(caption));
-        if (m_autoSize && !m_wordWrap && Align() == alNone)
-            l->resize(l->sizeHint());
-    }
+    QLabel *l = label();
+    if (!l)
+        return;
+    // The same text again changes nothing: no new size, no new layout (a
+    // label under a list gets its caption anew at each move of the list).
+    const QString text = StripHotkey(caption);
+    if (text == l->text() && m_fitted)
+        return;
+    l->setText(text);
+    m_fitted = true;
+    if (m_autoSize && !m_wordWrap && Align() == alNone)
+        l->resize(l->sizeHint());
 }
 
 void TCustomLabel::SetAlignment(TAlignment alignment)
@@ -340,6 +347,7 @@ void TCustomLabel::SetWordWrap(bool wrap)
 void TCustomLabel::SetAutoSize(bool autoSize)
 {
     m_autoSize = autoSize;
+    m_fitted = false;
     ApplyCaption(Caption());
 }
 

@@ -40,6 +40,7 @@ private:
     TAlignment m_alignment = taLeftJustify;
     bool m_wordWrap = false;
     bool m_autoSize = true;
+    bool m_fitted = false;   // the caption shown was sized as AutoSize says
     QPointer<TControl> m_focusControl;
 };
 

@@ -70,4 +70,56 @@ TEST(TableModel, ShowsAFilteredSortedDataSet)
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+// A posted edit that changed one field tells its sources which one, so that a
+// grid repaints that cell and a data-aware control of another field stays as
+// it is; several changed fields, or none, change the whole record.
+TEST(TableModel, APostedEditNamesTheOneFieldItChanged)
+{
+    auto ds = MakeSample();
+    ds->FieldByName(QStringLiteral("FLAG"))->SetVisible(false);
+    TDataSource source;
+    source.SetDataSet(ds.get());
+    TDataSetTableModel model(&source);
+    QList<TField *> recordChanges;
+    QObject::connect(&source, &TDataSource::dataEvent, [&recordChanges](TDataEvent event, TField *field) {
+        if (event == deRecordChange)
+            recordChanges.append(field);
+    });
+    // Each change as (row, first column, last row, last column).
+    QList<QList<int>> changes;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&changes](const QModelIndex &from, const QModelIndex &to) {
+        changes.append({from.row(), from.column(), to.row(), to.column()});
+    });
+    TField *mark = ds->FieldByName(QStringLiteral("RCHECK"));
+    const int markColumn = model.ColumnOf(mark);
+    const auto post = [&](const QList<QPair<QString, QVariant>> &values) {
+        recordChanges.clear();
+        changes.clear();
+        ds->Edit();
+        for (const auto &[name, value] : values)
+            ds->FieldByName(name)->SetAsVariant(value);
+        ds->Post();
+    };
+
+    post({{QStringLiteral("RCHECK"), QStringLiteral("-")}});
+    EXPECT_EQ(recordChanges, QList<TField *>{mark});
+    ASSERT_FALSE(changes.isEmpty());
+    EXPECT_EQ(changes.last(), (QList<int>{0, markColumn, 0, markColumn})) << "one cell, not the row";
+
+    post({{QStringLiteral("RCHECK"), QStringLiteral("+")}, {QStringLiteral("NAME"), QStringLiteral("Omega")}});
+    EXPECT_EQ(recordChanges, QList<TField *>{nullptr});
+    ASSERT_FALSE(changes.isEmpty());
+    EXPECT_EQ(changes.last(), (QList<int>{0, 0, 0, model.columnCount() - 1}));
+
+    post({});
+    EXPECT_EQ(recordChanges, QList<TField *>{nullptr}) << "nothing changed: the whole record";
+
+    // A field the model does not show: its row is changed as a whole (a view
+    // may colour a row by it).
+    post({{QStringLiteral("FLAG"), false}});
+    EXPECT_EQ(recordChanges, QList<TField *>{ds->FieldByName(QStringLiteral("FLAG"))});
+    ASSERT_FALSE(changes.isEmpty());
+    EXPECT_EQ(changes.last(), (QList<int>{0, 0, 0, model.columnCount() - 1}));
+}
+
 } // namespace

@@ -12,8 +12,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -34,6 +36,7 @@ public:
     TDBNavigator *Navigator = nullptr;
     int drawnMarks = 0;
     int scrolls = 0;
+    bool nameShowsMark = false;   // a marked row's name is drawn on another colour
 
 protected:
     void CreateComponents() override
@@ -89,6 +92,8 @@ protected:
     {
         if (column->FieldName() != QLatin1String("RCHECK")) {
             Grid->DefaultDrawColumnCell(painter, rect, dataCol, column, state);
+            if (nameShowsMark && Grid->DrawingValue(Data->FieldByName(QStringLiteral("RCHECK"))).toBool())
+                painter->fillRect(rect.adjusted(0, 0, 0, -rect.height() / 2), Qt::yellow);
             return;
         }
         ++drawnMarks;
@@ -131,16 +136,23 @@ QStringList markedNames(TClientDataSet *data)
     return names;
 }
 
-// Adds up the area a widget is asked to repaint.
+// Adds up the area widgets are asked to repaint, and the region.
 class TPaintedArea : public QObject {
 public:
     explicit TPaintedArea(QWidget *widget) { widget->installEventFilter(this); }
+    explicit TPaintedArea(const QList<QWidget *> &widgets)
+    {
+        for (QWidget *widget : widgets)
+            widget->installEventFilter(this);
+    }
     qint64 Area = 0;
+    QRegion Region;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
+            Region += static_cast<QPaintEvent *>(event)->region();
             for (const QRect &rect : static_cast<QPaintEvent *>(event)->region())
                 Area += qint64(rect.width()) * rect.height();
         }
@@ -232,6 +244,79 @@ TEST(VclDBGrid, MarkingClickRepaintsTheClickedRowNotTheGrid)
     // The marked row, and the current cell left in the first row.
     EXPECT_LE(painted.Area, 2 * row) << "the grid's viewport holds " << view->viewport()->height() / view->rowHeight(0)
                                      << " rows";
+    form->Free();
+}
+
+// What a marking click changes: the mark of the clicked row, the current cell
+// and the row indicator. The other cells of the row, the column titles and
+// the navigator (whose buttons go off and on again while the mark is posted)
+// are left as they are.
+TEST(VclDBGrid, MarkingClickRepaintsTheMarkCellsOnly)
+{
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    form->Show();
+    form->Data->Next(); // off the first row: the navigator's buttons all stay as they are
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    QTableView *view = form->Grid->View();
+    TPaintedArea cells(view->viewport());
+    TPaintedArea titles(view->horizontalHeader()->viewport());
+    TPaintedArea navigator(form->Navigator->Widget()->findChildren<QWidget *>());
+    ClickViewCell(view, 2, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(markedNames(form->Data), QStringList{"East"});
+    const QRect mark = view->visualRect(view->model()->index(2, 0));
+    EXPECT_TRUE(cells.Region.contains(mark.center()));
+    EXPECT_FALSE(cells.Region.intersects(view->visualRect(view->model()->index(2, 1))))
+        << "the name in the marked row is unchanged";
+    EXPECT_LE(cells.Area, 2 * qint64(mark.width() + 1) * (mark.height() + 1))
+        << "the mark cell entered and the one left";
+    EXPECT_EQ(titles.Area, 0);
+    EXPECT_EQ(navigator.Area, 0);
+    EXPECT_TRUE(form->Navigator->ButtonEnabled(nbNext));
+    EXPECT_FALSE(form->Navigator->ButtonEnabled(nbPost));
+    form->Free();
+}
+
+// A grid whose drawing reads the mark in other cells of the row (a marked row
+// coloured) repaints those cells when the mark changes.
+TEST(VclDBGrid, RowDrawnFromTheMarkIsRepaintedWhenTheMarkChanges)
+{
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    form->nameShowsMark = true;
+    form->Show();
+    QApplication::processEvents();
+    QTableView *view = form->Grid->View();
+    TPaintedArea cells(view->viewport());
+    ClickViewCell(view, 2, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(markedNames(form->Data), QStringList{"East"});
+    EXPECT_TRUE(cells.Region.contains(view->visualRect(view->model()->index(2, 1)).center()))
+        << "the name cell of the marked row is drawn anew";
+    form->Free();
+}
+
+// A data edit that is not shown (a collapsed detail panel) follows the record
+// when it is shown or its text is read, not at every move.
+TEST(VclDBGrid, HiddenDataEditCatchesUpWhenShownOrRead)
+{
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    form->Show();
+    form->NameEdit->SetVisible(false);
+    auto *line = qobject_cast<QLineEdit *>(form->NameEdit->Widget());
+    ASSERT_NE(line, nullptr);
+    int texts = 0;
+    QObject::connect(line, &QLineEdit::textChanged, [&texts] { ++texts; });
+    form->Data->Next();
+    form->Data->Next();
+    EXPECT_EQ(texts, 0) << "nothing laid out while hidden";
+    EXPECT_EQ(form->NameEdit->Text(), QStringLiteral("East"));
+    EXPECT_EQ(texts, 1);
+    form->Data->Next();
+    form->NameEdit->SetVisible(true);
+    EXPECT_EQ(line->text(), QStringLiteral("West"));
+    form->Data->Prior();
+    EXPECT_EQ(line->text(), QStringLiteral("East")) << "a shown edit follows at once";
     form->Free();
 }
 
