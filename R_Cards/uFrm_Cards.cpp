@@ -214,7 +214,7 @@ void TFrm_Cards::CreateQueries()
     OraQueryAddress->SetName(QStringLiteral("OraQueryAddress"));
     OraQueryAddress->SetSQL({QStringLiteral("SELECT E_MAIL FROM &shema.v_qel_client WHERE ID = :PID")});
 
-    vtTempDS = new TClientDataSet(this);
+    vtTempDS = new TCardObjectsTable(this);
     vtTempDS->SetName(QStringLiteral("vtTempDS"));
     struct TDef {
         const char *Name;

@@ -4,6 +4,7 @@
 // on the parameter pages and runs them; the report start is in
 // uFrm_CardsReports.cpp.
 
+#include "uCardRunObjects.h"
 #include "uCardsMainFormInt.h"
 #include "uDecoratedMainBaseForm_QEL.h"
 
@@ -53,6 +54,8 @@ struct TCardDetailPanel {
     TDBEdit *Middle = nullptr;
     TDBEdit *MaxBonus = nullptr;
     TDBEdit *Description = nullptr;
+    // The list moved while its controls were off; the panel follows when they are back.
+    bool Behind = false;
 };
 
 inline constexpr int kCardsReportCount = 14;
@@ -125,7 +128,7 @@ public:
     TPanel *PanelSubGroup = nullptr, *PanelSubGroupItems = nullptr;
     TSplitter *SplitterCrdGroup = nullptr, *SplitterSubGroup = nullptr;
     TToolBar *ToolBarSubGroup = nullptr, *ToolBarSubGroupItems = nullptr;
-    TClientDataSet *vtTempDS = nullptr;
+    TCardObjectsTable *vtTempDS = nullptr;
     TOraPackage *opReportTemp = nullptr;
     TPageControl *CardParamPages = nullptr;
     TRadioGroup *rdgrpEMail = nullptr;
@@ -196,6 +199,7 @@ private:
     void PlaceDetailPanels();
     void MakeDetailPanelsCollapsible();
     void CardScrolled(TDataSet *dataSet);
+    TCardDetailPanel &DetailOf(const TDataSet *dataSet);
     TCardDetailPanel m_detail1, m_detail2;
     void CreateActions();
     TToolBar *ListToolBar(TWinControl *parent, const char *name, const char *prefix, TCustomDBGrid *marked,
@@ -212,9 +216,6 @@ private:
     // Filters a query by the non-empty terms, joined with AND (no term: unfiltered).
     static void ApplyFilterTerms(TDataSet *query, const QStringList &terms);
     void ReleaseGroupPage();
-    // One object of the run: a vtTempDS row from the current row of the data
-    // set, and the card in the "card_sel" list, under the given group.
-    void WriteObject(TDataSet *dataSet, double groupId, const QString &groupName);
     // The card item of a card of the group page, under its sub-group.
     std::unique_ptr<TDBItem> BuildGroupCardItem(const TGroupCard &card) const;
     // The card items of a group-mode run.

@@ -23,7 +23,6 @@
 #include "uItemID.h"
 #include "uParams.h"
 #include "uQel_ComDataModule.h"
-#include "uRunProgress.h"
 
 #include "OvxComponents/Edits.h"
 #include "OvxComponents/ReportSettings.h"
@@ -124,30 +123,6 @@ void TFrm_Cards::PrepareReportObjects()
         FObjectsChanged = false;
 }
 
-void TFrm_Cards::WriteObject(TDataSet *dataSet, double groupId, const QString &groupName)
-{
-    QVariantList values;
-    for (TField *target : vtTempDS->Fields()) {
-        const QString name = target->FieldName();
-        if (name == QLatin1String("RCHECK"))
-            values << QStringLiteral("+");
-        else if (name == QLatin1String("ID_GROUP"))
-            values << groupId;
-        else if (name == QLatin1String("Group_Name"))
-            values << groupName;
-        else if (TField *source = dataSet->FindField(name))
-            values << (name == QLatin1String("EXPIRY_DATE") && !source->IsNull()
-                           ? QVariant(source->AsDateTime().toString(QStringLiteral("dd.MM.yyyy")))
-                           : source->AsVariant());
-        else
-            values << QVariant();
-    }
-    vtTempDS->AppendRecord(values);
-    opReportTemp->CallProcedure(QStringLiteral("ins_x$array"),
-                                {dataSet->FieldByName(QStringLiteral("NAME"))->AsFloat(), groupId, groupName, QString(),
-                                 kCardSel});
-}
-
 TDataSet *TFrm_Cards::GetObjectsDataSet(TDataSet *dataSet, int allRecords)
 {
     opReportTemp->SetSession(GetSession());
@@ -159,31 +134,30 @@ TDataSet *TFrm_Cards::GetObjectsDataSet(TDataSet *dataSet, int allRecords)
     // A per-record run (the current row only) reports that card alone; the
     // register then sends that card, not every marked one.
     m_perCardRun = allRecords == 0;
+    // The cards are gathered first; the table and the server list then take
+    // them at once.
+    TCardRunObjects objects(vtTempDS);
     if (PageControlCards->ActivePage() == TS_GRCRD) {
         // Group mode: the cards of the run come from the group page, the
         // marked cards of every marked sub-group (each under its own
         // sub-group), or the current card of the current sub-group.
         if (allRecords) {
-            ForEachGroupCard([this](const TGroupCard &card) {
-                WriteObject(card.Cards, card.GroupId, card.GroupName);
+            ForEachGroupCard([&objects](const TGroupCard &card) {
+                objects.AddCurrent(card.Cards, card.GroupId, card.GroupName);
                 return true;
             });
         } else if (Q_SubGroupItems->Active() && !Q_SubGroupItems->IsEmpty()) {
             const TGroupCard current = CurrentSubGroup();
-            WriteObject(Q_SubGroupItems, current.GroupId, current.GroupName);
+            objects.AddCurrent(Q_SubGroupItems, current.GroupId, current.GroupName);
         }
-        return vtTempDS;
+    } else if (dataSet && !dataSet->IsEmpty()) {
+        if (allRecords)
+            objects.AddShown(dataSet);
+        else
+            objects.AddCurrent(dataSet, -1, QString());
     }
-    if (!dataSet || dataSet->IsEmpty())
-        return vtTempDS;
-    if (allRecords) {
-        const TBookmark mark = dataSet->GetBookmark();
-        ForEachObjectRow(dataSet, [this, dataSet] { WriteObject(dataSet, -1, QString()); });
-        if (dataSet->BookmarkValid(mark))
-            dataSet->GotoBookmark(mark);
-    } else {
-        WriteObject(dataSet, -1, QString());
-    }
+    objects.FillTable(vtTempDS);
+    objects.SendList(opReportTemp, GetShema(), kCardSel);
     return vtTempDS;
 }
 

@@ -126,15 +126,37 @@ void FillWorkLines(TOraCall &call, bool groups)
               {period.Start, period.End, groups ? ServerConst::dtGRPOS : ServerConst::dtPOS});
 }
 
+// One object of a window's list; it is found by its number.
+void InsertArrayItem(TOraCall &call, const QVariant &dataType, const QVariant &id, const QVariant &subId,
+                     const QVariant &name, const QVariant &caption)
+{
+    call.Exec(QStringLiteral("INSERT INTO X$ARRAY (DATA_TYPE, ID, SUB_ID, NAME, CAPTION, FIELD_FOR_FIND) "
+                             "VALUES (?, ?, ?, ?, ?, ?)"),
+              {dataType, id, subId, name, caption, id.toString()});
+}
+
 void InsXArray(TOraCall &call)
 {
     const QVariant id = call.In(QStringLiteral("PID"));
     if (id.isNull())
         call.Fail(QStringLiteral("QEL_REPORT_TEMP_PACK.INS_X$ARRAY: PID is null"));
-    call.Exec(QStringLiteral("INSERT INTO X$ARRAY (DATA_TYPE, ID, SUB_ID, NAME, CAPTION, FIELD_FOR_FIND) "
-                             "VALUES (?, ?, ?, ?, ?, ?)"),
-              {call.In(QStringLiteral("PDATA_TYPE")), id, call.In(QStringLiteral("PSUB_ID")),
-               call.In(QStringLiteral("PNAME")), call.In(QStringLiteral("PCAPTION")), id.toString()});
+    InsertArrayItem(call, call.In(QStringLiteral("PDATA_TYPE")), id, call.In(QStringLiteral("PSUB_ID")),
+                    call.In(QStringLiteral("PNAME")), call.In(QStringLiteral("PCAPTION")));
+}
+
+// A whole list in one call: each item of PID_LIST as INS_X$ARRAY adds one (its
+// FIELD_FOR_FIND is not read), in the list's order. An item without a number
+// fails the call, and the call adds nothing.
+void InsXArrayList(TOraCall &call)
+{
+    const QVariant dataType = call.In(QStringLiteral("PDATA_TYPE"));
+    const auto number = [](const QVariant &value) { return value.isNull() ? QVariant() : QVariant(value.toDouble()); };
+    const auto text = [](const QVariant &value) { return value.isNull() ? QVariant() : QVariant(value.toString()); };
+    for (const TDbItemRow &item : ReadDbItems(call, QStringLiteral("PID_LIST"))) {
+        if (item.Id.isNull())
+            call.Fail(QStringLiteral("QEL_REPORT_TEMP_PACK.INS_X$ARRAY_LIST: an item has no ID"));
+        InsertArrayItem(call, dataType, number(item.Id), number(item.SubId), text(item.Name), text(item.Caption));
+    }
 }
 
 void DelIdXArray(TOraCall &call)
@@ -362,6 +384,10 @@ void RegisterQelReportTempPack()
                  In(QStringLiteral("PNAME"), TOraDataType::String), In(QStringLiteral("PCAPTION"), TOraDataType::String),
                  In(QStringLiteral("PDATA_TYPE"), TOraDataType::String)},
                 InsXArray});
+    r.Register({kPack, QStringLiteral("INS_X$ARRAY_LIST"),
+                {{QStringLiteral("PID_LIST"), TOraDataType::Object, TParamDirection::In, QStringLiteral("TARRAYOBJECT")},
+                 In(QStringLiteral("PDATA_TYPE"), TOraDataType::String)},
+                InsXArrayList});
     r.Register({kPack, QStringLiteral("DEL_ID_X$ARRAY"),
                 {In(QStringLiteral("PID"), TOraDataType::Float), In(QStringLiteral("PSUB_ID"), TOraDataType::Float),
                  In(QStringLiteral("PDATA_TYPE"), TOraDataType::String)},
