@@ -17,24 +17,38 @@
 
 TCardObjectsTable::TCardObjectsTable(QObject *owner) : TClientDataSet(owner) {}
 
-void TCardObjectsTable::AppendRows(const QList<QVariantList> &rows)
+void TCardObjectsTable::AppendValues(const std::vector<QVariant> &values)
 {
-    if (rows.isEmpty())
-        return;
-    CheckBrowseMode();
-    ReserveRecords(int(rows.size()));
-    for (const QVariantList &row : rows)
-        AppendRecordValues(row);
+    AppendRecordValues(values.data(), int(values.size()));
+}
+
+void TCardObjectsTable::Appended()
+{
     FetchedMore();
-    Last();
+    if (!IsEmpty())
+        Last();
 }
 
 // --- TCardRunObjects -----------------------------------------------------------------------------
 
-TCardRunObjects::TCardRunObjects(const TDataSet *table)
+TCardRunObjects::TCardRunObjects(TCardObjectsTable *table) : m_table(table)
 {
+    m_table->CheckBrowseMode();
     for (const TField *field : table->Fields())
         m_names << field->FieldName();
+    m_row.resize(std::size_t(m_names.size()));
+}
+
+TCardRunObjects::~TCardRunObjects()
+{
+    if (m_finished)
+        return;
+    try {
+        // A run broken off while its cards were read: the table shows what it took.
+        m_table->Appended();
+    } catch (...) {
+        // The run is ending with its own error.
+    }
 }
 
 std::vector<TCardRunObjects::TColumn> TCardRunObjects::Plan(const TDataSet *source) const
@@ -60,19 +74,18 @@ template <typename TRead>
 void TCardRunObjects::Add(const std::vector<TColumn> &plan, TField *number, double groupId, const QString &groupName,
                           const TRead &value)
 {
-    QVariantList row;
-    row.reserve(qsizetype(plan.size()));
-    for (const TColumn &column : plan) {
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const TColumn &column = plan[i];
         switch (column.Source) {
-        case TSource::Mark: row << QStringLiteral("+"); break;
-        case TSource::GroupId: row << groupId; break;
-        case TSource::GroupName: row << groupName; break;
-        case TSource::Field: row << value(column.Field); break;
-        case TSource::Expiry: row << ExpiryText(value(column.Field)); break;
-        case TSource::None: row << QVariant(); break;
+        case TSource::Mark: m_row[i] = QStringLiteral("+"); break;
+        case TSource::GroupId: m_row[i] = groupId; break;
+        case TSource::GroupName: m_row[i] = groupName; break;
+        case TSource::Field: m_row[i] = value(column.Field); break;
+        case TSource::Expiry: m_row[i] = ExpiryText(value(column.Field)); break;
+        case TSource::None: m_row[i] = QVariant(); break;
         }
     }
-    m_rows << row;
+    m_table->AppendValues(m_row);
     // A card without a number is sent as 0, as the number field reads it.
     m_cards.push_back({value(number).toDouble(), groupId, groupName});
 }
@@ -87,7 +100,7 @@ void TCardRunObjects::AddShown(TDataSet *source)
 {
     const std::vector<TColumn> plan = Plan(source);
     TField *number = source->FieldByName(QStringLiteral("NAME"));
-    m_rows.reserve(m_rows.size() + source->RecordCount());
+    m_table->ReserveRows(source->RecordCount());
     m_cards.reserve(m_cards.size() + std::size_t(source->RecordCount()));
     ForEachShownObjectRow(source, [&](int recNo) {
         Add(plan, number, -1, QString(),
@@ -119,9 +132,11 @@ QVariant TCardRunObjects::ExpiryText(const QVariant &value)
     return when.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-void TCardRunObjects::FillTable(TCardObjectsTable *table) const
+void TCardRunObjects::Finish(TOraPackage *package, const QString &schema, const QString &dataType)
 {
-    table->AppendRows(m_rows);
+    m_finished = true;
+    m_table->Appended();
+    SendList(package, schema, dataType);
 }
 
 void TCardRunObjects::SendList(TOraPackage *package, const QString &schema, const QString &dataType) const

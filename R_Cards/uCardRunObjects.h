@@ -25,15 +25,24 @@ class TCardObjectsTable : public TClientDataSet {
 public:
     explicit TCardObjectsTable(QObject *owner = nullptr);
 
-    // Appends the rows (values in field order, as AppendRecord takes them)
-    // and ends on the last one, as appending them one by one does.
-    void AppendRows(const QList<QVariantList> &rows);
+    // Room for `count` more rows.
+    void ReserveRows(int count) { ReserveRecords(count); }
+    // Appends a row (values in field order, as AppendRecord takes them)
+    // without telling anyone; Appended() ends a batch.
+    void AppendValues(const std::vector<QVariant> &values);
+    // The rows appended since the last batch show, and the table stands on
+    // the last one, as appending them one by one leaves it.
+    void Appended();
 };
 
+// The cards of one run: each becomes a row of the objects table as it is
+// read, and the whole list goes to the server in one call at the end.
 class TCardRunObjects {
 public:
-    // The table's fields give the layout of a row.
-    explicit TCardRunObjects(const TDataSet *table);
+    explicit TCardRunObjects(TCardObjectsTable *table);
+    ~TCardRunObjects();
+    TCardRunObjects(const TCardRunObjects &) = delete;
+    TCardRunObjects &operator=(const TCardRunObjects &) = delete;
 
     // The current row of `source` (as it stands, also while edited), under the
     // given sub-group (-1 and "" outside group mode).
@@ -45,15 +54,13 @@ public:
     // break.
     void AddShown(TDataSet *source);
 
-    int Count() const { return int(m_rows.size()); }
-    const QList<QVariantList> &Rows() const { return m_rows; }
+    int Count() const { return int(m_cards.size()); }
 
-    // Appends the gathered rows to the table.
-    void FillTable(TCardObjectsTable *table) const;
-    // Adds the gathered cards to the server list of the data type in one call
-    // of `package` (QEL_REPORT_TEMP_PACK), each as ins_x$array adds one: the
-    // card number, the sub-group's number and name, an empty caption.
-    void SendList(TOraPackage *package, const QString &schema, const QString &dataType) const;
+    // Ends the table's batch and adds the gathered cards to the server list of
+    // the data type in one call of `package` (QEL_REPORT_TEMP_PACK), each as
+    // ins_x$array adds one: the card number, the sub-group's number and name,
+    // an empty caption.
+    void Finish(TOraPackage *package, const QString &schema, const QString &dataType);
 
 private:
     // Where a column of the table takes its value from.
@@ -76,9 +83,12 @@ private:
     // The expiry date as the table keeps it (day.month.year), read from the
     // card list's value as a field reads a date and time.
     QVariant ExpiryText(const QVariant &value);
+    void SendList(TOraPackage *package, const QString &schema, const QString &dataType) const;
 
+    TCardObjectsTable *m_table;
+    bool m_finished = false;
     QStringList m_names;
-    QList<QVariantList> m_rows;
+    std::vector<QVariant> m_row;
     std::vector<TCard> m_cards;
     QHash<QString, QVariant> m_expiryTexts;
 };

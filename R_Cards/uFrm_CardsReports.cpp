@@ -134,8 +134,8 @@ TDataSet *TFrm_Cards::GetObjectsDataSet(TDataSet *dataSet, int allRecords)
     // A per-record run (the current row only) reports that card alone; the
     // register then sends that card, not every marked one.
     m_perCardRun = allRecords == 0;
-    // The cards are gathered first; the table and the server list then take
-    // them at once.
+    // Each card becomes a table row as it is read; the server list takes them
+    // all at once at the end.
     TCardRunObjects objects(vtTempDS);
     if (PageControlCards->ActivePage() == TS_GRCRD) {
         // Group mode: the cards of the run come from the group page, the
@@ -156,8 +156,7 @@ TDataSet *TFrm_Cards::GetObjectsDataSet(TDataSet *dataSet, int allRecords)
         else
             objects.AddCurrent(dataSet, -1, QString());
     }
-    objects.FillTable(vtTempDS);
-    objects.SendList(opReportTemp, GetShema(), kCardSel);
+    objects.Finish(opReportTemp, GetShema(), kCardSel);
     return vtTempDS;
 }
 
