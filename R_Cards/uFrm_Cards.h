@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -94,6 +95,8 @@ public:
     void PageControlCardsChange(QObject *sender);
     // Builds one card item from the current record of a query.
     std::unique_ptr<TDBItem> BuildCardItem(const QList<TField *> &fields) const;
+    // The source fields of a card item, in the order of its identifier.
+    static constexpr int kCardItemFields = 11;
 
     // --- the card group page (uFrm_CardsGroups.cpp) ---
     // The card of a group-mode run seen by a walk: the card query on its row,
@@ -231,6 +234,11 @@ private:
     // Range check of reports 5 and 12: false (with the span message) when the
     // second value is not greater than the first.
     bool RangeOk(TRepCaptionItem *item, TNumberEdit *from, TNumberEdit *to);
+
+    // The source fields of a card item among `m_itemFieldsOf` (null: absent).
+    const std::array<TField *, kCardItemFields> &CardItemFields(const QList<TField *> &fields) const;
+    mutable QList<TField *> m_itemFieldsOf;
+    mutable std::array<TField *, kCardItemFields> m_itemFields{};
 
     bool m_mirroring = false;
     bool m_bound = false;

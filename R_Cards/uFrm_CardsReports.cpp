@@ -42,9 +42,9 @@ constexpr int kEntryRegister = 7;
 const QString kCardSel = QStringLiteral("card_sel");
 
 // The source fields of a card item, in the order of its identifier.
-const char *const kItemFields[] = {"NAME",      "CLIENT_ID",     "CARRIER",     "QEL_TYPE",
-                                   "QEL_TYPE_NAME", "ID_GROUP",  "GROUP_NAME",  "MAX_BONUS",
-                                   "CURRENT_BONUS", "OLD_BONUS", "DISCONT_PERCENT"};
+const char *const kItemFields[TFrm_Cards::kCardItemFields] = {
+    "NAME",      "CLIENT_ID", "CARRIER",      "QEL_TYPE",      "QEL_TYPE_NAME",  "ID_GROUP",
+    "GROUP_NAME", "MAX_BONUS", "CURRENT_BONUS", "OLD_BONUS", "DISCONT_PERCENT"};
 
 } // namespace
 
@@ -56,33 +56,57 @@ int TFrm_Cards::CatalogueIndex(const TRepCaptionItem *item)
     return -1;
 }
 
+const std::array<TField *, TFrm_Cards::kCardItemFields> &TFrm_Cards::CardItemFields(const QList<TField *> &fields) const
+{
+    // The positions are looked up again only when the fields are others (another
+    // query, or the same one reopened with fields of other names).
+    const auto same = [this] {
+        for (std::size_t i = 0; i < m_itemFields.size(); ++i)
+            if (m_itemFields[i]
+                && m_itemFields[i]->FieldName().compare(QLatin1String(kItemFields[i]), Qt::CaseInsensitive) != 0)
+                return false;
+        return true;
+    };
+    if (!fields.isEmpty() && fields == m_itemFieldsOf && same())
+        return m_itemFields;
+    m_itemFieldsOf.clear();
+    for (std::size_t i = 0; i < m_itemFields.size(); ++i) {
+        m_itemFields[i] = nullptr;
+        for (TField *f : fields)
+            if (f->FieldName().compare(QLatin1String(kItemFields[i]), Qt::CaseInsensitive) == 0) {
+                m_itemFields[i] = f;
+                break;
+            }
+    }
+    m_itemFieldsOf = fields;
+    return m_itemFields;
+}
+
 std::unique_ptr<TDBItem> TFrm_Cards::BuildCardItem(const QList<TField *> &fields) const
 {
-    const auto field = [&fields](const char *name) -> TField * {
-        for (TField *f : fields)
-            if (f->FieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return f;
-        return nullptr;
-    };
-    const auto value = [&field](const char *name) {
-        TField *f = field(name);
+    // Positions in kItemFields.
+    enum { kName, kClientId, kCarrier, kType, kTypeName, kGroup, kGroupName, kMaxBonus, kCurrentBonus, kOldBonus,
+           kDiscount };
+    const std::array<TField *, kCardItemFields> &found = CardItemFields(fields);
+    const auto value = [&found](int index) {
+        TField *f = found[std::size_t(index)];
         if (!f)
-            throw Exception(QStringLiteral("TFrm_Cards.BuildCardItem: field not found ") + QLatin1String(name));
+            throw Exception(QStringLiteral("TFrm_Cards.BuildCardItem: field not found ") + QLatin1String(kItemFields[index]));
         return f->AsVariant();
     };
-    TField *group = field("ID_GROUP");
-    TField *groupName = field("GROUP_NAME");
-    const QVariantList ids{value("NAME").toDouble(),
-                           value("CLIENT_ID").toDouble(),
-                           value("CARRIER").toString(),
-                           value("QEL_TYPE").toString(),
-                           value("QEL_TYPE_NAME").toString(),
+    TField *group = found[kGroup];
+    TField *groupName = found[kGroupName];
+    const QVariantList ids{value(kName).toDouble(),
+                           value(kClientId).toDouble(),
+                           value(kCarrier).toString(),
+                           value(kType).toString(),
+                           value(kTypeName).toString(),
                            group ? group->AsFloat() : -1.0,
                            groupName ? groupName->AsString() : QString(),
-                           value("MAX_BONUS").toDouble(),
-                           value("CURRENT_BONUS").toDouble(),
-                           value("OLD_BONUS").toDouble(),
-                           value("DISCONT_PERCENT").toDouble()};
+                           value(kMaxBonus).toDouble(),
+                           value(kCurrentBonus).toDouble(),
+                           value(kOldBonus).toDouble(),
+                           value(kDiscount).toDouble()};
     return std::make_unique<TDBItem>(QVariant(ids), QStringLiteral("карта: ") + QString::number(qint64(ids.at(0).toDouble())));
 }
 
