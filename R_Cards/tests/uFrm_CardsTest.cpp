@@ -307,6 +307,38 @@ TEST_F(CardsWindowTest, TheObjectsOfARunAreWhatACardByCardWalkWrote)
     m_session->Rollback();
 }
 
+// Every list fetches all its rows, so the select-all tool, marking on the
+// server, refreshes the card list in place: it stays on its card.
+TEST_F(CardsWindowTest, TheSelectAllToolRefreshesTheCardListInPlace)
+{
+    // A list is marked on the server from 100 rows on: copies of the cards under other numbers.
+    const QString columns = Scalar(QStringLiteral("SELECT group_concat(name) FROM pragma_table_info('CARD')")).toString();
+    const qint64 last = Scalar(QStringLiteral("SELECT MAX(NAME) FROM CARD")).toLongLong();
+    for (const int copy : {1, 2, 3, 4}) {
+        m_session->Execute(QStringLiteral("CREATE TEMP TABLE CARD_COPY AS SELECT %1 FROM CARD WHERE NAME <= ?").arg(columns),
+                           {last});
+        m_session->Execute(QStringLiteral("UPDATE CARD_COPY SET NAME = NAME + ?"), {copy * last});
+        m_session->Execute(QStringLiteral("INSERT INTO CARD (%1) SELECT %1 FROM CARD_COPY").arg(columns), {});
+        m_session->Execute(QStringLiteral("DROP TABLE CARD_COPY"), {});
+    }
+    auto *w = Make();
+    for (TOraQuery *query : {w->OraQuery1, w->OraQueryClient, w->OraQueryClientCards, w->Q_CrdGroup, w->Q_CrdSubGroup,
+                             w->Q_SubGroupItems})
+        EXPECT_TRUE(query->FetchAll()) << query->Name().toStdString();
+    ASSERT_GE(w->OraQuery1->RecordCount(), 100) << "the list is marked on the server from 100 rows on";
+    w->OraQuery1->SetRecNo(50);
+    const double card = w->OraQuery1->FieldByName(QStringLiteral("NAME"))->AsFloat();
+    w->CheckAllRecords(w->DBGridCards);
+    EXPECT_EQ(w->OraQuery1->FieldByName(QStringLiteral("NAME"))->AsFloat(), card);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QEL.X$ORDER_LINES_REPORT WHERE NAME_QUERY = 'OraQuery1'")),
+              w->OraQuery1->RecordCount());
+    w->OraQuery1->SetFilter(QStringLiteral("RCHECK = '-'"));
+    w->OraQuery1->SetFiltered(true);
+    EXPECT_TRUE(w->OraQuery1->IsEmpty());
+    w->Free();
+    m_session->Rollback();
+}
+
 TEST_F(CardsWindowTest, TheReportStartRefusesReversedRangesAndClearsItsListsAfterAFailure)
 {
     auto *w = Make();
