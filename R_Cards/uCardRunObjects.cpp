@@ -10,6 +10,7 @@
 #include "ora/OraSession.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
+#include "rtl/LongWork.h"
 
 #include <memory>
 
@@ -157,6 +158,9 @@ void TCardRunObjects::SendList(TOraPackage *package, const QString &schema, cons
         item.SetAttrValue(QStringLiteral("SUB_ID"), card.GroupId);
         item.SetAttrValue(QStringLiteral("NAME"), card.GroupName);
         item.SetAttrValue(QStringLiteral("CAPTION"), QString());
+        // A long list is long work: the windows go on painting meanwhile.
+        if ((i & 4095) == 4095)
+            LongWorkBeat();
     }
     package->CallProcedure(QStringLiteral("ins_x$array_list"),
                            {QVariant::fromValue(std::shared_ptr<TOraObject>(list)), dataType});
