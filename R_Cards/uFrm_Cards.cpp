@@ -152,6 +152,10 @@ void TFrm_Cards::CreateComponents()
     AdoptParamPages(CardParamPages);
     CreateActions();
     CreateDetailPanels();
+    // Every list of the window fetches all its rows: marking on the server
+    // refreshes such a list in place.
+    for (TOraQuery *query : {OraQuery1, OraQueryClient, OraQueryClientCards, Q_CrdGroup, Q_CrdSubGroup, Q_SubGroupItems})
+        query->SetFetchAll(true);
 }
 
 void TFrm_Cards::CreateQueries()
@@ -214,7 +218,7 @@ void TFrm_Cards::CreateQueries()
     OraQueryAddress->SetName(QStringLiteral("OraQueryAddress"));
     OraQueryAddress->SetSQL({QStringLiteral("SELECT E_MAIL FROM &shema.v_qel_client WHERE ID = :PID")});
 
-    vtTempDS = new TClientDataSet(this);
+    vtTempDS = new TCardObjectsTable(this);
     vtTempDS->SetName(QStringLiteral("vtTempDS"));
     struct TDef {
         const char *Name;

@@ -4,11 +4,13 @@
 // on the parameter pages and runs them; the report start is in
 // uFrm_CardsReports.cpp.
 
+#include "uCardRunObjects.h"
 #include "uCardsMainFormInt.h"
 #include "uDecoratedMainBaseForm_QEL.h"
 
 #include <QDateTime>
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -53,6 +55,8 @@ struct TCardDetailPanel {
     TDBEdit *Middle = nullptr;
     TDBEdit *MaxBonus = nullptr;
     TDBEdit *Description = nullptr;
+    // The list moved while its controls were off; the panel follows when they are back.
+    bool Behind = false;
 };
 
 inline constexpr int kCardsReportCount = 14;
@@ -91,6 +95,8 @@ public:
     void PageControlCardsChange(QObject *sender);
     // Builds one card item from the current record of a query.
     std::unique_ptr<TDBItem> BuildCardItem(const QList<TField *> &fields) const;
+    // The source fields of a card item, in the order of its identifier.
+    static constexpr int kCardItemFields = 11;
 
     // --- the card group page (uFrm_CardsGroups.cpp) ---
     // The card of a group-mode run seen by a walk: the card query on its row,
@@ -125,7 +131,7 @@ public:
     TPanel *PanelSubGroup = nullptr, *PanelSubGroupItems = nullptr;
     TSplitter *SplitterCrdGroup = nullptr, *SplitterSubGroup = nullptr;
     TToolBar *ToolBarSubGroup = nullptr, *ToolBarSubGroupItems = nullptr;
-    TClientDataSet *vtTempDS = nullptr;
+    TCardObjectsTable *vtTempDS = nullptr;
     TOraPackage *opReportTemp = nullptr;
     TPageControl *CardParamPages = nullptr;
     TRadioGroup *rdgrpEMail = nullptr;
@@ -196,6 +202,7 @@ private:
     void PlaceDetailPanels();
     void MakeDetailPanelsCollapsible();
     void CardScrolled(TDataSet *dataSet);
+    TCardDetailPanel &DetailOf(const TDataSet *dataSet);
     TCardDetailPanel m_detail1, m_detail2;
     void CreateActions();
     TToolBar *ListToolBar(TWinControl *parent, const char *name, const char *prefix, TCustomDBGrid *marked,
@@ -212,9 +219,6 @@ private:
     // Filters a query by the non-empty terms, joined with AND (no term: unfiltered).
     static void ApplyFilterTerms(TDataSet *query, const QStringList &terms);
     void ReleaseGroupPage();
-    // One object of the run: a vtTempDS row from the current row of the data
-    // set, and the card in the "card_sel" list, under the given group.
-    void WriteObject(TDataSet *dataSet, double groupId, const QString &groupName);
     // The card item of a card of the group page, under its sub-group.
     std::unique_ptr<TDBItem> BuildGroupCardItem(const TGroupCard &card) const;
     // The card items of a group-mode run.
@@ -230,6 +234,11 @@ private:
     // Range check of reports 5 and 12: false (with the span message) when the
     // second value is not greater than the first.
     bool RangeOk(TRepCaptionItem *item, TNumberEdit *from, TNumberEdit *to);
+
+    // The source fields of a card item among `m_itemFieldsOf` (null: absent).
+    const std::array<TField *, kCardItemFields> &CardItemFields(const QList<TField *> &fields) const;
+    mutable QList<TField *> m_itemFieldsOf;
+    mutable std::array<TField *, kCardItemFields> m_itemFields{};
 
     bool m_mirroring = false;
     bool m_bound = false;

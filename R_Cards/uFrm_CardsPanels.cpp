@@ -174,9 +174,25 @@ void TFrm_Cards::CreateDetailPanels()
         query->AfterScroll = TEvent<TDataSet *>(this, [this, previous](TDataSet *dataSet) {
             if (previous)
                 previous(dataSet);
-            CardScrolled(dataSet);
+            // A walk with the list's controls off (gathering the objects of a
+            // run) leaves the panel as it is; it follows once the controls
+            // are back, as the bound edits do.
+            if (dataSet->ControlsDisabled())
+                DetailOf(dataSet).Behind = true;
+            else
+                CardScrolled(dataSet);
+        });
+        connect(query, &TDataSet::dataEvent, this, [this, query](TDataEvent event, TField *) {
+            TCardDetailPanel &detail = DetailOf(query);
+            if (event == deDataSetChange && detail.Behind && !query->ControlsDisabled())
+                CardScrolled(query);
         });
     }
+}
+
+TCardDetailPanel &TFrm_Cards::DetailOf(const TDataSet *dataSet)
+{
+    return dataSet == OraQuery1 ? m_detail1 : m_detail2;
 }
 
 // The second panel goes under the client cards, on the right of the client
@@ -219,8 +235,9 @@ const TCardDetailPanel &TFrm_Cards::DetailPanel(int number) const
 // any other.
 void TFrm_Cards::CardScrolled(TDataSet *dataSet)
 {
+    TCardDetailPanel &detail = DetailOf(dataSet);
+    detail.Behind = false;
     UpdateTopPanel();
-    TCardDetailPanel &detail = dataSet == OraQuery1 ? m_detail1 : m_detail2;
     if (!detail.Middle || !dataSet->Active() || dataSet->IsEmpty())
         return;
     TField *type = dataSet->FindField(QStringLiteral("QEL_TYPE"));

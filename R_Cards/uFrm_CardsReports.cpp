@@ -23,7 +23,6 @@
 #include "uItemID.h"
 #include "uParams.h"
 #include "uQel_ComDataModule.h"
-#include "uRunProgress.h"
 
 #include "OvxComponents/Edits.h"
 #include "OvxComponents/ReportSettings.h"
@@ -43,9 +42,9 @@ constexpr int kEntryRegister = 7;
 const QString kCardSel = QStringLiteral("card_sel");
 
 // The source fields of a card item, in the order of its identifier.
-const char *const kItemFields[] = {"NAME",      "CLIENT_ID",     "CARRIER",     "QEL_TYPE",
-                                   "QEL_TYPE_NAME", "ID_GROUP",  "GROUP_NAME",  "MAX_BONUS",
-                                   "CURRENT_BONUS", "OLD_BONUS", "DISCONT_PERCENT"};
+const char *const kItemFields[TFrm_Cards::kCardItemFields] = {
+    "NAME",      "CLIENT_ID", "CARRIER",      "QEL_TYPE",      "QEL_TYPE_NAME",  "ID_GROUP",
+    "GROUP_NAME", "MAX_BONUS", "CURRENT_BONUS", "OLD_BONUS", "DISCONT_PERCENT"};
 
 } // namespace
 
@@ -57,33 +56,57 @@ int TFrm_Cards::CatalogueIndex(const TRepCaptionItem *item)
     return -1;
 }
 
+const std::array<TField *, TFrm_Cards::kCardItemFields> &TFrm_Cards::CardItemFields(const QList<TField *> &fields) const
+{
+    // The positions are looked up again only when the fields are others (another
+    // query, or the same one reopened with fields of other names).
+    const auto same = [this] {
+        for (std::size_t i = 0; i < m_itemFields.size(); ++i)
+            if (m_itemFields[i]
+                && m_itemFields[i]->FieldName().compare(QLatin1String(kItemFields[i]), Qt::CaseInsensitive) != 0)
+                return false;
+        return true;
+    };
+    if (!fields.isEmpty() && fields == m_itemFieldsOf && same())
+        return m_itemFields;
+    m_itemFieldsOf.clear();
+    for (std::size_t i = 0; i < m_itemFields.size(); ++i) {
+        m_itemFields[i] = nullptr;
+        for (TField *f : fields)
+            if (f->FieldName().compare(QLatin1String(kItemFields[i]), Qt::CaseInsensitive) == 0) {
+                m_itemFields[i] = f;
+                break;
+            }
+    }
+    m_itemFieldsOf = fields;
+    return m_itemFields;
+}
+
 std::unique_ptr<TDBItem> TFrm_Cards::BuildCardItem(const QList<TField *> &fields) const
 {
-    const auto field = [&fields](const char *name) -> TField * {
-        for (TField *f : fields)
-            if (f->FieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return f;
-        return nullptr;
-    };
-    const auto value = [&field](const char *name) {
-        TField *f = field(name);
+    // Positions in kItemFields.
+    enum { kName, kClientId, kCarrier, kType, kTypeName, kGroup, kGroupName, kMaxBonus, kCurrentBonus, kOldBonus,
+           kDiscount };
+    const std::array<TField *, kCardItemFields> &found = CardItemFields(fields);
+    const auto value = [&found](int index) {
+        TField *f = found[std::size_t(index)];
         if (!f)
-            throw Exception(QStringLiteral("TFrm_Cards.BuildCardItem: field not found ") + QLatin1String(name));
+            throw Exception(QStringLiteral("TFrm_Cards.BuildCardItem: field not found ") + QLatin1String(kItemFields[index]));
         return f->AsVariant();
     };
-    TField *group = field("ID_GROUP");
-    TField *groupName = field("GROUP_NAME");
-    const QVariantList ids{value("NAME").toDouble(),
-                           value("CLIENT_ID").toDouble(),
-                           value("CARRIER").toString(),
-                           value("QEL_TYPE").toString(),
-                           value("QEL_TYPE_NAME").toString(),
+    TField *group = found[kGroup];
+    TField *groupName = found[kGroupName];
+    const QVariantList ids{value(kName).toDouble(),
+                           value(kClientId).toDouble(),
+                           value(kCarrier).toString(),
+                           value(kType).toString(),
+                           value(kTypeName).toString(),
                            group ? group->AsFloat() : -1.0,
                            groupName ? groupName->AsString() : QString(),
-                           value("MAX_BONUS").toDouble(),
-                           value("CURRENT_BONUS").toDouble(),
-                           value("OLD_BONUS").toDouble(),
-                           value("DISCONT_PERCENT").toDouble()};
+                           value(kMaxBonus).toDouble(),
+                           value(kCurrentBonus).toDouble(),
+                           value(kOldBonus).toDouble(),
+                           value(kDiscount).toDouble()};
     return std::make_unique<TDBItem>(QVariant(ids), QStringLiteral("карта: ") + QString::number(qint64(ids.at(0).toDouble())));
 }
 
@@ -124,30 +147,6 @@ void TFrm_Cards::PrepareReportObjects()
         FObjectsChanged = false;
 }
 
-void TFrm_Cards::WriteObject(TDataSet *dataSet, double groupId, const QString &groupName)
-{
-    QVariantList values;
-    for (TField *target : vtTempDS->Fields()) {
-        const QString name = target->FieldName();
-        if (name == QLatin1String("RCHECK"))
-            values << QStringLiteral("+");
-        else if (name == QLatin1String("ID_GROUP"))
-            values << groupId;
-        else if (name == QLatin1String("Group_Name"))
-            values << groupName;
-        else if (TField *source = dataSet->FindField(name))
-            values << (name == QLatin1String("EXPIRY_DATE") && !source->IsNull()
-                           ? QVariant(source->AsDateTime().toString(QStringLiteral("dd.MM.yyyy")))
-                           : source->AsVariant());
-        else
-            values << QVariant();
-    }
-    vtTempDS->AppendRecord(values);
-    opReportTemp->CallProcedure(QStringLiteral("ins_x$array"),
-                                {dataSet->FieldByName(QStringLiteral("NAME"))->AsFloat(), groupId, groupName, QString(),
-                                 kCardSel});
-}
-
 TDataSet *TFrm_Cards::GetObjectsDataSet(TDataSet *dataSet, int allRecords)
 {
     opReportTemp->SetSession(GetSession());
@@ -159,31 +158,29 @@ TDataSet *TFrm_Cards::GetObjectsDataSet(TDataSet *dataSet, int allRecords)
     // A per-record run (the current row only) reports that card alone; the
     // register then sends that card, not every marked one.
     m_perCardRun = allRecords == 0;
+    // Each card becomes a table row as it is read; the server list takes them
+    // all at once at the end.
+    TCardRunObjects objects(vtTempDS);
     if (PageControlCards->ActivePage() == TS_GRCRD) {
         // Group mode: the cards of the run come from the group page, the
         // marked cards of every marked sub-group (each under its own
         // sub-group), or the current card of the current sub-group.
         if (allRecords) {
-            ForEachGroupCard([this](const TGroupCard &card) {
-                WriteObject(card.Cards, card.GroupId, card.GroupName);
+            ForEachGroupCard([&objects](const TGroupCard &card) {
+                objects.AddCurrent(card.Cards, card.GroupId, card.GroupName);
                 return true;
             });
         } else if (Q_SubGroupItems->Active() && !Q_SubGroupItems->IsEmpty()) {
             const TGroupCard current = CurrentSubGroup();
-            WriteObject(Q_SubGroupItems, current.GroupId, current.GroupName);
+            objects.AddCurrent(Q_SubGroupItems, current.GroupId, current.GroupName);
         }
-        return vtTempDS;
+    } else if (dataSet && !dataSet->IsEmpty()) {
+        if (allRecords)
+            objects.AddShown(dataSet);
+        else
+            objects.AddCurrent(dataSet, -1, QString());
     }
-    if (!dataSet || dataSet->IsEmpty())
-        return vtTempDS;
-    if (allRecords) {
-        const TBookmark mark = dataSet->GetBookmark();
-        ForEachObjectRow(dataSet, [this, dataSet] { WriteObject(dataSet, -1, QString()); });
-        if (dataSet->BookmarkValid(mark))
-            dataSet->GotoBookmark(mark);
-    } else {
-        WriteObject(dataSet, -1, QString());
-    }
+    objects.Finish(opReportTemp, GetShema(), kCardSel);
     return vtTempDS;
 }
 

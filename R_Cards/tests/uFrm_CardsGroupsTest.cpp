@@ -209,6 +209,12 @@ TEST_F(CardGroupPageTest, TheRunOfSeveralMarkedSubGroupsReportsEachCardUnderItsO
     EXPECT_EQ(w->GetObjectsDataSet(w->MainQuery(), 1), w->vtTempDS);
     EXPECT_EQ(CardSel(), expected);
     EXPECT_EQ(Objects(w), expected);
+    ExpectObjectsAsCardByCard(w, [w](const TCardVisit &visit) {
+        w->ForEachGroupCard([&visit](const TFrm_Cards::TGroupCard &card) {
+            visit(card.Cards, card.GroupId, card.GroupName);
+            return true;
+        });
+    });
     w->PrepareReportObjects();
     EXPECT_EQ(Items(w), expected);
     // The walk leaves the page where it was.
@@ -265,6 +271,9 @@ TEST_F(CardGroupPageTest, TheCurrentCardOfTheGroupPageIsReportedUnderItsSubGroup
     const std::set<TRunCard> expected = {{card, subGroup, SubGroupName(subGroup)}};
     EXPECT_EQ(CardSel(), expected);
     EXPECT_EQ(Objects(w), expected);
+    ExpectObjectsAsCardByCard(w, [w, subGroup, name = SubGroupName(subGroup)](const TCardVisit &visit) {
+        visit(w->Q_SubGroupItems, double(subGroup), name);
+    });
     w->PrepareReportObjects();
     EXPECT_EQ(w->MainQuery()->FieldByName(QStringLiteral("NAME"))->AsFloat(), double(card));
     ASSERT_NE(w->FCardItems->CurrentItem(), nullptr);

@@ -231,6 +231,114 @@ TEST_F(CardsWindowTest, TheObjectsOfARunAreSentAndClearedByTheNextOne)
     w->Free();
 }
 
+// The objects of a run are gathered as a whole: the table and "card_sel"
+// hold what a walk writing a card at a time wrote, value for value and in
+// the list's order (a local order, a run's filter of the marked cards, the
+// current card alone, the client page's cards), and the list neither moves
+// nor runs its scroll handlers meanwhile.
+TEST_F(CardsWindowTest, TheObjectsOfARunAreWhatACardByCardWalkWrote)
+{
+    const QList<qint64> cards = [this] {
+        QList<qint64> numbers;
+        for (const QVariantList &row :
+             m_session->Select(QStringLiteral("SELECT NAME FROM CARD ORDER BY NAME LIMIT 3"), {}).Rows)
+            numbers << row.at(0).toLongLong();
+        return numbers;
+    }();
+    ASSERT_EQ(cards.size(), 3);
+    // Expiry dates: none, and two different ones.
+    m_session->Execute(QStringLiteral("UPDATE CARD SET EXPIRY_DATE = NULL WHERE NAME = ?"), {cards.at(0)});
+    m_session->Execute(QStringLiteral("UPDATE CARD SET EXPIRY_DATE = '2027-05-31 00:00:00' WHERE NAME = ?"), {cards.at(1)});
+    auto *w = Make();
+    w->OraQuery1->Refresh();
+    for (const qint64 card : cards)
+        MarkCard(w->OraQuery1, card, true);
+    int scrolls = 0;
+    const TEvent<TDataSet *> scrolled = w->OraQuery1->AfterScroll;
+    w->OraQuery1->AfterScroll = TEvent<TDataSet *>(w, [&scrolls, scrolled](TDataSet *dataSet) {
+        ++scrolls;
+        scrolled(dataSet);
+    });
+    struct TCase {
+        const char *Name;
+        std::function<TDataSet *()> Arrange;
+        int AllRecords;
+    };
+    const TCase cases[] = {
+        {"every card in a local order",
+         [w] {
+             w->OraQuery1->SetIndexFieldNames(QStringLiteral("CLIENT_ID;CARRIER"));
+             w->OraQuery1->Locate(QStringLiteral("NAME"), double(1000));
+             return w->OraQuery1;
+         },
+         1},
+        {"the marked cards of a run",
+         [w] {
+             w->OraQuery1->SetFilter(QStringLiteral("RCHECK = '+'"));
+             w->OraQuery1->SetFiltered(true);
+             w->OraQuery1->Last();
+             return w->OraQuery1;
+         },
+         1},
+        {"the current card alone", [w] { return w->OraQuery1; }, 0},
+        {"the cards of a client",
+         [w] {
+             w->PageControlCards->SelectPage(w->TS_CLNT);
+             return w->OraQueryClientCards;
+         },
+         1},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDataSet *list = c.Arrange();
+        const TBookmark place = list->GetBookmark();
+        scrolls = 0;
+        w->GetObjectsDataSet(list, c.AllRecords);
+        EXPECT_EQ(scrolls, 0);
+        EXPECT_TRUE(list->GetBookmark() == place);
+        ExpectObjectsAsCardByCard(w, [&](const TCardVisit &visit) {
+            if (c.AllRecords)
+                EveryShownCard(list, visit);
+            else
+                visit(list, -1, QString());
+        });
+    }
+    w->Free();
+    m_session->Rollback();
+}
+
+// Every list fetches all its rows, so the select-all tool, marking on the
+// server, refreshes the card list in place: it stays on its card.
+TEST_F(CardsWindowTest, TheSelectAllToolRefreshesTheCardListInPlace)
+{
+    // A list is marked on the server from 100 rows on: copies of the cards under other numbers.
+    const QString columns = Scalar(QStringLiteral("SELECT group_concat(name) FROM pragma_table_info('CARD')")).toString();
+    const qint64 last = Scalar(QStringLiteral("SELECT MAX(NAME) FROM CARD")).toLongLong();
+    for (const int copy : {1, 2, 3, 4}) {
+        m_session->Execute(QStringLiteral("CREATE TEMP TABLE CARD_COPY AS SELECT %1 FROM CARD WHERE NAME <= ?").arg(columns),
+                           {last});
+        m_session->Execute(QStringLiteral("UPDATE CARD_COPY SET NAME = NAME + ?"), {copy * last});
+        m_session->Execute(QStringLiteral("INSERT INTO CARD (%1) SELECT %1 FROM CARD_COPY").arg(columns), {});
+        m_session->Execute(QStringLiteral("DROP TABLE CARD_COPY"), {});
+    }
+    auto *w = Make();
+    for (TOraQuery *query : {w->OraQuery1, w->OraQueryClient, w->OraQueryClientCards, w->Q_CrdGroup, w->Q_CrdSubGroup,
+                             w->Q_SubGroupItems})
+        EXPECT_TRUE(query->FetchAll()) << query->Name().toStdString();
+    ASSERT_GE(w->OraQuery1->RecordCount(), 100) << "the list is marked on the server from 100 rows on";
+    w->OraQuery1->SetRecNo(50);
+    const double card = w->OraQuery1->FieldByName(QStringLiteral("NAME"))->AsFloat();
+    w->CheckAllRecords(w->DBGridCards);
+    EXPECT_EQ(w->OraQuery1->FieldByName(QStringLiteral("NAME"))->AsFloat(), card);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QEL.X$ORDER_LINES_REPORT WHERE NAME_QUERY = 'OraQuery1'")),
+              w->OraQuery1->RecordCount());
+    w->OraQuery1->SetFilter(QStringLiteral("RCHECK = '-'"));
+    w->OraQuery1->SetFiltered(true);
+    EXPECT_TRUE(w->OraQuery1->IsEmpty());
+    w->Free();
+    m_session->Rollback();
+}
+
 TEST_F(CardsWindowTest, TheReportStartRefusesReversedRangesAndClearsItsListsAfterAFailure)
 {
     auto *w = Make();
@@ -593,6 +701,26 @@ TEST_F(CardsWindowTest, DetailPanelsStartCollapsedAndFollowTheCard)
         }
         w->Free();
     });
+}
+
+// A walk over the card list with its controls off (as the objects of a run
+// are gathered) leaves the detail panel alone; when the controls are back the
+// panel follows the card the list then stands on.
+TEST_F(CardsWindowTest, TheDetailPanelWaitsForTheEndOfAWalkWithTheControlsOff)
+{
+    auto *w = Make();
+    const TCardDetailPanel &cards = w->DetailPanel(1);
+    ASSERT_TRUE(w->OraQuery1->Locate(QStringLiteral("QEL_TYPE"), 2));
+    EXPECT_EQ(cards.Middle->DataField(), QStringLiteral("DISCONT_PERCENT"));
+    w->OraQuery1->DisableControls();
+    ASSERT_TRUE(w->OraQuery1->Locate(QStringLiteral("QEL_TYPE"), 3));
+    EXPECT_EQ(cards.Middle->DataField(), QStringLiteral("DISCONT_PERCENT"));
+    EXPECT_EQ(cards.MiddleLabel->Caption(), ResStr(rstr_DiscountPercent) + QStringLiteral(" :"));
+    w->OraQuery1->EnableControls();
+    EXPECT_EQ(cards.Middle->DataField(), QStringLiteral("OLD_BONUS"));
+    EXPECT_EQ(cards.MiddleLabel->Caption(), ResStr(rstr_BonusPrevMonth) + QStringLiteral(" :"));
+    EXPECT_EQ(w->sttxtTopPanel->Caption(), w->OraQuery1->FieldByName(QStringLiteral("NAME"))->DisplayText());
+    w->Free();
 }
 
 } // namespace

@@ -36,14 +36,34 @@ IProgress_001 *TRunProgress::Current()
     return CurrentRef();
 }
 
+namespace {
+
+// Steps the run's progress window after every RowsPerStep rows of a walk.
+void StepRows(int rows)
+{
+    IProgress_001 *progress = TRunProgress::Current();
+    if (rows % RowsPerStep == 0 && progress && !progress->Step(ResStr(rstr_act_DataLoading)))
+        RaiseUserBreak();
+}
+
+} // namespace
+
 void ForEachObjectRow(TDataSet *dataSet, const std::function<void()> &row)
 {
     const TControlsOff controlsOff(dataSet);
     int rows = 0;
     for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
         row();
-        IProgress_001 *progress = TRunProgress::Current();
-        if (++rows % RowsPerStep == 0 && progress && !progress->Step(ResStr(rstr_act_DataLoading)))
-            RaiseUserBreak();
+        StepRows(++rows);
+    }
+}
+
+void ForEachShownObjectRow(TDataSet *dataSet, const std::function<void(int recNo)> &row)
+{
+    dataSet->CheckBrowseMode();
+    const int count = dataSet->RecordCount();
+    for (int recNo = 1; recNo <= count; ++recNo) {
+        row(recNo);
+        StepRows(recNo);
     }
 }

@@ -29,3 +29,8 @@ private:
 // its controls off, stepping the run's progress window now and then; a cancel
 // raises the user break.
 void ForEachObjectRow(TDataSet *dataSet, const std::function<void()> &row);
+// Visits every row that a data set of the window's objects shows, by its
+// record number (1-based), without moving the data set: its controls and
+// scroll handlers stay still. A pending edit is ended first, as a walk would.
+// Steps the run's progress window as ForEachObjectRow does.
+void ForEachShownObjectRow(TDataSet *dataSet, const std::function<void(int recNo)> &row);

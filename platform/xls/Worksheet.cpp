@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -1079,6 +1080,25 @@ void TWorksheet::AutoFitRows(int first, int last)
     }
 }
 
+namespace {
+
+// What a width estimate reads of a cell: its kind, style and value.
+struct TShownValue {
+    uint64_t Value;
+    uint32_t Style;
+    TCellKind Kind;
+    bool operator==(const TShownValue &) const = default;
+};
+
+struct TShownValueHash {
+    std::size_t operator()(const TShownValue &v) const noexcept
+    {
+        return std::hash<uint64_t>()(v.Value * 0x9E3779B97F4A7C15ULL ^ (uint64_t(v.Style) << 8 | uint64_t(v.Kind)));
+    }
+};
+
+} // namespace
+
 void TWorksheet::AutoFitColumns(int first, int last)
 {
     CheckCell(1, first, "AutoFitColumns");
@@ -1089,13 +1109,25 @@ void TWorksheet::AutoFitColumns(int first, int last)
             for (int r = merge.row1; r <= merge.row2; ++r)
                 for (int c = merge.col1; c <= merge.col2; ++c)
                     merged.insert(uint64_t(r) << 32 | uint32_t(c));
+    // Many cells show the same value in the same style (a long report's
+    // services, dates, prices): each such look is measured once.
+    std::unordered_map<TShownValue, double, TShownValueHash> measured;
+    const auto widthOf = [this, &measured](const TCellData &cell) {
+        uint64_t value = cell.index;
+        if (cell.kind == TCellKind::Number || cell.kind == TCellKind::Date)
+            std::memcpy(&value, &cell.number, sizeof value);
+        const auto [known, added] = measured.try_emplace(TShownValue{value, cell.style, cell.kind}, 0.0);
+        if (added)
+            known->second = EstimateTextWidth(cell);
+        return known->second;
+    };
     for (int c = first; c <= last; ++c) {
         double width = 0;
         for (int r = 1; r <= RowCount(); ++r) {
             const TCellData *cell = CellAt(r, c);
             if (!cell || cell->kind == TCellKind::Empty || merged.count(uint64_t(r) << 32 | uint32_t(c)))
                 continue;
-            width = std::max(width, EstimateTextWidth(*cell));
+            width = std::max(width, widthOf(*cell));
         }
         if (width > 0)
             SetColumnWidth(c, std::min(255.0, std::ceil((width + 1.0) * 100) / 100));

@@ -126,15 +126,63 @@ void FillWorkLines(TOraCall &call, bool groups)
               {period.Start, period.End, groups ? ServerConst::dtGRPOS : ServerConst::dtPOS});
 }
 
+const QString kInsertArray =
+    QStringLiteral("INSERT INTO X$ARRAY (DATA_TYPE, ID, SUB_ID, NAME, CAPTION, FIELD_FOR_FIND) VALUES ");
+const QString kArrayRow = QStringLiteral("(?, ?, ?, ?, ?, ?)");
+constexpr int kArrayColumns = 6;
+
+// The values of one object of a window's list, in the order of kArrayRow; it
+// is found by its number.
+void AddArrayRow(QVariantList &binds, const QVariant &dataType, const QVariant &id, const QVariant &subId,
+                 const QVariant &name, const QVariant &caption)
+{
+    binds << dataType << id << subId << name << caption << id.toString();
+}
+
 void InsXArray(TOraCall &call)
 {
     const QVariant id = call.In(QStringLiteral("PID"));
     if (id.isNull())
         call.Fail(QStringLiteral("QEL_REPORT_TEMP_PACK.INS_X$ARRAY: PID is null"));
-    call.Exec(QStringLiteral("INSERT INTO X$ARRAY (DATA_TYPE, ID, SUB_ID, NAME, CAPTION, FIELD_FOR_FIND) "
-                             "VALUES (?, ?, ?, ?, ?, ?)"),
-              {call.In(QStringLiteral("PDATA_TYPE")), id, call.In(QStringLiteral("PSUB_ID")),
-               call.In(QStringLiteral("PNAME")), call.In(QStringLiteral("PCAPTION")), id.toString()});
+    QVariantList binds;
+    AddArrayRow(binds, call.In(QStringLiteral("PDATA_TYPE")), id, call.In(QStringLiteral("PSUB_ID")),
+                call.In(QStringLiteral("PNAME")), call.In(QStringLiteral("PCAPTION")));
+    call.Exec(kInsertArray + kArrayRow, binds);
+}
+
+// A whole list in one call: each item of PID_LIST as INS_X$ARRAY adds one (its
+// FIELD_FOR_FIND is not read), in the list's order, a few hundred rows a
+// statement. An item without a number fails the call, and the call adds nothing.
+void InsXArrayList(TOraCall &call)
+{
+    constexpr int kRowsPerStatement = 256;
+    const std::shared_ptr<TOraObject> list = call.Object(QStringLiteral("PID_LIST"));
+    if (!list)
+        return;
+    const TOraArray &items = list->AttrAsArray(QStringLiteral("MYARRAY"));
+    const QVariant dataType = call.In(QStringLiteral("PDATA_TYPE"));
+    const auto number = [](const QVariant &value) { return value.isNull() ? QVariant() : QVariant(value.toDouble()); };
+    const auto text = [](const QVariant &value) { return value.isNull() ? QVariant() : QVariant(value.toString()); };
+    const auto insert = [&call](const QVariantList &binds) {
+        QStringList rows(binds.size() / kArrayColumns, kArrayRow);
+        call.Exec(kInsertArray + rows.join(QStringLiteral(", ")), binds);
+    };
+    QVariantList binds;
+    binds.reserve(kRowsPerStatement * kArrayColumns);
+    for (int i = 0; i < items.Size(); ++i) {
+        const TOraObject &item = items.ItemAsObject(i);
+        const QVariant id = item.AttrValue(QStringLiteral("ID"));
+        if (id.isNull())
+            call.Fail(QStringLiteral("QEL_REPORT_TEMP_PACK.INS_X$ARRAY_LIST: item %1 has no ID").arg(i + 1));
+        AddArrayRow(binds, dataType, number(id), number(item.AttrValue(QStringLiteral("SUB_ID"))),
+                    text(item.AttrValue(QStringLiteral("NAME"))), text(item.AttrValue(QStringLiteral("CAPTION"))));
+        if (binds.size() == kRowsPerStatement * kArrayColumns) {
+            insert(binds);
+            binds.clear();
+        }
+    }
+    if (!binds.isEmpty())
+        insert(binds);
 }
 
 void DelIdXArray(TOraCall &call)
@@ -362,6 +410,10 @@ void RegisterQelReportTempPack()
                  In(QStringLiteral("PNAME"), TOraDataType::String), In(QStringLiteral("PCAPTION"), TOraDataType::String),
                  In(QStringLiteral("PDATA_TYPE"), TOraDataType::String)},
                 InsXArray});
+    r.Register({kPack, QStringLiteral("INS_X$ARRAY_LIST"),
+                {{QStringLiteral("PID_LIST"), TOraDataType::Object, TParamDirection::In, QStringLiteral("TARRAYOBJECT")},
+                 In(QStringLiteral("PDATA_TYPE"), TOraDataType::String)},
+                InsXArrayList});
     r.Register({kPack, QStringLiteral("DEL_ID_X$ARRAY"),
                 {In(QStringLiteral("PID"), TOraDataType::Float), In(QStringLiteral("PSUB_ID"), TOraDataType::Float),
                  In(QStringLiteral("PDATA_TYPE"), TOraDataType::String)},

@@ -180,6 +180,39 @@ TEST_F(PackagesTest, TemporaryListsArePrivateToTheSessionAndKeptAcrossCommit)
     EXPECT_EQ(Value(*first, count).toInt(), 0);
 }
 
+// A whole list in one call holds what a call per item adds, in the list's
+// order; an item without a number fails the call, which then adds nothing.
+TEST_F(PackagesTest, AListInOneCallIsWhatACallPerItemAdds)
+{
+    auto session = Open();
+    const QList<QPair<double, double>> ids = {{7, -1}, {3, 2}, {5, -1}};
+    for (const auto &[id, subId] : ids)
+        Call(*session, kTemp, QStringLiteral("INS_X$ARRAY"),
+             {{QStringLiteral("PID"), id}, {QStringLiteral("PSUB_ID"), subId},
+              {QStringLiteral("PNAME"), QStringLiteral("item %1").arg(id)},
+              {QStringLiteral("PCAPTION"), QStringLiteral("[%1] item").arg(id)}, {QStringLiteral("PDATA_TYPE"), QStringLiteral("one")}});
+    Call(*session, kTemp, QStringLiteral("INS_X$ARRAY_LIST"), {{QStringLiteral("PDATA_TYPE"), QStringLiteral("all")}},
+         {{QStringLiteral("PID_LIST"), Items(*session, ids)}});
+    const auto list = [&session](const char *dataType) {
+        return session
+            ->Select(QStringLiteral("SELECT ID, SUB_ID, NAME, CAPTION, FIELD_FOR_FIND, typeof(ID), typeof(SUB_ID) "
+                                    "FROM X$ARRAY WHERE DATA_TYPE = ? ORDER BY rowid"),
+                     {QLatin1String(dataType)})
+            .Rows;
+    };
+    ASSERT_EQ(list("all").size(), 3);
+    EXPECT_EQ(list("all"), list("one"));
+    EXPECT_EQ(list("all").at(0).at(4).toString(), QStringLiteral("7"));
+
+    auto nameless = Items(*session, {{8, -1}, {9, -1}});
+    nameless->AttrAsArray(QStringLiteral("MYARRAY")).ItemAsObject(1).SetAttrValue(QStringLiteral("ID"), QVariant());
+    EXPECT_THROW(Call(*session, kTemp, QStringLiteral("INS_X$ARRAY_LIST"), {{QStringLiteral("PDATA_TYPE"), QStringLiteral("bad")}},
+                      {{QStringLiteral("PID_LIST"), nameless}}),
+                 EOraError);
+    EXPECT_TRUE(list("bad").isEmpty());
+    session->Rollback();
+}
+
 TEST_F(PackagesTest, RcheckAllMarksUnmarksAndInvertsTheRowsOfOneSelect)
 {
     auto session = Open();

@@ -247,6 +247,22 @@ TEST_F(WorksheetTest, AutoFitEstimatesFromTheTexts)
     EXPECT_GT(sheet->RowHeight(3), 40);
 }
 
+// The same value in several cells is measured once per look: a cell showing
+// it in a wider format still widens the column, wherever it stands.
+TEST_F(WorksheetTest, AutoFitMeasuresEachLookOfAValue)
+{
+    for (int row = 1; row <= 20; ++row) {
+        sheet->SetValue(row, 1, 1234.5);
+        sheet->SetValue(row, 2, 1234.5);
+    }
+    sheet->SetNumberFormat(QStringLiteral("A15"), QStringLiteral("#,##0.000000"));
+    sheet->SetValue(1, 3, 1234.5);
+    sheet->SetNumberFormat(QStringLiteral("C1"), QStringLiteral("#,##0.000000"));
+    sheet->AutoFitColumns(1, 3);
+    EXPECT_DOUBLE_EQ(sheet->ColumnWidth(1), sheet->ColumnWidth(3));
+    EXPECT_GT(sheet->ColumnWidth(1), sheet->ColumnWidth(2));
+}
+
 TEST_F(WorksheetTest, BordersByEdgeReadBack)
 {
     // Line style first, then the weight, as the column-widening reports do.
