@@ -304,6 +304,8 @@ void TEXLReportBuild::WriteBand(TEXLReportBand *band, const std::vector<double> 
         WriteBandCellsAtOnce(range, dRows, sums);
     else
         FillBandCells(band, dRows, sums);
+    for (int row = m_nextRow; row < m_nextRow + range.RowCount(); ++row)
+        m_rep->CompactRow(row);
     m_nextRow += range.RowCount();
     m_lastCol = std::max(m_lastCol, range.col2);
     // Rows of the report deleted by a handler pull the next band up.

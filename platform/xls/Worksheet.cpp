@@ -100,6 +100,24 @@ TWorksheet::TCellData &TWorksheet::CellFor(int row, int col)
     return cells[size_t(col - 1)];
 }
 
+void TWorksheet::CompactRow(int row)
+{
+    if (row < 1 || row > int(m_rows.size()))
+        return;
+    std::vector<TCellData> &cells = m_rows[size_t(row - 1)].cells;
+    size_t used = cells.size();
+    for (; used > 0; --used) {
+        const TCellData &cell = cells[used - 1];
+        const uint32_t columnStyle = used <= m_columns.size() ? m_columns[used - 1].style : 0;
+        if (cell.kind != TCellKind::Empty || cell.style != 0 || columnStyle != 0)
+            break;
+    }
+    if (used == cells.capacity())
+        return;
+    cells.resize(used);
+    cells.shrink_to_fit();
+}
+
 TCellRange TWorksheet::Clip(const TCellRange &range) const
 {
     TCellRange clipped = range;
