@@ -239,6 +239,9 @@ void TEXLQelRep_GivenCountTrnCards::Fill(TDBItem *item, bool group)
         row << emitent << filial << find << dayHeader << 1 << (bonus ? bonus->Value() : QVariant(0.0));
         DS->AppendRecord(row);
     }
+    // The rows live on in DS: the cursor's copy goes now, not when the next
+    // object opens it (the last object's would stay through build and save).
+    c->Close();
 }
 
 void TEXLQelRep_GivenCountTrnCards::FillDS_Pos(TDBItem *item)
