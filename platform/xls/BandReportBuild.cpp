@@ -342,7 +342,7 @@ void TEXLReportBuild::CopyBandCells(const TEXLReportBand &band, int dRows, bool 
                 cell.recipe = RecipeOfTemplateText(textIndex);
                 if (cell.recipe)
                     break;
-                const QString text = m_tpl->Workbook()->Strings().At(textIndex);
+                const QString text = m_tpl->Workbook()->Strings().At(textIndex).toString();
                 m_rep->SetText(row, col, text);
                 if (keepValues)
                     cell.value = text;
@@ -429,7 +429,7 @@ const TBandCellRecipe *TEXLReportBuild::RecipeOfTemplateText(uint32_t textIndex)
         m_recipeKnown.resize(size, false);
     }
     if (!m_recipeKnown[textIndex]) {
-        m_recipeOfText[textIndex] = RecipeFor(m_tpl->Workbook()->Strings().At(textIndex));
+        m_recipeOfText[textIndex] = RecipeFor(m_tpl->Workbook()->Strings().At(textIndex).toString());
         m_recipeKnown[textIndex] = true;
     }
     return m_recipeOfText[textIndex];

@@ -195,7 +195,7 @@ QVariant TWorksheet::Value(int row, int col) const
     case TCellKind::Number:
         return cell->number;
     case TCellKind::Text:
-        return m_book->Strings().At(cell->index);
+        return m_book->Strings().At(cell->index).toString();
     case TCellKind::Boolean:
         return cell->index != 0;
     case TCellKind::Date:
@@ -282,7 +282,7 @@ QString TWorksheet::Formula(int row, int col) const
         return QString::number(cell->number, 'g', 15);
     case TCellKind::Text:
     case TCellKind::Formula:
-        return m_book->Strings().At(cell->index);
+        return m_book->Strings().At(cell->index).toString();
     case TCellKind::Boolean:
         return cell->index ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case TCellKind::Error:
@@ -883,7 +883,7 @@ void TWorksheet::CopyCell(const TWorksheet &src, const TCellData &from, TCellDat
         to.index = sameBook ? from.index : m_book->Strings().Add(src.m_book->Strings().At(from.index));
         break;
     case TCellKind::Formula: {
-        const QString &formula = src.m_book->Strings().At(from.index);
+        const QString formula = src.m_book->Strings().At(from.index).toString();
         const QString moved = ShiftFormula(formula, dRows, dCols);
         to.index = (sameBook && moved == formula) ? from.index : m_book->Strings().Add(moved);
         break;
@@ -1045,7 +1045,7 @@ double TWorksheet::EstimateTextWidth(const TCellData &cell) const
     const TCellStyle &style = m_book->Styles().At(int(cell.style));
     QString text;
     switch (cell.kind) {
-    case TCellKind::Text: text = m_book->Strings().At(cell.index); break;
+    case TCellKind::Text: text = m_book->Strings().At(cell.index).toString(); break;
     case TCellKind::Number:
     case TCellKind::Date: text = DisplayTextEstimate(cell.number, style.numberFormat); break;
     case TCellKind::Boolean: text = cell.index ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); break;
@@ -1064,7 +1064,7 @@ int TWorksheet::EstimateLineCount(const TCellData &cell, int col) const
     if (cell.kind != TCellKind::Text)
         return 1;
     const TCellStyle &style = m_book->Styles().At(int(cell.style));
-    const QStringList lines = DisplayLines(m_book->Strings().At(cell.index));
+    const QStringList lines = DisplayLines(m_book->Strings().At(cell.index).toString());
     if (!style.wrap)
         return int(lines.size());
     const double perLine = std::max(1.0, ColumnWidth(col) * 11.0 / style.fontSize);

@@ -407,3 +407,27 @@ TEST(SerialDateTest, The1900Calendar)
     for (int i = 0; i < int(std::size(cases)); ++i)
         EXPECT_EQ(back->Sheet(0)->Value(i + 1, 1), QVariant(QDateTime(cases[i].date, QTime(0, 0)))) << i;
 }
+
+// Texts of every length keep their characters however many follow them:
+// short ones share blocks, long ones have their own.
+TEST(StringPoolTest, TextsStayAsStoredAndAddFindsEqualOnes)
+{
+    TStringPool pool;
+    const QString longest(XlsMaxTextLength, u'ж');
+    const uint32_t empty = pool.Add(QString());
+    const uint32_t word = pool.Add(QStringLiteral("Итого"));
+    const uint32_t big = pool.Append(longest);
+    std::vector<uint32_t> many;
+    for (int i = 0; i < 20000; ++i)
+        many.push_back(pool.Append(QStringLiteral("%1 строка").arg(i)));
+
+    EXPECT_EQ(pool.Add(QStringLiteral("Итого")), word);
+    EXPECT_NE(pool.Append(QStringLiteral("Итого")), word);
+    EXPECT_EQ(pool.Add(QString()), empty);
+    EXPECT_TRUE(pool.At(empty).isEmpty());
+    EXPECT_EQ(pool.At(word), QStringLiteral("Итого"));
+    EXPECT_EQ(pool.At(big), longest);
+    EXPECT_EQ(pool.At(many.front()), QStringLiteral("0 строка"));
+    EXPECT_EQ(pool.At(many.back()), QStringLiteral("19999 строка"));
+    EXPECT_EQ(pool.Count(), 20004);
+}
