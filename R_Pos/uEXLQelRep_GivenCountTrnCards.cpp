@@ -273,9 +273,13 @@ void TEXLQelRep_GivenCountTrnCards::ExlRepBeforeBuild(TEXLReport *)
 void TEXLQelRep_GivenCountTrnCards::ExlRepFormatCell(TEXLReport *, TEXLReportBand *, const QVariant &value, const TCellRef &,
                                                      int col, int reportRow, int templateRow, TWorksheet *sheet)
 {
-    if (col == kColQ && (templateRow == 22 || templateRow == 24 || templateRow == 26 || templateRow == 28 || templateRow == 30))
+    if (col == kColQ && (templateRow == 22 || templateRow == 24 || templateRow == 26 || templateRow == 28 || templateRow == 30)) {
         sheet->SetNumberFormat(QStringLiteral("H%1").arg(reportRow),
                                NumberFormatOf(value.toString() == QLatin1String("1") ? nfkCost : nfkAmount));
+        // The flag has done its work: the column is cleared after the build,
+        // and the row need not hold it until then.
+        sheet->Clear(TRangeList{TCellRange(reportRow, kColQ, reportRow, kColQ)});
+    }
 }
 
 void TEXLQelRep_GivenCountTrnCards::DoAfterBuild(TEXLReport *report, TWorksheet *sheet, int colCount, int rowCount)
