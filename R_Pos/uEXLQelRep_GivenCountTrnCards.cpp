@@ -239,6 +239,9 @@ void TEXLQelRep_GivenCountTrnCards::Fill(TDBItem *item, bool group)
         row << emitent << filial << find << dayHeader << 1 << (bonus ? bonus->Value() : QVariant(0.0));
         DS->AppendRecord(row);
     }
+    // The rows live on in DS: the cursor's copy goes now, not when the next
+    // object opens it (the last object's would stay through build and save).
+    c->Close();
 }
 
 void TEXLQelRep_GivenCountTrnCards::FillDS_Pos(TDBItem *item)
@@ -270,9 +273,13 @@ void TEXLQelRep_GivenCountTrnCards::ExlRepBeforeBuild(TEXLReport *)
 void TEXLQelRep_GivenCountTrnCards::ExlRepFormatCell(TEXLReport *, TEXLReportBand *, const QVariant &value, const TCellRef &,
                                                      int col, int reportRow, int templateRow, TWorksheet *sheet)
 {
-    if (col == kColQ && (templateRow == 22 || templateRow == 24 || templateRow == 26 || templateRow == 28 || templateRow == 30))
+    if (col == kColQ && (templateRow == 22 || templateRow == 24 || templateRow == 26 || templateRow == 28 || templateRow == 30)) {
         sheet->SetNumberFormat(QStringLiteral("H%1").arg(reportRow),
                                NumberFormatOf(value.toString() == QLatin1String("1") ? nfkCost : nfkAmount));
+        // The flag has done its work: the column is cleared after the build,
+        // and the row need not hold it until then.
+        sheet->Clear(TRangeList{TCellRange(reportRow, kColQ, reportRow, kColQ)});
+    }
 }
 
 void TEXLQelRep_GivenCountTrnCards::DoAfterBuild(TEXLReport *report, TWorksheet *sheet, int colCount, int rowCount)

@@ -183,6 +183,16 @@ TEST_F(GivenCountTrnCardsTest, LinesOfCardsServedOftenEnoughWithinAnInterval)
     EXPECT_GE(Run(objects.get())->DS->RecordCount(), 3);
 }
 
+// The lines are copied into DS object by object; the last object's cursor
+// does not stay open beside them through the build and the save.
+TEST_F(GivenCountTrnCardsTest, TheCursorClosesOnceItsLinesAreCopied)
+{
+    const auto objects = PosList({1, 2});
+    const auto report = Run(objects.get());
+    EXPECT_GT(report->DS->RecordCount(), 0);
+    EXPECT_FALSE(report->SP_CARD_TRN_ITEMS->Active());
+}
+
 TEST_F(GivenCountTrnCardsTest, ShiftsAreTheWorkLinesSentBeforehand)
 {
     AddRepeatedServicings();

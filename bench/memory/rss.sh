@@ -7,10 +7,12 @@
 # over two demo databases that differ only in their days of servicings (the
 # same cards, clients and points of service). Two peaks of each run are read
 # (peakrss.py): the peak resident set (the kernel's high-water mark) and the
-# peak of the anonymous resident memory, that is the resident set less the
-# pages of the server file that SQLite reads through a memory map (the
-# kernel's page cache, dropped under pressure; without the map the same
-# pages sit in the cache uncounted). The growth per line is
+# peak of the anonymous resident memory, that is the resident set less mapped
+# files. The session reads the server file through a bounded page cache of
+# its own (16 MB, anonymous memory) and no memory map, so both peaks grow
+# alike; a mapped file would count every page read in the resident set. Run
+# a copied build with LD_LIBRARY_PATH set to its folder: the programs find
+# their libraries in the build tree otherwise. The growth per line is
 #     (peak2 - peak1) / (lines2 - lines1)
 # with lines = the servicing lines of the database. Goal: at most 400 bytes a
 # line for every report.

@@ -167,10 +167,15 @@ void TOraSession::Connect()
 
 void TOraSession::MapServerFile(const QString &where)
 {
-    // Reports walk the servicing tables by the hundred thousand rows: pages read
-    // through a memory map cost no read call and no copy into the page cache.
-    constexpr qint64 kMapBytes = qint64(1) << 30;
+    // The server file is read through SQLite's own page cache, bounded here,
+    // and not through a memory map: every page of a map that a report walks
+    // stays in the process's resident set, so a run over a larger base would
+    // grow by the pages it read (about 385 bytes a servicing line). Read
+    // calls are served from the system's file cache, at the price of a copy.
+    constexpr int kMapBytes = 0;
+    constexpr int kCacheKiB = 16384;
     ExecPlain(QStringLiteral("PRAGMA \"%1\".mmap_size = %2").arg(Schema()).arg(kMapBytes).toUtf8().constData(), where);
+    ExecPlain(QStringLiteral("PRAGMA \"%1\".cache_size = -%2").arg(Schema()).arg(kCacheKiB).toUtf8().constData(), where);
 }
 
 void TOraSession::RunSessionSetup()

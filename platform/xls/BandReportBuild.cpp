@@ -304,6 +304,8 @@ void TEXLReportBuild::WriteBand(TEXLReportBand *band, const std::vector<double> 
         WriteBandCellsAtOnce(range, dRows, sums);
     else
         FillBandCells(band, dRows, sums);
+    for (int row = m_nextRow; row < m_nextRow + range.RowCount(); ++row)
+        m_rep->CompactRow(row);
     m_nextRow += range.RowCount();
     m_lastCol = std::max(m_lastCol, range.col2);
     // Rows of the report deleted by a handler pull the next band up.
@@ -340,7 +342,7 @@ void TEXLReportBuild::CopyBandCells(const TEXLReportBand &band, int dRows, bool 
                 cell.recipe = RecipeOfTemplateText(textIndex);
                 if (cell.recipe)
                     break;
-                const QString text = m_tpl->Workbook()->Strings().At(textIndex);
+                const QString text = m_tpl->Workbook()->Strings().At(textIndex).toString();
                 m_rep->SetText(row, col, text);
                 if (keepValues)
                     cell.value = text;
@@ -427,7 +429,7 @@ const TBandCellRecipe *TEXLReportBuild::RecipeOfTemplateText(uint32_t textIndex)
         m_recipeKnown.resize(size, false);
     }
     if (!m_recipeKnown[textIndex]) {
-        m_recipeOfText[textIndex] = RecipeFor(m_tpl->Workbook()->Strings().At(textIndex));
+        m_recipeOfText[textIndex] = RecipeFor(m_tpl->Workbook()->Strings().At(textIndex).toString());
         m_recipeKnown[textIndex] = true;
     }
     return m_recipeOfText[textIndex];

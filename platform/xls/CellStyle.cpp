@@ -103,6 +103,8 @@ int TStyleTable::Intern(const TCellStyle &style)
     if (found != m_index.end())
         return found->second;
     const int index = Count();
+    if (index >= MaxCount)
+        throw EWorkbookError(QStringLiteral("TStyleTable.Intern: a workbook holds at most %1 formats").arg(MaxCount));
     m_styles.push_back(style);
     m_index.emplace(style, index);
     return index;

@@ -69,6 +69,9 @@ class TStyleTable {
 public:
     TStyleTable();
 
+    // A cell keeps its format's index in 24 bits.
+    static constexpr int MaxCount = 1 << 24;
+
     int Count() const { return int(m_styles.size()); }
     const TCellStyle &At(int index) const;
     // The index of a style equal to this one, adding it when new.

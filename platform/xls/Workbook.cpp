@@ -4,23 +4,61 @@
 #include "xls/XlsxReader.h"
 #include "xls/XlsxWriter.h"
 
+#include <algorithm>
 #include <cmath>
 
-uint32_t TStringPool::Add(const QString &text)
+namespace {
+
+// Texts are stored in blocks of this many characters; a longer text has a
+// block of its own.
+constexpr size_t kPoolBlockChars = 32768;
+
+} // namespace
+
+const char16_t *TStringPool::Store(QStringView text)
+{
+    const size_t size = size_t(text.size());
+    const size_t need = size + 2;
+    char16_t *at = nullptr;
+    if (need > kPoolBlockChars / 4) {
+        m_blocks.push_back(std::make_unique<char16_t[]>(need));
+        at = m_blocks.back().get();
+    } else {
+        if (need > m_blockFree) {
+            m_blocks.push_back(std::make_unique<char16_t[]>(kPoolBlockChars));
+            m_blockNext = m_blocks.back().get();
+            m_blockFree = kPoolBlockChars;
+        }
+        at = m_blockNext;
+        m_blockNext += need;
+        m_blockFree -= need;
+    }
+    at[0] = char16_t(size & 0xFFFF);
+    at[1] = char16_t(size >> 16);
+    std::copy(text.utf16(), text.utf16() + size, at + 2);
+    return at + 2;
+}
+
+uint32_t TStringPool::Add(QStringView text)
 {
     const auto found = m_index.constFind(text);
     if (found != m_index.constEnd())
         return found.value();
-    const uint32_t index = uint32_t(m_texts.size());
-    m_texts.push_back(text);
-    m_index.insert(text, index);
+    const uint32_t index = Append(text);
+    m_index.insert(At(index), index);
     return index;
 }
 
-uint32_t TStringPool::Append(const QString &text)
+uint32_t TStringPool::Append(QStringView text)
 {
-    m_texts.push_back(text);
+    m_texts.push_back(Store(text));
     return uint32_t(m_texts.size() - 1);
+}
+
+QStringView TStringPool::At(uint32_t index) const
+{
+    const char16_t *text = m_texts[index];
+    return QStringView(text, qsizetype(text[-2]) | (qsizetype(text[-1]) << 16));
 }
 
 TWorkbook::TWorkbook() = default;
@@ -134,7 +172,7 @@ void TWorkbook::AdjustFormulas(const TStructureChange &change)
             for (TWorksheet::TCellData &cell : row.cells) {
                 if (cell.kind != TCellKind::Formula)
                     continue;
-                const QString &formula = m_strings.At(cell.index);
+                const QString formula = m_strings.At(cell.index).toString();
                 if (!own && !formula.contains(u'!'))
                     continue;
                 const QString adjusted = AdjustFormula(formula, sheet->Name(), change);

@@ -8,25 +8,39 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 #include <vector>
 
-// Texts of cells and formulas, each kept once per workbook.
+// Texts of cells and formulas. Each text is kept once: its characters side by
+// side with the others' in blocks that never move, and an 8-byte entry, so
+// that a report of a million texts holds little more than their characters.
 class TStringPool {
 public:
+    TStringPool() = default;
+    TStringPool(const TStringPool &) = delete;
+    TStringPool &operator=(const TStringPool &) = delete;
+
     // The index of the text, added when it is new.
-    uint32_t Add(const QString &text);
+    uint32_t Add(QStringView text);
     // A new entry for the text, without looking for an equal one (texts that
     // are mostly new, such as the values of a built report); an equal text
     // may then have several indices.
-    uint32_t Append(const QString &text);
-    const QString &At(uint32_t index) const { return m_texts[index]; }
+    uint32_t Append(QStringView text);
+    // The text; it stays valid as long as the pool.
+    QStringView At(uint32_t index) const;
     int Count() const { return int(m_texts.size()); }
 
 private:
-    std::vector<QString> m_texts;
-    QHash<QString, uint32_t> m_index;
+    const char16_t *Store(QStringView text);
+
+    // Each text's characters, after their count in two characters.
+    std::vector<const char16_t *> m_texts;
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    char16_t *m_blockNext = nullptr;   // the next free character of the block for short texts
+    size_t m_blockFree = 0;            // characters left there
+    QHash<QStringView, uint32_t> m_index;
 };
 
 class TWorkbook {

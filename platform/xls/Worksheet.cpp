@@ -101,6 +101,24 @@ TWorksheet::TCellData &TWorksheet::CellFor(int row, int col)
     return cells[size_t(col - 1)];
 }
 
+void TWorksheet::CompactRow(int row)
+{
+    if (row < 1 || row > int(m_rows.size()))
+        return;
+    std::vector<TCellData> &cells = m_rows[size_t(row - 1)].cells;
+    size_t used = cells.size();
+    for (; used > 0; --used) {
+        const TCellData &cell = cells[used - 1];
+        const uint32_t columnStyle = used <= m_columns.size() ? m_columns[used - 1].style : 0;
+        if (cell.kind != TCellKind::Empty || cell.style != 0 || columnStyle != 0)
+            break;
+    }
+    if (used == cells.capacity())
+        return;
+    cells.resize(used);
+    cells.shrink_to_fit();
+}
+
 TCellRange TWorksheet::Clip(const TCellRange &range) const
 {
     TCellRange clipped = range;
@@ -178,7 +196,7 @@ QVariant TWorksheet::Value(int row, int col) const
     case TCellKind::Number:
         return cell->number;
     case TCellKind::Text:
-        return m_book->Strings().At(cell->index);
+        return m_book->Strings().At(cell->index).toString();
     case TCellKind::Boolean:
         return cell->index != 0;
     case TCellKind::Date:
@@ -265,7 +283,7 @@ QString TWorksheet::Formula(int row, int col) const
         return QString::number(cell->number, 'g', 15);
     case TCellKind::Text:
     case TCellKind::Formula:
-        return m_book->Strings().At(cell->index);
+        return m_book->Strings().At(cell->index).toString();
     case TCellKind::Boolean:
         return cell->index ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case TCellKind::Error:
@@ -866,7 +884,7 @@ void TWorksheet::CopyCell(const TWorksheet &src, const TCellData &from, TCellDat
         to.index = sameBook ? from.index : m_book->Strings().Add(src.m_book->Strings().At(from.index));
         break;
     case TCellKind::Formula: {
-        const QString &formula = src.m_book->Strings().At(from.index);
+        const QString formula = src.m_book->Strings().At(from.index).toString();
         const QString moved = ShiftFormula(formula, dRows, dCols);
         to.index = (sameBook && moved == formula) ? from.index : m_book->Strings().Add(moved);
         break;
@@ -1028,7 +1046,7 @@ double TWorksheet::EstimateTextWidth(const TCellData &cell) const
     const TCellStyle &style = m_book->Styles().At(int(cell.style));
     QString text;
     switch (cell.kind) {
-    case TCellKind::Text: text = m_book->Strings().At(cell.index); break;
+    case TCellKind::Text: text = m_book->Strings().At(cell.index).toString(); break;
     case TCellKind::Number:
     case TCellKind::Date: text = DisplayTextEstimate(cell.number, style.numberFormat); break;
     case TCellKind::Boolean: text = cell.index ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); break;
@@ -1047,7 +1065,7 @@ int TWorksheet::EstimateLineCount(const TCellData &cell, int col) const
     if (cell.kind != TCellKind::Text)
         return 1;
     const TCellStyle &style = m_book->Styles().At(int(cell.style));
-    const QStringList lines = DisplayLines(m_book->Strings().At(cell.index));
+    const QStringList lines = DisplayLines(m_book->Strings().At(cell.index).toString());
     if (!style.wrap)
         return int(lines.size());
     const double perLine = std::max(1.0, ColumnWidth(col) * 11.0 / style.fontSize);

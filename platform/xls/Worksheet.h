@@ -2,9 +2,10 @@
 // One sheet of a workbook: cells, merged areas, column widths and row
 // heights, with the operations the report code performs on a sheet.
 //
-// Cells are kept per row in a vector indexed by column; a cell is 16 bytes
+// Cells are kept per row in a vector indexed by column; a cell is 12 bytes
 // (a number or an index into the workbook's string pool, a style index and
-// its kind), so sheets of millions of cells stay small and fast to fill.
+// its kind), so sheets of millions of cells stay small and fast to fill. A
+// built row drops its trailing cells that hold nothing (CompactRow).
 // Rows and columns count from 1. Range texts are A1 addresses and lists
 // ("E12;E15;E17"); whole columns ("H:H") and rows ("5:7") are accepted.
 
@@ -165,6 +166,13 @@ public:
     const TPageSetup &PageSetup() const { return m_pageSetup; }
     void SetPageSetup(const TPageSetup &setup) { m_pageSetup = setup; }
 
+    // --- memory ---
+    // Drops the row's trailing cells that hold nothing (no value and no
+    // format, in a column without a format) and gives back their room; the
+    // sheet reads and saves as before. A report calls it on each row it has
+    // finished, as a band row is as wide as its band.
+    void CompactRow(int row);
+
     // --- merged areas ---
     // Merging keeps the top-left value and empties the other cells; merged
     // areas overlapping the range are undone first, so areas never overlap.
@@ -183,15 +191,21 @@ private:
     friend class TXlsxWriter;
     friend class TEXLReportBuild;   // copies band cells without the per-cell checks
 
+    // 12 bytes: the value, then the style index and the kind in one word
+    // (4-byte alignment; the number is read and written as a member, never
+    // through a pointer).
+#pragma pack(push, 4)
     struct TCellData {
         union {
             double number;
             uint32_t index;   // string pool index (text, formula), Boolean, error code
         };
-        uint32_t style = 0;
-        TCellKind kind = TCellKind::Empty;
+        uint32_t style : 24 = 0;
+        TCellKind kind : 8 = TCellKind::Empty;
         TCellData() : number(0) {}
     };
+#pragma pack(pop)
+    static_assert(sizeof(TCellData) == 12);
     struct TRowData {
         std::vector<TCellData> cells;   // column c at cells[c - 1]
         float height = -1;              // points; negative: default

@@ -209,6 +209,37 @@ TEST_F(WorksheetTest, ClearColumnTakesContentsFormatsAndMerges)
     EXPECT_EQ(sheet->Value(3, 20).toDouble(), 7.0);
 }
 
+// A band row is as wide as its band; compacting drops only the trailing
+// cells that hold nothing, so the row reads the same afterwards.
+TEST_F(WorksheetTest, CompactRowDropsOnlyTrailingCellsThatHoldNothing)
+{
+    sheet->SetValue(1, 1, 2.5);
+    sheet->SetNumberFormat(QStringLiteral("C1"), QStringLiteral("0.00"));
+    sheet->SetStyleIndex(1, 6, 0);
+    const int formatted = sheet->StyleIndex(1, 3);
+    sheet->SetValue(2, 1, QStringLiteral("kept"));
+    sheet->SetNumberFormat(QStringLiteral("E:E"), QStringLiteral("0.0"));
+    sheet->SetStyleIndex(2, 5, 0);   // the default format over a formatted column
+    sheet->SetStyleIndex(2, 7, 0);
+    ASSERT_EQ(sheet->ColumnCount(), 7);
+
+    sheet->CompactRow(1);
+    sheet->CompactRow(2);
+    sheet->CompactRow(99);   // no such row: nothing happens
+
+    EXPECT_EQ(sheet->ColumnCount(), 5);
+    EXPECT_EQ(sheet->Value(1, 1).toDouble(), 2.5);
+    EXPECT_EQ(sheet->StyleIndex(1, 3), formatted);
+    EXPECT_EQ(sheet->Kind(1, 6), TCellKind::Empty);
+    EXPECT_EQ(sheet->StyleIndex(1, 6), 0);
+    EXPECT_EQ(sheet->StyleIndex(2, 5), 0);
+    EXPECT_EQ(sheet->NumberFormat(3, 5), QStringLiteral("0.0"));
+    EXPECT_EQ(sheet->Value(2, 1).toString(), QStringLiteral("kept"));
+    sheet->SetValue(1, 8, 1.0);   // a compacted row grows again
+    EXPECT_EQ(sheet->Value(1, 8).toDouble(), 1.0);
+    EXPECT_EQ(sheet->Value(1, 1).toDouble(), 2.5);
+}
+
 TEST_F(WorksheetTest, WidthsAndHeightsZeroHides)
 {
     EXPECT_DOUBLE_EQ(sheet->ColumnWidth(3), 8.43);
@@ -391,4 +422,28 @@ TEST(SerialDateTest, The1900Calendar)
     QFile::remove(path);
     for (int i = 0; i < int(std::size(cases)); ++i)
         EXPECT_EQ(back->Sheet(0)->Value(i + 1, 1), QVariant(QDateTime(cases[i].date, QTime(0, 0)))) << i;
+}
+
+// Texts of every length keep their characters however many follow them:
+// short ones share blocks, long ones have their own.
+TEST(StringPoolTest, TextsStayAsStoredAndAddFindsEqualOnes)
+{
+    TStringPool pool;
+    const QString longest(XlsMaxTextLength, u'ж');
+    const uint32_t empty = pool.Add(QString());
+    const uint32_t word = pool.Add(QStringLiteral("Итого"));
+    const uint32_t big = pool.Append(longest);
+    std::vector<uint32_t> many;
+    for (int i = 0; i < 20000; ++i)
+        many.push_back(pool.Append(QStringLiteral("%1 строка").arg(i)));
+
+    EXPECT_EQ(pool.Add(QStringLiteral("Итого")), word);
+    EXPECT_NE(pool.Append(QStringLiteral("Итого")), word);
+    EXPECT_EQ(pool.Add(QString()), empty);
+    EXPECT_TRUE(pool.At(empty).isEmpty());
+    EXPECT_EQ(pool.At(word), QStringLiteral("Итого"));
+    EXPECT_EQ(pool.At(big), longest);
+    EXPECT_EQ(pool.At(many.front()), QStringLiteral("0 строка"));
+    EXPECT_EQ(pool.At(many.back()), QStringLiteral("19999 строка"));
+    EXPECT_EQ(pool.Count(), 20004);
 }
