@@ -91,8 +91,13 @@ void BM_OpenQuery(benchmark::State &state)
     query.SetSession(world.Session.get());
     query.SetSQLText(Sql());
     size_t peak = 0;
-    // The heap is read at each beat of the long work (fetch, conversion, fill).
-    const TLongWorkBeat kept = SetLongWorkBeat([&] { peak = std::max(peak, HeapInUse()); });
+    // The heap is read at each beat of the long work (fetch, conversion, fill),
+    // outside the timing: the read walks the heap's free lists.
+    const TLongWorkBeat kept = SetLongWorkBeat([&] {
+        state.PauseTiming();
+        peak = std::max(peak, HeapInUse());
+        state.ResumeTiming();
+    });
     for (auto _ : state) {
         malloc_trim(0);
         const size_t before = HeapInUse();
