@@ -88,9 +88,9 @@ void TOraColumnValues::AppendUtf8(const char *bytes, qsizetype size)
     for (qsizetype i = 0; i < size && ascii; ++i)
         ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
     if (ascii) {
-        m_chars.resize(from + size_t(size));
-        for (qsizetype i = 0; i < size; ++i)
-            m_chars[from + size_t(i)] = char16_t(bytes[i]);
+        // Widened as they are copied (no filling of the room first).
+        m_chars.insert(m_chars.end(), reinterpret_cast<const unsigned char *>(bytes),
+                       reinterpret_cast<const unsigned char *>(bytes) + size);
     } else {
         QStringDecoder decoder(QStringDecoder::Utf8);
         m_chars.resize(from + size_t(decoder.requiredSpace(size)));
@@ -105,9 +105,8 @@ void TOraColumnValues::AppendUtf8(const char *bytes, qsizetype size)
 void TOraColumnValues::AppendBytes(const char *bytes, qsizetype size)
 {
     const std::size_t from = m_chars.size();
-    m_chars.resize(from + size_t(size));
-    for (qsizetype i = 0; i < size; ++i)
-        m_chars[from + size_t(i)] = char16_t(static_cast<unsigned char>(bytes[i]));
+    m_chars.insert(m_chars.end(), reinterpret_cast<const unsigned char *>(bytes),
+                   reinterpret_cast<const unsigned char *>(bytes) + size);
     m_kinds.push_back(Kind::Bytes);
     m_cells.push_back(0);
     appendChars(m_chars.data() + from, size, from);
