@@ -53,6 +53,15 @@ QList<TOraMacroValue> TOraMacros::Values() const
 
 // --- TOraDataSet ---
 
+namespace {
+
+// The heap gives the pages of the fetched values let go of back to the
+// system now and then: the store's columns grow in blocks of their own and
+// would not reuse them.
+constexpr qsizetype kTrimEvery = 16384;
+
+} // namespace
+
 TOraDataSet::TOraDataSet(QObject *owner) : TDataSet(owner) {}
 
 TOraDataSet::~TOraDataSet()
@@ -245,6 +254,21 @@ void TOraDataSet::InternalOpen()
 {
     if (!m_rows) return;
     TOraRowSetPtr rows = std::move(m_rows);
+    if (rows->Rows.IsColumnWise()) {
+        // Columns that nobody else holds are taken and let go of as the store
+        // takes their values.
+        if (rows.use_count() == 1 && rows->Rows.isDetached()) {
+            std::vector<TOraColumnValues> columns = const_cast<TOraRowSet &>(*rows).Rows.TakeColumnValues();
+            const qsizetype count = columns.empty() ? 0 : columns.front().Size();
+            rows.reset();
+            LoadColumns(columns, count);
+            columns.clear();
+            malloc_trim(0);
+            return;
+        }
+        LoadColumns(rows->Rows.ColumnValues(), rows->Rows.size());
+        return;
+    }
     // Rows that nobody else holds are let go of one by one as the store takes
     // them, so that the fetched values and the store never both hold the
     // whole result. (Row sets are made as objects that are not const, here
@@ -253,13 +277,9 @@ void TOraDataSet::InternalOpen()
         LoadRows(*rows);
         return;
     }
-    QVector<QVariantList> taken = std::move(const_cast<TOraRowSet &>(*rows).Rows);
+    QVector<QVariantList> taken = std::move(const_cast<TOraRowSet &>(*rows).Rows.List());
     rows.reset();
     ReserveRecords(int(taken.size()));
-    // The heap gives the pages of the rows let go of back to the system now
-    // and then: the store's columns grow in blocks of their own and would not
-    // reuse them.
-    constexpr qsizetype kTrimEvery = 16384;
     qsizetype sinceTrim = 0;
     for (QVariantList &row : taken) {
         AppendRecordValues(row);
@@ -267,6 +287,19 @@ void TOraDataSet::InternalOpen()
         if (++sinceTrim < kTrimEvery) continue;
         malloc_trim(0);
         sinceTrim = 0;
+    }
+}
+
+void TOraDataSet::LoadColumns(const std::vector<TOraColumnValues> &columns, qsizetype count)
+{
+    // A record's values go through one buffer: numbers and moments need no
+    // allocation, and equal texts in a row share their string.
+    ReserveRecords(int(count));
+    std::vector<QVariant> record(columns.size());
+    for (qsizetype r = 0; r < count; ++r) {
+        for (size_t c = 0; c < columns.size(); ++c)
+            record[c] = columns[c].ValueAt(r);
+        AppendRecordValues(record.data(), int(record.size()));
     }
 }
 
@@ -283,6 +316,42 @@ void TOraDataSet::InternalRefresh()
     InternalOpen();
 }
 
+namespace {
+
+// True when a whole number of column c does not fit 32 bits.
+bool NeedsLargeint(const TOraRows &rows, int c)
+{
+    const auto large = [](qlonglong v) { return v > 2147483647LL || v < -2147483648LL; };
+    if (rows.IsColumnWise()) {
+        const TOraColumnValues &values = rows.ColumnValues()[size_t(c)];
+        for (qsizetype r = 0; r < values.Size(); ++r)
+            if (large(values.ValueAt(r).toLongLong())) return true;
+        return false;
+    }
+    for (const QVariantList &row : rows)
+        if (large(row[c].toLongLong())) return true;
+    return false;
+}
+
+// The longest text of column c.
+int LongestText(const TOraRows &rows, int c)
+{
+    int longest = 0;
+    if (rows.IsColumnWise()) {
+        const TOraColumnValues &values = rows.ColumnValues()[size_t(c)];
+        for (qsizetype r = 0; r < values.Size(); ++r) {
+            const TOraColumnValues::Kind kind = values.KindAt(r);
+            const bool text = kind == TOraColumnValues::Kind::Text || kind == TOraColumnValues::Kind::Bytes;
+            longest = std::max(longest, int(text ? values.TextAt(r).size() : values.ValueAt(r).toString().size()));
+        }
+        return longest;
+    }
+    for (const QVariantList &row : rows) longest = std::max(longest, int(row[c].toString().size()));
+    return longest;
+}
+
+} // namespace
+
 void TOraDataSet::DefineFields(const TOraRowSet &rows)
 {
     struct TColumnDef {
@@ -295,14 +364,7 @@ void TOraDataSet::DefineFields(const TOraRowSet &rows)
         TFieldType type = ftString;
         int size = 0;
         switch (col.DataType) {
-        case TOraDataType::Integer: {
-            type = ftInteger;
-            for (const QVariantList &row : rows.Rows) {
-                const qlonglong v = row[c].toLongLong();
-                if (v > 2147483647LL || v < -2147483648LL) { type = ftLargeint; break; }
-            }
-            break;
-        }
+        case TOraDataType::Integer: type = NeedsLargeint(rows.Rows, c) ? ftLargeint : ftInteger; break;
         case TOraDataType::Float: type = ftFloat; break;
         case TOraDataType::Date:
         case TOraDataType::DateTime: type = ftDateTime; break;
@@ -311,8 +373,7 @@ void TOraDataSet::DefineFields(const TOraRowSet &rows)
             // A declared width (widened to the longest value); none: an unsized
             // text, so rows fetched again later are never cut.
             size = col.Size;
-            if (size > 0)
-                for (const QVariantList &row : rows.Rows) size = std::max(size, int(row[c].toString().size()));
+            if (size > 0) size = std::max(size, LongestText(rows.Rows, c));
             break;
         }
         }
@@ -343,7 +404,7 @@ void TOraDataSet::LoadRows(const TOraRowSet &rows)
     // The rows go into the store as they are: the fields take each value in
     // their own form (whole numbers of 32-bit columns on the store's fast path).
     ReserveRecords(int(rows.Rows.size()));
-    for (const QVariantList &row : rows.Rows) AppendRecordValues(row);
+    for (const QVariantList &row : rows.Rows.List()) AppendRecordValues(row);
 }
 
 bool TOraDataSet::TakeMasterParams()

@@ -163,6 +163,8 @@ protected:
 private:
     void DefineFields(const TOraRowSet &rows);
     void LoadRows(const TOraRowSet &rows);
+    // The values of fetched columns into the store.
+    void LoadColumns(const std::vector<TOraColumnValues> &columns, qsizetype count);
 
     QPointer<TOraSession> m_session;
     int m_tag = 0;

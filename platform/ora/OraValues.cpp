@@ -41,57 +41,6 @@ int DeclaredWidth(const QString &declared)
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
-// The texts of one column met lately, by a hash of their bytes: a column of
-// few distinct texts (names of services, clients) and runs of one text (dates
-// of a cursor sorted by them) share one string instead of decoding each.
-class TRecentTexts {
-public:
-    QString Text(const char *bytes, int size)
-    {
-        if (size <= 0)
-            return QString::fromUtf8(bytes, size);
-        const size_t hash = qHashBits(bytes, size_t(size));
-        TEntry &entry = m_entries[hash % kEntries];
-        if (entry.Used && entry.Hash == hash && entry.Bytes.size() == size
-            && std::memcmp(entry.Bytes.constData(), bytes, size_t(size)) == 0)
-            return entry.Text;
-        entry.Used = true;
-        entry.Hash = hash;
-        entry.Bytes.resize(size); // keeps the buffer of a text as long or longer
-        std::memcpy(entry.Bytes.data(), bytes, size_t(size));
-        entry.Text = QString::fromUtf8(bytes, size);
-        return entry.Text;
-    }
-
-private:
-    static constexpr size_t kEntries = 64;
-    struct TEntry {
-        bool Used = false;
-        size_t Hash = 0;
-        QByteArray Bytes;
-        QString Text;
-    };
-    std::array<TEntry, kEntries> m_entries;
-};
-
-// The value of column i, whose SQLite type is `type`.
-QVariant ColumnValue(sqlite3_stmt *stmt, int i, int type, TRecentTexts &texts)
-{
-    switch (type) {
-    case SQLITE_NULL: return {};
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, i));
-    case SQLITE_BLOB: {
-        const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, i));
-        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, i)));
-    }
-    default: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-        return QVariant(texts.Text(text, sqlite3_column_bytes(stmt, i)));
-    }
-    }
-}
-
 } // namespace
 
 QString OraDateTimeToText(const QDateTime &value)
@@ -281,7 +230,8 @@ struct TValueKinds {
     bool AllNumber = true;
     bool AllDate = true;
 
-    void Add(const QVariant &value, int sqliteType)
+    // `text`: the value's text when it is one.
+    void Add(int sqliteType, QStringView text)
     {
         if (sqliteType == SQLITE_NULL)
             return;
@@ -291,7 +241,8 @@ struct TValueKinds {
         const bool isInt = sqliteType == SQLITE_INTEGER;
         AllInt = AllInt && isInt;
         AllNumber = AllNumber && (isInt || sqliteType == SQLITE_FLOAT);
-        AllDate = AllDate && sqliteType == SQLITE_TEXT && IsOraDateText(*static_cast<const QString *>(value.constData()));
+        AllDate = AllDate && sqliteType == SQLITE_TEXT
+                  && IsOraDateText(QString::fromRawData(reinterpret_cast<const QChar *>(text.data()), text.size()));
     }
     TOraDataType Type(const QString &columnName) const
     {
@@ -313,59 +264,133 @@ struct TValueKinds {
 // the moments read so far, as reading one asks the time zone each time.
 class TDateTexts {
 public:
-    void Convert(QVariant &value)
+    // The moment of a date text; null when the text is no date.
+    const QVariant &Moment(QStringView text)
     {
-        if (value.typeId() != QMetaType::QString)
-            return;
-        const QString &text = *static_cast<const QString *>(value.constData());
-        if (m_last.isNull() || (text.constData() != m_last.constData() && text != m_last)) {
-            m_last = text;
-            m_lastValue = Moment(text);
+        if (m_hasLast && QStringView(m_last) == text)
+            return m_lastValue;
+        // The text is copied into the kept buffer (no allocation while it is long enough).
+        m_last.resize(text.size());
+        std::copy(text.begin(), text.end(), m_last.begin());
+        m_hasLast = true;
+        const auto kept = m_moments.constFind(m_last);
+        if (kept != m_moments.constEnd()) {
+            m_lastValue = *kept;
+            return m_lastValue;
         }
-        if (!m_lastValue.isNull())
-            value = m_lastValue;
+        m_lastValue = OraTextToDateTime(m_last);
+        if (m_moments.size() < kKeptMoments)
+            m_moments.insert(m_last, m_lastValue);
+        return m_lastValue;
+    }
+
+    // The same for UTF-8 text.
+    const QVariant &MomentOfUtf8(const char *bytes, qsizetype size)
+    {
+        m_scratch.resize(size);
+        for (qsizetype i = 0; i < size; ++i) {
+            if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+                return Moment(QString::fromUtf8(bytes, size));
+            m_scratch[i] = QLatin1Char(bytes[i]);
+        }
+        return Moment(m_scratch);
     }
 
 private:
     static constexpr qsizetype kKeptMoments = 4096;
 
-    QVariant Moment(const QString &text)
-    {
-        const auto kept = m_moments.constFind(text);
-        if (kept != m_moments.constEnd())
-            return *kept;
-        QVariant moment = OraTextToDateTime(text);
-        if (m_moments.size() < kKeptMoments)
-            m_moments.insert(text, moment);
-        return moment;
-    }
-
+    bool m_hasLast = false;
     QString m_last;
     QVariant m_lastValue;
+    QString m_scratch;
     QHash<QString, QVariant> m_moments;
 };
 
-// A value of a column read as the column's type, where it can be.
-void ConvertToType(QVariant &value, TOraDataType type, TDateTexts &dates)
+// Appends the value of column i (of SQLite type `sqliteType`) read as the
+// declared type, where it can be: whole numbers of a float column as floats,
+// whole floats of an integer column as integers, date texts of a date column
+// as moments; any other value as it is.
+void AppendDeclared(TOraColumnValues &values, sqlite3_stmt *stmt, int i, int sqliteType, TOraDataType type,
+                    TDateTexts &dates)
 {
-    switch (type) {
-    case TOraDataType::DateTime:
-        dates.Convert(value);
+    switch (sqliteType) {
+    case SQLITE_NULL:
+        values.AppendNull();
         return;
-    case TOraDataType::Float:
-        if (value.typeId() == QMetaType::LongLong)
-            value = QVariant(double(value.toLongLong()));
-        return;
-    case TOraDataType::Integer:
-        if (value.typeId() == QMetaType::Double) {
-            const double d = value.toDouble();
-            if (std::floor(d) == d)
-                value = QVariant(qlonglong(d));
-        }
-        return;
-    default:
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_column_int64(stmt, i);
+        if (type == TOraDataType::Float)
+            values.AppendFloat(double(v));
+        else
+            values.AppendInteger(v);
         return;
     }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(stmt, i);
+        if (type == TOraDataType::Integer && std::floor(d) == d)
+            values.AppendInteger(qint64(d));
+        else
+            values.AppendFloat(d);
+        return;
+    }
+    case SQLITE_BLOB:
+        values.AppendBytes(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+        return;
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+        const int size = sqlite3_column_bytes(stmt, i);
+        if (type == TOraDataType::DateTime) {
+            const QVariant &moment = dates.MomentOfUtf8(text, size);
+            if (!moment.isNull()) {
+                values.AppendDateTime(moment.toDateTime());
+                return;
+            }
+        }
+        values.AppendUtf8(text, size);
+        return;
+    }
+    }
+}
+
+// Appends the value of column i as it is read, and notes its kind.
+void AppendAsRead(TOraColumnValues &values, sqlite3_stmt *stmt, int i, int sqliteType, TValueKinds &kinds)
+{
+    switch (sqliteType) {
+    case SQLITE_NULL: values.AppendNull(); break;
+    case SQLITE_INTEGER: values.AppendInteger(sqlite3_column_int64(stmt, i)); break;
+    case SQLITE_FLOAT: values.AppendFloat(sqlite3_column_double(stmt, i)); break;
+    case SQLITE_BLOB:
+        values.AppendBytes(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+        break;
+    default:
+        values.AppendUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
+        kinds.Add(sqliteType, values.TextAt(values.Size() - 1));
+        return;
+    }
+    kinds.Add(sqliteType, {});
+}
+
+// The values of a column without a declared type read as the type its values
+// gave it (whole numbers stay as they are read; texts likewise). Converting a
+// large result's columns is long work of its own, after the statement's last
+// beat: it beats every few thousand values.
+void ConvertColumn(TOraColumnValues &values, TOraDataType type, TDateTexts &dates, qsizetype &converted)
+{
+    if (type != TOraDataType::Float && type != TOraDataType::DateTime)
+        return;
+    for (qsizetype r = 0; r < values.Size(); ++r) {
+        const TOraColumnValues::Kind kind = values.KindAt(r);
+        if (type == TOraDataType::Float && kind == TOraColumnValues::Kind::Integer) {
+            values.SetFloat(r, double(values.IntegerAt(r)));
+        } else if (type == TOraDataType::DateTime && kind == TOraColumnValues::Kind::Text) {
+            const QVariant &moment = dates.Moment(values.TextAt(r));
+            if (!moment.isNull())
+                values.SetDateTime(r, moment.toDateTime());
+        }
+        if (++converted % kBeatEveryValues == 0)
+            LongWorkBeat();
+    }
+    values.DropUnusedTexts();
 }
 
 } // namespace
@@ -374,14 +399,14 @@ TOraRowSet FetchOraRows(sqlite3_stmt *stmt, const QString &where)
 {
     TOraRowSet rows;
     const int n = sqlite3_column_count(stmt);
-    QList<bool> declared;
+    std::vector<bool> declared;
     for (int i = 0; i < n; ++i) {
         TOraColumn col;
         col.Name = QString::fromUtf8(sqlite3_column_name(stmt, i)).toUpper();
         const char *decl = sqlite3_column_decltype(stmt, i);
         // A plain TEXT column may hold ISO dates: its values decide, as for computed columns.
         if (decl && QByteArray(decl).trimmed().compare("TEXT", Qt::CaseInsensitive) == 0) decl = nullptr;
-        declared.append(decl != nullptr);
+        declared.push_back(decl != nullptr);
         if (decl) {
             const QString d = QString::fromUtf8(decl);
             col.DataType = TypeByDeclaration(d);
@@ -389,44 +414,35 @@ TOraRowSet FetchOraRows(sqlite3_stmt *stmt, const QString &where)
         }
         rows.Columns.append(col);
     }
-    // Declared columns get their type's values as they are read; the others
-    // once all their values are known.
+    // The values go column by column: declared columns get their type's
+    // values as they are read; the others once all their values are known.
+    std::vector<TOraColumnValues> values(static_cast<size_t>(n));
     std::vector<TValueKinds> kinds(static_cast<size_t>(n));
     std::vector<TDateTexts> dates(static_cast<size_t>(n));
-    std::vector<TRecentTexts> texts(static_cast<size_t>(n));
+    qsizetype count = 0;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        QVariantList row;
-        row.reserve(n);
         for (int i = 0; i < n; ++i) {
+            const size_t c = size_t(i);
             const int sqliteType = sqlite3_column_type(stmt, i);
-            QVariant value = ColumnValue(stmt, i, sqliteType, texts[size_t(i)]);
-            if (declared[i])
-                ConvertToType(value, rows.Columns[i].DataType, dates[size_t(i)]);
+            if (declared[c])
+                AppendDeclared(values[c], stmt, i, sqliteType, rows.Columns[i].DataType, dates[c]);
             else
-                kinds[size_t(i)].Add(value, sqliteType);
-            row.append(std::move(value));
+                AppendAsRead(values[c], stmt, i, sqliteType, kinds[c]);
         }
-        rows.Rows.append(std::move(row));
+        ++count;
     }
     if (rc != SQLITE_DONE)
         throw EOraError(Prefixed(where, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)))));
-    // Converting a large result's columns is long work of its own, after the
-    // statement's last beat: it beats every few thousand values.
     qsizetype converted = 0;
     for (int i = 0; i < n; ++i) {
-        if (declared[i])
+        if (declared[size_t(i)])
             continue;
         TOraColumn &col = rows.Columns[i];
         col.DataType = kinds[size_t(i)].Type(col.Name);
-        // Whole numbers stay as they are read; texts likewise.
-        if (col.DataType == TOraDataType::String || col.DataType == TOraDataType::Integer) continue;
-        for (QVariantList &row : rows.Rows) {
-            ConvertToType(row[i], col.DataType, dates[size_t(i)]);
-            if (++converted % kBeatEveryValues == 0)
-                LongWorkBeat();
-        }
+        ConvertColumn(values[size_t(i)], col.DataType, dates[size_t(i)], converted);
     }
+    rows.Rows = TOraRows(std::move(values), count);
     return rows;
 }
 

@@ -22,6 +22,67 @@ QString OraDataTypeName(TOraDataType type)
     return QStringLiteral("UNKNOWN");
 }
 
+// --- TOraRows ---
+
+TOraRows::TOraRows(std::vector<TOraColumnValues> columns, qsizetype count)
+    : m_columns(std::make_shared<std::vector<TOraColumnValues>>(std::move(columns))), m_count(count)
+{
+}
+
+const std::vector<TOraColumnValues> &TOraRows::ColumnValues() const
+{
+    static const std::vector<TOraColumnValues> none;
+    return m_columns ? *m_columns : none;
+}
+
+std::vector<TOraColumnValues> TOraRows::TakeColumnValues()
+{
+    std::vector<TOraColumnValues> taken;
+    if (m_columns && m_columns.use_count() == 1)
+        taken = std::move(*m_columns);
+    else if (m_columns)
+        taken = *m_columns;
+    clear();
+    return taken;
+}
+
+const QVector<QVariantList> &TOraRows::List() const
+{
+    makeRows();
+    return m_rows;
+}
+
+QVector<QVariantList> &TOraRows::List()
+{
+    makeRows();
+    return m_rows;
+}
+
+void TOraRows::clear()
+{
+    m_columns.reset();
+    m_rows.clear();
+    m_count = 0;
+}
+
+void TOraRows::makeRows() const
+{
+    if (!m_columns)
+        return;
+    const std::vector<TOraColumnValues> &columns = *m_columns;
+    QVector<QVariantList> rows;
+    rows.reserve(m_count);
+    for (qsizetype r = 0; r < m_count; ++r) {
+        QVariantList row;
+        row.reserve(qsizetype(columns.size()));
+        for (const TOraColumnValues &column : columns)
+            row.append(column.ValueAt(r));
+        rows.append(std::move(row));
+    }
+    m_rows = std::move(rows);
+    m_columns.reset();
+}
+
 // --- TOraRowSet ---
 
 int TOraRowSet::ColumnIndex(const QString &name) const

@@ -62,6 +62,7 @@
 // also callable from SQL texts: `SELECT SCHEMA.REQUEST('A', NULL) FROM DUAL`
 // (its arguments fill its parameters in order).
 
+#include "ora/OraColumnValues.h"
 #include "ora/OraTypes.h"
 
 #include <QHash>
@@ -73,6 +74,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 class TOraObject;
@@ -86,11 +88,80 @@ struct TOraColumn {
     int Size = 0; // text width when known, else 0
 };
 
+// The rows of a result. A fetch keeps them column by column (see
+// TOraColumnValues), which a data set takes as they are; the row form, one
+// QVariantList a row, is made from the columns on the first use of the list
+// interface below and is from then on the only form. A row set being read
+// for the first time is not to be read by two threads at once.
+class TOraRows {
+public:
+    using value_type = QVariantList;
+    using iterator = QVector<QVariantList>::iterator;
+    using const_iterator = QVector<QVariantList>::const_iterator;
+
+    TOraRows() = default;
+    TOraRows(QVector<QVariantList> rows) : m_rows(std::move(rows)) {}
+    // Rows given column by column, every column of `count` values.
+    TOraRows(std::vector<TOraColumnValues> columns, qsizetype count);
+
+    // True while the rows are kept column by column only.
+    bool IsColumnWise() const { return m_columns != nullptr; }
+    const std::vector<TOraColumnValues> &ColumnValues() const;
+    // The columns taken out (the rows are empty afterwards); shared columns are copied.
+    std::vector<TOraColumnValues> TakeColumnValues();
+
+    // The list interface.
+    const QVector<QVariantList> &List() const;
+    QVector<QVariantList> &List();
+    operator const QVector<QVariantList> &() const { return List(); }
+    qsizetype size() const { return m_columns ? m_count : m_rows.size(); }
+    qsizetype count() const { return size(); }
+    qsizetype length() const { return size(); }
+    bool isEmpty() const { return size() == 0; }
+    bool empty() const { return size() == 0; }
+    const QVariantList &at(qsizetype i) const { return List().at(i); }
+    const QVariantList &operator[](qsizetype i) const { return List().at(i); }
+    QVariantList &operator[](qsizetype i) { return List()[i]; }
+    const QVariantList &first() const { return List().first(); }
+    QVariantList &first() { return List().first(); }
+    const QVariantList &constFirst() const { return List().constFirst(); }
+    const QVariantList &last() const { return List().last(); }
+    QVariantList &last() { return List().last(); }
+    const QVariantList &constLast() const { return List().constLast(); }
+    QVariantList value(qsizetype i, const QVariantList &fallback = {}) const { return List().value(i, fallback); }
+    const_iterator begin() const { return List().cbegin(); }
+    const_iterator end() const { return List().cend(); }
+    const_iterator cbegin() const { return List().cbegin(); }
+    const_iterator cend() const { return List().cend(); }
+    iterator begin() { return List().begin(); }
+    iterator end() { return List().end(); }
+    void append(const QVariantList &row) { List().append(row); }
+    void append(QVariantList &&row) { List().append(std::move(row)); }
+    TOraRows &operator<<(const QVariantList &row)
+    {
+        append(row);
+        return *this;
+    }
+    void reserve(qsizetype n) { List().reserve(n); }
+    void clear();
+    bool isDetached() const { return m_columns ? m_columns.use_count() == 1 : m_rows.isDetached(); }
+    friend bool operator==(const TOraRows &a, const TOraRows &b) { return a.List() == b.List(); }
+
+private:
+    void makeRows() const;
+
+    mutable QVector<QVariantList> m_rows;
+    // Shared between copies, never changed once made but by the one that
+    // alone holds them and takes them out.
+    mutable std::shared_ptr<std::vector<TOraColumnValues>> m_columns;
+    qsizetype m_count = 0;
+};
+
 // A fetched result: columns and rows of values (null = QVariant()). DATE
 // columns hold QDateTime values. A cursor parameter hands one of these on.
 struct TOraRowSet {
     QList<TOraColumn> Columns;
-    QVector<QVariantList> Rows;
+    TOraRows Rows;
 
     int ColumnIndex(const QString &name) const; // without case; -1 when absent
 };

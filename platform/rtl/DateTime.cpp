@@ -3,11 +3,26 @@
 #include "rtl/Exception.h"
 
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 namespace {
 
 constexpr qint64 kMsecsPerDay = 86400000;
+
+// Unless TZ names the time zone, the C library looks at the system's zone
+// file again (a file-status call) on every local date-time made, which a
+// fetch of some hundred thousand dates pays for each of them. Naming that
+// same file, when TZ is not set, reads it once and keeps every value as it
+// was; a change of the system's zone while the program runs is then seen at
+// its next start. Done as the library loads, before any thread runs.
+[[maybe_unused]] const bool kZoneNamed = [] {
+    if (qEnvironmentVariableIsSet("TZ"))
+        return false;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+    return true;
+}();
 
 QDate epoch()
 {

@@ -277,6 +277,84 @@ TEST(OraRowsTaken, ASharedRowSetStaysWholeAndAnUnsharedOneIsFreed)
     EXPECT_EQ(alone.FieldByName("NAME")->AsString(), QStringLiteral("row 3"));
 }
 
+namespace {
+
+// Rows of every kind of value a fetch keeps: whole numbers of 64 bits, floats,
+// texts repeated and distinct (Cyrillic, empty), bytes, dates and nulls.
+std::shared_ptr<TOraRowSet> MixedRows(TOraSession &session, int count)
+{
+    session.Execute("CREATE TEMP TABLE T_MIX(ID INTEGER, BIG INTEGER, AMOUNT NUMBER, NAME VARCHAR2(20), "
+                    "NOTE VARCHAR2(5), DATA BLOB, DAY DATE, ANY_DATE TEXT)",
+                    {});
+    for (int i = 0; i < count; ++i)
+        session.Execute("INSERT INTO T_MIX VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                        {i, 5000000000LL + i, i % 3 == 0 ? QVariant() : QVariant(i * 0.5),
+                         i % 2 ? QStringLiteral("Мойка") : QStringLiteral("АИ-95 № %1").arg(i),
+                         i % 5 == 0 ? QString("") : QStringLiteral("n%1").arg(i), QByteArray("\x00\xff", 2),
+                         QDateTime(QDate(2026, 11, 1 + i % 3), QTime(i % 24, 0)),
+                         i == 1 ? QStringLiteral("no date") : QStringLiteral("2026-11-02")});
+    return std::make_shared<TOraRowSet>(session.Select("SELECT * FROM T_MIX ORDER BY ID", {}));
+}
+
+} // namespace
+
+// A fetched result stays column by column until someone reads its rows as a
+// list; a data set takes its values from the columns without making that list,
+// with the same field types and values as from the list.
+TEST_F(OraQueryTest, AFetchedResultGoesIntoTheStoreFromItsColumns)
+{
+    const auto fetched = MixedRows(*session, 40);
+    ASSERT_TRUE(fetched->Rows.IsColumnWise());
+    const auto asList = std::make_shared<TOraRowSet>(*fetched);
+    ASSERT_EQ(asList->Rows.List().size(), 40); // this copy is made a list
+    EXPECT_FALSE(asList->Rows.IsColumnWise());
+    EXPECT_TRUE(fetched->Rows.IsColumnWise());
+
+    TGivenRowsSet fromColumns, fromList;
+    fromColumns.Given = fetched;
+    fromList.Given = asList;
+    fromColumns.Open();
+    fromList.Open();
+    EXPECT_TRUE(fetched->Rows.IsColumnWise()) << "a row set held elsewhere keeps its columns";
+    ASSERT_EQ(fromColumns.RecordCount(), 40);
+    ASSERT_EQ(fromColumns.FieldCount(), fromList.FieldCount());
+    for (int f = 0; f < fromList.FieldCount(); ++f) {
+        EXPECT_EQ(fromColumns.Fields()[f]->DataType(), fromList.Fields()[f]->DataType()) << f;
+        EXPECT_EQ(fromColumns.Fields()[f]->Size(), fromList.Fields()[f]->Size()) << f;
+    }
+    EXPECT_EQ(fromColumns.FieldByName("BIG")->DataType(), ftLargeint);
+    EXPECT_EQ(fromColumns.FieldByName("ANY_DATE")->DataType(), ftString); // one text is no date
+    for (fromColumns.First(), fromList.First(); !fromList.Eof(); fromColumns.Next(), fromList.Next())
+        for (int f = 0; f < fromList.FieldCount(); ++f)
+            EXPECT_EQ(fromColumns.Fields()[f]->AsVariant(), fromList.Fields()[f]->AsVariant())
+                << fromList.RecNo() << " " << fromList.Fields()[f]->FieldName().toStdString();
+    fromColumns.First();
+    EXPECT_EQ(fromColumns.FieldByName("NAME")->AsString(), QStringLiteral("АИ-95 № 0"));
+    EXPECT_EQ(fromColumns.FieldByName("DAY")->AsDateTime(), QDateTime(QDate(2026, 11, 1), QTime(0, 0)));
+
+    TGivenRowsSet alone;
+    alone.Given = std::make_shared<TOraRowSet>(session->Select("SELECT * FROM T_MIX ORDER BY ID", {}));
+    alone.Open();
+    EXPECT_TRUE(alone.Handed.expired()) << "an unshared row set is let go of";
+    EXPECT_EQ(alone.RecordCount(), 40);
+}
+
+// Rows changed through the list (a procedure that rewrites a column of its
+// cursor before handing it on) reach the data set as changed.
+TEST_F(OraQueryTest, RowsChangedThroughTheListReachTheDataSet)
+{
+    auto rows = MixedRows(*session, 3);
+    const int name = rows->ColumnIndex(QStringLiteral("NAME"));
+    for (QVariantList &row : rows->Rows) row[name] = row.at(name).toString().toUpper() + u'!';
+    EXPECT_FALSE(rows->Rows.IsColumnWise());
+    TGivenRowsSet set;
+    set.Given = rows;
+    set.Open();
+    ASSERT_EQ(set.RecordCount(), 3);
+    set.Last();
+    EXPECT_EQ(set.FieldByName("NAME")->AsString(), QStringLiteral("АИ-95 № 2!"));
+}
+
 TEST(OraClasses, ClassNamesAsComponentCodeAsksForThem)
 {
     TOraQuery query;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
 namespace {
 
 const QDateTime kMonday(QDate(2026, 1, 5), QTime(14, 7, 9, 45));
@@ -56,6 +58,18 @@ TEST(DateTimeTest, LocalDateTimeIsTheValueQDateTimeMakes)
             ASSERT_EQ(made.timeSpec(), Qt::LocalTime) << i;
         }
     EXPECT_FALSE(LocalDateTime(QDate(), QTime(0, 0)).isValid());
+}
+
+// The zone is named for the C library once (it would look at the zone file
+// again on every local date-time made otherwise); Qt still reads the
+// system's zone behind that name, and local values stay the zone's.
+TEST(DateTimeTest, TheSystemZoneIsNamedAndStaysTheSystemZone)
+{
+    ASSERT_TRUE(qEnvironmentVariableIsSet("TZ"));
+    EXPECT_NE(QTimeZone::systemTimeZoneId(), QByteArray("/etc/localtime"));
+    EXPECT_TRUE(QTimeZone::systemTimeZone().isValid());
+    const QDateTime local(QDate(2026, 7, 1), QTime(12, 0));
+    EXPECT_EQ(local.offsetFromUtc(), QTimeZone::systemTimeZone().offsetFromUtc(local));
 }
 
 TEST(DateTimeTest, MonthArithmetic)
