@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::uint64_t kLengthMask = 0xFFFFFF;
 constexpr std::size_t kRecentTexts = 1024; // texts remembered for sharing
+constexpr std::size_t kFirstRecentTexts = 32; // at first, while the column is short
 
 } // namespace
 
@@ -120,9 +121,12 @@ void TOraColumnValues::appendChars(const char16_t *data, qsizetype length, std::
     std::uint64_t &cell = m_cells.back();
     std::uint64_t *known = nullptr;
     if (length > 0 && std::uint64_t(length) < kLengthMask) {
-        if (m_recent.empty())
-            m_recent.assign(kRecentTexts, ~std::uint64_t(0));
-        known = &m_recent[qHash(QStringView(data, length)) % kRecentTexts];
+        // The table grows with the column (emptied as it grows: sharing is
+        // a saving, not a promise), so that the many small results of a
+        // cursor per object do not each clear a table of the full size.
+        if (m_recent.size() < kRecentTexts && m_kinds.size() > m_recent.size())
+            m_recent.assign(std::min(kRecentTexts, std::max(kFirstRecentTexts, 2 * m_recent.size())), ~std::uint64_t(0));
+        known = &m_recent[qHash(QStringView(data, length)) % m_recent.size()];
         if (*known != ~std::uint64_t(0) && (*known & kLengthMask) == std::uint64_t(length)
             && std::equal(data, data + length, m_chars.data() + (*known >> 24))) {
             cell = *known;

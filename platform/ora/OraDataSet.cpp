@@ -263,7 +263,11 @@ void TOraDataSet::InternalOpen()
             rows.reset();
             LoadColumns(columns, count);
             columns.clear();
-            malloc_trim(0);
+            // Handing the freed pages back walks the whole heap: worth it
+            // after a large result, not after each of many small ones (a
+            // report opens a cursor per object, some ten thousand times).
+            if (count >= kTrimEvery)
+                malloc_trim(0);
             return;
         }
         LoadColumns(rows->Rows.ColumnValues(), rows->Rows.size());
