@@ -30,10 +30,12 @@
 #include "data/IndexDefs.h"
 #include "rtl/Event.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 #include <memory>
 
@@ -207,6 +209,20 @@ protected:
     // Room for `count` more records, so that a bulk load of a known number of
     // rows grows the store once instead of copying it as it doubles.
     void ReserveRecords(int count);
+    // Bulk loading column by column (a result fetched in columns).
+    // BeginColumnFill adds `count` records, every value null, and is false
+    // (nothing added: append record by record) when the set computes fields
+    // of its records. A Fill call gives the value of field definition `def` of
+    // record `row` of the fill, stored exactly as AppendRecordValues stores
+    // that value; a null value needs no call. EndColumnFill makes the records
+    // part of the set.
+    bool BeginColumnFill(int count);
+    void FillInteger(int def, int row, qint64 value);
+    void FillFloat(int def, int row, double value);
+    void FillText(int def, int row, QStringView text);
+    void FillDateTime(int def, int row, const QDateTime &value);
+    void FillValue(int def, int row, const QVariant &value);
+    void EndColumnFill();
     // Drops every record (state stays as it is).
     void ClearRecords();
     // Rows were appended after opening: re-sorts, re-filters, tells AfterFetch.

@@ -571,6 +571,12 @@ std::uint32_t TDataSetPrivate::appendStored(const std::vector<QVariant> &record)
     const std::uint32_t slot = store.AddSlot();
     beatEvery(slot);
     writeRecord(slot, record);
+    noteAppended(slot);
+    return slot;
+}
+
+void TDataSetPrivate::noteAppended(std::uint32_t slot)
+{
     natural.push_back(slot);
     if (!keys.empty()) {
         if (!orderDirty)
@@ -580,7 +586,6 @@ std::uint32_t TDataSetPrivate::appendStored(const std::vector<QVariant> &record)
             view.push_back(slot);
     }
     ++version;
-    return slot;
 }
 
 // ---------------------------------------------------------------------------

@@ -70,6 +70,9 @@ public:
     bool appending = false;
     std::int64_t insertBeforeSlot = -1;
     std::vector<QVariant> scratch;
+    // A fill column by column: its first slot and number of slots.
+    std::uint32_t fillFirst = 0;
+    std::uint32_t fillCount = 0;
 
     // calculating and filtering a record that is not the current one
     std::vector<QVariant> *workBuffer = nullptr;
@@ -163,6 +166,9 @@ public:
     void writeRecord(std::uint32_t slot, const std::vector<QVariant> &record);
     void loadRecord(std::uint32_t slot, std::vector<QVariant> &record) const;
     std::uint32_t appendStored(const std::vector<QVariant> &record);
+    // A slot whose values are written joins the natural order, the pending
+    // sort and the shown rows.
+    void noteAppended(std::uint32_t slot);
     // A beat of long work after every few thousand new slots.
     static void beatEvery(std::uint32_t slot);
 

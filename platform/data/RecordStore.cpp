@@ -262,20 +262,19 @@ void TRecordStore::Set(std::uint32_t slot, int column, const QVariant &value)
     setBit(c.nulls, slot, false);
     switch (c.kind) {
     case Kind::Int32:
-        c.i32[slot] = value.toInt();
+        SetInt(slot, column, value.toInt());
         break;
     case Kind::Int64:
-        c.i64[slot] = value.toLongLong();
+        SetInt(slot, column, value.toLongLong());
         break;
     case Kind::Double:
-        c.dbl[slot] = value.toDouble();
+        SetDouble(slot, column, value.toDouble());
         break;
     case Kind::Bool:
         c.u8[slot] = value.toBool() ? 1 : 0;
         break;
     case Kind::Text: {
-        const QString text = value.toString();
-        setText(c, slot, reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size()));
+        SetText(slot, column, value.toString());
         break;
     }
     case Kind::Bytes: {
@@ -293,18 +292,47 @@ void TRecordStore::Set(std::uint32_t slot, int column, const QVariant &value)
     case Kind::Time:
         c.i32[slot] = value.toTime().msecsSinceStartOfDay();
         break;
-    case Kind::DateTime: {
-        QDateTime moment = value.toDateTime();
-        c.i64[slot] = DateTimeToMs(moment);
-        c.moments[slot] = moment.timeSpec() == Qt::LocalTime ? std::move(moment) : QDateTime();
+    case Kind::DateTime:
+        SetDateTime(slot, column, value.toDateTime());
         break;
-    }
     case Kind::Variant:
         c.var[slot] = value;
         break;
     }
     if (c.garbage > (1u << 20) && c.garbage > c.chars.size() / 2)
         compactText(c);
+}
+
+void TRecordStore::SetInt(std::uint32_t slot, int column, std::int64_t value)
+{
+    Column &c = m_columns[column];
+    setBit(c.nulls, slot, false);
+    if (c.kind == Kind::Int32)
+        c.i32[slot] = std::int32_t(value);
+    else
+        c.i64[slot] = value;
+}
+
+void TRecordStore::SetDouble(std::uint32_t slot, int column, double value)
+{
+    Column &c = m_columns[column];
+    setBit(c.nulls, slot, false);
+    c.dbl[slot] = value;
+}
+
+void TRecordStore::SetText(std::uint32_t slot, int column, QStringView text)
+{
+    Column &c = m_columns[column];
+    setBit(c.nulls, slot, false);
+    setText(c, slot, text.utf16(), std::size_t(text.size()));
+}
+
+void TRecordStore::SetDateTime(std::uint32_t slot, int column, const QDateTime &value)
+{
+    Column &c = m_columns[column];
+    setBit(c.nulls, slot, false);
+    c.i64[slot] = DateTimeToMs(value);
+    c.moments[slot] = value.timeSpec() == Qt::LocalTime ? value : QDateTime();
 }
 
 void TRecordStore::setText(Column &c, std::uint32_t slot, const char16_t *data, std::size_t length)

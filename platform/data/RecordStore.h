@@ -40,6 +40,12 @@ public:
     QVariant Get(std::uint32_t slot, int column) const;
     void Set(std::uint32_t slot, int column, const QVariant &value);
     bool IsNull(std::uint32_t slot, int column) const { return bit(m_columns[column].nulls, slot); }
+    // Typed writes into a slot that holds null (a fill of new slots), the
+    // value in the column's own form: what Set stores for the same value.
+    void SetInt(std::uint32_t slot, int column, std::int64_t value);  // Int32 (in its range), Int64
+    void SetDouble(std::uint32_t slot, int column, double value);     // Double
+    void SetText(std::uint32_t slot, int column, QStringView text);   // Text
+    void SetDateTime(std::uint32_t slot, int column, const QDateTime &value); // DateTime
 
     // Typed reads for comparing and summing (no null check).
     std::int64_t GetInt(std::uint32_t slot, int column) const;  // Int32/Int64/Bool/Date/Time/DateTime

@@ -2,6 +2,7 @@
 
 #include "data/DataSource.h"
 #include "ora/OraStoredProc.h"
+#include "rtl/LongWork.h"
 
 #include <QVarLengthArray>
 
@@ -261,7 +262,17 @@ void TOraDataSet::InternalOpen()
             std::vector<TOraColumnValues> columns = const_cast<TOraRowSet &>(*rows).Rows.TakeColumnValues();
             const qsizetype count = columns.empty() ? 0 : columns.front().Size();
             rows.reset();
-            LoadColumns(columns, count);
+            if (BeginColumnFill(int(count))) {
+                // Each column is let go of once the store holds it, so the
+                // fetched columns and the store are never both whole.
+                for (size_t c = 0; c < columns.size(); ++c) {
+                    FillColumn(int(c), columns[c]);
+                    columns[c].Release();
+                }
+                EndColumnFill();
+            } else {
+                LoadColumns(columns, count);
+            }
             columns.clear();
             // Handing the freed pages back walks the whole heap: worth it
             // after a large result, not after each of many small ones (a
@@ -270,7 +281,13 @@ void TOraDataSet::InternalOpen()
                 malloc_trim(0);
             return;
         }
-        LoadColumns(rows->Rows.ColumnValues(), rows->Rows.size());
+        if (!BeginColumnFill(int(rows->Rows.size()))) {
+            LoadColumns(rows->Rows.ColumnValues(), rows->Rows.size());
+            return;
+        }
+        const std::vector<TOraColumnValues> &columns = rows->Rows.ColumnValues();
+        for (size_t c = 0; c < columns.size(); ++c) FillColumn(int(c), columns[c]);
+        EndColumnFill();
         return;
     }
     // Rows that nobody else holds are let go of one by one as the store takes
@@ -304,6 +321,25 @@ void TOraDataSet::LoadColumns(const std::vector<TOraColumnValues> &columns, qsiz
         for (size_t c = 0; c < columns.size(); ++c)
             record[c] = columns[c].ValueAt(r);
         AppendRecordValues(record.data(), int(record.size()));
+    }
+}
+
+void TOraDataSet::FillColumn(int def, const TOraColumnValues &values)
+{
+    // Typed values go straight into the store's column; bytes take the
+    // record path's conversion.
+    using Kind = TOraColumnValues::Kind;
+    for (qsizetype r = 0; r < values.Size(); ++r) {
+        if ((r & 1023) == 1023) LongWorkBeat();
+        const int row = int(r);
+        switch (values.KindAt(r)) {
+        case Kind::Null: break;
+        case Kind::Integer: FillInteger(def, row, values.IntegerAt(r)); break;
+        case Kind::Float: FillFloat(def, row, values.FloatAt(r)); break;
+        case Kind::Text: FillText(def, row, values.TextAt(r)); break;
+        case Kind::DateTime: FillDateTime(def, row, values.DateTimeAt(r)); break;
+        case Kind::Bytes: FillValue(def, row, values.ValueAt(r)); break;
+        }
     }
 }
 

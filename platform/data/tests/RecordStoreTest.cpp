@@ -155,6 +155,43 @@ TEST(RecordStore, ManyRewritesOfSharedTextsKeepTheStoreWhole)
     EXPECT_LT(store.MemoryBytes(), std::size_t(16) << 20);
 }
 
+// Typed writes into new slots keep what Set keeps for the same values: the
+// same numbers and moments, and equal texts sharing their characters alike.
+TEST(RecordStore, TypedWritesKeepWhatSetKeeps)
+{
+    using K = TRecordStore::Kind;
+    const std::vector<K> kinds{K::Int32, K::Int64, K::Double, K::Text, K::DateTime};
+    TRecordStore bySet, typed;
+    bySet.Reset(kinds);
+    typed.Reset(kinds);
+    const QDateTime local(QDate(2026, 11, 2), QTime(8, 15, 0, 5));
+    const QDateTime utc(QDate(2026, 11, 2), QTime(8, 15), Qt::UTC);
+    const QString texts[] = {QStringLiteral("Мойка"), QString(""), QStringLiteral("АИ-95"), QString(20000000, u'x')};
+    for (std::uint32_t i = 0; i < 300; ++i) {
+        const std::uint32_t a = bySet.AddSlot();
+        const std::uint32_t b = typed.AddSlot();
+        const QString &text = texts[i % 3 + (i == 7 ? 1 : 0)];
+        const QDateTime &moment = i % 2 ? local.addSecs(i) : utc;
+        bySet.Set(a, 0, int(i) - 150);
+        bySet.Set(a, 1, qlonglong(i) << 40);
+        bySet.Set(a, 2, i * 0.5);
+        bySet.Set(a, 3, i == 299 ? texts[3] : text);
+        bySet.Set(a, 4, moment);
+        typed.SetInt(b, 0, int(i) - 150);
+        typed.SetInt(b, 1, qlonglong(i) << 40);
+        typed.SetDouble(b, 2, i * 0.5);
+        typed.SetText(b, 3, i == 299 ? texts[3] : text);
+        typed.SetDateTime(b, 4, moment);
+    }
+    EXPECT_EQ(typed.MemoryBytes(), bySet.MemoryBytes());
+    for (std::uint32_t i = 0; i < 300; ++i)
+        for (int c = 0; c < int(kinds.size()); ++c) {
+            ASSERT_EQ(typed.IsNull(i, c), bySet.IsNull(i, c)) << i << " " << c;
+            ASSERT_TRUE(typed.Get(i, c) == bySet.Get(i, c)) << i << " " << c;
+            ASSERT_EQ(typed.Get(i, c).toDateTime().timeSpec(), bySet.Get(i, c).toDateTime().timeSpec()) << i;
+        }
+}
+
 TEST(RecordStore, ComparesWithNullsFirst)
 {
     TRecordStore store;

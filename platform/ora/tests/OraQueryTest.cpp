@@ -2,11 +2,13 @@
 #include "data/DataSource.h"
 #include "ora/OraDataSet.h"
 #include "ora/OraStoredProc.h"
+#include "rtl/LongWork.h"
 
 #include <gtest/gtest.h>
 
 #include <QLocale>
 #include <clocale>
+#include <utility>
 
 class OraQueryTest : public ::testing::Test {
 protected:
@@ -337,6 +339,124 @@ TEST_F(OraQueryTest, AFetchedResultGoesIntoTheStoreFromItsColumns)
     alone.Open();
     EXPECT_TRUE(alone.Handed.expired()) << "an unshared row set is let go of";
     EXPECT_EQ(alone.RecordCount(), 40);
+}
+
+namespace {
+
+// A result given column by column, with values of every kind, some in
+// columns of another type: whole numbers in a float column, floats (halves
+// rounded to even) in an integer column, numbers, moments and bytes in a text
+// column, a moment in another time zone, a null moment, empty and Cyrillic
+// texts repeated and distinct.
+std::shared_ptr<TOraRowSet> ColumnsOfEveryKind()
+{
+    constexpr int kRows = 2100; // more than two beats of long work
+    std::vector<TOraColumnValues> columns(8);
+    const QDateTime local(QDate(2026, 11, 2), QTime(10, 30, 15, 250));
+    for (int i = 0; i < kRows; ++i) {
+        TOraColumnValues &id = columns[0], &big = columns[1], &amount = columns[2], &count = columns[3];
+        TOraColumnValues &name = columns[4], &note = columns[5], &any = columns[6], &day = columns[7];
+        i % 7 == 3 ? id.AppendNull() : id.AppendInteger(i - 50);
+        big.AppendInteger(i == 5 ? -5000000000LL : 5000000000LL + i);
+        switch (i % 4) {
+        case 0: amount.AppendInteger(i); break;
+        case 1: amount.AppendFloat(i * 0.25); break;
+        case 2: amount.AppendNull(); break;
+        default: amount.AppendFloat(-0.0); break;
+        }
+        i % 5 == 4 ? count.AppendNull() : count.AppendFloat(i * 0.5 - 3);
+        const QByteArray text = (i % 3 == 0 ? QStringLiteral("АИ-95 № %1").arg(i % 11)
+                                 : i % 3 == 1 ? QStringLiteral("Мойка")
+                                              : QString())
+                                    .toUtf8();
+        i % 13 == 12 ? name.AppendNull() : name.AppendUtf8(text.constData(), text.size());
+        const QByteArray short_ = QStringLiteral("n%1").arg(i % 17).toUtf8();
+        note.AppendUtf8(short_.constData(), short_.size());
+        switch (i % 6) {
+        case 0: any.AppendUtf8("text", 4); break;
+        case 1: any.AppendInteger(i * 1000); break;
+        case 2: any.AppendFloat(i + 0.125); break;
+        case 3: any.AppendDateTime(local.addDays(i % 3)); break;
+        case 4: any.AppendBytes("\x01\xfe", 2); break;
+        default: any.AppendNull(); break;
+        }
+        switch (i % 5) {
+        case 0: day.AppendDateTime(local.addSecs(i)); break;
+        case 1: day.AppendDateTime(QDateTime(QDate(2026, 11, 3), QTime(23, 59), Qt::UTC)); break;
+        case 2: day.AppendDateTime(QDateTime()); break;
+        case 3: day.AppendNull(); break;
+        default: day.AppendDateTime(QDateTime(QDate(2026, 11, 1 + i % 3), QTime(0, 0))); break;
+        }
+    }
+    auto rows = std::make_shared<TOraRowSet>();
+    rows->Columns = {{"ID", TOraDataType::Integer, 0},   {"BIG", TOraDataType::Integer, 0},
+                     {"AMOUNT", TOraDataType::Float, 0}, {"COUNT", TOraDataType::Integer, 0},
+                     {"NAME", TOraDataType::String, 4},  {"NOTE", TOraDataType::String, 0},
+                     {"ANY", TOraDataType::String, 0},   {"DAY", TOraDataType::DateTime, 0}};
+    rows->Rows = TOraRows(std::move(columns), kRows);
+    return rows;
+}
+
+} // namespace
+
+// Typed columns go straight into the store's columns: the same fields and the
+// same values, nulls and moments as the same rows taken one by one, whether
+// the set lets go of the columns as it goes or someone else keeps them.
+TEST_F(OraQueryTest, TypedColumnsGiveTheStoreTheRecordPathGives)
+{
+    const auto asList = ColumnsOfEveryKind();
+    ASSERT_EQ(asList->Rows.List().size(), 2100);
+    const auto kept = ColumnsOfEveryKind();
+    TGivenRowsSet fromList, taken, shared;
+    fromList.Given = asList;
+    taken.Given = ColumnsOfEveryKind();
+    shared.Given = kept;
+    int beats = 0;
+    const TLongWorkBeat previous = SetLongWorkBeat([&] { ++beats; });
+    fromList.Open();
+    const int listBeats = std::exchange(beats, 0);
+    taken.Open();
+    SetLongWorkBeat(previous);
+    shared.Open();
+    EXPECT_TRUE(taken.Handed.expired());
+    EXPECT_TRUE(kept->Rows.IsColumnWise());
+    EXPECT_GE(beats, listBeats) << "the windows are painted as often as record by record";
+    EXPECT_EQ(taken.FieldByName("COUNT")->DataType(), ftInteger);
+    EXPECT_EQ(taken.FieldByName("BIG")->DataType(), ftLargeint);
+    EXPECT_EQ(taken.FieldByName("NAME")->Size(), 10); // widened to the longest text
+    for (TGivenRowsSet *set : {&taken, &shared}) {
+        ASSERT_EQ(set->RecordCount(), fromList.RecordCount());
+        ASSERT_EQ(set->FieldCount(), fromList.FieldCount());
+        for (int f = 0; f < fromList.FieldCount(); ++f) {
+            EXPECT_EQ(set->Fields()[f]->DataType(), fromList.Fields()[f]->DataType()) << f;
+            EXPECT_EQ(set->Fields()[f]->Size(), fromList.Fields()[f]->Size()) << f;
+        }
+        for (set->First(), fromList.First(); !fromList.Eof(); set->Next(), fromList.Next())
+            for (int f = 0; f < fromList.FieldCount(); ++f) {
+                const TField *want = fromList.Fields()[f];
+                const TField *got = set->Fields()[f];
+                const QString where = QStringLiteral("%1 %2").arg(fromList.RecNo()).arg(want->FieldName());
+                ASSERT_EQ(got->IsNull(), want->IsNull()) << where.toStdString();
+                const QVariant a = got->AsVariant();
+                const QVariant b = want->AsVariant();
+                ASSERT_EQ(a.typeId(), b.typeId()) << where.toStdString();
+                ASSERT_TRUE(a == b) << where.toStdString() << ": " << a.toString().toStdString()
+                                    << " against " << b.toString().toStdString();
+                if (b.typeId() == QMetaType::QDateTime) {
+                    ASSERT_EQ(a.toDateTime().timeSpec(), b.toDateTime().timeSpec()) << where.toStdString();
+                }
+            }
+    }
+    taken.First();
+    EXPECT_FALSE(taken.FieldByName("DAY")->IsNull());
+    taken.MoveBy(2);
+    EXPECT_TRUE(taken.FieldByName("DAY")->IsNull()) << "a null moment is null";
+    taken.First();
+    taken.MoveBy(3);
+    EXPECT_EQ(taken.FieldByName("COUNT")->AsInteger(), -2) << "-1.5 rounds half to even";
+    EXPECT_EQ(taken.FieldByName("AMOUNT")->AsFloat(), 0.0);
+    taken.MoveBy(2);
+    EXPECT_EQ(taken.FieldByName("COUNT")->AsInteger(), 0) << "0 from -0.0";
 }
 
 // Rows changed through the list (a procedure that rewrites a column of its
