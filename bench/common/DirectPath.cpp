@@ -21,6 +21,14 @@ TDirectSqlite::~TDirectSqlite()
     sqlite3_close(m_db);
 }
 
+void TDirectSqlite::CreateEmptyServiceList()
+{
+    sqlite3_exec(m_db,
+                 "CREATE TEMP TABLE X$ARRAY (DATA_TYPE TEXT NOT NULL, ID REAL NOT NULL, SUB_ID REAL, NAME TEXT, "
+                 "CAPTION TEXT, FIELD_FOR_FIND TEXT NOT NULL)",
+                 nullptr, nullptr, nullptr);
+}
+
 bool TDirectSqlite::Prepare(const char *sql)
 {
     sqlite3_finalize(m_stmt);

@@ -27,6 +27,9 @@ public:
     const char *Error() const { return sqlite3_errmsg(m_db); }
     sqlite3 *Db() const { return m_db; }
     sqlite3_stmt *Stmt() const { return m_stmt; }
+    // The session's list of chosen services, empty (every service), as the
+    // server's session has it.
+    void CreateEmptyServiceList();
     // A column of the current row.
     const char *Text(int column) const { return reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)); }
     double Number(int column) const { return sqlite3_column_double(m_stmt, column); }

@@ -227,11 +227,7 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         TDirectSqlite db(world.server.Db);
-        // The session's list of chosen services, empty: every service.
-        sqlite3_exec(db.Db(),
-                     "CREATE TEMP TABLE X$ARRAY (DATA_TYPE TEXT NOT NULL, ID REAL NOT NULL, SUB_ID REAL, NAME TEXT, "
-                     "CAPTION TEXT, FIELD_FOR_FIND TEXT NOT NULL)",
-                     nullptr, nullptr, nullptr);
+        db.CreateEmptyServiceList();
         state.ResumeTiming();
         // One read transaction over every query, as a careful direct reader would.
         sqlite3_exec(db.Db(), "BEGIN", nullptr, nullptr, nullptr);
