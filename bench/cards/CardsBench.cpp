@@ -17,7 +17,8 @@
 //   a click under 50 us.
 // - A whole run from the window ("Отчет по обслуживаниям" in detail over every
 //   card, saved): when the progress window is up, the longest time it stands
-//   still, the longest gap between processed events, and in a second run the
+//   still, the longest gap between processed events (when it began and what
+//   the window showed as it ended), and in a second run the
 //   time from a press of its cancel button to the run's end. Goals: up within
 //   0.5 s, moving at least once a second, gaps under 200 ms, a cancel within 1 s.
 
@@ -269,6 +270,8 @@ public:
     double upAfterS = -1;       // when the progress window was first seen
     double cancelledAtS = -1;
     double longestGapMs = 0;
+    double longestGapAtS = 0;   // when the longest gap began
+    QString longestGapIn;       // what the window showed when it ended
     double longestStillS = 0;   // the longest time the window was up without a change (a busy bar moves)
     QStringList phases;         // the texts it showed, in order
 
@@ -280,8 +283,14 @@ protected:
         if (e->type() != QEvent::User)
             return QObject::event(e);
         const double now = Now();
-        longestGapMs = std::max(longestGapMs, (now - m_postedAt) * 1000.0);
+        const bool longest = (now - m_postedAt) * 1000.0 > longestGapMs;
+        if (longest) {
+            longestGapMs = (now - m_postedAt) * 1000.0;
+            longestGapAtS = m_postedAt;
+        }
         Sample(now);
+        if (longest)
+            longestGapIn = m_look;
         Post();
         return true;
     }
@@ -376,9 +385,12 @@ void BM_ResponsiveRun(benchmark::State &state)
         state.counters["up_after_s"] = probe.upAfterS;
         state.counters["still_s"] = probe.longestStillS;
         state.counters["gap_ms"] = probe.longestGapMs;
+        state.counters["gap_at_s"] = probe.longestGapAtS;
         if (cancel)
             state.counters["cancel_to_end_s"] = probe.cancelledAtS >= 0 ? total - probe.cancelledAtS : -1;
-        state.SetLabel(probe.phases.join(QStringLiteral(" | ")).toStdString());
+        state.SetLabel((probe.phases.join(QStringLiteral(" | ")) + QStringLiteral("; longest gap in: ")
+                        + probe.longestGapIn)
+                           .toStdString());
         state.PauseTiming();
         ClickCardsTool(world, "UnCheckAll");
         state.ResumeTiming();

@@ -1,5 +1,6 @@
 #include "Dastrel/ProgressWindow.h"
 
+#include "Dastrel/EventPump.h"
 #include "Dastrel/Progress.h"
 #include "Pelmora/Pelmora.h"
 #include "rtl/LongWork.h"
@@ -17,9 +18,6 @@
 
 namespace {
 
-// The longest a step may wait for the events before them (well under the
-// fifth of a second a window may go without answering).
-constexpr qint64 kPumpGapMs = 40;
 // How long a bar with a total may stand still while long work beats before it
 // turns busy.
 constexpr qint64 kStillMs = 500;
@@ -118,7 +116,7 @@ struct TSharedProgress {
     int Holders = 0;
     bool ShowsCancel = false;
     TLongWorkBeat KeptBeat;
-    QElapsedTimer SincePump;
+    TEventPump Events;
     QElapsedTimer SinceMove; // since the window last showed a step
 };
 
@@ -128,18 +126,14 @@ TSharedProgress &Shared()
     return shared;
 }
 
-// Lets the window paint and a click on Cancel reach it. Calls closer together
-// than a few hundredths of a second are dropped: a step per row of a long walk
-// would otherwise spend its time in the event loop.
+// Lets the window paint and a click on Cancel reach it. Calls soon after the
+// last pass are dropped: a step per row of a long walk would otherwise spend
+// its time in the event loop.
 void Pump(bool now)
 {
-    TSharedProgress &shared = Shared();
     if (QThread::currentThread() != QCoreApplication::instance()->thread())
         return;
-    if (!now && shared.SincePump.isValid() && shared.SincePump.elapsed() < kPumpGapMs)
-        return;
-    shared.SincePump.start();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    Shared().Events.Pump(now);
 }
 
 // The window showed a step: the bar tells how far again.

@@ -2,6 +2,7 @@
 // the grid report, the file list, new file names and the wait window.
 
 #include "Dastrel/Dastrel.h"
+#include "Dastrel/EventPump.h"
 #include "Dastrel/EMailDialog.h"
 #include "Dastrel/GridDialogs.h"
 #include "Dastrel/GridReport.h"
@@ -35,7 +36,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -98,7 +101,7 @@ TEST(DastrelProgress, ProgressOpenedWhileOneIsUpSharesItsWindow)
         EXPECT_EQ(OpenProgressWindows(), 1);
         EXPECT_TRUE(counting->Step(QStringLiteral("item 1")));
         // A long statement's beat lets pending events through.
-        QThread::msleep(60);
+        QThread::msleep(TEventPump::kGapMs + 10);
         post();
         LongWorkBeat();
         EXPECT_EQ(delivered, 1);
@@ -125,6 +128,73 @@ TEST(DastrelProgress, ProgressOpenedWhileOneIsUpSharesItsWindow)
     EXPECT_EQ(delivered, 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(delivered, 2);
+}
+
+// Long work under a fake clock: a step of work, then a pump, again and again.
+// A pass takes what the queue asks of it: a queue that never empties (a
+// window repainting, an event that posts the next) takes the whole allowance.
+struct TPumpCase {
+    const char *Name;
+    qint64 StepMs;       // the work between two pumps
+    bool QueueNeverEmpty;
+};
+
+void PrintTo(const TPumpCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+class DastrelEventPump : public ::testing::TestWithParam<TPumpCase> {};
+
+TEST_P(DastrelEventPump, WorkAdvancesAndEventsPassSeveralTimesASecond)
+{
+    const TPumpCase c = GetParam();
+    qint64 clock = 0;
+    std::vector<qint64> passStarts, passEnds;
+    TEventPump pump([&] { return clock; },
+                    [&](int maxMs) {
+                        passStarts.push_back(clock);
+                        clock += c.QueueNeverEmpty ? maxMs : 0;
+                        passEnds.push_back(clock);
+                    });
+    qint64 work = 0;
+    while (clock < 20000) {
+        clock += c.StepMs;
+        work += c.StepMs;
+        pump.Pump(false);
+    }
+    // At most a third of the time goes to the events...
+    EXPECT_GE(double(work) / double(clock), 0.65);
+    // ... and the work never runs much longer than the gap without a pass.
+    ASSERT_GE(passStarts.size(), 2U);
+    qint64 longestWithout = passStarts.front();
+    for (size_t i = 1; i < passStarts.size(); ++i)
+        longestWithout = std::max(longestWithout, passStarts[i] - passEnds[i - 1]);
+    EXPECT_LE(longestWithout, TEventPump::kGapMs + c.StepMs);
+    EXPECT_LE(longestWithout + TEventPump::kPassMs, 150);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, DastrelEventPump,
+                         ::testing::Values(TPumpCase{"RowStepsFullQueue", 1, true},
+                                           TPumpCase{"RowStepsQuietQueue", 1, false},
+                                           TPumpCase{"StatementBeatsFullQueue", 25, true},
+                                           TPumpCase{"StatementBeatsQuietQueue", 25, false}),
+                         [](const ::testing::TestParamInfo<TPumpCase> &info) { return std::string(info.param.Name); });
+
+// A new phase's text is shown at once, however soon after the last pass.
+TEST(DastrelEventPumpNow, ANewPhasePassesAtOnce)
+{
+    qint64 clock = 0;
+    int passes = 0;
+    TEventPump pump([&] { return clock; }, [&](int) { ++passes; });
+    pump.Pump(false);
+    pump.Pump(false);
+    EXPECT_EQ(passes, 1);
+    pump.Pump(true);
+    EXPECT_EQ(passes, 2);
+    clock += TEventPump::kGapMs;
+    pump.Pump(false);
+    EXPECT_EQ(passes, 3);
 }
 
 // A data set with the three kinds of mark column.

@@ -1,0 +1,47 @@
+#include "Dastrel/EventPump.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <utility>
+
+namespace {
+
+qint64 SteadyMs()
+{
+    static const QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return started.elapsed();
+}
+
+void ProcessPending(int maxMs)
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, maxMs);
+}
+
+} // namespace
+
+TEventPump::TEventPump()
+    : TEventPump(SteadyMs, ProcessPending)
+{
+}
+
+TEventPump::TEventPump(TClock clock, TPass pass)
+    : m_clock(std::move(clock))
+    , m_pass(std::move(pass))
+{
+}
+
+void TEventPump::Pump(bool now)
+{
+    if (!now && m_passed && m_clock() - m_lastEnd < kGapMs)
+        return;
+    m_pass(kPassMs);
+    // The gap runs from the end of the pass: a pass that used its whole time
+    // still leaves the work its stretch.
+    m_lastEnd = m_clock();
+    m_passed = true;
+}
