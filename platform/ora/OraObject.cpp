@@ -1,6 +1,7 @@
 #include "ora/OraObject.h"
 
 #include "ora/OraSession.h"
+#include "rtl/LongWork.h"
 
 namespace {
 
@@ -143,7 +144,13 @@ void TOraArray::SetSize(int size)
 {
     QEL_ASSERT(size >= 0, QStringLiteral("TOraArray.SetSize: negative size"));
     while (m_items.size() > size) m_items.removeLast();
-    while (m_items.size() < size) m_items.append(MakeOraValue(m_element));
+    m_items.reserve(size);
+    // A list of many thousand items (the cards of a run) is long work.
+    while (m_items.size() < size) {
+        m_items.append(MakeOraValue(m_element));
+        if ((m_items.size() & 4095) == 0)
+            LongWorkBeat();
+    }
 }
 
 TOraObject &TOraArray::ItemAsObject(int index)

@@ -1,6 +1,7 @@
 #include "OraTestSchema.h"
 #include "ora/OraObject.h"
 #include "ora/OraStoredProc.h"
+#include "rtl/LongWork.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,23 @@ TEST_F(OraStoredProcTest, ErrorsNameTheProcedureAndUndoItsWork)
     unknown.SetStoredProcName(QString());
     unknown.SetSQL({"begin QEL.TEST_PACK.LOG(:A, :B); end;"});
     EXPECT_THROW(unknown.Prepare(), EOraError);
+}
+
+// Sizing a list of many items (the cards of a run) is long work: it beats, and
+// a shorter size drops the items past it.
+TEST_F(OraStoredProcTest, ALongListBeatsWhileItIsSized)
+{
+    TOraArray array(TOraType(session.get(), "QEL.TARRAY"));
+    int beats = 0;
+    const TLongWorkBeat kept = SetLongWorkBeat([&] { ++beats; });
+    array.SetSize(20000);
+    SetLongWorkBeat(kept);
+    EXPECT_EQ(array.Size(), 20000);
+    EXPECT_GE(beats, 4);
+    array.ItemAsObject(19999).SetAttrValue("ID", 7);
+    array.SetSize(3);
+    EXPECT_EQ(array.Size(), 3);
+    EXPECT_THROW(array.ItemAsObject(3), EOraError);
 }
 
 TEST_F(OraStoredProcTest, ObjectTypeParameters)
