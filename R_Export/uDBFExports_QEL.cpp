@@ -31,6 +31,11 @@ TDbfFieldType DbfType(TFieldType type)
     }
 }
 
+bool IsWholeNumberField(TFieldType type)
+{
+    return type == ftInteger || type == ftLargeint || type == ftSmallint || type == ftWord;
+}
+
 } // namespace
 
 TDBFExport_QEL::TDBFExport_QEL(QObject *owner, const QString &schema, TOraSession *session)
@@ -117,30 +122,49 @@ void TDBFExport_QEL::Prepare()
 
 void TDBFExport_QEL::WriteRecords(TDbf &dbf)
 {
-    // The cursor column of each table column, found once: a missing one raises
-    // the data set's "field not found" error before any record is written.
-    std::vector<TField *> sources;
-    sources.reserve(size_t(dbf.FieldCount()));
-    for (int i = 0; i < dbf.FieldCount(); ++i)
-        sources.push_back(ExportProc->FieldByName(dbf.Fields(i)->FieldName()));
+    // How each table column is written, and from which cursor column, found
+    // once: a missing one raises the data set's "field not found" error before
+    // any record is written. A number column fed by a whole-number cursor
+    // column takes the integer itself: the same bytes as its text, without
+    // spelling and reading it back for every record.
+    enum class TWrite { Float, Date, Integer, Text };
+    struct TColumn {
+        const TField *Source;
+        TDbfField *Target;
+        TWrite How;
+    };
+    std::vector<TColumn> columns;
+    columns.reserve(size_t(dbf.FieldCount()));
+    for (int i = 0; i < dbf.FieldCount(); ++i) {
+        TDbfField *target = dbf.Fields(i);
+        const TField *source = ExportProc->FieldByName(target->FieldName());
+        TWrite how = TWrite::Text;
+        if (target->DataType() == TDbfFieldType::Currency || target->DataType() == TDbfFieldType::Float)
+            how = TWrite::Float;
+        else if (target->DataType() == TDbfFieldType::Date)
+            how = TWrite::Date;
+        else if (target->NativeFieldType() == 'N' && IsWholeNumberField(source->DataType()))
+            how = TWrite::Integer;
+        columns.push_back({source, target, how});
+    }
 
     for (ExportProc->First(); !ExportProc->Eof(); ExportProc->Next()) {
         dbf.Append();
-        for (int i = 0; i < dbf.FieldCount(); ++i) {
-            const TField *source = sources[size_t(i)];
-            if (source->IsNull())
+        for (const TColumn &column : columns) {
+            if (column.Source->IsNull())
                 continue;
-            TDbfField *target = dbf.Fields(i);
-            switch (target->DataType()) {
-            case TDbfFieldType::Currency:
-            case TDbfFieldType::Float:
-                target->SetAsFloat(source->AsFloat());
+            switch (column.How) {
+            case TWrite::Float:
+                column.Target->SetAsFloat(column.Source->AsFloat());
                 break;
-            case TDbfFieldType::Date:
-                target->SetAsDateTime(source->AsDateTime());
+            case TWrite::Date:
+                column.Target->SetAsDateTime(column.Source->AsDateTime());
                 break;
-            default:
-                target->SetAsString(source->AsString());
+            case TWrite::Integer:
+                column.Target->SetAsInteger(column.Source->AsLargeInt());
+                break;
+            case TWrite::Text:
+                column.Target->SetAsString(column.Source->AsString());
                 break;
             }
         }

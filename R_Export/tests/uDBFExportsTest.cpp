@@ -393,6 +393,26 @@ TEST_F(DbfExportsTest, NullsStayBlankAndZerosAreWritten)
     EXPECT_EQ(zero.value(QStringLiteral("DATEOF")).toString(), QStringLiteral("2026-11-02"));
 }
 
+// Whole numbers reach a number column as they read: right-aligned, a sign,
+// no decimals; a character column takes their text.
+TEST_F(DbfExportsTest, WholeNumbersAreWrittenAsTheirText)
+{
+    SetLayout(kGuidTrn, {{QStringLiteral("CARD_NUM"), QStringLiteral("N"), QStringLiteral("12"), 1},
+                         {QStringLiteral("POS"), QStringLiteral("C"), QStringLiteral("6"), 1}});
+    TExportProcDouble proc(QStringLiteral("GET_BONUS_TRN"), QStringLiteral("DATASET"),
+                           QStringLiteral("SELECT -42 AS CARD_NUM, 7 AS POS UNION ALL SELECT 999999999999999999, 1234567 "
+                                          "UNION ALL SELECT 0, -5"));
+    Module<TDBFCardBonusTrn>(kGuidTrn, QStringLiteral("whole.dbf"))->Prepare();
+    QFile file(OutFile(QStringLiteral("whole.dbf")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const int header = 32 + 32 * 2 + 1;
+    const QByteArray expected = QByteArray(" ") + QByteArray(15, ' ') + "-42" + "7     " // deletion flag, N(18,0), C(6)
+                                + " " + "999999999999999999" + "123456"              // a longer text is cut
+                                + " " + QByteArray(17, ' ') + "0" + "-5    ";
+    EXPECT_EQ(bytes.mid(header, 3 * 25), expected);
+}
+
 // --- failures ---
 
 TEST_F(DbfExportsTest, AFailedExportLeavesNoFileAndAnOlderFileIntact)
