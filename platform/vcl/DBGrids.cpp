@@ -10,6 +10,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
@@ -194,7 +195,7 @@ private:
 // the sections of selected cells draws nothing from the selection, so a move
 // of the current cell repaints none of its sections (the indicator's two rows
 // are repainted by the grid; a view's own header repainted the current
-// column's title at each click).
+// column's title and row's indicator at each click).
 class GridHeader : public QHeaderView {
 public:
     using QHeaderView::QHeaderView;
@@ -404,10 +405,13 @@ TCustomDBGrid::TCustomDBGrid(QObject *owner, TWinControl *parent)
 {
     auto *view = new QTableView;
     for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
-        // Clickable and highlighting, as a view's own headers are.
+        // Clickable, as a view's own headers are, but neither highlights the
+        // sections of the current cell: titles keep their weight when it
+        // moves (a bold title is wider than the column sized for it and was
+        // cut at its edge), and the row indicator alone marks its row.
         auto *header = new GridHeader(orientation, view);
         header->setSectionsClickable(true);
-        header->setHighlightSections(true);
+        header->setHighlightSections(false);
         if (orientation == Qt::Horizontal)
             view->setHorizontalHeader(header);
         else
@@ -422,12 +426,13 @@ TCustomDBGrid::TCustomDBGrid(QObject *owner, TWinControl *parent)
     // 16); Qt's own minimum, made for a title and a sort arrow, would draw
     // them wider than they report.
     view->horizontalHeader()->setMinimumSectionSize(kNarrowestColumn);
-    // Titles keep their weight when the current cell moves: a bold title
-    // is wider than the column sized for it and was cut at its edge.
-    view->horizontalHeader()->setHighlightSections(false);
     SetWidget(view);
     m_model = new GridColumnsModel(this);
     view->setModel(m_model);
+    // The indicator column watches a selection of its own that stays empty:
+    // watching the view's, each repaint of the indicator cleared two bits a
+    // row of the list (a 25 KB fill per marking click on 100,000 cards).
+    view->verticalHeader()->setSelectionModel(new QItemSelectionModel(m_model, view->verticalHeader()));
     view->setItemDelegate(new GridDelegate(this));
     view->viewport()->installEventFilter(this);
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,

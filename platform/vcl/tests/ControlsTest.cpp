@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <functional>
+
 TEST(VclControls, ComboBoxItemsWithDataAndReadOnlyStyle)
 {
     TForm form;
@@ -264,3 +266,64 @@ TEST(VclControls, MemoTakesAllLinesInOneWrite)
     memo->Lines()->Insert(1, QStringLiteral("between"));
     EXPECT_EQ(memo->LinesList(), (QStringList{"first", "between", "second"}));
 }
+
+// A label that sizes itself to its caption, hidden in a shown window (a
+// collapsed panel), is measured when it is shown or its size is used: what
+// each use sees is what it saw when the label was sized at once.
+struct THiddenLabelCase {
+    const char *Name;
+    std::function<void(TLabel *, TPanel *)> Use;   // after the new caption
+    std::function<QRect(const QRect &fitted)> Expected;
+};
+
+class HiddenLabel : public ::testing::TestWithParam<THiddenLabelCase> {};
+
+TEST_P(HiddenLabel, IsSizedToItsCaptionWhenShownOrMeasured)
+{
+    TForm form;
+    form.SetClientSize(400, 200);
+    auto *panel = new TPanel(&form, &form);
+    panel->SetBounds(0, 0, 400, 100);
+    auto *label = new TLabel(&form, panel);
+    label->SetBounds(8, 8, 20, 13);
+    label->SetCaption(QStringLiteral("Bonus:"));
+    form.Show();
+    panel->Hide();
+    ASSERT_TRUE(form.Widget()->isVisible());
+    ASSERT_FALSE(label->Widget()->isVisible());
+    label->SetCaption(QStringLiteral("Bonus for the previous month:"));
+    GetParam().Use(label, panel);
+    panel->Show();
+    // The label's size hint is its caption's, wherever the label is.
+    const QRect fitted(QPoint(8, 8), label->Widget()->sizeHint());
+    EXPECT_GT(fitted.width(), 60);
+    EXPECT_EQ(label->Widget()->geometry(), GetParam().Expected(fitted));
+    EXPECT_EQ(label->Widget()->geometry(), label->BoundsRect());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VclControls, HiddenLabel,
+    ::testing::Values(
+        THiddenLabelCase{"Shown", [](TLabel *, TPanel *) {}, [](const QRect &fitted) { return fitted; }},
+        THiddenLabelCase{"WidthRead",
+                         [](TLabel *label, TPanel *) {
+                             EXPECT_EQ(label->Width(), label->Widget()->sizeHint().width());
+                             EXPECT_EQ(label->ClientHeight(), label->Widget()->sizeHint().height());
+                         },
+                         [](const QRect &fitted) { return fitted; }},
+        THiddenLabelCase{"BoundsSetAfter",
+                         [](TLabel *label, TPanel *) { label->SetBounds(4, 30, 60, 20); },
+                         [](const QRect &) { return QRect(4, 30, 60, 20); }},
+        THiddenLabelCase{"LeftSetAfter", [](TLabel *label, TPanel *) { label->SetLeft(50); },
+                         [](const QRect &fitted) { return fitted.translated(42, 0); }},
+        THiddenLabelCase{"AutoSizeOffAfter", [](TLabel *label, TPanel *) { label->SetAutoSize(false); },
+                         [](const QRect &fitted) { return fitted; }},
+        THiddenLabelCase{"CaptionAgainAfterShowing",
+                         [](TLabel *label, TPanel *panel) {
+                             panel->Show();
+                             label->SetCaption(QStringLiteral("Discount percent, previous month:"));
+                             panel->Hide();
+                             label->SetCaption(QStringLiteral("Bonus for the previous month:"));
+                         },
+                         [](const QRect &fitted) { return fitted; }}),
+    [](const ::testing::TestParamInfo<THiddenLabelCase> &info) { return std::string(info.param.Name); });
