@@ -13,11 +13,15 @@
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QScrollBar>
 #include <QTableView>
 #include <QWheelEvent>
+
+#include <utility>
+#include <vector>
 
 // The grid's columns over the data set model: one view column per visible
 // grid column whose field is shown by the model.
@@ -205,6 +209,62 @@ protected:
     {
         return highlightSections() ? QHeaderView::visualRegionForSelection(selection) : QRegion();
     }
+
+    // The indicator column's sections look alike but for the indicator: each
+    // look is drawn by the style once and kept (the indicator glyph alone
+    // took as long to lay out as the two mark cells to draw, at each click).
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        if (orientation() != Qt::Vertical || !rect.isValid()) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+            return;
+        }
+        QStyleOptionHeaderV2 option;
+        initStyleOption(&option);
+        initStyleOptionForIndex(&option, logicalIndex);
+        option.rect = QRect(QPoint(0, 0), rect.size());
+        const SectionLook look{rect.size(), painter->device()->devicePixelRatioF(), option.text,
+                               int(option.state), int(option.position), int(option.selectedPosition),
+                               int(option.textAlignment), option.palette.cacheKey(), painter->font(), style()};
+        painter->drawPixmap(rect.topLeft(), sectionPixmap(look, option));
+    }
+
+private:
+    struct SectionLook {
+        QSize size;
+        qreal ratio;
+        QString text;
+        int state;
+        int position;
+        int selectedPosition;
+        int alignment;
+        qint64 palette;
+        QFont font;
+        const QStyle *style;
+        bool operator==(const SectionLook &) const = default;
+    };
+    static constexpr size_t kKeptLooks = 8;
+
+    QPixmap sectionPixmap(const SectionLook &look, const QStyleOptionHeaderV2 &option) const
+    {
+        for (const auto &[kept, pixmap] : m_looks) {
+            if (kept == look)
+                return pixmap;
+        }
+        QPixmap pixmap(look.size * look.ratio);
+        pixmap.setDevicePixelRatio(look.ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setFont(look.font);
+        style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+        painter.end();
+        if (m_looks.size() == kKeptLooks)
+            m_looks.erase(m_looks.begin());
+        m_looks.emplace_back(look, pixmap);
+        return pixmap;
+    }
+
+    mutable std::vector<std::pair<SectionLook, QPixmap>> m_looks;
 };
 
 // Paints cells through OnDrawColumnCell when it is set.
