@@ -25,12 +25,14 @@
 #include "vcl/StdCtrls.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPainter>
-#include <QPixmap>
-#include <QPixmapCache>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,19 +58,31 @@ bool MarkOfValue(const TField *field, const QVariant &value)
 }
 
 // The style's check box of a mark cell, drawn once per style, application
-// palette, size, pixel ratio and mark and kept in the pixmap cache: a grid
-// draws a box in every visible row, and the style's own drawing (frame,
-// gradient, tick) costs far more than a copy.
-QPixmap MarkBoxPixmap(const QWidget *widget, int side, qreal ratio, bool marked)
+// palette, size, pixel ratio and mark and kept: a grid draws a box in every
+// visible row, and the style's own drawing (frame, gradient, tick) costs far
+// more than a copy. The few looks are kept in a short list compared field by
+// field (a text key for the pixmap cache, made at each cell, cost as much as
+// the copy); they are kept as images, which outlive the application object.
+QImage MarkBoxImage(const QWidget *widget, int side, qreal ratio, bool marked)
 {
+    struct TBoxLook {
+        const QStyle *style;
+        QString styleName;
+        qint64 palette;
+        int side;
+        qreal ratio;
+        bool marked;
+        bool operator==(const TBoxLook &) const = default;
+    };
+    static constexpr size_t kKeptLooks = 16;
+    static std::vector<std::pair<TBoxLook, QImage>> kept;
     QStyle *style = widget->style();
-    const QString key = QStringLiteral("qel-mark-box:") + style->name() + QLatin1Char(':') +
-                        QString::number(QPalette().cacheKey()) + QLatin1Char(':') + QString::number(side) +
-                        QLatin1Char(':') + QString::number(ratio) + (marked ? QStringLiteral(":on") : QStringLiteral(":off"));
-    QPixmap box;
-    if (QPixmapCache::find(key, &box))
-        return box;
-    box = QPixmap(QSize(side, side) * ratio);
+    const TBoxLook look{style, style->name(), QPalette().cacheKey(), side, ratio, marked};
+    for (const auto &[keptLook, image] : kept) {
+        if (keptLook == look)
+            return image;
+    }
+    QImage box(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
     box.setDevicePixelRatio(ratio);
     box.fill(Qt::transparent);
     QPainter painter(&box);
@@ -78,7 +92,9 @@ QPixmap MarkBoxPixmap(const QWidget *widget, int side, qreal ratio, bool marked)
     option.state = QStyle::State_Enabled | (marked ? QStyle::State_On : QStyle::State_Off);
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, widget);
     painter.end();
-    QPixmapCache::insert(key, box);
+    if (kept.size() == kKeptLooks)
+        kept.erase(kept.begin());
+    kept.emplace_back(look, box);
     return box;
 }
 
@@ -406,8 +422,8 @@ void TBaseForm::DrawMarkBox(TCustomDBGrid *grid, QPainter *painter, const QRect 
         const int side = qMin(rect.height() - 2, 13);
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
         if (side > 0)
-            painter->drawPixmap(rect.left() + 2, rect.top() + (rect.height() - side) / 2,
-                                MarkBoxPixmap(grid->Widget(), side, ratio, marked));
+            painter->drawImage(QPoint(rect.left() + 2, rect.top() + (rect.height() - side) / 2),
+                               MarkBoxImage(grid->Widget(), side, ratio, marked));
         return;
     }
     QStyleOptionButton option;

@@ -121,6 +121,8 @@ void TDecoratedMainBaseForm_1::CreateComponents()
     // The prefix takes the width of its text, which changes with the mode and
     // the language; the caption has the rest of the strip. A bevel line and a
     // gap on each side of it keep the prefix ("Гр. номер") apart from the value.
+    // The caption follows the current record at every move of the list (every
+    // marking click): its new text repaints it but lays out nothing.
     bvlTopPanel = Named(new TBevel(this, TopPanel), "bvlTopPanel");
     bvlTopPanel->SetShape(bsLeftLine);
     bvlTopPanel->Widget()->setFixedWidth(2);
@@ -129,7 +131,7 @@ void TDecoratedMainBaseForm_1::CreateComponents()
     captions->setSpacing(kTopPanelGap);
     AddControl(captions, sttxtTopPanelL);
     AddControl(captions, bvlTopPanel);
-    AddControl(captions, sttxtTopPanel, 1);
+    AddChangingText(captions, sttxtTopPanel, 1);
     strip->addLayout(captions);
 
     MainPageControl = Named(new TPageControl(this, this), "MainPageControl");

@@ -55,6 +55,13 @@
 
 #include <benchmark/benchmark.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -227,6 +234,9 @@ void BM_MarkingClick(benchmark::State &state)
     QTableView *view = grid->View();
     const int column = grid->ViewColumnOf(grid->Columns()->FindByFieldName(QStringLiteral("RCHECK")));
     const int clicks = int(state.range(0));
+    // Under callgrind --instr-atstart=no --collect-atstart=no: instructions
+    // counted from here, and only while a click is handled.
+    CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state) {
         state.PauseTiming();
         ClickCardsTool(world, "UnCheckAll");
@@ -243,7 +253,9 @@ void BM_MarkingClick(benchmark::State &state)
                 QApplication::processEvents();
             QElapsedTimer timer;
             timer.start();
+            CALLGRIND_TOGGLE_COLLECT;
             ClickMarkCell(view, row, column);
+            CALLGRIND_TOGGLE_COLLECT;
             each.push_back(timer.nsecsElapsed());
             ns += each.back();
         }

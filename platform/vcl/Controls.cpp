@@ -227,8 +227,18 @@ bool TControl::Showing() const
 
 int TControl::Left() const { return m_widget ? m_widget->x() : 0; }
 int TControl::Top() const { return m_widget ? m_widget->y() : 0; }
-int TControl::Width() const { return m_widget ? m_widget->width() : 0; }
-int TControl::Height() const { return m_widget ? m_widget->height() : 0; }
+int TControl::Width() const
+{
+    SettleSize();
+    return m_widget ? m_widget->width() : 0;
+}
+
+int TControl::Height() const
+{
+    SettleSize();
+    return m_widget ? m_widget->height() : 0;
+}
+
 void TControl::SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
 void TControl::SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
 void TControl::SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
@@ -238,6 +248,7 @@ void TControl::SetBounds(int left, int top, int width, int height)
 {
     if (!m_widget)
         return;
+    SettleSize();
     m_widget->setGeometry(left, top, std::max(0, width), std::max(0, height));
     if (m_parent && m_align != alNone)
         m_parent->Realign();
@@ -249,8 +260,17 @@ void TControl::SetBounds(int left, int top, int width, int height)
 
 QRect TControl::BoundsRect() const { return QRect(Left(), Top(), Width(), Height()); }
 
-int TControl::ClientWidth() const { return m_widget ? m_widget->contentsRect().width() : 0; }
-int TControl::ClientHeight() const { return m_widget ? m_widget->contentsRect().height() : 0; }
+int TControl::ClientWidth() const
+{
+    SettleSize();
+    return m_widget ? m_widget->contentsRect().width() : 0;
+}
+
+int TControl::ClientHeight() const
+{
+    SettleSize();
+    return m_widget ? m_widget->contentsRect().height() : 0;
+}
 
 void TControl::SetClientSize(int width, int height)
 {

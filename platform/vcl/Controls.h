@@ -201,6 +201,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     virtual void updateWidgetVisibility();
     void Notification(QObject *component, TOperation operation) override;
+    // A control whose size waits until it is shown takes it now: before its
+    // size is read or set.
+    virtual void SettleSize() const {}
 
 private:
     bool handleKeyPress(QKeyEvent *event);

@@ -10,13 +10,18 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QScrollBar>
 #include <QTableView>
 #include <QWheelEvent>
+
+#include <utility>
+#include <vector>
 
 // The grid's columns over the data set model: one view column per visible
 // grid column whose field is shown by the model.
@@ -194,7 +199,7 @@ private:
 // the sections of selected cells draws nothing from the selection, so a move
 // of the current cell repaints none of its sections (the indicator's two rows
 // are repainted by the grid; a view's own header repainted the current
-// column's title at each click).
+// column's title and row's indicator at each click).
 class GridHeader : public QHeaderView {
 public:
     using QHeaderView::QHeaderView;
@@ -204,6 +209,62 @@ protected:
     {
         return highlightSections() ? QHeaderView::visualRegionForSelection(selection) : QRegion();
     }
+
+    // The indicator column's sections look alike but for the indicator: each
+    // look is drawn by the style once and kept (the indicator glyph alone
+    // took as long to lay out as the two mark cells to draw, at each click).
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        if (orientation() != Qt::Vertical || !rect.isValid()) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+            return;
+        }
+        QStyleOptionHeaderV2 option;
+        initStyleOption(&option);
+        initStyleOptionForIndex(&option, logicalIndex);
+        option.rect = QRect(QPoint(0, 0), rect.size());
+        const SectionLook look{rect.size(), painter->device()->devicePixelRatioF(), option.text,
+                               int(option.state), int(option.position), int(option.selectedPosition),
+                               int(option.textAlignment), option.palette.cacheKey(), painter->font(), style()};
+        painter->drawPixmap(rect.topLeft(), sectionPixmap(look, option));
+    }
+
+private:
+    struct SectionLook {
+        QSize size;
+        qreal ratio;
+        QString text;
+        int state;
+        int position;
+        int selectedPosition;
+        int alignment;
+        qint64 palette;
+        QFont font;
+        const QStyle *style;
+        bool operator==(const SectionLook &) const = default;
+    };
+    static constexpr size_t kKeptLooks = 8;
+
+    QPixmap sectionPixmap(const SectionLook &look, const QStyleOptionHeaderV2 &option) const
+    {
+        for (const auto &[kept, pixmap] : m_looks) {
+            if (kept == look)
+                return pixmap;
+        }
+        QPixmap pixmap(look.size * look.ratio);
+        pixmap.setDevicePixelRatio(look.ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setFont(look.font);
+        style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+        painter.end();
+        if (m_looks.size() == kKeptLooks)
+            m_looks.erase(m_looks.begin());
+        m_looks.emplace_back(look, pixmap);
+        return pixmap;
+    }
+
+    mutable std::vector<std::pair<SectionLook, QPixmap>> m_looks;
 };
 
 // Paints cells through OnDrawColumnCell when it is set.
@@ -404,10 +465,13 @@ TCustomDBGrid::TCustomDBGrid(QObject *owner, TWinControl *parent)
 {
     auto *view = new QTableView;
     for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
-        // Clickable and highlighting, as a view's own headers are.
+        // Clickable, as a view's own headers are, but neither highlights the
+        // sections of the current cell: titles keep their weight when it
+        // moves (a bold title is wider than the column sized for it and was
+        // cut at its edge), and the row indicator alone marks its row.
         auto *header = new GridHeader(orientation, view);
         header->setSectionsClickable(true);
-        header->setHighlightSections(true);
+        header->setHighlightSections(false);
         if (orientation == Qt::Horizontal)
             view->setHorizontalHeader(header);
         else
@@ -422,12 +486,13 @@ TCustomDBGrid::TCustomDBGrid(QObject *owner, TWinControl *parent)
     // 16); Qt's own minimum, made for a title and a sort arrow, would draw
     // them wider than they report.
     view->horizontalHeader()->setMinimumSectionSize(kNarrowestColumn);
-    // Titles keep their weight when the current cell moves: a bold title
-    // is wider than the column sized for it and was cut at its edge.
-    view->horizontalHeader()->setHighlightSections(false);
     SetWidget(view);
     m_model = new GridColumnsModel(this);
     view->setModel(m_model);
+    // The indicator column watches a selection of its own that stays empty:
+    // watching the view's, each repaint of the indicator cleared two bits a
+    // row of the list (a 25 KB fill per marking click on 100,000 cards).
+    view->verticalHeader()->setSelectionModel(new QItemSelectionModel(m_model, view->verticalHeader()));
     view->setItemDelegate(new GridDelegate(this));
     view->viewport()->installEventFilter(this);
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -30,6 +30,15 @@ QHBoxLayout *MakeRow(std::initializer_list<TControl *> controls);
 void AddControl(QBoxLayout *layout, TControl *control, int stretch = 0);
 void AddControl(QGridLayout *layout, TControl *control, int row, int column, int rowSpan = 1, int columnSpan = 1);
 
+// Adds a one-line text control whose text changes often (a caption that
+// follows the current record) to a row: a stand-in takes its place in the
+// row, as high as the control asks and as wide as the row gives it, and the
+// control is kept on that place at a fixed size over its own background. A
+// new text then repaints the control alone: the row is not laid out again and
+// the panel under the control is not painted again. A text wider than its
+// place is cut at the place's edge.
+void AddChangingText(QBoxLayout *layout, TControl *control, int stretch = 0);
+
 // The window's size is made to fit its content, at least the size given
 // (its designed client size); windows that grow with their content call it
 // last in their construction.

@@ -326,8 +326,36 @@ void TCustomLabel::ApplyCaption(const QString &caption)
         return;
     l->setText(text);
     m_fitted = true;
-    if (m_autoSize && !m_wordWrap && Align() == alNone)
+    m_sizePending = false;
+    if (!sizesToText())
+        return;
+    // Measuring the text is the dearest part of a new caption. A label hidden
+    // in a shown window (a collapsed panel under a list whose every move sets
+    // it) is measured when it is shown or its size is used.
+    if (!l->isVisible() && l->window()->isVisible()) {
+        m_sizePending = true;
+        return;
+    }
+    l->resize(l->sizeHint());
+}
+
+bool TCustomLabel::sizesToText() const { return m_autoSize && !m_wordWrap && Align() == alNone; }
+
+void TCustomLabel::SettleSize() const
+{
+    if (!m_sizePending)
+        return;
+    m_sizePending = false;
+    QLabel *l = label();
+    if (l && sizesToText())
         l->resize(l->sizeHint());
+}
+
+bool TCustomLabel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_sizePending && event->type() == QEvent::Show && watched == Widget())
+        SettleSize();
+    return TControl::eventFilter(watched, event);
 }
 
 void TCustomLabel::SetAlignment(TAlignment alignment)
@@ -339,6 +367,7 @@ void TCustomLabel::SetAlignment(TAlignment alignment)
 
 void TCustomLabel::SetWordWrap(bool wrap)
 {
+    SettleSize();
     m_wordWrap = wrap;
     if (QLabel *l = label())
         l->setWordWrap(wrap);
@@ -346,6 +375,7 @@ void TCustomLabel::SetWordWrap(bool wrap)
 
 void TCustomLabel::SetAutoSize(bool autoSize)
 {
+    SettleSize();
     m_autoSize = autoSize;
     m_fitted = false;
     ApplyCaption(Caption());

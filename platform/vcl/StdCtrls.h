@@ -35,12 +35,17 @@ public:
 protected:
     QLabel *label() const;
     void ApplyCaption(const QString &caption) override;
+    void SettleSize() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool sizesToText() const;
+
     TAlignment m_alignment = taLeftJustify;
     bool m_wordWrap = false;
     bool m_autoSize = true;
     bool m_fitted = false;   // the caption shown was sized as AutoSize says
+    mutable bool m_sizePending = false;   // hidden in a shown window: sized when shown or its size is used
     QPointer<TControl> m_focusControl;
 };
 

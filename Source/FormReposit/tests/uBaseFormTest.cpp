@@ -14,6 +14,11 @@
 #include "vcl/TestSupport.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTableView>
 
 namespace {
 
@@ -202,6 +207,50 @@ TEST_F(BaseFormTest, SpaceAndClickToggleTheMarkOfTheCurrentRow)
     form->DoCheckIfNeed(form->PosQuery->FieldByName(QStringLiteral("NAME")));
     EXPECT_EQ(mark->AsString(), QStringLiteral("-")) << "other columns leave the mark alone";
     EXPECT_THROW(form->DoCheckIfNeed(nullptr), Exception);
+    form->Free();
+}
+
+// The mark cell shows the style's check box of the row's mark on the mark
+// column's colour, after every change of the mark.
+TEST_F(BaseFormTest, MarkCellShowsTheStyleCheckBoxOfTheMark)
+{
+    auto *form = Make();
+    form->PosQuery->Open();
+    form->Show();
+    QTableView *view = form->PosGrid->View();
+    TColumn *column = form->PosGrid->Columns()->FindByFieldName(QStringLiteral("RCHECK"));
+    ASSERT_NE(column, nullptr);
+    const QRect cell = view->visualRect(view->model()->index(0, form->PosGrid->ViewColumnOf(column)));
+    ASSERT_TRUE(cell.isValid());
+    const auto expected = [&](bool marked) {
+        QImage image(cell.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), ColorToQColor(clMainBackground));
+        const int side = qMin(cell.height() - 2, 13);
+        QImage box(QSize(side, side), QImage::Format_ARGB32_Premultiplied);
+        box.fill(Qt::transparent);
+        QPainter boxPainter(&box);
+        boxPainter.setPen(Qt::black);
+        QStyleOptionButton option;
+        option.rect = box.rect();
+        option.state = QStyle::State_Enabled | (marked ? QStyle::State_On : QStyle::State_Off);
+        view->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &boxPainter, view);
+        boxPainter.end();
+        painter.drawImage(QPoint(2, (cell.height() - side) / 2), box);
+        return image;
+    };
+    const auto shown = [&] {
+        QApplication::processEvents();
+        return view->viewport()->grab(cell).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    TField *mark = form->PosQuery->FieldByName(QStringLiteral("RCHECK"));
+    for (const bool marked : {false, true, false, true}) {
+        SCOPED_TRACE(marked ? "marked" : "not marked");
+        if ((mark->AsString() == QLatin1String("+")) != marked)
+            form->DoCheckIfNeed(mark);
+        EXPECT_EQ(shown(), expected(marked));
+    }
+    EXPECT_NE(expected(true), expected(false));
     form->Free();
 }
 

@@ -3,14 +3,22 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/Graphics.h"
+#include "vcl/Layouts.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/Translation.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
+
+#include <functional>
 
 TEST(VclControls, ComboBoxItemsWithDataAndReadOnlyStyle)
 {
@@ -263,4 +271,123 @@ TEST(VclControls, MemoTakesAllLinesInOneWrite)
     memo->Lines()->Add(QStringLiteral("second"));
     memo->Lines()->Insert(1, QStringLiteral("between"));
     EXPECT_EQ(memo->LinesList(), (QStringList{"first", "between", "second"}));
+}
+
+// A label that sizes itself to its caption, hidden in a shown window (a
+// collapsed panel), is measured when it is shown or its size is used: what
+// each use sees is what it saw when the label was sized at once.
+struct THiddenLabelCase {
+    const char *Name;
+    std::function<void(TLabel *, TPanel *)> Use;   // after the new caption
+    std::function<QRect(const QRect &fitted)> Expected;
+};
+
+class HiddenLabel : public ::testing::TestWithParam<THiddenLabelCase> {};
+
+TEST_P(HiddenLabel, IsSizedToItsCaptionWhenShownOrMeasured)
+{
+    TForm form;
+    form.SetClientSize(400, 200);
+    auto *panel = new TPanel(&form, &form);
+    panel->SetBounds(0, 0, 400, 100);
+    auto *label = new TLabel(&form, panel);
+    label->SetBounds(8, 8, 20, 13);
+    label->SetCaption(QStringLiteral("Bonus:"));
+    form.Show();
+    panel->Hide();
+    ASSERT_TRUE(form.Widget()->isVisible());
+    ASSERT_FALSE(label->Widget()->isVisible());
+    label->SetCaption(QStringLiteral("Bonus for the previous month:"));
+    GetParam().Use(label, panel);
+    panel->Show();
+    // The label's size hint is its caption's, wherever the label is.
+    const QRect fitted(QPoint(8, 8), label->Widget()->sizeHint());
+    EXPECT_GT(fitted.width(), 60);
+    EXPECT_EQ(label->Widget()->geometry(), GetParam().Expected(fitted));
+    EXPECT_EQ(label->Widget()->geometry(), label->BoundsRect());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VclControls, HiddenLabel,
+    ::testing::Values(
+        THiddenLabelCase{"Shown", [](TLabel *, TPanel *) {}, [](const QRect &fitted) { return fitted; }},
+        THiddenLabelCase{"WidthRead",
+                         [](TLabel *label, TPanel *) {
+                             EXPECT_EQ(label->Width(), label->Widget()->sizeHint().width());
+                             EXPECT_EQ(label->ClientHeight(), label->Widget()->sizeHint().height());
+                         },
+                         [](const QRect &fitted) { return fitted; }},
+        THiddenLabelCase{"BoundsSetAfter",
+                         [](TLabel *label, TPanel *) { label->SetBounds(4, 30, 60, 20); },
+                         [](const QRect &) { return QRect(4, 30, 60, 20); }},
+        THiddenLabelCase{"LeftSetAfter", [](TLabel *label, TPanel *) { label->SetLeft(50); },
+                         [](const QRect &fitted) { return fitted.translated(42, 0); }},
+        THiddenLabelCase{"AutoSizeOffAfter", [](TLabel *label, TPanel *) { label->SetAutoSize(false); },
+                         [](const QRect &fitted) { return fitted; }},
+        THiddenLabelCase{"CaptionAgainAfterShowing",
+                         [](TLabel *label, TPanel *panel) {
+                             panel->Show();
+                             label->SetCaption(QStringLiteral("Discount percent, previous month:"));
+                             panel->Hide();
+                             label->SetCaption(QStringLiteral("Bonus for the previous month:"));
+                         },
+                         [](const QRect &fitted) { return fitted; }}),
+    [](const ::testing::TestParamInfo<THiddenLabelCase> &info) { return std::string(info.param.Name); });
+
+// A caption that follows the current record sits in its row at a fixed place:
+// a new text is shown at once, the row keeps its layout (a longer text is cut
+// at the place's edge), and the panel's colour shows around the text.
+TEST(VclControls, ChangingTextKeepsItsPlaceInTheRow)
+{
+    TForm form;
+    form.SetClientSize(300, 60);
+    auto *strip = new TPanel(&form, &form);
+    strip->SetAlign(alTop);
+    strip->SetHeight(21);
+    strip->SetColor(clMoneyGreen);
+    auto *prefix = new TStaticText(&form, strip);
+    prefix->SetCaption(QStringLiteral("Card"));
+    auto *value = new TStaticText(&form, strip);
+    QHBoxLayout *row = MakeRow({});
+    AddControl(row, prefix);
+    AddChangingText(row, value, 1);
+    SetColumnLayout(strip, 0)->addLayout(row);
+    form.Show();
+    QApplication::processEvents();
+
+    const QRect prefixPlace = prefix->Widget()->geometry();
+    const QRect valuePlace = value->Widget()->geometry();
+    EXPECT_GT(valuePlace.left(), prefixPlace.right());
+    EXPECT_EQ(valuePlace.right(), strip->Widget()->contentsRect().right()) << "the rest of the row";
+    EXPECT_GE(valuePlace.height(), value->Widget()->fontMetrics().height());
+
+    const QString longText = QStringLiteral("70000001 ").repeated(20);
+    value->SetCaption(longText);
+    QApplication::processEvents();
+    EXPECT_EQ(qobject_cast<QLabel *>(value->Widget())->text(), longText);
+    EXPECT_EQ(value->Widget()->geometry(), valuePlace);
+    EXPECT_EQ(prefix->Widget()->geometry(), prefixPlace);
+    EXPECT_EQ(strip->Width(), form.ClientWidth()) << "the row is not widened by the text";
+
+    // The place follows the row when the window is resized.
+    form.SetClientSize(400, 60);
+    QApplication::processEvents();
+    EXPECT_EQ(value->Widget()->geometry().right(), strip->Widget()->contentsRect().right());
+
+    // The panel's colour, also after a change, under the text's empty end.
+    value->SetCaption(QStringLiteral("7"));
+    strip->SetColor(clSkyBlue);
+    QApplication::processEvents();
+    const QImage shown = strip->Widget()->grab().toImage();
+    const QRect place = value->Widget()->geometry();
+    EXPECT_EQ(shown.pixelColor(place.right() - 2, place.center().y()), ColorToQColor(clSkyBlue));
+
+    // A hidden text takes no room in its row.
+    value->Hide();
+    QApplication::processEvents();
+    EXPECT_FALSE(value->Widget()->isVisible());
+    bool placeShown = false;
+    for (QWidget *child : strip->Widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        placeShown = placeShown || (child != prefix->Widget() && child != value->Widget() && child->isVisible());
+    EXPECT_FALSE(placeShown);
 }

@@ -278,6 +278,43 @@ TEST(VclDBGrid, MarkingClickRepaintsTheMarkCellsOnly)
     form->Free();
 }
 
+// The row indicator moves with a click: its column repaints the sections of
+// the row left and the row entered, and draws the current row's section as
+// the others, with the indicator alone.
+TEST(VclDBGrid, RowIndicatorFollowsTheClickedRow)
+{
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    form->Show();
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    QTableView *view = form->Grid->View();
+    QHeaderView *indicator = view->verticalHeader();
+    const auto section = [indicator](int row) {
+        return QRect(0, indicator->sectionViewportPosition(row), indicator->viewport()->width(),
+                     indicator->sectionSize(row));
+    };
+    // The first row is current, no cell is selected yet.
+    const QImage current = indicator->viewport()->grab(section(0)).toImage();
+    const QImage other = indicator->viewport()->grab(section(2)).toImage();
+    ASSERT_NE(current, other) << "the indicator is drawn";
+
+    TPaintedArea sections(indicator->viewport());
+    ClickViewCell(view, 2, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(markedNames(form->Data), QStringList{"East"});
+    EXPECT_EQ(view->model()->headerData(2, Qt::Vertical).toString(), QStringLiteral("\u25B6"));
+    EXPECT_EQ(view->model()->headerData(0, Qt::Vertical).toString(), QString());
+    EXPECT_TRUE(sections.Region.contains(section(0).center())) << "the row left";
+    EXPECT_TRUE(sections.Region.contains(section(2).center())) << "the row entered";
+    EXPECT_FALSE(sections.Region.intersects(section(1)));
+    EXPECT_FALSE(sections.Region.intersects(section(3)));
+    // The clicked cell is selected; its row's section shows the indicator as
+    // the first row's did, not highlighted.
+    EXPECT_EQ(indicator->viewport()->grab(section(2)).toImage(), current);
+    EXPECT_EQ(indicator->viewport()->grab(section(0)).toImage(), other);
+    form->Free();
+}
+
 // A grid whose drawing reads the mark in other cells of the row (a marked row
 // coloured) repaints those cells when the mark changes.
 TEST(VclDBGrid, RowDrawnFromTheMarkIsRepaintedWhenTheMarkChanges)
