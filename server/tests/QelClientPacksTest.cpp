@@ -280,3 +280,36 @@ TEST_F(QelClientPacksTest, TheLinesShowTheCurrencyMeasureTheSettingHoldsAtTheCal
 }
 
 } // namespace
+
+namespace {
+
+// The report's line cursor is written once per form of its condition: calls
+// that alternate between the forms (goods lines with P_SEPARATE_IBS_TRN 1,
+// without them with 0) each get their own lines.
+TEST_F(QelClientPacksTest, ReportLinesFollowTheGoodsOptionOfEachCall)
+{
+    const QVariantList client = m_session->Select(QStringLiteral(
+        "SELECT SV.CLIENT_ID, C.WHO FROM SERVICING_LINE L JOIN SERVICING SV ON SV.ID = L.ID_SERVICING "
+        "  JOIN CLIENT C ON C.ID = SV.CLIENT_ID JOIN SERVICE S ON S.ID = L.ID_SERVICE "
+        " WHERE S.SERVICE_TYPE = 'good' AND L.DATEOF BETWEEN '2026-11-01' AND '2026-11-05 23:59:59' "
+        " ORDER BY L.ID LIMIT 1"), {}).Rows.value(0);
+    ASSERT_FALSE(client.isEmpty()) << "the demo data has goods lines";
+    const auto count = [&](const char *condition) {
+        return m_session->Select(QStringLiteral(
+            "SELECT COUNT(*) FROM SERVICING_LINE L JOIN SERVICING SV ON SV.ID = L.ID_SERVICING "
+            "  JOIN SERVICE S ON S.ID = L.ID_SERVICE "
+            " WHERE SV.CLIENT_ID = ? AND L.DATEOF BETWEEN '2026-11-01' AND '2026-11-05 23:59:59' AND %1")
+            .arg(QLatin1String(condition)), {client.at(0)}).Rows.at(0).at(0).toInt();
+    };
+    const int all = count("1 = 1");
+    const int noGoods = count("S.SERVICE_TYPE <> 'good'");
+    ASSERT_GT(all, noGoods);
+    QVariantMap args = Period(client.at(0), client.at(1));
+    for (const int goods : {0, 1, 0, 1}) {
+        args.insert(QStringLiteral("P_SEPARATE_IBS_TRN"), goods);
+        EXPECT_EQ(Cursor(QStringLiteral("QEL_REPORT_PACK"), QStringLiteral("GET_CLIENT_TRN"), args)->Rows.size(),
+                  goods ? all : noGoods) << goods;
+    }
+}
+
+} // namespace
