@@ -444,6 +444,13 @@ TOraRowSet FetchOraRows(sqlite3_stmt *stmt, const QString &where, TOraResultShap
     std::vector<TOraColumnValues> values(static_cast<size_t>(n));
     std::vector<TValueKinds> kinds(static_cast<size_t>(n));
     std::vector<TDateTexts> dates(static_cast<size_t>(n));
+    // A statement run once per object of a report brings results of about
+    // the same size: room for as many rows as last time (up to a bound) saves
+    // the columns growing step by step.
+    constexpr qsizetype kReservedRows = 4096;
+    if (const qsizetype expected = std::min(shape.LastRows, kReservedRows); expected > 1)
+        for (TOraColumnValues &column : values)
+            column.Reserve(expected);
     qsizetype count = 0;
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         for (int i = 0; i < n; ++i) {
@@ -458,6 +465,7 @@ TOraRowSet FetchOraRows(sqlite3_stmt *stmt, const QString &where, TOraResultShap
     }
     if (rc != SQLITE_DONE)
         throw EOraError(Prefixed(where, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)))));
+    shape.LastRows = count;
     qsizetype converted = 0;
     for (int i = 0; i < n; ++i) {
         if (declared[size_t(i)])

@@ -39,6 +39,7 @@ struct TOraResultShape {
     int Recompiled = -1; // the statement's recompilations when read; -1: not read yet
     QList<TOraColumn> Columns;
     std::vector<bool> Declared; // per column: its type comes from its declaration
+    qsizetype LastRows = 0;     // rows of the last result: room made for as many next time
 };
 
 // Steps the statement to its end and returns its columns and rows. With a
