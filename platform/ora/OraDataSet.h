@@ -155,6 +155,8 @@ protected:
     void SyncMacros();
     // The connected session or an EOraError naming `method`.
     TOraSession &RunSession(const char *method);
+    // "Class.Method: Name", for error texts. `method` is a text literal: the
+    // texts are kept by its address.
     QString Where(const char *method) const;
     QVariantList BindValues(const QStringList &names, const char *method) const;
     void SetRowsAffected(int rows) { m_rowsAffected = rows; }
