@@ -12,6 +12,8 @@
 #include "xls/BandReport.h"
 #include "xls/Worksheet.h"
 
+#include <bit>
+
 namespace {
 
 constexpr int kColF = 6;
@@ -28,6 +30,20 @@ constexpr int kColR = 18;
 QString TEXLQelAmnt_TrnDetails::TypeDiscountText(double percent, const QString &unit)
 {
     return Format(QStringLiteral("%.2f"), {percent}) + unit;
+}
+
+QString TEXLQelAmnt_TrnDetails::LineDiscountText(double percent, const QString &unit)
+{
+    // The texts follow the locale of the run; a run changes it at most before it starts.
+    constexpr qsizetype kKeptPercents = 4096;
+    const quint64 key = std::bit_cast<quint64>(percent);
+    auto kept = m_percentTexts.constFind(key);
+    if (kept == m_percentTexts.constEnd()) {
+        if (m_percentTexts.size() >= kKeptPercents)
+            m_percentTexts.clear();
+        kept = m_percentTexts.insert(key, TypeDiscountText(percent, QString()));
+    }
+    return *kept + unit;
 }
 
 void TEXLQelAmnt_TrnDetails::CreateComponents()
@@ -104,6 +120,8 @@ TCustomOraQuery *TEXLQelAmnt_TrnDetails::GetMainProc()
 void TEXLQelAmnt_TrnDetails::ReadOptions()
 {
     TEXLBaseQelRep_Amount::ReadOptions();
+    // A run reads its options first: percent texts of an earlier run may be of another locale.
+    m_percentTexts.clear();
     FSumAmount = RepParam(QStringLiteral("SUMAmount"))->GetAsBoolean();
     if ((FClientInfoMask & 1) == 0)
         if (TEXLReportBand *header = ExlRep->Bands().FindBand(QStringLiteral("GroupHeader1")))
@@ -141,7 +159,7 @@ bool TEXLQelAmnt_TrnDetails::FillItemData(TDBItem *item)
         DS->AppendRecord({clientId, caption, dateOf->Value(), graphNum->Value(), posFullName->Value(),
                           idService->AsString(), service->Value(), amount->Value(), basePrice->Value(),
                           beforeSum->Value(), afterPrice->Value(), afterSum->Value(), discount->Value(),
-                          TypeDiscountText(discountPercent->AsFloat(), typeDiscount->AsString()), findText, address,
+                          LineDiscountText(discountPercent->AsFloat(), typeDiscount->AsString()), findText, address,
                           phone, terminal->Value(), posAddress->Value(), fax});
     }
     return result;

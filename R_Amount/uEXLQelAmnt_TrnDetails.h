@@ -4,6 +4,9 @@
 
 #include "uEXLBaseQelRep_Amount.h"
 
+#include <QHash>
+#include <QString>
+
 class TEXLReport;
 class TEXLReportBand;
 class TOraStoredProc;
@@ -41,7 +44,12 @@ protected:
     void DataModuleCreate() override;
 
 private:
+    // TypeDiscountText through the percent texts made so far: a run writes a
+    // line's discount text for every line, of few distinct percents.
+    QString LineDiscountText(double percent, const QString &unit);
     void ExlRepBeforeBuild(TEXLReport *report);
     void ExlRepFormatCell(TEXLReport *report, TEXLReportBand *band, const QVariant &value, const TCellRef &cell, int col,
                           int reportRow, int templateRow, TWorksheet *sheet);
+
+    QHash<quint64, QString> m_percentTexts;
 };

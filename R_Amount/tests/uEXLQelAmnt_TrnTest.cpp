@@ -13,6 +13,8 @@
 #include "rtl/FormatSettings.h"
 #include "xls/BandReport.h"
 
+#include <QSet>
+
 #include <numeric>
 
 namespace {
@@ -129,6 +131,39 @@ TEST_F(AmountTrnTest, WithoutTheAddressTheClientHeaderIsOneRowAndWithoutQuantity
             EXPECT_EQ(value, 0) << "no quantity total";
         EXPECT_FALSE(RowsLabelled(cells, footer, QStringLiteral("P")).isEmpty());
     }
+}
+
+// The line texts come through the percent texts a run has made: a module run
+// again under another locale writes that locale's texts.
+TEST_F(AmountTrnTest, LineDiscountTextsFollowTheLocaleOfEachRun)
+{
+    const auto objects = Clients();
+    const auto textsOf = [](TDataSet *ds) {
+        QSet<QString> texts;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            texts.insert(ds->FieldByName(QStringLiteral("TYPE_DISCOUNT"))->AsString());
+        return texts;
+    };
+    std::unique_ptr<TEXLQelAmnt_TrnDetails, TDataModuleFree> report;
+    QSet<QString> english;
+    {
+        TFormatSettingsScope scope(EnglishFormatSettings());
+        report = Prepared<TEXLQelAmnt_TrnDetails>(objects.get(), QStringLiteral("Т"));
+        english = textsOf(report->DS);
+    }
+    QSet<QString> russian;
+    {
+        TFormatSettingsScope scope(RussianFormatSettings());
+        report->Prepare();
+        russian = textsOf(report->DS);
+    }
+    ASSERT_FALSE(english.isEmpty());
+    QSet<QString> expected;
+    for (QString text : english)
+        expected.insert(text.replace(u'.', u','));
+    EXPECT_EQ(russian, expected);
+    for (const QString &text : english)
+        EXPECT_TRUE(text.contains(u'.')) << text.toStdString();
 }
 
 TEST_F(AmountTrnTest, DiscountTextFollowsTheLocaleAndClientTextsFollowTheMask)

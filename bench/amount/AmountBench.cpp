@@ -16,6 +16,10 @@
 // run per client through the SQLite C API, each in a read transaction of its
 // own as the calls are. Counter "us_per_client": what a client costs, the least
 // of the iterations (the machine is shared).
+// The direct sides read the server file two ways (last argument): 0 through
+// a memory map of it, 1 through a page cache of the size the session keeps
+// (the session reads so since its memory was bounded; a map costs a report
+// about 385 bytes of resident memory a servicing line).
 // Also the objects of a run in the client window (TFrm_Amount.GetObjectsDataSet
 // over every client, marked, the list filtered to them as the run loop does,
 // with the window's grid and memos bound to it). Goal: under 0.2 s.
@@ -51,6 +55,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -191,6 +196,16 @@ void BM_ClientTurnoverInDetail(benchmark::State &state)
     }
 }
 
+// The direct side reads the server file as the session does (`pageCache` 1)
+// or through a memory map (0, TDirectSqlite's own way).
+void ReadServerFile(TDirectSqlite &db, int64_t pageCache)
+{
+    if (!pageCache)
+        return;
+    sqlite3_exec(db.Db(), "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
+    sqlite3_exec(db.Db(), "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
+}
+
 // kLinesSql reset and bound for one client of the period from..to.
 void BindClientLines(sqlite3_stmt *stmt, const TClient &client, const QByteArray &from, const QByteArray &to)
 {
@@ -256,6 +271,7 @@ void BM_ClientTrnDirectQueries(benchmark::State &state)
     const QByteArray from = IsoText(PeriodStart()).toUtf8();
     const QByteArray to = IsoText(kTo).toUtf8();
     TDirectSqlite db(world.server.Db);
+    ReadServerFile(db, state.range(0));
     db.Prepare(kLinesSql);
     sqlite3_stmt *stmt = db.Stmt();
     PerClient(state, world.clients, [&](const TClient &client, qint64 &rows, double &values) {
@@ -317,6 +333,7 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
     const QByteArray path = QFile::encodeName(world.server.Dir.filePath(QStringLiteral("direct.xlsx")));
     for (auto _ : state) {
         TDirectSqlite db(world.server.Db);
+        ReadServerFile(db, state.range(1));
         // One read transaction over every client's query, as a careful direct reader would.
         sqlite3_exec(db.Db(), "BEGIN", nullptr, nullptr, nullptr);
         db.Prepare(kLinesSql);
@@ -387,9 +404,9 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
 
 } // namespace
 
-// Argument: every n-th client (1: every client).
-BENCHMARK(BM_ClientTrnDirectQueries)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Argument: every n-th client (1: every client); the direct sides' last, how they read the file.
+BENCHMARK(BM_ClientTrnDirectQueries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ClientTrnCalls)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ObjectsOfARun)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_DirectSqliteXlsxwriter)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
+BENCHMARK(BM_DirectSqliteXlsxwriter)->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
 BENCHMARK(BM_ClientTurnoverInDetail)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);

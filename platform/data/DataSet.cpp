@@ -28,6 +28,7 @@ TDataSet::~TDataSet()
     d->aggFields.clear();
     qDeleteAll(aggs);
     qDeleteAll(all);
+    d->deleteSpareFields();
 }
 
 void TDataSet::DatabaseError(const char *method, const QString &text) const
@@ -773,6 +774,7 @@ void TDataSet::ClearFields()
     d->aggFields.clear();
     qDeleteAll(aggs);
     qDeleteAll(all);
+    d->deleteSpareFields();
 }
 
 QVariant TDataSet::FieldValueAt(int recNo, const TField *field) const

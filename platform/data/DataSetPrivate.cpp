@@ -4,6 +4,7 @@
 #include "rtl/LongWork.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -280,6 +281,9 @@ void TDataSetPrivate::createFields()
     const bool persistentData = std::any_of(fields.begin(), fields.end(),
                                             [](TField *f) { return f->FieldKind() == fkData; });
     if (!persistentData) {
+        if (takeSpareFields())
+            return;
+        deleteSpareFields();
         int position = 0;
         for (int i = 0; i < fieldDefs.Count(); ++i) {
             const TFieldDef &def = fieldDefs[i];
@@ -307,17 +311,52 @@ void TDataSetPrivate::destroyDefaultFields()
 {
     QList<TField *> defaults;
     defaults.reserve(fields.size());
+    bool asMade = true;
     for (TField *field : std::as_const(fields)) {
         field->m_column = -1;
-        if (!field->m_persistent)
-            defaults.append(field);
+        if (field->m_persistent)
+            continue;
+        defaults.append(field);
+        asMade = asMade && field->AsMade();
     }
     // Out of the list first: each field then finds itself gone from it at once.
     fields.removeIf([](const TField *field) { return !field->m_persistent; });
-    for (TField *field : defaults)
-        delete field;
+    fieldNamesChanged();
+    deleteSpareFields();
+    if (asMade)
+        spareFields = std::move(defaults);
+    else
+        qDeleteAll(defaults);
     columnFields.clear();
     defColumns.clear();
+}
+
+bool TDataSetPrivate::takeSpareFields()
+{
+    if (spareFields.isEmpty() || spareFields.size() != fieldDefs.Count())
+        return false;
+    for (int i = 0; i < fieldDefs.Count(); ++i) {
+        const TFieldDef &def = fieldDefs[i];
+        const TField *field = spareFields.at(i);
+        if (field->m_fieldName != def.Name() || field->m_dataType != def.DataType() || field->m_size != def.Size())
+            return false;
+    }
+    // Default fields come before persistent calculated ones, in definition order.
+    for (int i = 0; i < fieldDefs.Count(); ++i) {
+        TField *field = spareFields.at(i);
+        field->m_required = fieldDefs[i].Required();
+        field->m_fieldNo = i + 1;
+        fields.insert(i, field);
+    }
+    spareFields.clear();
+    fieldNamesChanged();
+    return true;
+}
+
+void TDataSetPrivate::deleteSpareFields()
+{
+    const QList<TField *> spare = std::exchange(spareFields, {});
+    qDeleteAll(spare);
 }
 
 void TDataSetPrivate::bindStore()

@@ -24,6 +24,7 @@ public:
     // fields
     TFieldDefs fieldDefs;
     QList<TField *> fields;               // Fields(): data, calculated and lookup fields
+    QList<TField *> spareFields;          // default fields of the last open, kept aside while closed
     QList<TAggregateField *> aggFields;
     std::vector<TField *> columnFields;   // store column -> field
     std::vector<int> defColumns;          // field definition -> store column (-1: no field)
@@ -134,7 +135,12 @@ public:
 
     // fields and store
     void createFields();
+    // Drops the default fields at close; when no one changed them they are
+    // kept aside, and an open on the same definitions takes them back (a
+    // query opened once per object of a report would make them every time).
     void destroyDefaultFields();
+    bool takeSpareFields();
+    void deleteSpareFields();
     void bindStore();
     TField *findField(const QString &name) const;
     // The field of a case-folded, trimmed name; null when none.

@@ -105,7 +105,17 @@ TField::~TField()
     if (!d)
         return;
     d->fields.removeOne(this);
+    d->spareFields.removeOne(this);
     d->fieldNamesChanged();
+}
+
+bool TField::AsMade() const
+{
+    return !m_persistent && m_kind == fkData && m_displayLabel.isEmpty() && m_displayWidth == -1
+           && m_displayFormat.isEmpty() && m_visible && !m_readOnly && m_tag == 0 && m_lookupDataSet.isNull()
+           && m_lookupKeyFields.isEmpty() && m_lookupResultField.isEmpty() && m_keyFields.isEmpty()
+           && !OnChange.Assigned() && !OnValidate.Assigned() && objectName() == m_fieldName
+           && dynamicPropertyNames().isEmpty();
 }
 
 int TField::Index() const

@@ -158,6 +158,10 @@ private:
     friend class TDataSet;
     friend class TDataSetPrivate;
 
+    // A default field nobody changed since the open that made it: one made
+    // anew from the same definition would be the same.
+    bool AsMade() const;
+
     TDataSet *m_dataSet = nullptr;
     QString m_fieldName;
     TFieldType m_dataType = ftUnknown;

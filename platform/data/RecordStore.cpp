@@ -6,11 +6,13 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
 constexpr std::uint64_t kLengthMask = 0xFFFFFF;
 constexpr std::size_t kRecentTexts = 4096;   // texts remembered per column for sharing
+constexpr std::size_t kFewRecentTexts = 64;  // the same while the store holds few records
 constexpr std::int64_t kMsPerDay = 86400000;
 
 // Compares without case: ASCII letters folded directly, other characters
@@ -339,9 +341,12 @@ void TRecordStore::setText(Column &c, std::uint32_t slot, const char16_t *data, 
 {
     std::uint64_t *known = nullptr;
     if (length > 0 && length < kLengthMask) {
-        if (c.recent.empty())
-            c.recent.assign(kRecentTexts, 0);
-        known = &c.recent[qHash(QStringView(data, qsizetype(length))) % kRecentTexts];
+        // The table grows with the store: many small results (a cursor per
+        // object of a report) would each clear a table of full size.
+        const std::size_t wanted = std::clamp(std::bit_ceil(std::size_t(m_slots)), kFewRecentTexts, kRecentTexts);
+        if (c.recent.size() < wanted)
+            growRecent(c, wanted);
+        known = &c.recent[qHash(QStringView(data, qsizetype(length))) % c.recent.size()];
         if (*known != 0 && (*known & kLengthMask) == length
             && std::equal(data, data + length, c.chars.data() + (*known >> 24))) {
             c.refs[slot] = *known;
@@ -359,6 +364,19 @@ void TRecordStore::setText(Column &c, std::uint32_t slot, const char16_t *data, 
     c.chars.insert(c.chars.end(), data, data + length);
     if (known)
         *known = c.refs[slot];
+}
+
+void TRecordStore::growRecent(Column &c, std::size_t size)
+{
+    // The texts remembered so far stay remembered.
+    std::vector<std::uint64_t> old(size, 0);
+    std::swap(old, c.recent);
+    for (const std::uint64_t ref : old) {
+        if (ref == 0)
+            continue;
+        const QStringView text(c.chars.data() + (ref >> 24), qsizetype(ref & kLengthMask));
+        c.recent[qHash(text) % size] = ref;
+    }
 }
 
 void TRecordStore::addGarbage(Column &c, std::size_t length)

@@ -101,6 +101,8 @@ private:
             bits[i >> 6] &= ~(std::uint64_t(1) << (i & 63));
     }
     void setText(Column &c, std::uint32_t slot, const char16_t *data, std::size_t length);
+    // Makes the table of recent texts `size` long, keeping what it remembers.
+    void growRecent(Column &c, std::size_t size);
     static void addGarbage(Column &c, std::size_t length);
     void compactText(Column &c);
 

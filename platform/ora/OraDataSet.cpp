@@ -87,16 +87,23 @@ TOraSession *TOraDataSet::UsedSession() const
 
 QString TOraDataSet::Where(const char *method) const
 {
+    const QString name = Name();
+    if (name != m_whereName) {
+        m_whereTexts.clear();
+        m_whereName = name;
+    }
+    const auto kept = m_whereTexts.constFind(method);
+    if (kept != m_whereTexts.constEnd()) return *kept;
     QString where = ErrorClassName() + u'.' + QLatin1String(method);
-    if (!Name().isEmpty()) where += QStringLiteral(": ") + Name();
-    return where;
+    if (!name.isEmpty()) where += QStringLiteral(": ") + name;
+    return m_whereTexts.insert(method, where).value();
 }
 
 TOraSession &TOraDataSet::RunSession(const char *method)
 {
     TOraSession *session = UsedSession();
     if (!session) throw EOraError(Where(method) + QStringLiteral(": no session is assigned"));
-    session->EnsureConnected(Where(method));
+    if (!session->Connected()) session->EnsureConnected(Where(method));
     return *session;
 }
 

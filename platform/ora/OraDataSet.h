@@ -27,6 +27,7 @@
 #include "ora/OraSession.h"
 #include "ora/OraSql.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 
@@ -154,6 +155,8 @@ protected:
     void SyncMacros();
     // The connected session or an EOraError naming `method`.
     TOraSession &RunSession(const char *method);
+    // "Class.Method: Name", for error texts. `method` is a text literal: the
+    // texts are kept by its address.
     QString Where(const char *method) const;
     QVariantList BindValues(const QStringList &names, const char *method) const;
     void SetRowsAffected(int rows) { m_rowsAffected = rows; }
@@ -179,6 +182,10 @@ private:
     bool m_fetchAll = false;
     int m_rowsAffected = 0;
     TOraRowSetPtr m_rows;
+    // "Class.Method: Name" texts made so far, for the name they were made with:
+    // a procedure called once per object of a report names itself in each call.
+    mutable QString m_whereName;
+    mutable QHash<const char *, QString> m_whereTexts;
 };
 
 // The common class of queries and stored procedures, as code that sorts

@@ -138,8 +138,10 @@ void TOraParam::SetAsCursor(TOraRowSetPtr rows)
 
 TOraParam *TOraParams::FindParam(const QString &name)
 {
+    // Names equal without case are as long as each other (case folds one
+    // code unit to one): the length sorts most names out at once.
     for (TOraParam &p : m_items)
-        if (p.Name().compare(name, Qt::CaseInsensitive) == 0) return &p;
+        if (p.Name().size() == name.size() && p.Name().compare(name, Qt::CaseInsensitive) == 0) return &p;
     return nullptr;
 }
 

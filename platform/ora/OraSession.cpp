@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QUrl>
 
+#include <memory>
 #include <utility>
 
 #include <sqlite3.h>
@@ -33,13 +34,18 @@ QString Prefixed(const QString &where, const QString &text)
 
 } // namespace
 
-// The prepared statements of a connection, kept for reuse by their text.
+// The prepared statements of a connection, kept for reuse by their text, each
+// with the columns of its results once read.
 struct TOraStatementCache {
-    QHash<QString, sqlite3_stmt *> Free;
+    struct TEntry {
+        sqlite3_stmt *Stmt = nullptr;
+        std::shared_ptr<TOraResultShape> Shape;
+    };
+    QHash<QString, TEntry> Free;
     ~TOraStatementCache() { Clear(); }
     void Clear()
     {
-        for (sqlite3_stmt *s : std::as_const(Free)) sqlite3_finalize(s);
+        for (const TEntry &e : std::as_const(Free)) sqlite3_finalize(e.Stmt);
         Free.clear();
     }
 };
@@ -53,36 +59,42 @@ public:
     {
         const auto it = m_cache.Free.find(sql);
         if (it != m_cache.Free.end()) {
-            m_stmt = *it;
+            m_entry = std::move(*it);
             m_cache.Free.erase(it);
             return;
         }
         const QByteArray utf8 = sql.toUtf8();
         const char *tail = nullptr;
-        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, &tail) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_entry.Stmt, &tail) != SQLITE_OK) {
             const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-            sqlite3_finalize(m_stmt);
+            sqlite3_finalize(m_entry.Stmt);
             throw EOraError(Prefixed(where, message));
         }
         if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
-            sqlite3_finalize(m_stmt);
+            sqlite3_finalize(m_entry.Stmt);
             throw EOraError(Prefixed(where, QStringLiteral("only one statement may be run at a time")));
         }
     }
     ~StatementLease()
     {
-        if (!m_stmt) return;
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-        if (m_cache.Free.contains(m_sql) || m_cache.Free.size() >= 64) sqlite3_finalize(m_stmt);
-        else m_cache.Free.insert(m_sql, m_stmt);
+        if (!m_entry.Stmt) return;
+        sqlite3_reset(m_entry.Stmt);
+        sqlite3_clear_bindings(m_entry.Stmt);
+        if (m_cache.Free.contains(m_sql) || m_cache.Free.size() >= 64) sqlite3_finalize(m_entry.Stmt);
+        else m_cache.Free.insert(m_sql, std::move(m_entry));
     }
-    sqlite3_stmt *Get() const { return m_stmt; }
+    sqlite3_stmt *Get() const { return m_entry.Stmt; }
+    // The columns of the statement's results, kept with it.
+    TOraResultShape &Shape()
+    {
+        if (!m_entry.Shape) m_entry.Shape = std::make_shared<TOraResultShape>();
+        return *m_entry.Shape;
+    }
 
 private:
     TOraStatementCache &m_cache;
     QString m_sql;
-    sqlite3_stmt *m_stmt = nullptr;
+    TOraStatementCache::TEntry m_entry;
 };
 } // namespace
 
@@ -368,7 +380,7 @@ TOraRowSet TOraSession::Select(const QString &sql, const QVariantList &binds, co
     sqlite3_stmt *stmt = lease.Get();
     if (!sqlite3_stmt_readonly(stmt)) BeginIfNeeded();
     BindOraValues(stmt, binds, where);
-    return Stepping(stmt, [&] { return FetchOraRows(stmt, where); });
+    return Stepping(stmt, [&] { return FetchOraRows(stmt, where, &lease.Shape()); });
 }
 
 int TOraSession::Execute(const QString &sql, const QVariantList &binds, const QString &where)

@@ -153,8 +153,13 @@ void ExecOraBlock(TOraSession &session, const QString &text, TOraParams &params,
 void ExecOraProc(TOraSession &session, const TProcDecl &decl, TOraParams &params, const QString &where)
 {
     QList<ArgSource> sources(decl.Params.size());
+    // Parameters a stored procedure described stand in declaration order
+    // (after a function's RESULT): most are found in their place.
+    const int offset = decl.IsFunction ? 1 : 0;
     for (int i = 0; i < decl.Params.size(); ++i) {
-        sources[i].Param = params.FindParam(decl.Params[i].Name);
+        const QString &name = decl.Params[i].Name;
+        const int at = i + offset;
+        sources[i].Param = at < params.Count() && params.Items(at).Name() == name ? &params.Items(at) : params.FindParam(name);
         sources[i].Given = sources[i].Param != nullptr;
     }
     TOraParam *target = decl.IsFunction ? params.FindParam(QStringLiteral("RESULT")) : nullptr;
@@ -179,8 +184,7 @@ void TOraStoredProc::Prepare()
         TOraDataSet::Prepare();
         return;
     }
-    TOraSession &session = RunSession("Prepare");
-    const TProcDecl &decl = ResolveOraProc(m_procName, session.Schema(), Where("Prepare"));
+    const TProcDecl &decl = Declaration(RunSession("Prepare"), "Prepare");
     Params().SetOwnerName(Name());
     // A procedure prepared again (once per object of a report) mostly finds
     // its parameters as it described them last time.
@@ -203,6 +207,18 @@ void TOraStoredProc::Prepare()
     for (const TProcParamDecl &pd : decl.Params) take(pd.Name, pd.DataType, pd.Direction, pd.ObjectTypeName);
     Params() = next;
     SetPreparedFlag(true);
+}
+
+const TProcDecl &TOraStoredProc::Declaration(const TOraSession &session, const char *method)
+{
+    const int generation = TOraProcRegistry::Instance().Generation();
+    const QString schema = session.Schema();
+    if (m_decl && m_declGeneration == generation && m_declName == m_procName && m_declSchema == schema) return *m_decl;
+    m_decl = &ResolveOraProc(m_procName, schema, Where(method));
+    m_declName = m_procName;
+    m_declSchema = schema;
+    m_declGeneration = generation;
+    return *m_decl;
 }
 
 bool TOraStoredProc::ParamsDescribe(const TProcDecl &decl) const
@@ -232,8 +248,7 @@ void TOraStoredProc::ExecProc()
         ExecOraBlock(session, SQLText(), Params(), Where("ExecProc"));
         return;
     }
-    const TProcDecl &decl = ResolveOraProc(m_procName, session.Schema(), Where("ExecProc"));
-    ExecOraProc(session, decl, Params(), Where("ExecProc"));
+    ExecOraProc(session, Declaration(session, "ExecProc"), Params(), Where("ExecProc"));
 }
 
 TOraRowSetPtr TOraStoredProc::FetchRows()

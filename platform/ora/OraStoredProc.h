@@ -34,8 +34,15 @@ protected:
 private:
     // True when the parameters are the procedure's, in its order, as Prepare describes them.
     bool ParamsDescribe(const TProcDecl &decl) const;
+    // The declaration of the named procedure on the session, found once for
+    // as long as name, schema and the registry's declarations stay the same.
+    const TProcDecl &Declaration(const TOraSession &session, const char *method);
 
     QString m_procName;
+    const TProcDecl *m_decl = nullptr;
+    QString m_declName;
+    QString m_declSchema;
+    int m_declGeneration = -1;
 };
 
 // --- shared by the stored procedure, the query (blocks) and the package ---

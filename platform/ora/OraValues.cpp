@@ -395,38 +395,69 @@ void ConvertColumn(TOraColumnValues &values, TOraDataType type, TDateTexts &date
 
 } // namespace
 
-TOraRowSet FetchOraRows(sqlite3_stmt *stmt, const QString &where)
+namespace {
+
+// Reads the statement's columns into `shape`.
+void ReadShape(sqlite3_stmt *stmt, TOraResultShape &shape)
 {
-    TOraRowSet rows;
     const int n = sqlite3_column_count(stmt);
-    std::vector<bool> declared;
+    shape.Columns.clear();
+    shape.Declared.clear();
+    shape.Columns.reserve(n);
+    shape.Declared.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         TOraColumn col;
         col.Name = QString::fromUtf8(sqlite3_column_name(stmt, i)).toUpper();
         const char *decl = sqlite3_column_decltype(stmt, i);
         // A plain TEXT column may hold ISO dates: its values decide, as for computed columns.
         if (decl && QByteArray(decl).trimmed().compare("TEXT", Qt::CaseInsensitive) == 0) decl = nullptr;
-        declared.push_back(decl != nullptr);
+        shape.Declared.push_back(decl != nullptr);
         if (decl) {
             const QString d = QString::fromUtf8(decl);
             col.DataType = TypeByDeclaration(d);
             col.Size = DeclaredWidth(d);
         }
-        rows.Columns.append(col);
+        shape.Columns.append(col);
     }
+    shape.Recompiled = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+}
+
+} // namespace
+
+TOraRowSet FetchOraRows(sqlite3_stmt *stmt, const QString &where, TOraResultShape *kept)
+{
+    TOraRowSet rows;
+    // The first step compiles the statement again when its schema changed
+    // since: its columns are read after it.
+    int rc = sqlite3_step(stmt);
+    TOraResultShape own;
+    TOraResultShape &shape = kept ? *kept : own;
+    if (shape.Recompiled != sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0)
+        || shape.Columns.size() != sqlite3_column_count(stmt))
+        ReadShape(stmt, shape);
+    const int n = int(shape.Columns.size());
+    rows.Columns = shape.Columns;
+    const std::vector<bool> &declared = shape.Declared;
+    const QList<TOraColumn> &columns = shape.Columns;
     // The values go column by column: declared columns get their type's
     // values as they are read; the others once all their values are known.
     std::vector<TOraColumnValues> values(static_cast<size_t>(n));
     std::vector<TValueKinds> kinds(static_cast<size_t>(n));
     std::vector<TDateTexts> dates(static_cast<size_t>(n));
+    // A statement run once per object of a report brings results of about
+    // the same size: room for as many rows as last time (up to a bound) saves
+    // the columns growing step by step.
+    constexpr qsizetype kReservedRows = 4096;
+    if (const qsizetype expected = std::min(shape.LastRows, kReservedRows); expected > 1)
+        for (TOraColumnValues &column : values)
+            column.Reserve(expected);
     qsizetype count = 0;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         for (int i = 0; i < n; ++i) {
             const size_t c = size_t(i);
             const int sqliteType = sqlite3_column_type(stmt, i);
             if (declared[c])
-                AppendDeclared(values[c], stmt, i, sqliteType, rows.Columns[i].DataType, dates[c]);
+                AppendDeclared(values[c], stmt, i, sqliteType, columns[i].DataType, dates[c]);
             else
                 AppendAsRead(values[c], stmt, i, sqliteType, kinds[c]);
         }
@@ -434,6 +465,7 @@ TOraRowSet FetchOraRows(sqlite3_stmt *stmt, const QString &where)
     }
     if (rc != SQLITE_DONE)
         throw EOraError(Prefixed(where, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)))));
+    shape.LastRows = count;
     qsizetype converted = 0;
     for (int i = 0; i < n; ++i) {
         if (declared[size_t(i)])

@@ -18,6 +18,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 struct sqlite3_stmt;
 struct sqlite3_value;
 struct sqlite3_context;
@@ -29,8 +31,21 @@ bool IsOraDateText(const QString &text);
 
 // Binds values to ?1, ?2, ... in order.
 void BindOraValues(sqlite3_stmt *stmt, const QVariantList &values, const QString &where);
-// Steps the statement to its end and returns its columns and rows.
-TOraRowSet FetchOraRows(sqlite3_stmt *stmt, const QString &where);
+// The columns of a prepared statement's results as its declaration gives them
+// (names, declared types and widths), read once and kept beside the statement:
+// they change only when SQLite compiles the statement again (a changed schema),
+// which the statement's count of recompilations tells.
+struct TOraResultShape {
+    int Recompiled = -1; // the statement's recompilations when read; -1: not read yet
+    QList<TOraColumn> Columns;
+    std::vector<bool> Declared; // per column: its type comes from its declaration
+    qsizetype LastRows = 0;     // rows of the last result: room made for as many next time
+};
+
+// Steps the statement to its end and returns its columns and rows. With a
+// shape, the columns are taken from it while it still describes the statement
+// and read into it otherwise.
+TOraRowSet FetchOraRows(sqlite3_stmt *stmt, const QString &where, TOraResultShape *shape = nullptr);
 
 // SQL function helpers.
 QVariant OraValueFromSqlite(sqlite3_value *value);

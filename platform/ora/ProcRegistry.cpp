@@ -259,6 +259,7 @@ void TOraProcRegistry::Register(TProcDecl decl)
                QStringLiteral("TOraProcRegistry.Register: %1 has no body").arg(decl.FullName()));
     const QString key = Key(decl.Package, decl.Name);
     m_procs.insert(key, std::move(decl));
+    ++m_generation;
 }
 
 const TProcDecl *TOraProcRegistry::Find(const QString &package, const QString &name) const

@@ -305,6 +305,9 @@ public:
 
     // A later registration of the same name replaces the earlier one.
     void Register(TProcDecl decl);
+    // Grows with every registration: a declaration found before is found
+    // again (and its address holds) only while this stays the same.
+    int Generation() const { return m_generation; }
     const TProcDecl *Find(const QString &package, const QString &name) const;
     QList<const TProcDecl *> Procedures() const;
 
@@ -336,6 +339,7 @@ private:
     static QString Key(const QString &package, const QString &name);
 
     QHash<QString, TProcDecl> m_procs;
+    int m_generation = 0;
     QHash<QString, TPackageVariableDecl> m_variables;
     QHash<QString, TOraTypeDecl> m_types;
     QList<std::function<void(TOraCall &)>> m_setups;

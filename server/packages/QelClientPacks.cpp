@@ -7,6 +7,8 @@
 #include "server/packages/PackageUtil.h"
 #include "server/packages/ReportScope.h"
 
+#include <QHash>
+
 namespace ServerPkg {
 namespace {
 
@@ -70,19 +72,27 @@ const QString kCurrencyMeasure = QStringLiteral("CURRENCY_MEASURE");
 void GetClientTrn(TOraCall &call)
 {
     const TSqlCondition where = ClientLines(call);
+    // A report calls this once per client: the statement, which differs only by
+    // the few forms of its condition, is written once per form.
+    static thread_local QHash<QString, QString> statements;
+    auto statement = statements.constFind(where.Sql);
+    if (statement == statements.constEnd()) {
+        if (statements.size() >= 16)
+            statements.clear();
+        statement = statements.insert(
+            where.Sql, QStringLiteral("SELECT L.DATEOF, L.CARD AS GRAPH_NUM, P.FULLNAME AS POS_FULLNAME, "
+                                      "       L.ID_SERVICE, S.NAME AS SERVICE, L.AMOUNT, L.BASE_PRICE, "
+                                      "       L.BEFORE_SUMPRICE, L.AFTER_PRICE, L.AFTER_SUMPRICE, L.DISCOUNT, "
+                                      "       L.DISCOUNT_PERCENT, "
+                                      "       CASE WHEN L.DISCOUNT_TYPE IN (0, 1) THEN '%' ELSE ' ' || "
+                                      "       NVL((SELECT VALUE FROM SRV_PARAM WHERE NAME = ?), '') END "
+                                      "       AS TYPE_DISCOUNT, SV.TERMINAL, P.ADDRESS AS POS_ADDRESS "
+                                      "%1 WHERE %2 ORDER BY L.DATEOF, L.ID")
+                           .arg(kClientLinesFrom, where.Sql));
+    }
     QVariantList binds{kCurrencyMeasure};
     binds += where.Binds;
-    call.SetCursor(QStringLiteral("DATASET"),
-                   call.Query(QStringLiteral("SELECT L.DATEOF, L.CARD AS GRAPH_NUM, P.FULLNAME AS POS_FULLNAME, "
-                                             "       L.ID_SERVICE, S.NAME AS SERVICE, L.AMOUNT, L.BASE_PRICE, "
-                                             "       L.BEFORE_SUMPRICE, L.AFTER_PRICE, L.AFTER_SUMPRICE, L.DISCOUNT, "
-                                             "       L.DISCOUNT_PERCENT, "
-                                             "       CASE WHEN L.DISCOUNT_TYPE IN (0, 1) THEN '%' ELSE ' ' || "
-                                             "       NVL((SELECT VALUE FROM SRV_PARAM WHERE NAME = ?), '') END "
-                                             "       AS TYPE_DISCOUNT, SV.TERMINAL, P.ADDRESS AS POS_ADDRESS "
-                                             "%1 WHERE %2 ORDER BY L.DATEOF, L.ID")
-                                  .arg(kClientLinesFrom, where.Sql),
-                              binds));
+    call.SetCursor(QStringLiteral("DATASET"), call.Query(*statement, binds));
 }
 
 // GET_CLIENT_BALANSE: one row of the client's totals in the period (null sums

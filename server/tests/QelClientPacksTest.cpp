@@ -55,6 +55,15 @@ protected:
                 {QStringLiteral("PDATEOFSTART"), QDate(2026, 11, 1)},
                 {QStringLiteral("PDATEOFEND"), QDate(2026, 11, 5)}};
     }
+    // The client and its kind of the first line of the period (line L, service S) meeting `condition`.
+    QVariantList FirstClientWith(const char *condition)
+    {
+        return m_session->Select(QStringLiteral(
+            "SELECT SV.CLIENT_ID, C.WHO FROM SERVICING_LINE L JOIN SERVICING SV ON SV.ID = L.ID_SERVICING "
+            "  JOIN CLIENT C ON C.ID = SV.CLIENT_ID JOIN SERVICE S ON S.ID = L.ID_SERVICE "
+            " WHERE %1 AND L.DATEOF BETWEEN '2026-11-01' AND '2026-11-05 23:59:59' ORDER BY L.ID LIMIT 1")
+            .arg(QLatin1String(condition)), {}).Rows.value(0);
+    }
     QVariant Stored(int id)
     {
         return m_session->Select(QStringLiteral("SELECT E_MAIL FROM CLIENT WHERE ID = ?"), {id}).Rows.value(0).value(0);
@@ -239,11 +248,7 @@ TEST_F(QelClientPacksTest, AClientWithOnlyReturnsHasTransactionsOnlyWhenCancelle
 // a removed setting all show in the very next call, in both client line cursors.
 TEST_F(QelClientPacksTest, TheLinesShowTheCurrencyMeasureTheSettingHoldsAtTheCall)
 {
-    const QVariantList client = m_session->Select(QStringLiteral(
-        "SELECT SV.CLIENT_ID, C.WHO FROM SERVICING_LINE L JOIN SERVICING SV ON SV.ID = L.ID_SERVICING "
-        "  JOIN CLIENT C ON C.ID = SV.CLIENT_ID JOIN SERVICE S ON S.ID = L.ID_SERVICE "
-        " WHERE L.DISCOUNT_TYPE IN (2, 3) AND S.SERVICE_TYPE <> 'good' AND L.DATEOF BETWEEN '2026-11-01' AND '2026-11-05 23:59:59' "
-        " ORDER BY L.ID LIMIT 1"), {}).Rows.value(0);
+    const QVariantList client = FirstClientWith("L.DISCOUNT_TYPE IN (2, 3) AND S.SERVICE_TYPE <> 'good'");
     ASSERT_FALSE(client.isEmpty()) << "the demo data has sum discounts";
     QVariantMap args = Period(client.at(0), client.at(1));
     args.insert(QStringLiteral("P_SEPARATE_IBS_TRN"), 0);
@@ -277,6 +282,35 @@ TEST_F(QelClientPacksTest, TheLinesShowTheCurrencyMeasureTheSettingHoldsAtTheCal
     EXPECT_EQ(units(), QStringList{QStringLiteral(" ")});
     other->Execute(QStringLiteral("INSERT INTO SRV_PARAM (NAME, VALUE) VALUES ('CURRENCY_MEASURE', 'руб')"), {});
     other->Commit();
+}
+
+} // namespace
+
+namespace {
+
+// The report's line cursor is written once per form of its condition: calls
+// that alternate between the forms (goods lines with P_SEPARATE_IBS_TRN 1,
+// without them with 0) each get their own lines.
+TEST_F(QelClientPacksTest, ReportLinesFollowTheGoodsOptionOfEachCall)
+{
+    const QVariantList client = FirstClientWith("S.SERVICE_TYPE = 'good'");
+    ASSERT_FALSE(client.isEmpty()) << "the demo data has goods lines";
+    const auto count = [&](const char *condition) {
+        return m_session->Select(QStringLiteral(
+            "SELECT COUNT(*) FROM SERVICING_LINE L JOIN SERVICING SV ON SV.ID = L.ID_SERVICING "
+            "  JOIN SERVICE S ON S.ID = L.ID_SERVICE "
+            " WHERE SV.CLIENT_ID = ? AND L.DATEOF BETWEEN '2026-11-01' AND '2026-11-05 23:59:59' AND %1")
+            .arg(QLatin1String(condition)), {client.at(0)}).Rows.at(0).at(0).toInt();
+    };
+    const int all = count("1 = 1");
+    const int noGoods = count("S.SERVICE_TYPE <> 'good'");
+    ASSERT_GT(all, noGoods);
+    QVariantMap args = Period(client.at(0), client.at(1));
+    for (const int goods : {0, 1, 0, 1}) {
+        args.insert(QStringLiteral("P_SEPARATE_IBS_TRN"), goods);
+        EXPECT_EQ(Cursor(QStringLiteral("QEL_REPORT_PACK"), QStringLiteral("GET_CLIENT_TRN"), args)->Rows.size(),
+                  goods ? all : noGoods) << goods;
+    }
 }
 
 } // namespace

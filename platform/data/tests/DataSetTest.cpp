@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 TEST(DataSet, NavigatesWithEofBofAndRecNo)
@@ -84,6 +90,65 @@ TEST(DataSet, FieldNamesMatchWithoutCaseInEveryAlphabet)
         EXPECT_THROW(TField(&ds, QStringLiteral("sum_1"), ftString, 10, fkCalculated), EDatabaseError);
         ds.Close();
     }
+}
+
+// A set opened again on the same definitions (a query opened once per object
+// of a report) takes back the default fields of its last open when no one
+// changed them; a changed field or other definitions give fields made anew.
+TEST(DataSet, DefaultFieldsAsMadeAreTakenBackByAnOpenOnTheSameDefinitions)
+{
+    TClientDataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+    ds.FieldDefs().Add(QStringLiteral("NAME"), ftString, 10);
+    ds.CreateDataSet();
+    TField *id = ds.Fields().at(0);
+    const QPointer<TField> kept(id);
+    ds.Close();
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_EQ(ds.FieldCount(), 0);
+    EXPECT_EQ(ds.FindField(QStringLiteral("ID")), nullptr);
+
+    ds.CreateDataSet();
+    ASSERT_EQ(ds.FieldCount(), 2);
+    EXPECT_EQ(ds.Fields().at(0), id);
+    EXPECT_EQ(ds.FindField(QStringLiteral("id")), id);
+    EXPECT_EQ(id->FieldNo(), 1);
+    ds.AppendRecord({7, QStringLiteral("seven and more")});
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ID"))->AsInteger(), 7);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("seven and "));
+
+    // Changed fields are not kept: the next open shows fields as made.
+    using TChange = std::function<void(TField *)>;
+    const std::vector<std::pair<const char *, TChange>> changes = {
+        {"label", [](TField *f) { f->SetDisplayLabel(QStringLiteral("Имя")); }},
+        {"hidden", [](TField *f) { f->SetVisible(false); }},
+        {"format", [](TField *f) { f->SetDisplayFormat(QStringLiteral("0.00")); }},
+        {"tag", [](TField *f) { f->SetTag(3); }},
+        {"event", [](TField *f) { f->OnChange = TEvent<TField *>(f, [](TField *) {}); }},
+    };
+    for (const auto &[what, change] : changes) {
+        const QPointer<TField> changed(ds.FieldByName(QStringLiteral("NAME")));
+        change(changed);
+        ds.Close();
+        EXPECT_TRUE(changed.isNull()) << what;
+        ds.CreateDataSet();
+        const TField *name = ds.FieldByName(QStringLiteral("NAME"));
+        EXPECT_EQ(name->DisplayLabel(), QStringLiteral("NAME")) << what;
+        EXPECT_TRUE(name->Visible()) << what;
+        EXPECT_TRUE(name->DisplayFormat().isEmpty()) << what;
+        EXPECT_EQ(name->Tag(), 0) << what;
+        EXPECT_FALSE(name->OnChange.Assigned()) << what;
+    }
+
+    // Other definitions: fields of those.
+    ds.Close();
+    ds.FieldDefs().Clear();
+    ds.FieldDefs().Add(QStringLiteral("ID"), ftString, 5);
+    ds.FieldDefs().Add(QStringLiteral("NAME"), ftString, 10);
+    ds.CreateDataSet();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ID"))->DataType(), ftString);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ID"))->Size(), 5);
+    ds.Close(); // the set goes with fields kept aside
 }
 
 TEST(DataSet, FieldsByNameTypesAndTexts)

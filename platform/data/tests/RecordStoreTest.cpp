@@ -130,6 +130,26 @@ TEST(RecordStore, SharedTextsStayRightThroughRewritesAndCompaction)
     EXPECT_NE(store.Compare(0, 2, 0, false), 0);
 }
 
+// The table that finds equal texts grows with the store: a store of a few
+// records (a cursor per object of a report) keeps a small one, and texts
+// stored while it grew are still found and shared afterwards.
+TEST(RecordStore, TheTableOfRecentTextsGrowsWithTheStore)
+{
+    TRecordStore small;
+    small.Reset({Kind::Text});
+    for (int i = 0; i < 5; ++i)
+        small.Set(small.AddSlot(), 0, QStringLiteral("text %1").arg(i));
+    EXPECT_LT(small.MemoryBytes(), std::size_t(4096));
+
+    TRecordStore large;
+    large.Reset({Kind::Text});
+    const QStringList texts = {QStringLiteral("АИ-95"), QStringLiteral("ДТ"), QStringLiteral("Мойка")};
+    for (int i = 0; i < 10000; ++i)
+        large.Set(large.AddSlot(), 0, texts[i % texts.size()]);
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(large.GetText(std::uint32_t(i), 0).data(), large.GetText(std::uint32_t(9996 + i), 0).data()) << i;
+}
+
 // A mark column holds two shared texts; rewriting its rows over and over lets
 // go of far more characters than the column ever held, and must neither
 // fail nor lose a mark.

@@ -315,3 +315,34 @@ TEST(OraSession, ConvertingALargeResultBeats)
     EXPECT_EQ(dateType, TOraDataType::DateTime);
     EXPECT_GE(dateBeats - textBeats, kRows / 4096) << textBeats << " beats for the texts, " << dateBeats << " for the dates";
 }
+
+// A statement run again keeps the columns it read the first time, until the
+// schema under it changes: SQLite compiles it again, and the names, types and
+// widths of the new columns are read anew.
+TEST(OraSession, AKeptStatementReadsItsColumnsAgainAfterASchemaChange)
+{
+    TestDatabase db;
+    auto s = db.Open();
+    const QString select = QStringLiteral("SELECT * FROM QEL.SHAPED");
+    const auto columnsOf = [&] {
+        QStringList columns;
+        for (const TOraColumn &c : s->Select(select, {}).Columns)
+            columns << QStringLiteral("%1 %2 %3").arg(c.Name, OraDataTypeName(c.DataType)).arg(c.Size);
+        return columns.join(u',').toStdString();
+    };
+    s->Execute("CREATE TABLE QEL.SHAPED(A VARCHAR2(10), B NUMBER)", {});
+    s->Execute("INSERT INTO QEL.SHAPED VALUES ('x', 1.5)", {});
+    EXPECT_EQ(columnsOf(), "A STRING 10,B FLOAT 0");
+    EXPECT_EQ(columnsOf(), "A STRING 10,B FLOAT 0");
+    s->Execute("ALTER TABLE QEL.SHAPED ADD COLUMN C DATE", {});
+    EXPECT_EQ(columnsOf(), "A STRING 10,B FLOAT 0,C DATETIME 0");
+    s->Execute("DROP TABLE QEL.SHAPED", {});
+    s->Execute("CREATE TABLE QEL.SHAPED(D INTEGER, A VARCHAR2(30), B NUMBER)", {});
+    s->Execute("INSERT INTO QEL.SHAPED VALUES (1, 'y', 2)", {});
+    EXPECT_EQ(columnsOf(), "D INTEGER 0,A STRING 30,B FLOAT 0");
+    // A column without a declared type still takes its type from each result's values.
+    const QString computed = QStringLiteral("SELECT ? AS V FROM DUAL");
+    EXPECT_EQ(s->Select(computed, {7}).Columns.at(0).DataType, TOraDataType::Integer);
+    EXPECT_EQ(s->Select(computed, {QStringLiteral("z")}).Columns.at(0).DataType, TOraDataType::String);
+    EXPECT_EQ(s->Select(computed, {2.5}).Columns.at(0).DataType, TOraDataType::Float);
+}

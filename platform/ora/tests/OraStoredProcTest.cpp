@@ -273,3 +273,28 @@ TEST_F(OraStoredProcTest, StandaloneFunctionsAndLiteralArguments)
     EXPECT_EQ(block.ParamByName("R").AsString(), QString("OBJECT/PACKAGE"));
     EXPECT_EQ(session->Select("SELECT TEXT FROM LOG", {}).Rows.at(0).at(0).toString(), QString("it's"));
 }
+
+// A stored procedure finds its declaration once and keeps it while its name,
+// its session's schema and the registry stay the same: a procedure registered
+// again (and the registry grown by others in between) runs its new body.
+TEST_F(OraStoredProcTest, AKeptDeclarationFollowsARegistrationAgain)
+{
+    auto &r = TOraProcRegistry::Instance();
+    const auto declare = [&r](const QString &name, int value) {
+        r.Register({"TEST_PACK", name, {{"PV", TOraDataType::Float, TParamDirection::Out}},
+                    [value](TOraCall &c) { c.SetOut("PV", value); }});
+    };
+    declare("KEPT_DECL", 1);
+    declare("KEPT_OTHER", 10);
+    proc.SetStoredProcName("QEL.TEST_PACK.KEPT_DECL");
+    proc.ExecProc();
+    EXPECT_EQ(proc.ParamByName("PV").AsInteger(), 1);
+    declare("KEPT_DECL", 2);
+    for (int i = 0; i < 64; ++i)
+        declare(QStringLiteral("KEPT_FILLER%1").arg(i), i);
+    proc.ExecProc();
+    EXPECT_EQ(proc.ParamByName("PV").AsInteger(), 2);
+    proc.SetStoredProcName("QEL.TEST_PACK.KEPT_OTHER");
+    proc.ExecProc();
+    EXPECT_EQ(proc.ParamByName("PV").AsInteger(), 10);
+}
