@@ -14,6 +14,8 @@ class TCardLinesDataSet : public TClientDataSet {
 public:
     using TClientDataSet::TClientDataSet;
 
+    // Room for `count` more records, taken at once before a bulk load.
+    void Reserve(int count);
     // Appends a record of `values` in field-definition order (missing
     // trailing values are null). The caller has checked required values.
     void AppendValues(const QVariantList &values);

@@ -9,6 +9,8 @@
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
 
+#include <algorithm>
+
 namespace QelCardsTrn {
 
 void AddFieldDefs(TClientDataSet *ds, int serviceSize, bool withHolder)
@@ -125,6 +127,7 @@ void TLineRows::Append(TClientDataSet *ds) const
 
 void TLineRows::AppendAll(TCardLinesDataSet *ds) const
 {
+    ds->Reserve(m_cursor->RecordCount() - std::max(m_cursor->RecNo(), 1) + 1);
     QVariantList row;
     row.reserve(24);
     for (; !m_cursor->Eof(); m_cursor->Next()) {
