@@ -1,5 +1,6 @@
 #include "uEXLBaseQelRepCardsOthers.h"
 
+#include "uCardLinesDataSet.h"
 #include "uCardsMainFormInt.h"
 #include "uParams.h"
 
@@ -72,7 +73,8 @@ QVariant Required(TDataSet *cursor, const QString &field, const QString &where)
 void TEXLBaseQelRep_OthersCards::CreateComponents()
 {
     TEXLBaseQvComReport_Qel::CreateComponents();
-    DS = new TClientDataSet(this);
+    m_linesDS = new TCardLinesDataSet(this);
+    DS = m_linesDS;
     DS->SetName(QStringLiteral("DS"));
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 class ICardsMainForm;
+class TCardLinesDataSet;
 class TClientDataSet;
 class TMyParam;
 class TOraStoredProc;
@@ -62,10 +63,16 @@ public:
     TClientDataSet *DS = nullptr;
 
 protected:
+    // DS, which takes a cursor's lines in bulk.
+    TCardLinesDataSet *LinesDS() const { return m_linesDS; }
+
     void CreateComponents() override;
     void DataModuleCreate() override;
     // A stored procedure of the module on QEL_CARD_PACK (the schema part is
     // replaced by the host's schema).
     TOraStoredProc *CardProc(const QString &componentName, const QString &procName);
     void SetProcParam(const QString &name, const QVariant &value);
+
+private:
+    TCardLinesDataSet *m_linesDS = nullptr;
 };

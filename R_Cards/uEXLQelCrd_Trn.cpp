@@ -86,9 +86,7 @@ void TEXLQelCrd_Trn::FillDS_Cards()
 {
     TEXLBaseQelRep_OthersCards::FillDS_Cards();
     if (!SP_Card_Trn->Eof()) {
-        const QelCardsTrn::TLineRows lines(SP_Card_Trn, true, false, kWhere);
-        for (; !SP_Card_Trn->Eof(); SP_Card_Trn->Next())
-            lines.Append(DS);
+        QelCardsTrn::TLineRows(SP_Card_Trn, true, false, kWhere).AppendAll(LinesDS());
     }
     // Every line is in DS now: the cursor's copy of them goes before the
     // sheet is built from DS.

@@ -113,9 +113,7 @@ void TEXLQelCrd_TrnNotFlat::FillDS_Cards()
 {
     TEXLBaseQelRep_OthersCards::FillDS_Cards();
     if (!SP_Card_Trn->Eof()) {
-        const QelCardsTrn::TLineRows lines(SP_Card_Trn, FClientDetail, true, kWhere);
-        for (; !SP_Card_Trn->Eof(); SP_Card_Trn->Next())
-            lines.Append(DS);
+        QelCardsTrn::TLineRows(SP_Card_Trn, FClientDetail, true, kWhere).AppendAll(LinesDS());
     }
     // Every line is in DS now: the cursor's copy of them goes before the
     // sheet is built from DS.

@@ -1,5 +1,6 @@
 #include "uQelCrd_TrnRows.h"
 
+#include "uCardLinesDataSet.h"
 #include "uEXLBaseQelRepCardsOthers.h"
 
 #include "Pelmora/Pelmora.h"
@@ -7,6 +8,8 @@
 #include "data/Field.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
+
+#include <algorithm>
 
 namespace QelCardsTrn {
 
@@ -88,7 +91,7 @@ TField *TLineRows::Field(const char *name) const
     return m_cursor->FieldByName(QLatin1String(name));
 }
 
-void TLineRows::Append(TClientDataSet *ds) const
+void TLineRows::Values(QVariantList &row) const
 {
     const auto required = [this](TField *field) {
         QVariant value = field->Value();
@@ -96,8 +99,6 @@ void TLineRows::Append(TClientDataSet *ds) const
             throw Exception(m_where + QStringLiteral(": the server gave no value for the required field ") + field->FieldName());
         return value;
     };
-    QVariantList row;
-    row.reserve(24);
     if (m_clients) {
         QString name = m_clientName->AsString();
         if (name.isEmpty())
@@ -114,7 +115,27 @@ void TLineRows::Append(TClientDataSet *ds) const
         row << field->Value();
     for (TField *field : m_holder)
         row << field->Value();
+}
+
+void TLineRows::Append(TClientDataSet *ds) const
+{
+    QVariantList row;
+    row.reserve(24);
+    Values(row);
     ds->AppendRecord(row);
+}
+
+void TLineRows::AppendAll(TCardLinesDataSet *ds) const
+{
+    ds->Reserve(m_cursor->RecordCount() - std::max(m_cursor->RecNo(), 1) + 1);
+    QVariantList row;
+    row.reserve(24);
+    for (; !m_cursor->Eof(); m_cursor->Next()) {
+        row.clear();
+        Values(row);
+        ds->AppendValues(row);
+    }
+    ds->EndAppends();
 }
 
 void AppendWriteOff(TClientDataSet *ds, TDataSet *c, bool clients, bool withHolder, const QString &where)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+class TCardLinesDataSet;
 class TDataSet;
 class TClientDataSet;
 class TField;
@@ -31,9 +32,14 @@ public:
     TLineRows(TDataSet *cursor, bool clients, bool withHolder, const QString &where);
     // Appends the row of the cursor's current line.
     void Append(TClientDataSet *ds) const;
+    // Appends the rows of the cursor's lines from the current one to its end
+    // as one bulk load (the cursor is at its end afterwards).
+    void AppendAll(TCardLinesDataSet *ds) const;
 
 private:
     TField *Field(const char *name) const;
+    // The row of the current line, in the order of AddFieldDefs.
+    void Values(QVariantList &row) const;
 
     TDataSet *m_cursor;
     bool m_clients;

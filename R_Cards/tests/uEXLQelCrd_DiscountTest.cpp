@@ -11,9 +11,12 @@
 #include "uEXLQelCrd_TrnOfLevelDiscount.h"
 
 #include "ora/OraStoredProc.h"
+#include "ora/ProcRegistry.h"
 #include "rtl/Format.h"
 #include "server/packages/PackageUtil.h"
 #include "xls/BandReport.h"
+
+#include <set>
 
 TEST(QelCardsRoundPercent, HalfAwayFromZero)
 {
@@ -196,6 +199,41 @@ TEST_F(CardDiscountTest, ThePhoneReachesTheReportAsItsDigits)
     ASSERT_FALSE(proc.Eof());
     EXPECT_EQ(proc.FieldByName(QStringLiteral("PHONE"))->AsString(), QStringLiteral("78512414187"));
     EXPECT_TRUE(FormatPhoneNumber(QStringLiteral("78512414187")).endsWith(QStringLiteral(":(7851) 241-4187;")));
+}
+
+// The procedure rewrites the phones in the column form of its cursor: the
+// cursor it hands on is still kept column by column, and every client's phone,
+// formatted, bare or missing, arrives as its digits.
+TEST_F(CardDiscountTest, ThePhonesAreRewrittenInTheCursorsColumns)
+{
+    SendCards(AllCards());
+    m_session->Execute(QStringLiteral("UPDATE CLIENT SET PHONE = CASE ID % 3 WHEN 0 THEN '8 (495) 12-34-567' "
+                                      "WHEN 1 THEN NULL ELSE '84951234567' END"),
+                       {});
+    const TProcDecl *decl =
+        TOraProcRegistry::Instance().Find(QStringLiteral("QEL_CARD_PACK"), QStringLiteral("GET_CARD_DISCOUNT_BALANSE_1"));
+    ASSERT_NE(decl, nullptr);
+    TOraCall call(*m_session, decl->FullName());
+    call.SetArg(QStringLiteral("PDATEOFSTART"), kCardsFrom);
+    call.SetArg(QStringLiteral("PDATEOFEND"), kCardsTo);
+    call.SetArg(QStringLiteral("PROUND"), 2);
+    decl->Body(call);
+    const TOraRowSetPtr cursor = call.OutCursor(QStringLiteral("DATASET"));
+    ASSERT_TRUE(cursor);
+    ASSERT_TRUE(cursor->Rows.IsColumnWise());
+    const TOraColumnValues &phones = cursor->Rows.ColumnValues().at(std::size_t(cursor->ColumnIndex(QStringLiteral("PHONE"))));
+    const TOraColumnValues &clients = cursor->Rows.ColumnValues().at(std::size_t(cursor->ColumnIndex(QStringLiteral("CLIENT_ID"))));
+    ASSERT_GT(phones.Size(), 10);
+    std::set<QString> seen;
+    for (qsizetype r = 0; r < phones.Size(); ++r) {
+        const QVariant phone = phones.ValueAt(r);
+        const QString expected = QStringList{QStringLiteral("84951234567"), QString(),
+                                             QStringLiteral("84951234567")}[int(clients.ValueAt(r).toLongLong() % 3)];
+        EXPECT_EQ(phone.typeId(), QMetaType::QString);
+        EXPECT_EQ(phone.toString(), expected);
+        seen.insert(phone.toString());
+    }
+    EXPECT_EQ(seen.size(), 2U);
 }
 
 TEST_F(CardDiscountTest, ChangesOfPercentOnTheDemoDataWithoutTheQuantityColumn)

@@ -9,8 +9,10 @@
 #include "uEXLQelCrd_Trn.h"
 #include "uEXLQelCrd_TrnFlat.h"
 #include "uEXLQelCrd_TrnNotFlat.h"
+#include "uQelCrd_TrnRows.h"
 
 #include "Pelmora/Pelmora.h"
+#include "ora/OraStoredProc.h"
 #include "rtl/FormatSettings.h"
 #include "xls/BandReport.h"
 
@@ -171,6 +173,57 @@ TEST_F(CardTrnTest, ServicingsListCarriesTheClientsAndTheGoodsSwitchAddsTheGoods
         const double total = Scalar(QStringLiteral("SELECT SUM(L.AFTER_SUMPRICE) ") + sql.mid(sql.indexOf(QLatin1String("FROM")))).toDouble();
         const int summary = report->ExlRep->RowInReport(14);
         EXPECT_NEAR(cells.value(QStringLiteral("Q%1").arg(summary)).toDouble(), total, 0.02);
+    }
+}
+
+// The lines go into DS in one bulk load; the same lines posted one by one
+// into a set with the same index (the write-offs after them, as the report
+// adds them) give the same rows in the same order, lines of one servicing
+// (equal card, client and date) among them in the cursor's order.
+TEST_F(CardTrnTest, LinesLoadedInBulkEqualLinesPostedOneByOneEqualKeysInTheirOrder)
+{
+    AddWriteOffs();
+    SendCards(AllCards());
+    for (const bool sorted : {true, false}) {
+        SCOPED_TRACE(sorted ? "with the write-offs, sorted" : "lines only");
+        m_window.SetControl("chkRealizedTurnoverBonus0", sorted);
+        const auto report = Prepared<TEXLQelCrd_Trn>();
+        TClientDataSet posted;
+        QelCardsTrn::AddFieldDefs(&posted, 400, false);
+        posted.CreateDataSet();
+        posted.SetIndexFieldNames(report->DS->IndexFieldNames());
+        const QString where = QStringLiteral("test");
+        TOraStoredProc *lines = report->SP_Card_Trn;
+        for (lines->Open(); !lines->Eof(); lines->Next())
+            QelCardsTrn::AppendLine(&posted, lines, true, false, where);
+        lines->Close();
+        if (sorted) {
+            TOraStoredProc *w = report->SP_WrittenBonus_Trn;
+            for (w->Open(); !w->Eof(); w->Next())
+                QelCardsTrn::AppendWriteOff(&posted, w, true, false, where);
+            w->Close();
+        }
+        TDataSet *bulk = report->DS;
+        ASSERT_EQ(bulk->RecordCount(), posted.RecordCount());
+        ASSERT_GT(bulk->RecordCount(), 20);
+        const auto key = [](TDataSet *ds) {
+            return QVariantList{ds->FieldByName(QStringLiteral("GRAPH_NUM"))->Value(),
+                                ds->FieldByName(QStringLiteral("CLNT_FIELD_FOR_FIND"))->Value(),
+                                ds->FieldByName(QStringLiteral("DATEOF"))->Value()};
+        };
+        int equalKeys = 0;
+        QVariantList previous;
+        for (bulk->First(), posted.First(); !bulk->Eof(); bulk->Next(), posted.Next()) {
+            for (int f = 0; f < posted.FieldCount(); ++f) {
+                const TField *field = posted.Fields().at(f);
+                ASSERT_EQ(bulk->FieldByName(field->FieldName())->Value(), field->Value())
+                    << field->FieldName().toStdString() << " of record " << bulk->RecNo();
+            }
+            equalKeys += key(bulk) == previous ? 1 : 0;
+            previous = key(bulk);
+        }
+        EXPECT_GT(equalKeys, 2) << "no lines of one servicing to keep in order";
+        EXPECT_EQ(report->DS->IndexFieldNames().isEmpty(), !sorted);
     }
 }
 

@@ -4,8 +4,10 @@
 //   list's GET_CARD_TRN, one sheet row per line under a header and a footer per
 //   card) over the first N cards: the rows appended to DS, the band build and
 //   the saved workbook. Against: the same statement through the SQLite C API
-//   and the same cells written straight through libxlsxwriter, in one run.
-//   Goals: the report within 1.5x of the direct path over all cards; its heap
+//   and the same cells, frames, row heights and column widths written straight
+//   through libxlsxwriter, in one run (the saved workbooks compare equal with
+//   bench/peer/compare.py). Goals: the report within 1.3x of the direct path
+//   over all cards (prepare_ms + build_save_ms against its time); its heap
 //   and file bytes per row steady from 50,000 to 100,000 cards.
 // - The objects of a run (TFrm_Cards.GetObjectsDataSet over N cards: the
 //   objects table and the "card_sel" list on the server). Goal: linear, the
@@ -47,6 +49,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -63,7 +66,9 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -75,7 +80,8 @@ using namespace QelBench;
 
 const QDateTime kTo = PeriodEnd(3);
 
-// GET_CARD_TRN's statement for every point of service ("ALL_EM"), all services.
+// GET_CARD_TRN's statement for every point of service ("ALL_EM") without the
+// goods lines (P_SEPARATE_IBS_TRN 0), as turnover by servicing calls it.
 const char *const kLinesSql =
     "SELECT K.CLIENT_ID, C.WHO, C.WHO || '-' || C.ID AS CLNT_FIELD_FOR_FIND, C.NAME AS CLIENT_NAME, K.NAME AS GRAPH_NUM, "
     "       L.DATEOF, P.FULLNAME AS POS_FULLNAME, L.ID_SERVICE, S.NAME AS SERVICE, L.AMOUNT, L.BASE_PRICE, "
@@ -86,7 +92,8 @@ const char *const kLinesSql =
     "  JOIN SERVICE S ON S.ID = L.ID_SERVICE JOIN V_QEL_POS P ON P.ID = L.ID_POS "
     "  JOIN CARD K ON K.NAME = L.CARD JOIN CLIENT C ON C.ID = K.CLIENT_ID "
     "  JOIN QEL_TYPE T ON T.ID = K.QEL_TYPE "
-    " WHERE L.CARD IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = ?) AND L.DATEOF BETWEEN ? AND ? AND 1 = 1 "
+    " WHERE (L.CARD IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = ?)) AND (L.DATEOF BETWEEN ? AND ?) AND (1 = 1) "
+    "   AND (S.SERVICE_TYPE <> 'good') "
     " ORDER BY L.CARD, L.DATEOF, L.ID";
 
 struct TBenchWorld {
@@ -431,6 +438,55 @@ void BM_TurnoverByServicing(benchmark::State &state)
     }
 }
 
+// The title band of turnover by servicing as the saved sheet holds it: the
+// title, the period, three empty note rows and the column captions; the address
+// column (H) hidden.
+void WriteTurnoverTitle(TDirectWorkbook &book, const TTemplateFormats &f)
+{
+    lxw_worksheet *sheet = book.Sheet;
+    book.Layout({17, 24, 8, 7, 24, 1, 1, -24, 1, 1, 10, 10, 12, 10, 9, 11, 12, 9, 10, 1, 3}, 12.75);
+    const QByteArray period = QStringLiteral("for the period from %1 to %2")
+                                  .arg(QLocale::c().toString(PeriodStart(), QStringLiteral("d MMM yyyy hh:mm:ss")),
+                                       QLocale::c().toString(kTo, QStringLiteral("d MMM yyyy hh:mm:ss")))
+                                  .toUtf8();
+    // Rows go out in order (constant memory): each row's height, then its cells.
+    for (lxw_row_t r = 0; r < 5; ++r) {
+        book.RowHeight(r, 12.75);
+        if (r == 0)
+            worksheet_write_string(sheet, r, 0, "Оборот по обслуживанию", f.title);
+        else if (r == 1)
+            worksheet_write_string(sheet, r, 0, period.constData(), f.bold);
+        else
+            worksheet_write_blank(sheet, r, 0, f.note);
+    }
+    book.RowHeight(5, 26);
+    const char *const captions[19] = {"Service date", "POS", "Terminal", "Code", "Service", nullptr, nullptr,
+                                      "Address", nullptr, nullptr, "Quantity", "Price", "Cost without discount",
+                                      "Discounted price", "Discount percent", "Discount", "Cost with discount",
+                                      "Bonus", "Current bonus"};
+    for (lxw_col_t c = 0; c < 19; ++c) {
+        if (captions[c])
+            worksheet_write_string(sheet, 5, c, captions[c], f.caption);
+        else
+            worksheet_write_blank(sheet, 5, c, f.caption);
+    }
+}
+
+// A card's footer or the report's total: the caption, the sums of
+// BEFORE_SUMPRICE, DISCOUNT, AFTER_SUMPRICE and bonus in M, P, Q and R, the
+// other cells framed blanks (K keeps the quantity's money format).
+void WriteTurnoverFooter(lxw_worksheet *sheet, lxw_row_t row, const char *caption, const double (&sums)[4],
+                         const TTemplateFormats &f)
+{
+    worksheet_write_string(sheet, row, 0, caption, f.total);
+    for (const lxw_col_t c : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 18})
+        worksheet_write_blank(sheet, row, c, f.total);
+    worksheet_write_blank(sheet, row, 10, f.totalMoney);
+    const lxw_col_t columns[4] = {12, 15, 16, 17};
+    for (int c = 0; c < 4; ++c)
+        worksheet_write_number(sheet, row, columns[c], std::round(sums[c] * 100) / 100, f.totalMoney);
+}
+
 void BM_DirectSqliteXlsxwriter(benchmark::State &state)
 {
     TBenchWorld &world = World();
@@ -468,69 +524,53 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
         sqlite3_bind_text(stmt, 2, "card_sel", -1, SQLITE_STATIC);
         sqlite3_bind_text(stmt, 3, from.constData(), -1, SQLITE_STATIC);
         sqlite3_bind_text(stmt, 4, to.constData(), -1, SQLITE_STATIC);
-        TDirectWorkbook book(path, "TrnDetail", "dd.mm.yyyy hh:mm:ss");
+        TDirectWorkbook book(path, "TrnDetail");
+        const TTemplateFormats f(book);
         lxw_worksheet *sheet = book.Sheet;
-        lxw_format *money = book.Money;
-        lxw_format *date = book.Date;
-        // The sheet frames every cell of its detail and footer rows and puts a
-        // rule above and below the card header: the same here.
-        lxw_format *cell = workbook_add_format(book.Book);
-        format_set_border(cell, LXW_BORDER_THIN);
-        format_set_border(money, LXW_BORDER_THIN);
-        format_set_border(date, LXW_BORDER_THIN);
-        lxw_format *group = workbook_add_format(book.Book);
-        format_set_top(group, LXW_BORDER_THIN);
-        format_set_bottom(group, LXW_BORDER_THIN);
+        WriteTurnoverTitle(book, f);
         lxw_row_t row = 6;
-        const auto blanks = [&](std::initializer_list<lxw_col_t> columns) {
-            for (const lxw_col_t c : columns)
-                worksheet_write_blank(sheet, row, c, cell);
-        };
         int rows = 0;
         double card = -1;
-        // Sums per card and overall: AMOUNT, BEFORE_SUMPRICE, DISCOUNT, AFTER_SUMPRICE, bonus.
-        double sums[5] = {}, total[5] = {};
-        const int sumColumns[5] = {10, 12, 15, 16, 17};
-        const auto footer = [&] {
-            worksheet_write_string(sheet, row, 0, "Итого по карте", cell);
-            blanks({1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 18});
-            for (int c = 0; c < 5; ++c) {
-                worksheet_write_number(sheet, row, lxw_col_t(sumColumns[c]), sums[c], money);
-                sums[c] = 0;
-            }
-            row += 2;
+        // Sums per card and overall: BEFORE_SUMPRICE (M), DISCOUNT (P), AFTER_SUMPRICE (Q), bonus (R).
+        double sums[4] = {}, total[4] = {};
+        const auto footer = [&](const char *caption, double (&values)[4]) {
+            WriteTurnoverFooter(sheet, row, caption, values, f);
+            std::fill(std::begin(values), std::end(values), 0.0);
+            ++row;
         };
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             const auto text = [&direct](int c) { return direct.Text(c); };
-            if (sqlite3_column_double(stmt, 4) != card) {
+            const auto number = [stmt](int c) { return sqlite3_column_double(stmt, c); };
+            if (number(4) != card) {
                 if (card >= 0)
-                    footer();
-                card = sqlite3_column_double(stmt, 4);
-                worksheet_write_string(sheet, row, 0, "Карта", group);
-                worksheet_write_number(sheet, row, 1, card, group);
-                worksheet_write_string(sheet, row, 14, "Держатель", group);
-                worksheet_write_string(sheet, row, 15, text(20) ? text(20) : "", group);
-                row += 2;
+                    footer("Card total", sums);
+                card = number(4);
+                worksheet_write_string(sheet, row, 0, "Card print number", f.header);
+                worksheet_write_number(sheet, row, 1, card, f.header);
+                worksheet_write_string(sheet, row, 14, "Holder", f.header);
+                worksheet_write_blank(sheet, row, 15, f.header);
+                ++row;
             }
             lxw_datetime dt = DateTimeOf(text(5));
-            worksheet_write_datetime(sheet, row, 0, &dt, date);
-            worksheet_write_string(sheet, row, 1, text(6), cell);
-            worksheet_write_number(sheet, row, 2, sqlite3_column_double(stmt, 17), cell);
-            worksheet_write_string(sheet, row, 3, text(7), cell);
-            worksheet_write_string(sheet, row, 4, text(8), cell);
-            blanks({5, 6, 8, 9});
-            worksheet_write_string(sheet, row, 7, text(21), cell);
-            for (int c = 0; c < 6; ++c)
-                worksheet_write_number(sheet, row, lxw_col_t(c < 4 ? 10 + c : 11 + c), sqlite3_column_double(stmt, 9 + c),
-                                       money);
-            const QByteArray discount = QByteArray::number(sqlite3_column_double(stmt, 15), 'f', 2) + text(16);
-            worksheet_write_string(sheet, row, 14, discount.constData(), cell);
-            worksheet_write_number(sheet, row, 17, sqlite3_column_double(stmt, 18), money);
-            worksheet_write_number(sheet, row, 18, sqlite3_column_double(stmt, 19), money);
-            const double values[5] = {sqlite3_column_double(stmt, 9), sqlite3_column_double(stmt, 11),
-                                      sqlite3_column_double(stmt, 14), sqlite3_column_double(stmt, 13),
-                                      sqlite3_column_double(stmt, 18)};
-            for (int c = 0; c < 5; ++c) {
+            worksheet_write_datetime(sheet, row, 0, &dt, f.date);
+            worksheet_write_string(sheet, row, 1, text(6), f.left);
+            worksheet_write_number(sheet, row, 2, number(17), f.cell);
+            worksheet_write_string(sheet, row, 3, text(7), f.cell);
+            worksheet_write_string(sheet, row, 4, text(8), f.left);
+            for (const lxw_col_t c : {5, 6, 8, 9})
+                worksheet_write_blank(sheet, row, c, f.cell);
+            worksheet_write_string(sheet, row, 7, text(21), f.left);
+            // AMOUNT, BASE_PRICE, BEFORE_SUMPRICE, AFTER_PRICE in K to N.
+            for (int c = 0; c < 4; ++c)
+                worksheet_write_number(sheet, row, lxw_col_t(10 + c), number(9 + c), f.money);
+            const QByteArray discount = QByteArray::number(number(15), 'f', 2) + text(16);
+            worksheet_write_string(sheet, row, 14, discount.constData(), f.cell);
+            worksheet_write_number(sheet, row, 15, number(14), f.money);
+            worksheet_write_number(sheet, row, 16, number(13), f.money);
+            worksheet_write_number(sheet, row, 17, number(18), f.cell);
+            worksheet_write_number(sheet, row, 18, number(19), f.cell);
+            const double values[4] = {number(11), number(14), number(13), number(18)};
+            for (int c = 0; c < 4; ++c) {
                 sums[c] += values[c];
                 total[c] += values[c];
             }
@@ -538,10 +578,10 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
             ++rows;
         }
         if (card >= 0)
-            footer();
-        worksheet_write_string(sheet, row, 0, "Итого по отчёту", nullptr);
-        for (int c = 0; c < 5; ++c)
-            worksheet_write_number(sheet, row, lxw_col_t(sumColumns[c]), total[c], money);
+            footer("Card total", sums);
+        footer("Report total", total);
+        worksheet_write_string(sheet, row + 1, 0, "Built", f.note);
+        worksheet_write_string(sheet, row + 2, 0, "Администратор отчётов", f.note);
         book.Finish(state, rows);
     }
 }

@@ -6,7 +6,10 @@
 #include "server/packages/PackageUtil.h"
 #include "server/packages/ReportScope.h"
 
+#include <QByteArray>
 #include <QMap>
+
+#include <vector>
 
 namespace ServerPkg {
 namespace {
@@ -321,13 +324,37 @@ void GetCardDiscountBalanse(TOraCall &call)
 
 // The digits of a phone text as stored ("+7 (851) 241-41-87" gives
 // "78512414187"): the report lays them out itself.
-QString PhoneDigits(const QString &phone)
+QByteArray PhoneDigits(QStringView phone)
 {
-    QString digits;
+    QByteArray digits;
+    digits.reserve(phone.size());
     for (const QChar ch : phone)
         if (ch >= u'0' && ch <= u'9')
-            digits += ch;
+            digits += char(ch.unicode());
     return digits;
+}
+
+// Column `phone` of `rows` as PhoneDigits of its values, rewritten in the
+// column form the fetch keeps (the row form is never made for it).
+void KeepPhoneDigits(TOraRows &rows, int phone)
+{
+    if (!rows.IsColumnWise()) {
+        for (QVariantList &row : rows)
+            row[phone] = QString::fromLatin1(PhoneDigits(row.at(phone).toString()));
+        return;
+    }
+    const qsizetype count = rows.size();
+    std::vector<TOraColumnValues> columns = rows.TakeColumnValues();
+    const TOraColumnValues &from = columns[std::size_t(phone)];
+    TOraColumnValues digits;
+    digits.Reserve(count);
+    for (qsizetype r = 0; r < count; ++r) {
+        const QByteArray text = from.KindAt(r) == TOraColumnValues::Kind::Text ? PhoneDigits(from.TextAt(r))
+                                                                               : PhoneDigits(from.ValueAt(r).toString());
+        digits.AppendUtf8(text.constData(), text.size());
+    }
+    columns[std::size_t(phone)] = std::move(digits);
+    rows = TOraRows(std::move(columns), count);
 }
 
 // GET_CARD_DISCOUNT_BALANSE_1: every line of the chosen cards in the period with
@@ -349,9 +376,7 @@ void GetCardDiscountBalanse1(TOraCall &call)
         "  FROM SERVICING_LINE L JOIN CARD K ON K.NAME = L.CARD JOIN CLIENT C ON C.ID = K.CLIENT_ID "
         " WHERE %1 ORDER BY L.CARD, L.DATEOF, L.ID");
     TOraRowSet rows = call.Query(sql.arg(where.Sql), binds);
-    const int phone = rows.ColumnIndex(QStringLiteral("PHONE"));
-    for (QVariantList &row : rows.Rows)
-        row[phone] = PhoneDigits(row.at(phone).toString());
+    KeepPhoneDigits(rows.Rows, rows.ColumnIndex(QStringLiteral("PHONE")));
     call.SetCursor(QStringLiteral("DATASET"), std::move(rows));
 }
 
