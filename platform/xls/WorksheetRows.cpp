@@ -1,0 +1,228 @@
+// The rows of a sheet: open rows (a vector of cells) and packed rows (a shared
+// shape and the row's values in the sheet's value blocks).
+
+#include "xls/Worksheet.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// Words of a value block (64 KB); a row with more value words stays open.
+constexpr uint32_t kValueBlockWords = 1u << 14;
+// Shapes a sheet keeps at most; rows of further looks stay open, so a sheet
+// of rows that all look different costs no more than before.
+constexpr size_t kMaxShapes = 1u << 16;
+
+uint32_t ValueWords(TCellKind kind)
+{
+    switch (kind) {
+    case TCellKind::Empty: return 0;
+    case TCellKind::Number:
+    case TCellKind::Date: return 2;
+    default: return 1;
+    }
+}
+
+} // namespace
+
+TWorksheet::TRowData &TWorksheet::RowFor(int row)
+{
+    if (row > int(m_rows.size()))
+        m_rows.resize(size_t(row));
+    return m_rows[size_t(row - 1)];
+}
+
+std::vector<TWorksheet::TCellData> &TWorksheet::OpenRow(int row)
+{
+    TRowData &data = RowFor(row);
+    UnpackRow(data);
+    return data.cells;
+}
+
+int TWorksheet::RowWidth(const TRowData &row) const
+{
+    return row.shape ? int(m_shapes[row.shape - 1].looks.size()) : int(row.cells.size());
+}
+
+TWorksheet::TCellData TWorksheet::PackedCell(const TRowData &row, int col) const
+{
+    const TRowShape &shape = m_shapes[row.shape - 1];
+    const uint32_t look = shape.looks[size_t(col - 1)];
+    TCellData cell;
+    cell.style = look & 0xFFFFFFu;
+    cell.kind = TCellKind(look >> 24);
+    const uint32_t at = row.values + shape.offsets[size_t(col - 1)];
+    const uint32_t *words = m_valueBlocks[at / kValueBlockWords].get() + at % kValueBlockWords;
+    switch (ValueWords(cell.kind)) {
+    case 2: {
+        double number;
+        std::memcpy(&number, words, sizeof number);
+        cell.number = number;
+        break;
+    }
+    case 1:
+        cell.index = *words;
+        break;
+    default:
+        break;
+    }
+    return cell;
+}
+
+const TWorksheet::TCellData *TWorksheet::CellAt(int row, int col) const
+{
+    if (row < 1 || row > int(m_rows.size()) || col < 1)
+        return nullptr;
+    const TRowData &data = m_rows[size_t(row - 1)];
+    if (col > RowWidth(data))
+        return nullptr;
+    if (!data.shape)
+        return &data.cells[size_t(col - 1)];
+    m_cellScratch = PackedCell(data, col);
+    return &m_cellScratch;
+}
+
+const std::vector<TWorksheet::TCellData> &TWorksheet::RowCells(const TRowData &row,
+                                                               std::vector<TCellData> &scratch) const
+{
+    if (!row.shape)
+        return row.cells;
+    const int width = RowWidth(row);
+    scratch.resize(size_t(width));
+    for (int c = 1; c <= width; ++c)
+        scratch[size_t(c - 1)] = PackedCell(row, c);
+    return scratch;
+}
+
+bool TWorksheet::PackRow(TRowData &row, size_t width)
+{
+    if (row.shape || width == 0 || width > kValueBlockWords)
+        return false;
+    // The row's look, and where each value goes.
+    std::vector<uint32_t> &looks = m_packLooks;
+    looks.resize(width);
+    uint32_t words = 0;
+    for (size_t c = 0; c < width; ++c) {
+        const TCellData &cell = row.cells[c];
+        if (cell.kind == TCellKind::Formula)
+            return false;
+        looks[c] = cell.style | uint32_t(cell.kind) << 24;
+        words += ValueWords(cell.kind);
+    }
+    if (words > kValueBlockWords)
+        return false;
+    const size_t hash = std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char *>(looks.data()), looks.size() * sizeof(uint32_t)));
+    uint32_t shape = 0;
+    for (auto [it, end] = m_shapeOfHash.equal_range(hash); it != end; ++it)
+        if (m_shapes[it->second].looks == looks) {
+            shape = it->second + 1;
+            break;
+        }
+    if (!shape) {
+        if (m_shapes.size() >= kMaxShapes)
+            return false;
+        TRowShape added;
+        added.offsets.resize(width);
+        for (size_t c = 0; c < width; ++c) {
+            added.offsets[c] = added.words;
+            added.words += ValueWords(TCellKind(looks[c] >> 24));
+        }
+        added.looks = looks;
+        m_shapes.push_back(std::move(added));
+        m_shapeOfHash.emplace(hash, uint32_t(m_shapes.size() - 1));
+        shape = uint32_t(m_shapes.size());
+    }
+    // The values, in the current block or at the start of a new one.
+    uint32_t at = m_valueWords;
+    if (words > 0) {
+        if (at % kValueBlockWords + words > kValueBlockWords)
+            at += kValueBlockWords - at % kValueBlockWords;
+        if (uint64_t(at) + words > UINT32_MAX)
+            return false;
+        if (at / kValueBlockWords >= m_valueBlocks.size())
+            m_valueBlocks.push_back(std::make_unique<uint32_t[]>(kValueBlockWords));
+        uint32_t *out = m_valueBlocks[at / kValueBlockWords].get() + at % kValueBlockWords;
+        for (size_t c = 0; c < width; ++c) {
+            const TCellData &cell = row.cells[c];
+            switch (ValueWords(cell.kind)) {
+            case 2: {
+                const double number = cell.number;
+                std::memcpy(out, &number, sizeof number);
+                out += 2;
+                break;
+            }
+            case 1:
+                *out++ = cell.index;
+                break;
+            default:
+                break;
+            }
+        }
+        m_valueWords = at + words;
+    }
+    row.shape = shape;
+    row.values = at;
+    std::vector<TCellData>().swap(row.cells);
+    return true;
+}
+
+void TWorksheet::UnpackRow(TRowData &row)
+{
+    if (!row.shape)
+        return;
+    std::vector<TCellData> cells;
+    RowCells(row, cells);
+    row.cells = std::move(cells);
+    row.shape = 0;
+    row.values = 0;
+}
+
+void TWorksheet::UnpackAll()
+{
+    if (m_shapes.empty())
+        return;
+    for (TRowData &row : m_rows)
+        UnpackRow(row);
+    m_shapes.clear();
+    m_shapeOfHash.clear();
+    m_valueBlocks.clear();
+    m_valueWords = 0;
+}
+
+void TWorksheet::UnpackWhere(int first, int last, int col1, int col2,
+                             const std::function<bool(const TCellData &)> &needs)
+{
+    last = std::min(last, RowCount());
+    for (int r = std::max(first, 1); r <= last; ++r) {
+        TRowData &row = m_rows[size_t(r - 1)];
+        if (!row.shape)
+            continue;
+        const int end = std::min(col2, RowWidth(row));
+        for (int c = col1; c <= end; ++c)
+            if (needs(PackedCell(row, c))) {
+                UnpackRow(row);
+                break;
+            }
+    }
+}
+
+void TWorksheet::CompactRow(int row)
+{
+    if (row < 1 || row > int(m_rows.size()))
+        return;
+    TRowData &data = m_rows[size_t(row - 1)];
+    std::vector<TCellData> &cells = data.cells;
+    size_t used = cells.size();
+    for (; used > 0; --used) {
+        const TCellData &cell = cells[used - 1];
+        const uint32_t columnStyle = used <= m_columns.size() ? m_columns[used - 1].style : 0;
+        if (cell.kind != TCellKind::Empty || cell.style != 0 || columnStyle != 0)
+            break;
+    }
+    if (PackRow(data, used) || used == cells.capacity())
+        return;
+    cells.resize(used);
+    cells.shrink_to_fit();
+}
