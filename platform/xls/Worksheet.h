@@ -22,6 +22,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -284,7 +285,9 @@ private:
 
     TWorkbook *m_book;
     QString m_name;
-    std::vector<TRowData> m_rows;
+    // Rows in blocks: a long sheet grows without moving its rows (a growing
+    // vector held the old and the new copy at once).
+    std::deque<TRowData> m_rows;
     // Packed rows: their shapes (found by the hash of their looks) and their
     // values, in blocks of kValueBlockWords words never moved or changed, so
     // that copies of a packed row may share them; m_valueWords is the next

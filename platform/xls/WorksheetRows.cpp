@@ -3,6 +3,8 @@
 
 #include "xls/Worksheet.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -14,14 +16,32 @@ constexpr uint32_t kValueBlockWords = 1u << 14;
 // of rows that all look different costs no more than before.
 constexpr size_t kMaxShapes = 1u << 16;
 
-uint32_t ValueWords(TCellKind kind)
+// A look's kind byte: the cell's kind, with this bit for a number kept as a
+// whole 32-bit number in one word.
+constexpr uint32_t kWholeNumber = 0x80;
+
+uint32_t ValueWords(uint32_t kindByte)
 {
-    switch (kind) {
+    if (kindByte & kWholeNumber)
+        return 1;
+    switch (TCellKind(kindByte)) {
     case TCellKind::Empty: return 0;
     case TCellKind::Number:
     case TCellKind::Date: return 2;
     default: return 1;
     }
+}
+
+// The kind byte of a cell's look: whole numbers (most counts, codes and
+// zeros of a report) take one word instead of two.
+uint32_t KindByte(TCellKind kind, double number)
+{
+    if (kind != TCellKind::Number || !(number >= INT32_MIN && number <= INT32_MAX))
+        return uint32_t(kind);
+    const int32_t whole = int32_t(number);
+    if (double(whole) != number || (whole == 0 && std::signbit(number)))
+        return uint32_t(kind);
+    return uint32_t(kind) | kWholeNumber;
 }
 
 } // namespace
@@ -49,12 +69,17 @@ TWorksheet::TCellData TWorksheet::PackedCell(const TRowData &row, int col) const
 {
     const TRowShape &shape = m_shapes[row.shape - 1];
     const uint32_t look = shape.looks[size_t(col - 1)];
+    const uint32_t kindByte = look >> 24;
     TCellData cell;
     cell.style = look & 0xFFFFFFu;
-    cell.kind = TCellKind(look >> 24);
+    cell.kind = TCellKind(kindByte & ~kWholeNumber);
     const uint32_t at = row.values + shape.offsets[size_t(col - 1)];
     const uint32_t *words = m_valueBlocks[at / kValueBlockWords].get() + at % kValueBlockWords;
-    switch (ValueWords(cell.kind)) {
+    if (kindByte & kWholeNumber) {
+        cell.number = double(int32_t(*words));
+        return cell;
+    }
+    switch (ValueWords(kindByte)) {
     case 2: {
         double number;
         std::memcpy(&number, words, sizeof number);
@@ -107,8 +132,9 @@ bool TWorksheet::PackRow(TRowData &row, size_t width)
         const TCellData &cell = row.cells[c];
         if (cell.kind == TCellKind::Formula)
             return false;
-        looks[c] = cell.style | uint32_t(cell.kind) << 24;
-        words += ValueWords(cell.kind);
+        const uint32_t kindByte = KindByte(cell.kind, cell.kind == TCellKind::Number ? cell.number : 0);
+        looks[c] = cell.style | kindByte << 24;
+        words += ValueWords(kindByte);
     }
     if (words > kValueBlockWords)
         return false;
@@ -127,7 +153,7 @@ bool TWorksheet::PackRow(TRowData &row, size_t width)
         added.offsets.resize(width);
         for (size_t c = 0; c < width; ++c) {
             added.offsets[c] = added.words;
-            added.words += ValueWords(TCellKind(looks[c] >> 24));
+            added.words += ValueWords(looks[c] >> 24);
         }
         added.looks = looks;
         m_shapes.push_back(std::move(added));
@@ -146,7 +172,12 @@ bool TWorksheet::PackRow(TRowData &row, size_t width)
         uint32_t *out = m_valueBlocks[at / kValueBlockWords].get() + at % kValueBlockWords;
         for (size_t c = 0; c < width; ++c) {
             const TCellData &cell = row.cells[c];
-            switch (ValueWords(cell.kind)) {
+            const uint32_t kindByte = looks[c] >> 24;
+            if (kindByte & kWholeNumber) {
+                *out++ = uint32_t(int32_t(cell.number));
+                continue;
+            }
+            switch (ValueWords(kindByte)) {
             case 2: {
                 const double number = cell.number;
                 std::memcpy(out, &number, sizeof number);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -173,4 +174,24 @@ TEST(PackedRows, AlikeRowsAreAllPackedAndKeepTheirValues)
     EXPECT_FALSE(sheet->RowPacked(4321));
     EXPECT_EQ(sheet->Value(4321, 1).toString(), QStringLiteral("card 4321"));
     EXPECT_EQ(sheet->Value(4321, 2).toDouble(), 1.0);
+}
+
+// Whole numbers are packed in one word; every number reads back bit for bit.
+TEST(PackedRows, NumbersReadBackBitForBit)
+{
+    const double numbers[] = {0.0, -0.0, 1.0, -7.0, 2147483647.0, 2147483648.0, -2147483648.0, -2147483649.0,
+                              0.1, 1e300, -1e-300, 4503599627370497.0};
+    TWorkbook book;
+    TWorksheet *sheet = book.AddSheet(QStringLiteral("Numbers"));
+    int col = 1;
+    for (const double number : numbers)
+        sheet->SetValue(1, col++, number);
+    sheet->CompactRow(1);
+    ASSERT_TRUE(sheet->RowPacked(1));
+    col = 1;
+    for (const double number : numbers) {
+        const double read = sheet->Value(1, col++).toDouble();
+        EXPECT_EQ(read, number) << number;
+        EXPECT_EQ(std::signbit(read), std::signbit(number)) << number;
+    }
 }
