@@ -360,6 +360,13 @@ void TWorksheet::ChangeStyleWith(const TRangeList &ranges, const std::function<v
         const TCellRange area = Clip(range);
         for (int r = area.row1; r <= area.row2; ++r) {
             const int last = range.IsWholeRows() ? RowWidth(RowFor(r)) : area.col2;
+            // A packed row wide enough keeps its values and takes new looks.
+            if (r <= RowCount()) {
+                TRowData &row = m_rows[size_t(r - 1)];
+                if (row.shape && last <= RowWidth(row) && area.col1 <= last
+                    && ReshapeRow(row, area.col1, last, [&](uint32_t &style, TCellKind &) { style = convert(style); }))
+                    continue;
+            }
             for (int c = area.col1; c <= last; ++c) {
                 TCellData &cell = CellFor(r, c);
                 cell.style = convert(cell.style);
@@ -462,8 +469,8 @@ void TWorksheet::ClearContents(const TRangeList &ranges)
 {
     for (const TCellRange &range : ranges) {
         const TCellRange area = Clip(range);
-        UnpackWhere(area.row1, area.row2, area.col1, area.col2,
-                    [](const TCellData &cell) { return cell.kind != TCellKind::Empty; });
+        ReshapeRows(area.row1, area.row2, area.col1, area.col2,
+                    [](uint32_t &, TCellKind &kind) { kind = TCellKind::Empty; });
         for (int r = area.row1; r <= area.row2 && r <= RowCount(); ++r) {
             std::vector<TCellData> &cells = m_rows[size_t(r - 1)].cells;
             const int last = std::min(area.col2, int(cells.size()));
@@ -481,7 +488,7 @@ void TWorksheet::ClearFormats(const TRangeList &ranges)
             for (int c = range.col1; c <= range.col2 && c <= int(m_columns.size()); ++c)
                 m_columns[size_t(c - 1)].style = 0;
         const TCellRange area = Clip(range);
-        UnpackWhere(area.row1, area.row2, area.col1, area.col2, [](const TCellData &cell) { return cell.style != 0; });
+        ReshapeRows(area.row1, area.row2, area.col1, area.col2, [](uint32_t &style, TCellKind &) { style = 0; });
         for (int r = area.row1; r <= area.row2 && r <= RowCount(); ++r) {
             std::vector<TCellData> &cells = m_rows[size_t(r - 1)].cells;
             const int last = std::min(area.col2, int(cells.size()));
@@ -1135,9 +1142,11 @@ void TWorksheet::AddMerge(const TCellRange &range, bool clearCovered)
     if (range.row1 == range.row2 && range.col1 == range.col2)
         return;
     UnMerge(range);
-    if (clearCovered)
-        UnpackWhere(range.row1, range.row2, range.col1, range.col2,
-                    [](const TCellData &cell) { return cell.kind != TCellKind::Empty; });
+    if (clearCovered) {
+        const TLookChange clear = [](uint32_t &, TCellKind &kind) { kind = TCellKind::Empty; };
+        ReshapeRows(range.row1, range.row1, range.col1 + 1, range.col2, clear);
+        ReshapeRows(range.row1 + 1, range.row2, range.col1, range.col2, clear);
+    }
     for (int r = range.row1; clearCovered && r <= range.row2 && r <= RowCount(); ++r) {
         std::vector<TCellData> &cells = m_rows[size_t(r - 1)].cells;
         for (int c = range.col1; c <= range.col2 && c <= int(cells.size()); ++c)

@@ -255,9 +255,17 @@ private:
     // Unpacks every row and gives back the value blocks: for changes that
     // move the cells of every row.
     void UnpackAll();
-    // Unpacks the rows first..last whose cells columns col1..col2 give a
-    // true `needs` for (the range's cells are about to change).
-    void UnpackWhere(int first, int last, int col1, int col2, const std::function<bool(const TCellData &)> &needs);
+    // The shape of these looks with values at these offsets, added when new;
+    // 0 when the sheet has as many shapes as it keeps.
+    uint32_t ShapeOf(const std::vector<uint32_t> &looks, const std::vector<uint32_t> &offsets, uint32_t words);
+    // A change of a cell's look: its style, and its kind only to Empty.
+    using TLookChange = std::function<void(uint32_t &style, TCellKind &kind)>;
+    // The packed rows first..last take new looks for columns col1..col2
+    // (within their width); their values stay where they are, a value taken
+    // away leaves its words unused. A row that cannot take another shape is
+    // unpacked and left to the caller.
+    void ReshapeRows(int first, int last, int col1, int col2, const TLookChange &change);
+    bool ReshapeRow(TRowData &row, int col1, int col2, const TLookChange &change);
     TColumnData &ColumnFor(int col);
     void CheckCell(int row, int col, const char *method) const;
     TCellRange Clip(const TCellRange &range) const;
@@ -297,6 +305,7 @@ private:
     std::vector<std::unique_ptr<uint32_t[]>> m_valueBlocks;
     uint32_t m_valueWords = 0;
     std::vector<uint32_t> m_packLooks;
+    std::vector<uint32_t> m_packOffsets;
     mutable TCellData m_cellScratch;
     std::vector<TColumnData> m_columns;
     std::vector<TCellRange> m_merges;

@@ -120,6 +120,24 @@ const std::vector<TWorksheet::TCellData> &TWorksheet::RowCells(const TRowData &r
     return scratch;
 }
 
+uint32_t TWorksheet::ShapeOf(const std::vector<uint32_t> &looks, const std::vector<uint32_t> &offsets, uint32_t words)
+{
+    const auto bytes = [](const std::vector<uint32_t> &v) {
+        return std::string_view(reinterpret_cast<const char *>(v.data()), v.size() * sizeof(uint32_t));
+    };
+    const size_t hash = std::hash<std::string_view>()(bytes(looks)) * 31 + std::hash<std::string_view>()(bytes(offsets));
+    for (auto [it, end] = m_shapeOfHash.equal_range(hash); it != end; ++it) {
+        const TRowShape &known = m_shapes[it->second];
+        if (known.looks == looks && known.offsets == offsets)
+            return it->second + 1;
+    }
+    if (m_shapes.size() >= kMaxShapes)
+        return 0;
+    m_shapes.push_back(TRowShape{looks, offsets, words});
+    m_shapeOfHash.emplace(hash, uint32_t(m_shapes.size() - 1));
+    return uint32_t(m_shapes.size());
+}
+
 bool TWorksheet::PackRow(TRowData &row, size_t width)
 {
     if (row.shape || width == 0 || width > kValueBlockWords)
@@ -138,28 +156,16 @@ bool TWorksheet::PackRow(TRowData &row, size_t width)
     }
     if (words > kValueBlockWords)
         return false;
-    const size_t hash = std::hash<std::string_view>()(
-        std::string_view(reinterpret_cast<const char *>(looks.data()), looks.size() * sizeof(uint32_t)));
-    uint32_t shape = 0;
-    for (auto [it, end] = m_shapeOfHash.equal_range(hash); it != end; ++it)
-        if (m_shapes[it->second].looks == looks) {
-            shape = it->second + 1;
-            break;
-        }
-    if (!shape) {
-        if (m_shapes.size() >= kMaxShapes)
-            return false;
-        TRowShape added;
-        added.offsets.resize(width);
-        for (size_t c = 0; c < width; ++c) {
-            added.offsets[c] = added.words;
-            added.words += ValueWords(looks[c] >> 24);
-        }
-        added.looks = looks;
-        m_shapes.push_back(std::move(added));
-        m_shapeOfHash.emplace(hash, uint32_t(m_shapes.size() - 1));
-        shape = uint32_t(m_shapes.size());
+    std::vector<uint32_t> &offsets = m_packOffsets;
+    offsets.resize(width);
+    uint32_t next = 0;
+    for (size_t c = 0; c < width; ++c) {
+        offsets[c] = next;
+        next += ValueWords(looks[c] >> 24);
     }
+    const uint32_t shape = ShapeOf(looks, offsets, words);
+    if (!shape)
+        return false;
     // The values, in the current block or at the start of a new one.
     uint32_t at = m_valueWords;
     if (words > 0) {
@@ -222,20 +228,38 @@ void TWorksheet::UnpackAll()
     m_valueWords = 0;
 }
 
-void TWorksheet::UnpackWhere(int first, int last, int col1, int col2,
-                             const std::function<bool(const TCellData &)> &needs)
+bool TWorksheet::ReshapeRow(TRowData &row, int col1, int col2, const TLookChange &change)
+{
+    const TRowShape &shape = m_shapes[row.shape - 1];
+    std::vector<uint32_t> &looks = m_packLooks;
+    looks = shape.looks;
+    const std::vector<uint32_t> offsets = shape.offsets;
+    const uint32_t words = shape.words;
+    for (int c = col1; c <= col2; ++c) {
+        uint32_t &look = looks[size_t(c - 1)];
+        uint32_t style = look & 0xFFFFFFu;
+        TCellKind kind = TCellKind((look >> 24) & ~kWholeNumber);
+        change(style, kind);
+        // Only the look changes: a value may go, never come.
+        const uint32_t kindByte = kind == TCellKind::Empty ? 0 : look >> 24;
+        look = style | kindByte << 24;
+    }
+    const uint32_t reshaped = ShapeOf(looks, offsets, words);
+    if (!reshaped)
+        return false;
+    row.shape = reshaped;
+    return true;
+}
+
+void TWorksheet::ReshapeRows(int first, int last, int col1, int col2, const TLookChange &change)
 {
     last = std::min(last, RowCount());
     for (int r = std::max(first, 1); r <= last; ++r) {
         TRowData &row = m_rows[size_t(r - 1)];
-        if (!row.shape)
+        if (!row.shape || col1 > RowWidth(row))
             continue;
-        const int end = std::min(col2, RowWidth(row));
-        for (int c = col1; c <= end; ++c)
-            if (needs(PackedCell(row, c))) {
-                UnpackRow(row);
-                break;
-            }
+        if (!ReshapeRow(row, col1, std::min(col2, RowWidth(row)), change))
+            UnpackRow(row);
     }
 }
 

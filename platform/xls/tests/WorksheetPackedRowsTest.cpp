@@ -94,6 +94,7 @@ const TChange kChanges[] = {
     {"ClearFormats", [](TWorksheet &s) { s.ClearFormats(ParseRangeList(QStringLiteral("C4:D8"))); }},
     {"ClearContents", [](TWorksheet &s) { s.ClearContents(ParseRangeList(QStringLiteral("A2:B3;F6"))); }},
     {"MergeOverValues", [](TWorksheet &s) { s.Merge(QStringLiteral("A2:C3")); }},
+    {"WholeColumnFormatThenClear", [](TWorksheet &s) { s.SetNumberFormat(QStringLiteral("B:B"), QStringLiteral("0")); s.ClearColumn(2); }},
     {"InsertRowsBelowPackedRow", [](TWorksheet &s) { s.InsertRows(4, 2); }},
     {"InsertCopiedRows", [](TWorksheet &s) { s.InsertCopiedRows(2, 5, 9); }},
     {"DeleteRows", [](TWorksheet &s) { s.DeleteRows(3, 4); }},
@@ -194,4 +195,36 @@ TEST(PackedRows, NumbersReadBackBitForBit)
         EXPECT_EQ(read, number) << number;
         EXPECT_EQ(std::signbit(read), std::signbit(number)) << number;
     }
+}
+
+// Clearing a column or formatting a range after the build keeps the rows
+// packed: only their looks change, their values stay where they are.
+TEST(PackedRows, ClearingAndFormattingKeepRowsPacked)
+{
+    TWorkbook book;
+    TWorksheet *sheet = book.AddSheet(QStringLiteral("Lines"));
+    for (int r = 1; r <= 100; ++r) {
+        sheet->SetValue(r, 1, QStringLiteral("card %1").arg(r));
+        sheet->SetValue(r, 2, r + 0.5);
+        sheet->SetValue(r, 3, 1);   // a flag, cleared afterwards
+        sheet->SetValue(r, 4, r * 2.25);
+        sheet->CompactRow(r);
+    }
+    sheet->ClearColumn(3);
+    sheet->SetNumberFormat(QStringLiteral("B1:B100;D1:D100"), QStringLiteral("0.0"));
+    sheet->SetBorder(QStringLiteral("A1:D100"), xlEdgeBottom, xlContinuous, xlThin);
+    sheet->Merge(QStringLiteral("A50:B50"));
+    for (int r = 1; r <= 100; ++r) {
+        ASSERT_TRUE(sheet->RowPacked(r)) << r;
+        EXPECT_EQ(sheet->Value(r, 1).toString(), QStringLiteral("card %1").arg(r));
+        EXPECT_EQ(sheet->Kind(r, 2), r == 50 ? TCellKind::Empty : TCellKind::Number) << r;
+        EXPECT_EQ(sheet->Kind(r, 3), TCellKind::Empty);
+        if (r < 100) {   // the bottom edge frames the last row only
+            EXPECT_EQ(sheet->StyleIndex(r, 3), 0);
+        }
+        EXPECT_EQ(sheet->Value(r, 4).toDouble(), r * 2.25);
+        EXPECT_EQ(sheet->NumberFormat(r, 4), QStringLiteral("0.0"));
+    }
+    EXPECT_EQ(sheet->Border(100, 2, xlEdgeBottom).lineStyle, xlContinuous);
+    EXPECT_EQ(sheet->Value(7, 2).toDouble(), 7.5);
 }
