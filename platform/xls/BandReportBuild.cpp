@@ -178,7 +178,6 @@ void TEXLReportBuild::WalkRecords()
     if (m_data->Eof() || total == 0)
         return;
     Progress(0, total);
-    ReserveRows(total);
     const int levelCount = int(m_levels.size());
     int openFrom = 0;
     for (int done = 1;; ++done) {
@@ -212,19 +211,6 @@ void TEXLReportBuild::WalkRecords()
             m_data->Next();
         }
     }
-}
-
-// Room for the detail rows of every record at once, so that the report's
-// row list does not grow (and move) again and again during the walk; group
-// rows beyond it grow the list as before.
-void TEXLReportBuild::ReserveRows(int records)
-{
-    size_t rowsPerRecord = 0;
-    for (const TEXLReportBand *band : m_details)
-        if (band->HasRange())
-            rowsPerRecord += size_t(band->CellRange().RowCount());
-    const size_t rows = size_t(m_nextRow) + size_t(records) * rowsPerRecord;
-    m_rep->m_rows.reserve(std::min(rows, size_t(XlsMaxRows)));
 }
 
 void TEXLReportBuild::OpenGroups(int from)

@@ -46,7 +46,6 @@ private:
     void CollectBands();
     void ScanBandTexts();
     void WalkRecords();
-    void ReserveRows(int records);
     void OpenGroups(int from);
     void CloseGroups(int downTo);
     void AddToSums();

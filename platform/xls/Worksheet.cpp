@@ -52,7 +52,7 @@ int TWorksheet::ColumnCount() const
 {
     size_t count = 0;
     for (const TRowData &row : m_rows)
-        count = std::max(count, row.cells.size());
+        count = std::max(count, size_t(RowWidth(row)));
     for (const TCellRange &merge : m_merges)
         count = std::max(count, size_t(merge.col2));
     return int(count);
@@ -67,21 +67,6 @@ void TWorksheet::CheckCell(int row, int col, const char *method) const
                                                        .arg(row).arg(col));
 }
 
-const TWorksheet::TCellData *TWorksheet::CellAt(int row, int col) const
-{
-    if (row < 1 || row > int(m_rows.size()) || col < 1)
-        return nullptr;
-    const std::vector<TCellData> &cells = m_rows[size_t(row - 1)].cells;
-    return col <= int(cells.size()) ? &cells[size_t(col - 1)] : nullptr;
-}
-
-TWorksheet::TRowData &TWorksheet::RowFor(int row)
-{
-    if (row > int(m_rows.size()))
-        m_rows.resize(size_t(row));
-    return m_rows[size_t(row - 1)];
-}
-
 TWorksheet::TColumnData &TWorksheet::ColumnFor(int col)
 {
     if (col > int(m_columns.size()))
@@ -91,7 +76,7 @@ TWorksheet::TColumnData &TWorksheet::ColumnFor(int col)
 
 TWorksheet::TCellData &TWorksheet::CellFor(int row, int col)
 {
-    std::vector<TCellData> &cells = RowFor(row).cells;
+    std::vector<TCellData> &cells = OpenRow(row);
     const size_t old = cells.size();
     if (size_t(col) > old) {
         cells.resize(size_t(col));
@@ -99,24 +84,6 @@ TWorksheet::TCellData &TWorksheet::CellFor(int row, int col)
             cells[c].style = m_columns[c].style;
     }
     return cells[size_t(col - 1)];
-}
-
-void TWorksheet::CompactRow(int row)
-{
-    if (row < 1 || row > int(m_rows.size()))
-        return;
-    std::vector<TCellData> &cells = m_rows[size_t(row - 1)].cells;
-    size_t used = cells.size();
-    for (; used > 0; --used) {
-        const TCellData &cell = cells[used - 1];
-        const uint32_t columnStyle = used <= m_columns.size() ? m_columns[used - 1].style : 0;
-        if (cell.kind != TCellKind::Empty || cell.style != 0 || columnStyle != 0)
-            break;
-    }
-    if (used == cells.capacity())
-        return;
-    cells.resize(used);
-    cells.shrink_to_fit();
 }
 
 TCellRange TWorksheet::Clip(const TCellRange &range) const
@@ -392,7 +359,14 @@ void TWorksheet::ChangeStyleWith(const TRangeList &ranges, const std::function<v
             }
         const TCellRange area = Clip(range);
         for (int r = area.row1; r <= area.row2; ++r) {
-            const int last = range.IsWholeRows() ? int(RowFor(r).cells.size()) : area.col2;
+            const int last = range.IsWholeRows() ? RowWidth(RowFor(r)) : area.col2;
+            // A packed row wide enough keeps its values and takes new looks.
+            if (r <= RowCount()) {
+                TRowData &row = m_rows[size_t(r - 1)];
+                if (row.shape && last <= RowWidth(row) && area.col1 <= last
+                    && ReshapeRow(row, area.col1, last, [&](uint32_t &style, TCellKind &) { style = convert(style); }))
+                    continue;
+            }
             for (int c = area.col1; c <= last; ++c) {
                 TCellData &cell = CellFor(r, c);
                 cell.style = convert(cell.style);
@@ -495,6 +469,8 @@ void TWorksheet::ClearContents(const TRangeList &ranges)
 {
     for (const TCellRange &range : ranges) {
         const TCellRange area = Clip(range);
+        ReshapeRows(area.row1, area.row2, area.col1, area.col2,
+                    [](uint32_t &, TCellKind &kind) { kind = TCellKind::Empty; });
         for (int r = area.row1; r <= area.row2 && r <= RowCount(); ++r) {
             std::vector<TCellData> &cells = m_rows[size_t(r - 1)].cells;
             const int last = std::min(area.col2, int(cells.size()));
@@ -512,6 +488,7 @@ void TWorksheet::ClearFormats(const TRangeList &ranges)
             for (int c = range.col1; c <= range.col2 && c <= int(m_columns.size()); ++c)
                 m_columns[size_t(c - 1)].style = 0;
         const TCellRange area = Clip(range);
+        ReshapeRows(area.row1, area.row2, area.col1, area.col2, [](uint32_t &style, TCellKind &) { style = 0; });
         for (int r = area.row1; r <= area.row2 && r <= RowCount(); ++r) {
             std::vector<TCellData> &cells = m_rows[size_t(r - 1)].cells;
             const int last = std::min(area.col2, int(cells.size()));
@@ -649,6 +626,7 @@ void TWorksheet::InsertColumns(int col, int count)
     CheckCell(1, col, "InsertColumns");
     if (count <= 0)
         return;
+    UnpackAll();
     for (TRowData &row : m_rows) {
         std::vector<TCellData> &cells = row.cells;
         if (col < 2 ? cells.empty() : int(cells.size()) < col - 1)
@@ -721,6 +699,7 @@ void TWorksheet::DeleteColumns(int col, int count)
     CheckCell(1, col, "DeleteColumns");
     if (count <= 0)
         return;
+    UnpackAll();
     for (TRowData &row : m_rows) {
         std::vector<TCellData> &cells = row.cells;
         if (int(cells.size()) < col)
@@ -745,11 +724,13 @@ void TWorksheet::InsertRows(int row, int count)
     if (row - 1 <= RowCount() && RowCount() > 0) {
         TRowData blank;
         if (row > 1) {
-            const TRowData &above = m_rows[size_t(row - 2)];
-            blank.height = above.height;
-            blank.cells.resize(above.cells.size());
-            for (size_t c = 0; c < above.cells.size(); ++c)
-                blank.cells[c].style = above.cells[c].style;
+            const TRowData &aboveRow = m_rows[size_t(row - 2)];
+            std::vector<TCellData> scratch;
+            const std::vector<TCellData> &above = RowCells(aboveRow, scratch);
+            blank.height = aboveRow.height;
+            blank.cells.resize(above.size());
+            for (size_t c = 0; c < above.size(); ++c)
+                blank.cells[c].style = above[c].style;
         }
         m_rows.insert(m_rows.begin() + (row - 1), size_t(count), blank);
         if (m_rows.size() > size_t(XlsMaxRows)) {
@@ -781,16 +762,18 @@ void TWorksheet::InsertCopiedRows(int srcFirst, int srcLast, int dstRow)
             merges.push_back(merge);
     InsertRows(dstRow, count);
     const int dRows = dstRow - srcFirst;
+    std::vector<TCellData> scratch;
     for (int i = 0; i < count; ++i) {
-        TRowData &target = RowFor(dstRow + i);
-        for (TCellData &cell : target.cells)
+        std::vector<TCellData> &target = OpenRow(dstRow + i);
+        for (TCellData &cell : target)
             SetCellKind(cell, TCellKind::Empty);
-        const TRowData &from = copied[size_t(i)];
-        target.cells.assign(from.cells.size(), TCellData());
-        target.height = from.height;
-        target.hidden = from.hidden;
-        for (size_t c = 0; c < from.cells.size(); ++c)
-            CopyCell(*this, from.cells[c], target.cells[c], dRows, 0);
+        const TRowData &fromRow = copied[size_t(i)];
+        const std::vector<TCellData> &from = RowCells(fromRow, scratch);
+        target.assign(from.size(), TCellData());
+        m_rows[size_t(dstRow + i - 1)].height = fromRow.height;
+        m_rows[size_t(dstRow + i - 1)].hidden = fromRow.hidden;
+        for (size_t c = 0; c < from.size(); ++c)
+            CopyCell(*this, from[c], target[c], dRows, 0);
     }
     for (TCellRange merge : merges) {
         merge.row1 += dRows;
@@ -844,7 +827,7 @@ void TWorksheet::DeleteCellsShiftLeft(const TCellRange &range)
 {
     const int count = range.ColumnCount();
     for (int r = range.row1; r <= range.row2 && r <= RowCount(); ++r) {
-        std::vector<TCellData> &cells = m_rows[size_t(r - 1)].cells;
+        std::vector<TCellData> &cells = OpenRow(r);
         if (int(cells.size()) < range.col1)
             continue;
         const int end = std::min(int(cells.size()), range.col2);
@@ -859,6 +842,10 @@ void TWorksheet::DeleteCellsShiftUp(const TCellRange &range)
 {
     const int count = range.RowCount();
     const int lastRow = RowCount();
+    // Cells move up in every row from the range down: those rows open first,
+    // so that the cells read below are the rows' own.
+    for (int r = range.row1; r <= lastRow; ++r)
+        UnpackRow(m_rows[size_t(r - 1)]);
     for (int c = range.col1; c <= range.col2; ++c) {
         for (int r = range.row1; r <= range.row2 && r <= lastRow; ++r)
             if (TCellData *cell = const_cast<TCellData *>(CellAt(r, c)))
@@ -901,35 +888,22 @@ void TWorksheet::CopyRowsFrom(const TWorksheet &src, int srcFirst, int srcLast, 
     src.CheckCell(srcLast, 1, "CopyRowsFrom");
     CheckCell(dstRow + (srcLast - srcFirst), 1, "CopyRowsFrom");
     const int dRows = dstRow - srcFirst;
+    std::vector<TCellData> scratch;
     for (int r = srcFirst; r <= srcLast; ++r) {
         const TRowData *from = r <= src.RowCount() ? &src.m_rows[size_t(r - 1)] : nullptr;
-        if (&src == this && from) {
-            // Copying within one sheet: take the row first, the target may move it.
-            const TRowData copy = *from;
-            TRowData &target = RowFor(r + dRows);
-            for (TCellData &cell : target.cells)
-                SetCellKind(cell, TCellKind::Empty);
-            target.cells.assign(copy.cells.size(), TCellData());
-            for (size_t c = 0; c < copy.cells.size(); ++c)
-                CopyCell(src, copy.cells[c], target.cells[c], dRows, 0);
-            target.height = copy.height;
-            target.hidden = copy.hidden;
-            continue;
-        }
-        TRowData &target = RowFor(r + dRows);
-        for (TCellData &cell : target.cells)
+        // The source row is taken first: within one sheet the target may move it.
+        const std::vector<TCellData> cells = from ? src.RowCells(*from, scratch) : std::vector<TCellData>();
+        const float height = from ? from->height : -1;
+        const bool hidden = from && from->hidden;
+        std::vector<TCellData> &target = OpenRow(r + dRows);
+        for (TCellData &cell : target)
             SetCellKind(cell, TCellKind::Empty);
-        if (!from) {
-            target.cells.clear();
-            target.height = -1;
-            target.hidden = false;
-            continue;
-        }
-        target.cells.assign(from->cells.size(), TCellData());
-        for (size_t c = 0; c < from->cells.size(); ++c)
-            CopyCell(src, from->cells[c], target.cells[c], dRows, 0);
-        target.height = from->height;
-        target.hidden = from->hidden;
+        target.assign(cells.size(), TCellData());
+        for (size_t c = 0; c < cells.size(); ++c)
+            CopyCell(src, cells[c], target[c], dRows, 0);
+        TRowData &record = m_rows[size_t(r + dRows - 1)];
+        record.height = height;
+        record.hidden = hidden;
     }
     if (!src.RowsHaveMerges(srcFirst, srcLast))
         return;
@@ -1084,11 +1058,13 @@ void TWorksheet::AutoFitRows(int first, int last)
             for (int r = merge.row1; r <= merge.row2; ++r)
                 for (int c = merge.col1; c <= merge.col2; ++c)
                     merged.insert(uint64_t(r) << 32 | uint32_t(c));
+    std::vector<TCellData> scratch;
     for (int r = first; r <= last && r <= RowCount(); ++r) {
         TRowData &row = m_rows[size_t(r - 1)];
         double height = m_defaultRowHeight;
-        for (size_t c = 0; c < row.cells.size(); ++c) {
-            const TCellData &cell = row.cells[c];
+        const std::vector<TCellData> &cells = RowCells(row, scratch);
+        for (size_t c = 0; c < cells.size(); ++c) {
+            const TCellData &cell = cells[c];
             if (cell.kind == TCellKind::Empty || merged.count(uint64_t(r) << 32 | uint32_t(c + 1)))
                 continue;
             const double lineHeight = m_book->Styles().At(int(cell.style)).fontSize * 1.3;
@@ -1166,6 +1142,11 @@ void TWorksheet::AddMerge(const TCellRange &range, bool clearCovered)
     if (range.row1 == range.row2 && range.col1 == range.col2)
         return;
     UnMerge(range);
+    if (clearCovered) {
+        const TLookChange clear = [](uint32_t &, TCellKind &kind) { kind = TCellKind::Empty; };
+        ReshapeRows(range.row1, range.row1, range.col1 + 1, range.col2, clear);
+        ReshapeRows(range.row1 + 1, range.row2, range.col1, range.col2, clear);
+    }
     for (int r = range.row1; clearCovered && r <= range.row2 && r <= RowCount(); ++r) {
         std::vector<TCellData> &cells = m_rows[size_t(r - 1)].cells;
         for (int c = range.col1; c <= range.col2 && c <= int(cells.size()); ++c)

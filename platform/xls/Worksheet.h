@@ -5,7 +5,10 @@
 // Cells are kept per row in a vector indexed by column; a cell is 12 bytes
 // (a number or an index into the workbook's string pool, a style index and
 // its kind), so sheets of millions of cells stay small and fast to fill. A
-// built row drops its trailing cells that hold nothing (CompactRow).
+// built row drops its trailing cells that hold nothing and is packed
+// (CompactRow): rows that look alike, cell by cell, share that look once and
+// keep only their values, in blocks of the sheet. A packed row is read in
+// place; a change to its cells opens it again.
 // Rows and columns count from 1. Range texts are A1 addresses and lists
 // ("E12;E15;E17"); whole columns ("H:H") and rows ("5:7") are accepted.
 
@@ -19,8 +22,11 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -168,10 +174,14 @@ public:
 
     // --- memory ---
     // Drops the row's trailing cells that hold nothing (no value and no
-    // format, in a column without a format) and gives back their room; the
-    // sheet reads and saves as before. A report calls it on each row it has
-    // finished, as a band row is as wide as its band.
+    // format, in a column without a format) and packs the rest: the row's
+    // styles and kinds are kept once for all rows alike, its values in the
+    // sheet's value blocks. The sheet reads and saves as before; a later
+    // change to the row's cells unpacks it. A report calls it on each row it
+    // has finished, as a band row is as wide as its band. Rows holding
+    // formulas stay unpacked.
     void CompactRow(int row);
+    bool RowPacked(int row) const { return row >= 1 && row <= RowCount() && m_rows[size_t(row - 1)].shape != 0; }
 
     // --- merged areas ---
     // Merging keeps the top-left value and empties the other cells; merged
@@ -207,9 +217,20 @@ private:
 #pragma pack(pop)
     static_assert(sizeof(TCellData) == 12);
     struct TRowData {
-        std::vector<TCellData> cells;   // column c at cells[c - 1]
+        std::vector<TCellData> cells;   // column c at cells[c - 1]; empty when packed
         float height = -1;              // points; negative: default
         bool hidden = false;
+        uint32_t shape = 0;             // packed: the number of its shape + 1; 0: open
+        uint32_t values = 0;            // packed: its first word in the value blocks
+    };
+    static_assert(sizeof(TRowData) == 40);
+    // The look packed rows share: each cell's style and kind (style | kind <<
+    // 24) and where its value lies among the row's words (a number or date
+    // takes two, a text, Boolean or error one, an empty cell none).
+    struct TRowShape {
+        std::vector<uint32_t> looks;
+        std::vector<uint32_t> offsets;
+        uint32_t words = 0;
     };
     struct TColumnData {
         double width = -1;              // negative: default
@@ -217,9 +238,34 @@ private:
         uint32_t style = 0;
     };
 
+    // A packed row's cell is read into one scratch cell: the pointer holds
+    // until the next CellAt.
     const TCellData *CellAt(int row, int col) const;
     TCellData &CellFor(int row, int col);
+    // The row's record; its cells may be packed.
     TRowData &RowFor(int row);
+    // The row's cells, unpacked.
+    std::vector<TCellData> &OpenRow(int row);
+    int RowWidth(const TRowData &row) const;
+    // The row's cells to read: its own, or a packed row's read into `scratch`.
+    const std::vector<TCellData> &RowCells(const TRowData &row, std::vector<TCellData> &scratch) const;
+    TCellData PackedCell(const TRowData &row, int col) const;
+    bool PackRow(TRowData &row, size_t width);
+    void UnpackRow(TRowData &row);
+    // Unpacks every row and gives back the value blocks: for changes that
+    // move the cells of every row.
+    void UnpackAll();
+    // The shape of these looks with values at these offsets, added when new;
+    // 0 when the sheet has as many shapes as it keeps.
+    uint32_t ShapeOf(const std::vector<uint32_t> &looks, const std::vector<uint32_t> &offsets, uint32_t words);
+    // A change of a cell's look: its style, and its kind only to Empty.
+    using TLookChange = std::function<void(uint32_t &style, TCellKind &kind)>;
+    // The packed rows first..last take new looks for columns col1..col2
+    // (within their width); their values stay where they are, a value taken
+    // away leaves its words unused. A row that cannot take another shape is
+    // unpacked and left to the caller.
+    void ReshapeRows(int first, int last, int col1, int col2, const TLookChange &change);
+    bool ReshapeRow(TRowData &row, int col1, int col2, const TLookChange &change);
     TColumnData &ColumnFor(int col);
     void CheckCell(int row, int col, const char *method) const;
     TCellRange Clip(const TCellRange &range) const;
@@ -247,7 +293,20 @@ private:
 
     TWorkbook *m_book;
     QString m_name;
-    std::vector<TRowData> m_rows;
+    // Rows in blocks: a long sheet grows without moving its rows (a growing
+    // vector held the old and the new copy at once).
+    std::deque<TRowData> m_rows;
+    // Packed rows: their shapes (found by the hash of their looks) and their
+    // values, in blocks of kValueBlockWords words never moved or changed, so
+    // that copies of a packed row may share them; m_valueWords is the next
+    // free word, counted over all blocks.
+    std::vector<TRowShape> m_shapes;
+    std::unordered_multimap<size_t, uint32_t> m_shapeOfHash;
+    std::vector<std::unique_ptr<uint32_t[]>> m_valueBlocks;
+    uint32_t m_valueWords = 0;
+    std::vector<uint32_t> m_packLooks;
+    std::vector<uint32_t> m_packOffsets;
+    mutable TCellData m_cellScratch;
     std::vector<TColumnData> m_columns;
     std::vector<TCellRange> m_merges;
     // How many merged areas cover each row (column), kept as runs (a run

@@ -670,7 +670,7 @@ void TXlsxReader::ReadSheet(const QString &name, TWorksheet &sheet)
             sheet.RowFor(rowNumber).hidden = true;
         int colNumber = 0;
         auto rowLength = [&] {
-            return rowNumber <= sheet.RowCount() ? sheet.m_rows[size_t(rowNumber - 1)].cells.size() : size_t(0);
+            return rowNumber <= sheet.RowCount() ? size_t(sheet.RowWidth(sheet.m_rows[size_t(rowNumber - 1)])) : size_t(0);
         };
         ForChildren(row, "c", [&](const pugi::xml_node &cell) {
             if (pugi::xml_attribute r = cell.attribute("r")) {

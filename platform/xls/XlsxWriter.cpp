@@ -324,6 +324,7 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
     size_t nextMerge = 0;
     QByteArray utf8;
     TFormulaValues formulas(sheet);
+    std::vector<TWorksheet::TCellData> unpacked;
     for (size_t r = 0; r < sheet.m_rows.size(); ++r) {
         if (r % kRowsPerBeat == 0)
             LongWorkBeat();
@@ -342,8 +343,9 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
                                             lxw_col_t(m.col2 - 1), nullptr, nullptr),
                       [&] { return QStringLiteral(" (sheet \"%1\", merged area %2)").arg(sheet.Name(), RangeName(m)); });
         }
-        for (size_t c = 0; c < row.cells.size(); ++c) {
-            const TWorksheet::TCellData &cell = row.cells[c];
+        const std::vector<TWorksheet::TCellData> &cells = sheet.RowCells(row, unpacked);
+        for (size_t c = 0; c < cells.size(); ++c) {
+            const TWorksheet::TCellData &cell = cells[c];
             const lxw_col_t col = lxw_col_t(c);
             lxw_format *format = out.Format(cell.style);
             lxw_error error = LXW_NO_ERROR;
