@@ -7,11 +7,11 @@
 // symbol of the mode, and the owning main window.
 
 #include "uEXLBaseQvComReport_Qel.h"
+#include "uPosLinesDataSet.h"
 
 #include <memory>
 
 class IPosMainForm;
-class TClientDataSet;
 class TDataSet;
 class TDBItem;
 class TMyParam;
@@ -45,7 +45,7 @@ public:
     static std::unique_ptr<TDBItem> CreateGrPosItem(TDataSet *master, TDataSet *data);
 
     bool GroupMode() const { return FGroupMode; }
-    TClientDataSet *DS = nullptr;
+    TPosLinesDataSet *DS = nullptr;
 
 protected:
     void CreateComponents() override;

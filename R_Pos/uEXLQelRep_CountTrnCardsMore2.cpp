@@ -96,7 +96,7 @@ TCustomOraQuery *TEXLQelRep_CountTrnCardsMore2::GetMainProc()
 // one row per cursor row.
 void TEXLQelRep_CountTrnCardsMore2::DefineFields()
 {
-    for (TClientDataSet *ds : {DS, dsTmp}) {
+    for (TClientDataSet *ds : {static_cast<TClientDataSet *>(DS), dsTmp}) {
         ds->Close();
         ds->ClearFields();
         ds->FieldDefs().Clear();

@@ -16,8 +16,11 @@
 #include <QHash>
 #include <QLocale>
 
+#include <bit>
 #include <cmath>
+#include <iterator>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -205,45 +208,63 @@ void TEXLQelRep_TrnDetails::AppendPlaceholder(TDBItem *item, bool group)
                       group ? QString() : Item(item, 9).toString()});
 }
 
-// Appends the cursor's rows for one item: the item's own values and the field
-// lookups are taken once, not per row.
+// Appends the cursor's rows for one item in one bulk append: the item's own
+// values and the field lookups are taken once, not per row, and the rows go
+// into DS without an insert and a post each.
 void TEXLQelRep_TrnDetails::AppendRows(TDBItem *item, bool group)
 {
     TOraStoredProc *c = SP_Pos_Trn;
     const auto f = [c](const char *name) { return c->FieldByName(QLatin1String(name)); };
-    TField *const dateOf = f("DATEOF");
-    TField *const idService = f("ID_SERVICE");
-    TField *const service = f("SERVICE");
-    TField *const amount = f("AMOUNT");
-    TField *const basePrice = f("BASE_PRICE");
-    TField *const beforeSum = f("BEFORE_SUMPRICE");
-    TField *const afterPrice = f("AFTER_PRICE");
-    TField *const afterSum = f("AFTER_SUMPRICE");
-    TField *const discount = f("DISCOUNT");
-    TField *const graphNum = f("GRAPH_NUM");
+    // The cursor's fields in the order of DS's definitions from DATEOF to DISCOUNT.
+    TField *const lineFields[] = {f("DATEOF"),          f("ID_SERVICE"),     f("SERVICE"),     f("AMOUNT"),
+                                  f("BASE_PRICE"),      f("BEFORE_SUMPRICE"), f("AFTER_PRICE"), f("AFTER_SUMPRICE"),
+                                  f("DISCOUNT"),        f("GRAPH_NUM")};
     TField *const percent = f("DISCOUNT_PERCENT");
     TField *const typeDiscount = f("TYPE_DISCOUNT");
     TField *const subPos = group ? f("SUBPOS_FULLNAME") : nullptr;
     TField *const fullDiscount = group ? nullptr : f("full_discount");
 
     const QVariantList ids = item->ID().toList();
-    const QVariant id = ids.value(0);
-    const QString caption = item->GetCaption();
     const QString contract = group ? QString() : ids.value(8).toString();
     const QString onPos = contract.isEmpty() ? QString() : ResStr(rstr_DiscountOncontract) + QStringLiteral(": ") + contract;
-    const int emitent = group ? 0 : ProcParamInt(QStringLiteral("PID_POS_EMT"));
-    const int filial = group ? 0 : ProcParamInt(QStringLiteral("PID_POS_FIL"));
-    const QString find = ids.value(group ? 9 : 4).toString();
-    const QString address = group ? QString() : ids.value(9).toString();
+    // DS's definitions: ID, POS_FULLNAME, SUBPOS_FULLNAME, DATEOF .. GRAPH_NUM,
+    // TYPE_DISCOUNT, EMITENT_ID, FILIAL_ID, FIELD_FOR_FIND, percent_discount,
+    // DiscountOnPos, ADDRESS.
+    enum { kSubPos = 2, kDateOf = 3, kTypeDiscount = 13, kShare = 17 };
+    const std::pair<int, QVariant> itemValues[] = {
+        {0, ids.value(0)},
+        {1, item->GetCaption()},
+        {14, group ? 0 : ProcParamInt(QStringLiteral("PID_POS_EMT"))},
+        {15, group ? 0 : ProcParamInt(QStringLiteral("PID_POS_FIL"))},
+        {16, ids.value(group ? 9 : 4).toString()},
+        {18, onPos},
+        {19, group ? QString() : ids.value(9).toString()}};
+    const QVariant noSubPos = QString();
+    const QVariant noShare = 0.0;
+    // The discount's text ("12.50%") of the row before, made again only when
+    // the percent or the type changes.
+    double lastPercent = 0;
+    QString lastType;
+    QVariant discountText;
+
+    TPosLinesDataSet::TAppend rows(*DS, c->RecordCount());
     for (c->First(); !c->Eof(); c->Next()) {
-        QVariant share;
+        for (const auto &[def, value] : itemValues)
+            rows.Set(def, value);
+        rows.Set(kSubPos, group ? subPos->Value() : noSubPos);
+        for (int i = 0; i < int(std::size(lineFields)); ++i)
+            rows.Set(kDateOf + i, i == 1 ? QVariant(lineFields[i]->AsString()) : lineFields[i]->Value());
+        const double linePercent = percent->AsFloat();
+        const QString type = typeDiscount->AsString();
+        if (!discountText.isValid() || std::bit_cast<quint64>(linePercent) != std::bit_cast<quint64>(lastPercent) || type != lastType) {
+            lastPercent = linePercent;
+            lastType = type;
+            discountText = QString::number(linePercent, 'f', 2) + type;
+        }
+        rows.Set(kTypeDiscount, discountText);
         if (!group)
-            share = contract.isEmpty() ? QVariant(0.0) : fullDiscount->Value();
-        DS->AppendRecord({id, caption, group ? subPos->Value() : QVariant(QString()), dateOf->Value(), idService->AsString(),
-                          service->Value(), amount->Value(), basePrice->Value(), beforeSum->Value(), afterPrice->Value(),
-                          afterSum->Value(), discount->Value(), graphNum->Value(),
-                          QString::number(percent->AsFloat(), 'f', 2) + typeDiscount->AsString(), emitent, filial, find,
-                          share, onPos, address});
+            rows.Set(kShare, contract.isEmpty() ? noShare : fullDiscount->Value());
+        rows.Next();
     }
 }
 

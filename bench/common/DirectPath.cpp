@@ -10,9 +10,11 @@ namespace QelBench {
 TDirectSqlite::TDirectSqlite(const QString &file)
 {
     sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
-    // Read the file as the report's session does (through a memory map), so the
-    // two paths differ only in what lies above SQLite.
-    sqlite3_exec(m_db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
+    // Read the file as the report's session does (through SQLite's page cache
+    // of 16 MB, no memory map: TOraSession::MapServerFile), so the two paths
+    // differ only in what lies above SQLite.
+    sqlite3_exec(m_db, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
 }
 
 TDirectSqlite::~TDirectSqlite()

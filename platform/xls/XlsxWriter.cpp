@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <optional>
 #include <sys/stat.h>
@@ -192,6 +193,45 @@ QString MarkMacroEnabled(const QString &path)
     return {};
 }
 
+// The rows of a sheet written in constant memory go to a temporary file as
+// they are finished, and the library checks none of those writes: a full disk
+// or a file size limit would leave the sheet cut short and the save reported
+// whole. The bytes of rows written so far, or -1 with errno saying why.
+qint64 FlushedRowBytes(lxw_worksheet *ws)
+{
+    FILE *rows = ws->file;
+    if (!rows)
+        return 0;
+    if (std::fflush(rows) != 0 || std::ferror(rows)) {
+        if (errno == 0)
+            errno = EIO;
+        return -1;
+    }
+    return qint64(ftello(rows));
+}
+
+// Closing packs each sheet from a second temporary file, again unchecked: a
+// sheet packed shorter than the rows written for it was cut short. The name
+// of the first such sheet, empty when every sheet is whole.
+QString SheetCutShort(const QString &path, const TWorkbook &book, const std::vector<qint64> &rowBytes)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return book.Sheet(0)->Name();
+    QString cut;
+    for (size_t s = 0; s < rowBytes.size() && cut.isEmpty(); ++s) {
+        const QByteArray part = "xl/worksheets/sheet" + QByteArray::number(qulonglong(s + 1)) + ".xml";
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat(archive, part.constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
+            || qint64(stat.size) < rowBytes[s])
+            cut = book.Sheet(int(s))->Name();
+    }
+    zip_discard(archive);
+    return cut;
+}
+
 } // namespace
 
 struct TXlsxWriter::TState {
@@ -247,6 +287,7 @@ void TXlsxWriter::Write(const QString &fileName)
         Fail(fileName, QStringLiteral("cannot start a workbook"));
     std::vector<lxw_format *> formats(size_t(m_book.Styles().Count()), nullptr);
     TState out(lxw, m_book, formats);
+    std::vector<qint64> rowBytes;
     for (int s = 0; s < m_book.SheetCount(); ++s) {
         const TWorksheet &sheet = *m_book.Sheet(s);
         lxw_worksheet *ws = workbook_add_worksheet(lxw, sheet.Name().toUtf8().constData());
@@ -256,6 +297,14 @@ void TXlsxWriter::Write(const QString &fileName)
             Fail(fileName, QStringLiteral("cannot add sheet \"%1\"").arg(sheet.Name()));
         }
         WriteSheet(sheet, ws, out);
+        const qint64 written = FlushedRowBytes(ws);
+        if (written < 0) {
+            const int error = errno;
+            workbook_close(lxw);
+            QFile::remove(partName);
+            Fail(fileName, QStringLiteral("cannot write the rows of sheet \"%1\" (%2)").arg(sheet.Name(), qt_error_string(error)));
+        }
+        rowBytes.push_back(written);
     }
     int systemError = errno;
     const lxw_error closed = CloseOnWorker(lxw, systemError);
@@ -264,6 +313,11 @@ void TXlsxWriter::Write(const QString &fileName)
         const lxw_error error = out.m_error != LXW_NO_ERROR ? out.m_error : closed;
         const QString reason = systemError != 0 ? QStringLiteral(" (%1)").arg(qt_error_string(systemError)) : QString();
         Fail(fileName, QString::fromUtf8(lxw_strerror(error)) + out.m_where + reason);
+    }
+    if (const QString cut = SheetCutShort(partName, m_book, rowBytes); !cut.isEmpty()) {
+        QFile::remove(partName);
+        const QString reason = systemError != 0 ? QStringLiteral(" (%1)").arg(qt_error_string(systemError)) : QString();
+        Fail(fileName, QStringLiteral("sheet \"%1\" was cut short while the file was packed%2").arg(cut, reason));
     }
     if (QFileInfo(fileName).suffix().compare(u"xlsm", Qt::CaseInsensitive) == 0) {
         const QString problem = MarkMacroEnabled(partName);

@@ -3,6 +3,7 @@
 
 #include "xls/Workbook.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,29 @@ TEST(XlsxSaveFailure, TheErrorCarriesTheSystemsReason)
     }
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+}
+
+// A sheet's rows go through temporary files whose writes the writing library
+// does not check: a limit that the packed file stays under but the rows'
+// temporary file does not must fail the save, not give a sheet cut short.
+TEST(XlsxSaveFailure, RowsCutShortInTheTemporaryFilesFailTheSave)
+{
+    QTemporaryDir dir;
+    TWorkbook book;
+    TWorksheet *sheet = book.AddSheet(QStringLiteral("Report"));
+    for (int row = 1; row <= 40000; ++row)
+        for (int col = 1; col <= 10; ++col)
+            sheet->SetValue(row, col, 1.0);
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    try {
+        const TFileSizeLimit limit(1 << 20);
+        book.SaveToFile(path);
+        FAIL() << "the save went through: " << QFileInfo(path).size() << " bytes";
+    } catch (const EWorkbookError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("TXlsxWriter.Write: ") + path)) << e.what();
+        EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << e.what();
+    }
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 } // namespace

@@ -1,0 +1,141 @@
+// The bulk append of the point-of-service report data set: records appended
+// in bulk read back as AppendRecord stores them, over several appends of
+// different sizes; a set with computed fields takes them record by record; a
+// failed append leaves out only its own records.
+
+#include "uPosLinesDataSet.h"
+
+#include "data/Field.h"
+#include "rtl/Exception.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+void Define(TClientDataSet &set)
+{
+    set.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+    set.FieldDefs().Add(QStringLiteral("NAME"), ftString, 5);
+    set.FieldDefs().Add(QStringLiteral("DATEOF"), ftDateTime);
+    set.FieldDefs().Add(QStringLiteral("AMOUNT"), ftFloat);
+    set.FieldDefs().Add(QStringLiteral("CODE"), ftString, 20);
+}
+
+// Values of each definition as a cursor hands them over: numbers as texts or
+// doubles, long texts, empty and null ones, dates as texts and date-times.
+QVariantList Row(int i)
+{
+    const QVariant id = i % 3 == 0 ? QVariant(double(i)) : QVariant(QString::number(i));
+    const QVariant name = i % 4 == 0 ? QVariant() : i % 4 == 1 ? QVariant(QString()) : QVariant(QStringLiteral("точка %1").arg(i));
+    const QVariant date = i % 2 ? QVariant(QStringLiteral("2026-11-0%1 12:30:00").arg(1 + i % 3))
+                                : QVariant(QDateTime(QDate(2026, 11, 1 + i % 5), QTime(8, i % 60)));
+    const QVariant amount = i % 5 == 0 ? QVariant() : i % 5 == 1 ? QVariant(QStringLiteral("1.25")) : QVariant(i * 0.1);
+    return {id, name, date, amount, i % 7 ? QVariant(i * 1000003LL) : QVariant(QStringLiteral("A-%1").arg(i))};
+}
+
+void AppendInBulk(TPosLinesDataSet &set, int from, int count)
+{
+    TPosLinesDataSet::TAppend rows(set, count);
+    for (int i = from; i < from + count; ++i) {
+        const QVariantList values = Row(i);
+        for (int def = 0; def < values.size(); ++def)
+            rows.Set(def, values[def]);
+        rows.Next();
+    }
+}
+
+void ExpectSameRecords(TDataSet &bulk, TDataSet &single)
+{
+    ASSERT_EQ(bulk.RecordCount(), single.RecordCount());
+    single.First();
+    for (bulk.First(); !bulk.Eof(); bulk.Next(), single.Next()) {
+        for (int f = 0; f < single.FieldCount(); ++f) {
+            const TField *a = bulk.FieldByName(single.Fields()[f]->FieldName());
+            const TField *b = single.Fields()[f];
+            SCOPED_TRACE(QStringLiteral("record %1, %2").arg(single.RecNo()).arg(b->FieldName()).toStdString());
+            EXPECT_EQ(a->IsNull(), b->IsNull());
+            EXPECT_EQ(a->Value().typeId(), b->Value().typeId());
+            EXPECT_EQ(a->Value(), b->Value());
+        }
+    }
+}
+
+TEST(PosLinesDataSet, BulkAppendsStoreWhatAppendRecordStores)
+{
+    TPosLinesDataSet bulk;
+    TClientDataSet single;
+    Define(bulk);
+    Define(single);
+    bulk.CreateDataSet();
+    single.CreateDataSet();
+    // Appends of many sizes, an empty one among them, so that the room made
+    // ahead runs out several times.
+    int from = 0;
+    for (const int count : {3, 0, 1, 40, 7, 200, 2, 500}) {
+        AppendInBulk(bulk, from, count);
+        for (int i = from; i < from + count; ++i)
+            single.AppendRecord(Row(i));
+        from += count;
+    }
+    ExpectSameRecords(bulk, single);
+    EXPECT_EQ(bulk.FieldByName(QStringLiteral("NAME"))->AsString(), single.FieldByName(QStringLiteral("NAME"))->AsString());
+
+    // Emptied and filled again, as each report run does.
+    bulk.Close();
+    bulk.CreateDataSet();
+    AppendInBulk(bulk, 0, 3);
+    EXPECT_EQ(bulk.RecordCount(), 3);
+    bulk.First();
+    EXPECT_EQ(bulk.FieldByName(QStringLiteral("ID"))->AsInteger(), 0);
+}
+
+TEST(PosLinesDataSet, SetWithComputedFieldsTakesRecordsOneByOne)
+{
+    TPosLinesDataSet set;
+    TField *id = set.AddField(QStringLiteral("ID"), ftInteger);
+    set.AddField(QStringLiteral("NAME"), ftString, 10);
+    TField *caption = set.AddField(QStringLiteral("Caption"), ftString, 30, fkCalculated);
+    set.OnCalcFields = TEvent<TDataSet *>(nullptr, [id, caption](TDataSet *) {
+        caption->SetAsString(QStringLiteral("[%1]").arg(id->AsInteger()));
+    });
+    set.CreateDataSet();
+    {
+        TPosLinesDataSet::TAppend rows(set, 2);
+        for (int i = 1; i <= 2; ++i) {
+            rows.Set(1, QStringLiteral("n%1").arg(i));
+            rows.Set(0, i * 10);
+            rows.Next();
+        }
+    }
+    ASSERT_EQ(set.RecordCount(), 2);
+    set.Last();
+    EXPECT_EQ(caption->AsString(), QLatin1String("[20]"));
+    EXPECT_EQ(set.FieldByName(QStringLiteral("NAME"))->AsString(), QLatin1String("n2"));
+}
+
+TEST(PosLinesDataSet, FailedAppendLeavesOutOnlyItsOwnRecords)
+{
+    TPosLinesDataSet set;
+    Define(set);
+    set.CreateDataSet();
+    AppendInBulk(set, 0, 4);
+    EXPECT_THROW(
+        {
+            TPosLinesDataSet::TAppend rows(set, 3);
+            rows.Set(0, 1);
+            rows.Next();
+            rows.Set(0, QStringLiteral("not a number"));
+        },
+        EConvertError);
+    EXPECT_EQ(set.RecordCount(), 4);
+    AppendInBulk(set, 4, 2);
+    ASSERT_EQ(set.RecordCount(), 6);
+    set.Last();
+    EXPECT_EQ(set.FieldByName(QStringLiteral("ID"))->AsInteger(), 5);
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#include "uPosLinesDataSet.h"
+
+#include "data/Field.h"
+
+#include <algorithm>
+#include <exception>
+
+TPosLinesDataSet::TAppend::TAppend(TPosLinesDataSet &set, int count) : m_set(set), m_count(std::max(count, 0))
+{
+    m_set.MakeRoom(m_count);
+    m_columns = m_set.BeginColumnFill(m_count);
+    m_exceptions = std::uncaught_exceptions();
+    if (m_columns)
+        return;
+    const QList<TField *> &fields = m_set.Fields();
+    m_record.resize(fields.size());
+    for (int def = 0; def < m_set.FieldDefs().Count(); ++def)
+        m_fieldOfDef.push_back(int(fields.indexOf(m_set.FindField(m_set.FieldDefs()[def].Name()))));
+}
+
+TPosLinesDataSet::TAppend::~TAppend()
+{
+    // A failed append leaves out the records it was filling.
+    if (m_columns && std::uncaught_exceptions() == m_exceptions) {
+        m_set.EndColumnFill();
+        m_set.FetchedMore();
+    }
+}
+
+void TPosLinesDataSet::TAppend::Set(int def, const QVariant &value)
+{
+    if (m_columns) {
+        if (m_row < m_count)
+            m_set.FillValue(def, m_row, value);
+    } else if (def >= 0 && size_t(def) < m_fieldOfDef.size() && m_fieldOfDef[size_t(def)] >= 0) {
+        m_record[m_fieldOfDef[size_t(def)]] = value;
+    }
+}
+
+void TPosLinesDataSet::TAppend::Next()
+{
+    if (!m_columns) {
+        m_set.AppendRecord(m_record);
+        std::fill(m_record.begin(), m_record.end(), QVariant());
+    }
+    ++m_row;
+}
+
+// An append makes room for exactly its records; the room grows here by half
+// of what the set holds when it runs out, so that many small appends copy the
+// store a few times, not once each.
+void TPosLinesDataSet::MakeRoom(int count)
+{
+    const int held = RecordCount();
+    if (held == 0)
+        m_room = 0;
+    if (held + count <= m_room)
+        return;
+    m_room = std::max(held + count, held + held / 2);
+    ReserveRecords(m_room - held);
+}

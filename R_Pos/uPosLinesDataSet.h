@@ -1,0 +1,50 @@
+#pragma once
+// The report data set of the point-of-service modules: a client data set that
+// also takes a cursor's rows in one bulk append. The values go straight into
+// the set's columns, each stored as AppendRecord stores it, without an insert,
+// a post and their events for every row.
+
+#include "data/ClientDataSet.h"
+
+#include <QVariant>
+
+#include <vector>
+
+class TPosLinesDataSet : public TClientDataSet {
+public:
+    using TClientDataSet::TClientDataSet;
+
+    // Appends `count` records: Set gives the values of the current one (by
+    // field definition, in FieldDefs() order; a value not given stays null),
+    // Next moves on to the following one. The records become part of the set
+    // when the append ends, every one of them given or not. A set that computes
+    // fields of its records takes each record through AppendRecord instead.
+    class TAppend {
+    public:
+        TAppend(TPosLinesDataSet &set, int count);
+        ~TAppend();
+        TAppend(const TAppend &) = delete;
+        TAppend &operator=(const TAppend &) = delete;
+
+        void Set(int def, const QVariant &value);
+        void Next();
+
+    private:
+        TPosLinesDataSet &m_set;
+        bool m_columns = false;
+        int m_row = 0;
+        int m_count = 0;
+        int m_exceptions = 0;
+        // When the set takes records one by one: the record being given, in
+        // Fields() order, and the field of each definition.
+        QVariantList m_record;
+        std::vector<int> m_fieldOfDef;
+    };
+
+private:
+    // Makes room for `count` more records ahead of an append.
+    void MakeRoom(int count);
+
+    // The records the store has room for since the set was last empty.
+    int m_room = 0;
+};
