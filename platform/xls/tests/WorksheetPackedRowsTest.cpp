@@ -177,11 +177,13 @@ TEST(PackedRows, AlikeRowsAreAllPackedAndKeepTheirValues)
     EXPECT_EQ(sheet->Value(4321, 2).toDouble(), 1.0);
 }
 
-// Whole numbers are packed in one word; every number reads back bit for bit.
+// Whole numbers and hundredths are packed in one word; every number reads
+// back bit for bit.
 TEST(PackedRows, NumbersReadBackBitForBit)
 {
     const double numbers[] = {0.0, -0.0, 1.0, -7.0, 2147483647.0, 2147483648.0, -2147483648.0, -2147483649.0,
-                              0.1, 1e300, -1e-300, 4503599627370497.0};
+                              0.1, 1e300, -1e-300, 4503599627370497.0, 55.3, 1234.56, -0.01, 21474836.46,
+                              21474836.47, 1234.5600000000002, 0.125, 0.1 + 0.2, -1234.05, 0.005};
     TWorkbook book;
     TWorksheet *sheet = book.AddSheet(QStringLiteral("Numbers"));
     int col = 1;
