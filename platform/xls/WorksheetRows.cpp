@@ -232,39 +232,35 @@ void TWorksheet::UnpackRow(TRowData &row)
     row.values = 0;
 }
 
-void TWorksheet::UnpackAll()
+bool TWorksheet::EditShape(TRowData &row, const TShapeEdit &edit)
 {
-    if (m_shapes.empty())
-        return;
-    for (TRowData &row : m_rows)
-        UnpackRow(row);
-    m_shapes.clear();
-    m_shapeOfHash.clear();
-    m_valueBlocks.clear();
-    m_valueWords = 0;
+    const TRowShape &shape = m_shapes[row.shape - 1];
+    std::vector<uint32_t> &looks = m_packLooks;
+    std::vector<uint32_t> &offsets = m_packOffsets;
+    looks = shape.looks;
+    offsets = shape.offsets;
+    const uint32_t words = shape.words;
+    edit(looks, offsets);
+    const uint32_t edited = ShapeOf(looks, offsets, words);
+    if (!edited)
+        return false;
+    row.shape = edited;
+    return true;
 }
 
 bool TWorksheet::ReshapeRow(TRowData &row, int col1, int col2, const TLookChange &change)
 {
-    const TRowShape &shape = m_shapes[row.shape - 1];
-    std::vector<uint32_t> &looks = m_packLooks;
-    looks = shape.looks;
-    const std::vector<uint32_t> offsets = shape.offsets;
-    const uint32_t words = shape.words;
-    for (int c = col1; c <= col2; ++c) {
-        uint32_t &look = looks[size_t(c - 1)];
-        uint32_t style = look & 0xFFFFFFu;
-        TCellKind kind = TCellKind((look >> 24) & ~kNumberForms);
-        change(style, kind);
-        // Only the look changes: a value may go, never come.
-        const uint32_t kindByte = kind == TCellKind::Empty ? 0 : look >> 24;
-        look = style | kindByte << 24;
-    }
-    const uint32_t reshaped = ShapeOf(looks, offsets, words);
-    if (!reshaped)
-        return false;
-    row.shape = reshaped;
-    return true;
+    return EditShape(row, [&](std::vector<uint32_t> &looks, std::vector<uint32_t> &) {
+        for (int c = col1; c <= col2; ++c) {
+            uint32_t &look = looks[size_t(c - 1)];
+            uint32_t style = look & 0xFFFFFFu;
+            TCellKind kind = TCellKind((look >> 24) & ~kNumberForms);
+            change(style, kind);
+            // Only the look changes: a value may go, never come.
+            const uint32_t kindByte = kind == TCellKind::Empty ? 0 : look >> 24;
+            look = style | kindByte << 24;
+        }
+    });
 }
 
 void TWorksheet::ReshapeRows(int first, int last, int col1, int col2, const TLookChange &change)
