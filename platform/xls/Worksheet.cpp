@@ -626,10 +626,23 @@ void TWorksheet::InsertColumns(int col, int count)
     CheckCell(1, col, "InsertColumns");
     if (count <= 0)
         return;
-    UnpackAll();
+    // A packed row takes the same new cells in its shape; its values stay.
+    const auto insertLooks = [col, count](std::vector<uint32_t> &looks, std::vector<uint32_t> &offsets) {
+        if (col < 2 ? looks.empty() : int(looks.size()) < col - 1)
+            return;
+        const uint32_t blank = col > 1 ? looks[size_t(col - 2)] & 0xFFFFFFu : 0;
+        if (int(looks.size()) < col && blank == 0)
+            return;
+        looks.insert(looks.begin() + (col - 1), size_t(count), blank);
+        offsets.insert(offsets.begin() + (col - 1), size_t(count), 0);
+        looks.resize(std::min(looks.size(), size_t(XlsMaxColumns)));
+        offsets.resize(looks.size());
+    };
     for (TRowData &row : m_rows) {
+        if (row.shape && !EditShape(row, insertLooks))
+            UnpackRow(row);
         std::vector<TCellData> &cells = row.cells;
-        if (col < 2 ? cells.empty() : int(cells.size()) < col - 1)
+        if (row.shape || (col < 2 ? cells.empty() : int(cells.size()) < col - 1))
             continue;
         TCellData blank;
         blank.style = col > 1 ? cells[size_t(col - 2)].style : 0;
@@ -699,8 +712,17 @@ void TWorksheet::DeleteColumns(int col, int count)
     CheckCell(1, col, "DeleteColumns");
     if (count <= 0)
         return;
-    UnpackAll();
+    // A packed row drops the cells from its shape; their words stay unused.
+    const auto deleteLooks = [col, count](std::vector<uint32_t> &looks, std::vector<uint32_t> &offsets) {
+        if (int(looks.size()) < col)
+            return;
+        const size_t end = std::min(looks.size(), size_t(col - 1) + size_t(count));
+        looks.erase(looks.begin() + (col - 1), looks.begin() + ptrdiff_t(end));
+        offsets.erase(offsets.begin() + (col - 1), offsets.begin() + ptrdiff_t(end));
+    };
     for (TRowData &row : m_rows) {
+        if (row.shape && !EditShape(row, deleteLooks))
+            UnpackRow(row);
         std::vector<TCellData> &cells = row.cells;
         if (int(cells.size()) < col)
             continue;

@@ -252,9 +252,6 @@ private:
     TCellData PackedCell(const TRowData &row, int col) const;
     bool PackRow(TRowData &row, size_t width);
     void UnpackRow(TRowData &row);
-    // Unpacks every row and gives back the value blocks: for changes that
-    // move the cells of every row.
-    void UnpackAll();
     // The shape of these looks with values at these offsets, added when new;
     // 0 when the sheet has as many shapes as it keeps.
     uint32_t ShapeOf(const std::vector<uint32_t> &looks, const std::vector<uint32_t> &offsets, uint32_t words);
@@ -266,6 +263,11 @@ private:
     // unpacked and left to the caller.
     void ReshapeRows(int first, int last, int col1, int col2, const TLookChange &change);
     bool ReshapeRow(TRowData &row, int col1, int col2, const TLookChange &change);
+    // A packed row takes the shape its looks and offsets get from `edit`
+    // (cells taken out, or put in empty with an offset of 0); false, and the
+    // row as it was, when the sheet keeps no further shape.
+    using TShapeEdit = std::function<void(std::vector<uint32_t> &looks, std::vector<uint32_t> &offsets)>;
+    bool EditShape(TRowData &row, const TShapeEdit &edit);
     TColumnData &ColumnFor(int col);
     void CheckCell(int row, int col, const char *method) const;
     TCellRange Clip(const TCellRange &range) const;

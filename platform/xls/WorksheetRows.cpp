@@ -16,13 +16,16 @@ constexpr uint32_t kValueBlockWords = 1u << 14;
 // of rows that all look different costs no more than before.
 constexpr size_t kMaxShapes = 1u << 16;
 
-// A look's kind byte: the cell's kind, with this bit for a number kept as a
-// whole 32-bit number in one word.
+// A look's kind byte: the cell's kind, with a bit for a number kept in one
+// word as a 32-bit whole number, or as a 32-bit count of hundredths (prices
+// and sums of money read from the server).
 constexpr uint32_t kWholeNumber = 0x80;
+constexpr uint32_t kHundredths = 0x40;
+constexpr uint32_t kNumberForms = kWholeNumber | kHundredths;
 
 uint32_t ValueWords(uint32_t kindByte)
 {
-    if (kindByte & kWholeNumber)
+    if (kindByte & kNumberForms)
         return 1;
     switch (TCellKind(kindByte)) {
     case TCellKind::Empty: return 0;
@@ -36,12 +39,25 @@ uint32_t ValueWords(uint32_t kindByte)
 // zeros of a report) take one word instead of two.
 uint32_t KindByte(TCellKind kind, double number)
 {
-    if (kind != TCellKind::Number || !(number >= INT32_MIN && number <= INT32_MAX))
+    if (kind != TCellKind::Number || (number == 0 && std::signbit(number)))
         return uint32_t(kind);
-    const int32_t whole = int32_t(number);
-    if (double(whole) != number || (whole == 0 && std::signbit(number)))
-        return uint32_t(kind);
-    return uint32_t(kind) | kWholeNumber;
+    if (number >= INT32_MIN && number <= INT32_MAX && double(int32_t(number)) == number)
+        return uint32_t(kind) | kWholeNumber;
+    // Only where the hundredths give back the very same double.
+    if (std::fabs(number) < INT32_MAX / 100.0 && double(int32_t(std::lround(number * 100))) / 100 == number)
+        return uint32_t(kind) | kHundredths;
+    return uint32_t(kind);
+}
+
+// The word of a number in one of the one-word forms, and back.
+uint32_t NumberWord(uint32_t kindByte, double number)
+{
+    return kindByte & kWholeNumber ? uint32_t(int32_t(number)) : uint32_t(int32_t(std::lround(number * 100)));
+}
+
+double WordNumber(uint32_t kindByte, uint32_t word)
+{
+    return kindByte & kWholeNumber ? double(int32_t(word)) : double(int32_t(word)) / 100;
 }
 
 } // namespace
@@ -72,11 +88,11 @@ TWorksheet::TCellData TWorksheet::PackedCell(const TRowData &row, int col) const
     const uint32_t kindByte = look >> 24;
     TCellData cell;
     cell.style = look & 0xFFFFFFu;
-    cell.kind = TCellKind(kindByte & ~kWholeNumber);
+    cell.kind = TCellKind(kindByte & ~kNumberForms);
     const uint32_t at = row.values + shape.offsets[size_t(col - 1)];
     const uint32_t *words = m_valueBlocks[at / kValueBlockWords].get() + at % kValueBlockWords;
-    if (kindByte & kWholeNumber) {
-        cell.number = double(int32_t(*words));
+    if (kindByte & kNumberForms) {
+        cell.number = WordNumber(kindByte, *words);
         return cell;
     }
     switch (ValueWords(kindByte)) {
@@ -179,8 +195,8 @@ bool TWorksheet::PackRow(TRowData &row, size_t width)
         for (size_t c = 0; c < width; ++c) {
             const TCellData &cell = row.cells[c];
             const uint32_t kindByte = looks[c] >> 24;
-            if (kindByte & kWholeNumber) {
-                *out++ = uint32_t(int32_t(cell.number));
+            if (kindByte & kNumberForms) {
+                *out++ = NumberWord(kindByte, cell.number);
                 continue;
             }
             switch (ValueWords(kindByte)) {
@@ -216,39 +232,35 @@ void TWorksheet::UnpackRow(TRowData &row)
     row.values = 0;
 }
 
-void TWorksheet::UnpackAll()
+bool TWorksheet::EditShape(TRowData &row, const TShapeEdit &edit)
 {
-    if (m_shapes.empty())
-        return;
-    for (TRowData &row : m_rows)
-        UnpackRow(row);
-    m_shapes.clear();
-    m_shapeOfHash.clear();
-    m_valueBlocks.clear();
-    m_valueWords = 0;
+    const TRowShape &shape = m_shapes[row.shape - 1];
+    std::vector<uint32_t> &looks = m_packLooks;
+    std::vector<uint32_t> &offsets = m_packOffsets;
+    looks = shape.looks;
+    offsets = shape.offsets;
+    const uint32_t words = shape.words;
+    edit(looks, offsets);
+    const uint32_t edited = ShapeOf(looks, offsets, words);
+    if (!edited)
+        return false;
+    row.shape = edited;
+    return true;
 }
 
 bool TWorksheet::ReshapeRow(TRowData &row, int col1, int col2, const TLookChange &change)
 {
-    const TRowShape &shape = m_shapes[row.shape - 1];
-    std::vector<uint32_t> &looks = m_packLooks;
-    looks = shape.looks;
-    const std::vector<uint32_t> offsets = shape.offsets;
-    const uint32_t words = shape.words;
-    for (int c = col1; c <= col2; ++c) {
-        uint32_t &look = looks[size_t(c - 1)];
-        uint32_t style = look & 0xFFFFFFu;
-        TCellKind kind = TCellKind((look >> 24) & ~kWholeNumber);
-        change(style, kind);
-        // Only the look changes: a value may go, never come.
-        const uint32_t kindByte = kind == TCellKind::Empty ? 0 : look >> 24;
-        look = style | kindByte << 24;
-    }
-    const uint32_t reshaped = ShapeOf(looks, offsets, words);
-    if (!reshaped)
-        return false;
-    row.shape = reshaped;
-    return true;
+    return EditShape(row, [&](std::vector<uint32_t> &looks, std::vector<uint32_t> &) {
+        for (int c = col1; c <= col2; ++c) {
+            uint32_t &look = looks[size_t(c - 1)];
+            uint32_t style = look & 0xFFFFFFu;
+            TCellKind kind = TCellKind((look >> 24) & ~kNumberForms);
+            change(style, kind);
+            // Only the look changes: a value may go, never come.
+            const uint32_t kindByte = kind == TCellKind::Empty ? 0 : look >> 24;
+            look = style | kindByte << 24;
+        }
+    });
 }
 
 void TWorksheet::ReshapeRows(int first, int last, int col1, int col2, const TLookChange &change)

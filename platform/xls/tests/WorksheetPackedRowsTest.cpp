@@ -102,6 +102,9 @@ const TChange kChanges[] = {
     {"DeleteCellsShiftLeft", [](TWorksheet &s) { s.DeleteCells(QStringLiteral("B3:C4"), xlShiftToLeft); }},
     {"InsertColumns", [](TWorksheet &s) { s.InsertColumns(2, 2); }},
     {"DeleteColumns", [](TWorksheet &s) { s.DeleteColumns(1, 2); }},
+    {"InsertColumnsAtTheFirst", [](TWorksheet &s) { s.InsertColumns(1, 1); }},
+    {"InsertColumnsAfterTheLast", [](TWorksheet &s) { s.InsertColumns(9, 2); s.InsertColumns(12, 1); }},
+    {"DeleteColumnsPastTheEnd", [](TWorksheet &s) { s.DeleteColumns(8, 10); s.DeleteColumns(30, 1); }},
     {"CopyRowsWithinTheSheet", [](TWorksheet &s) { s.CopyRowsFrom(s, 2, 6, 4); }},
     {"AutoFit", [](TWorksheet &s) { s.AutoFitRows(1, kRows); s.AutoFitColumns(1, kCols); }},
     {"CompactAgainAfterAChange", [](TWorksheet &s) { s.SetValue(2, 3, 7.0); s.CompactRow(2); s.CompactRow(3); }},
@@ -177,11 +180,13 @@ TEST(PackedRows, AlikeRowsAreAllPackedAndKeepTheirValues)
     EXPECT_EQ(sheet->Value(4321, 2).toDouble(), 1.0);
 }
 
-// Whole numbers are packed in one word; every number reads back bit for bit.
+// Whole numbers and hundredths are packed in one word; every number reads
+// back bit for bit.
 TEST(PackedRows, NumbersReadBackBitForBit)
 {
     const double numbers[] = {0.0, -0.0, 1.0, -7.0, 2147483647.0, 2147483648.0, -2147483648.0, -2147483649.0,
-                              0.1, 1e300, -1e-300, 4503599627370497.0};
+                              0.1, 1e300, -1e-300, 4503599627370497.0, 55.3, 1234.56, -0.01, 21474836.46,
+                              21474836.47, 1234.5600000000002, 0.125, 0.1 + 0.2, -1234.05, 0.005};
     TWorkbook book;
     TWorksheet *sheet = book.AddSheet(QStringLiteral("Numbers"));
     int col = 1;
@@ -214,6 +219,8 @@ TEST(PackedRows, ClearingAndFormattingKeepRowsPacked)
     sheet->SetNumberFormat(QStringLiteral("B1:B100;D1:D100"), QStringLiteral("0.0"));
     sheet->SetBorder(QStringLiteral("A1:D100"), xlEdgeBottom, xlContinuous, xlThin);
     sheet->Merge(QStringLiteral("A50:B50"));
+    sheet->InsertColumns(3, 2);   // D moves to F ...
+    sheet->DeleteColumns(3, 2);   // ... and back
     for (int r = 1; r <= 100; ++r) {
         ASSERT_TRUE(sheet->RowPacked(r)) << r;
         EXPECT_EQ(sheet->Value(r, 1).toString(), QStringLiteral("card %1").arg(r));
