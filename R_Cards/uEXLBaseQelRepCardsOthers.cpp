@@ -1,6 +1,6 @@
 #include "uEXLBaseQelRepCardsOthers.h"
 
-#include "uCardLinesDataSet.h"
+#include "uReportLinesDataSet.h"
 #include "uCardsMainFormInt.h"
 #include "uParams.h"
 
@@ -73,7 +73,7 @@ QVariant Required(TDataSet *cursor, const QString &field, const QString &where)
 void TEXLBaseQelRep_OthersCards::CreateComponents()
 {
     TEXLBaseQvComReport_Qel::CreateComponents();
-    m_linesDS = new TCardLinesDataSet(this);
+    m_linesDS = new TReportLinesDataSet(this);
     DS = m_linesDS;
     DS->SetName(QStringLiteral("DS"));
 }

@@ -10,7 +10,7 @@
 #include <QString>
 
 class ICardsMainForm;
-class TCardLinesDataSet;
+class TReportLinesDataSet;
 class TClientDataSet;
 class TMyParam;
 class TOraStoredProc;
@@ -64,7 +64,7 @@ public:
 
 protected:
     // DS, which takes a cursor's lines in bulk.
-    TCardLinesDataSet *LinesDS() const { return m_linesDS; }
+    TReportLinesDataSet *LinesDS() const { return m_linesDS; }
 
     void CreateComponents() override;
     void DataModuleCreate() override;
@@ -74,5 +74,5 @@ protected:
     void SetProcParam(const QString &name, const QVariant &value);
 
 private:
-    TCardLinesDataSet *m_linesDS = nullptr;
+    TReportLinesDataSet *m_linesDS = nullptr;
 };

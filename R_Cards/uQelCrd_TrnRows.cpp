@@ -1,6 +1,6 @@
 #include "uQelCrd_TrnRows.h"
 
-#include "uCardLinesDataSet.h"
+#include "uReportLinesDataSet.h"
 #include "uEXLBaseQelRepCardsOthers.h"
 
 #include "Pelmora/Pelmora.h"
@@ -125,17 +125,18 @@ void TLineRows::Append(TClientDataSet *ds) const
     ds->AppendRecord(row);
 }
 
-void TLineRows::AppendAll(TCardLinesDataSet *ds) const
+void TLineRows::AppendAll(TReportLinesDataSet *ds) const
 {
-    ds->Reserve(m_cursor->RecordCount() - std::max(m_cursor->RecNo(), 1) + 1);
+    TReportLinesDataSet::TAppend lines(*ds, m_cursor->RecordCount() - std::max(m_cursor->RecNo(), 1) + 1);
     QVariantList row;
     row.reserve(24);
     for (; !m_cursor->Eof(); m_cursor->Next()) {
         row.clear();
         Values(row);
-        ds->AppendValues(row);
+        for (int def = 0; def < row.size(); ++def)
+            lines.Set(def, row[def]);
+        lines.Next();
     }
-    ds->EndAppends();
 }
 
 void AppendWriteOff(TClientDataSet *ds, TDataSet *c, bool clients, bool withHolder, const QString &where)

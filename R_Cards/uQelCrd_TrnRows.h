@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-class TCardLinesDataSet;
+class TReportLinesDataSet;
 class TDataSet;
 class TClientDataSet;
 class TField;
@@ -34,7 +34,7 @@ public:
     void Append(TClientDataSet *ds) const;
     // Appends the rows of the cursor's lines from the current one to its end
     // as one bulk load (the cursor is at its end afterwards).
-    void AppendAll(TCardLinesDataSet *ds) const;
+    void AppendAll(TReportLinesDataSet *ds) const;
 
 private:
     TField *Field(const char *name) const;

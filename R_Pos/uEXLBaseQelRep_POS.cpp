@@ -29,7 +29,7 @@ QVariant FieldText(TDataSet *data, const char *name)
 void TEXLBaseQelRep_POS::CreateComponents()
 {
     TEXLBaseQvComReport_Qel::CreateComponents();
-    DS = new TPosLinesDataSet(this);
+    DS = new TReportLinesDataSet(this);
     DS->SetName(QStringLiteral("DS"));
 }
 

@@ -7,7 +7,7 @@
 // symbol of the mode, and the owning main window.
 
 #include "uEXLBaseQvComReport_Qel.h"
-#include "uPosLinesDataSet.h"
+#include "uReportLinesDataSet.h"
 
 #include <memory>
 
@@ -45,7 +45,7 @@ public:
     static std::unique_ptr<TDBItem> CreateGrPosItem(TDataSet *master, TDataSet *data);
 
     bool GroupMode() const { return FGroupMode; }
-    TPosLinesDataSet *DS = nullptr;
+    TReportLinesDataSet *DS = nullptr;
 
 protected:
     void CreateComponents() override;

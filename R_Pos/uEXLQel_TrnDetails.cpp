@@ -247,7 +247,7 @@ void TEXLQelRep_TrnDetails::AppendRows(TDBItem *item, bool group)
     QString lastType;
     QVariant discountText;
 
-    TPosLinesDataSet::TAppend rows(*DS, c->RecordCount());
+    TReportLinesDataSet::TAppend rows(*DS, c->RecordCount());
     for (c->First(); !c->Eof(); c->Next()) {
         for (const auto &[def, value] : itemValues)
             rows.Set(def, value);

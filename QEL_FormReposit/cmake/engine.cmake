@@ -9,6 +9,7 @@ list(APPEND QELFORMREPOSIT_SOURCES
   EXLBaseReport.cpp
   EXLBaseReportDict.cpp
   EXLBaseReportSheet.cpp
+  uReportLinesDataSet.cpp
 )
 list(APPEND QELFORMREPOSIT_LINK ComUnits qel_xls Qt6::PrintSupport)
 list(APPEND QELFORMREPOSIT_SOURCES
@@ -37,6 +38,7 @@ set(QELFORMREPOSIT_TESTS_engine
   tests/EXLBaseReportTest.cpp
   tests/EXLBaseQvComReportTest.cpp
   tests/uOracleBaseTypesTest.cpp
+  tests/uReportLinesDataSetTest.cpp
 )
 function(qelformreposit_engine_test_deps)
   if(NOT TARGET QEL_FormReposit_engine_tests)

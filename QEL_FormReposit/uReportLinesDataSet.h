@@ -1,8 +1,10 @@
 #pragma once
-// The report data set of the point-of-service modules: a client data set that
+// The data set a report module builds its sheet from: a client data set that
 // also takes a cursor's rows in one bulk append. The values go straight into
 // the set's columns, each stored as AppendRecord stores it, without an insert,
-// a post and their events for every row.
+// a post and their events for every row. Appended records take their place in
+// the set's index as posted ones do: after the records with equal keys already
+// there, in the order they were appended.
 
 #include "data/ClientDataSet.h"
 
@@ -10,7 +12,7 @@
 
 #include <vector>
 
-class TPosLinesDataSet : public TClientDataSet {
+class TReportLinesDataSet : public TClientDataSet {
 public:
     using TClientDataSet::TClientDataSet;
 
@@ -21,7 +23,7 @@ public:
     // fields of its records takes each record through AppendRecord instead.
     class TAppend {
     public:
-        TAppend(TPosLinesDataSet &set, int count);
+        TAppend(TReportLinesDataSet &set, int count);
         ~TAppend();
         TAppend(const TAppend &) = delete;
         TAppend &operator=(const TAppend &) = delete;
@@ -30,7 +32,7 @@ public:
         void Next();
 
     private:
-        TPosLinesDataSet &m_set;
+        TReportLinesDataSet &m_set;
         bool m_columns = false;
         int m_row = 0;
         int m_count = 0;

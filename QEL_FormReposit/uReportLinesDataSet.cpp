@@ -1,11 +1,12 @@
-#include "uPosLinesDataSet.h"
+#include "uReportLinesDataSet.h"
 
+#include "data/DB.h"
 #include "data/Field.h"
 
 #include <algorithm>
 #include <exception>
 
-TPosLinesDataSet::TAppend::TAppend(TPosLinesDataSet &set, int count) : m_set(set), m_count(std::max(count, 0))
+TReportLinesDataSet::TAppend::TAppend(TReportLinesDataSet &set, int count) : m_set(set), m_count(std::max(count, 0))
 {
     m_set.MakeRoom(m_count);
     m_columns = m_set.BeginColumnFill(m_count);
@@ -18,7 +19,7 @@ TPosLinesDataSet::TAppend::TAppend(TPosLinesDataSet &set, int count) : m_set(set
         m_fieldOfDef.push_back(int(fields.indexOf(m_set.FindField(m_set.FieldDefs()[def].Name()))));
 }
 
-TPosLinesDataSet::TAppend::~TAppend()
+TReportLinesDataSet::TAppend::~TAppend()
 {
     // A failed append leaves out the records it was filling.
     if (m_columns && std::uncaught_exceptions() == m_exceptions) {
@@ -27,17 +28,20 @@ TPosLinesDataSet::TAppend::~TAppend()
     }
 }
 
-void TPosLinesDataSet::TAppend::Set(int def, const QVariant &value)
+void TReportLinesDataSet::TAppend::Set(int def, const QVariant &value)
 {
     if (m_columns) {
-        if (m_row < m_count)
-            m_set.FillValue(def, m_row, value);
+        // The records were made when the append began: a record past them
+        // would be lost, so it is an error, not dropped.
+        if (m_row >= m_count)
+            throw EDatabaseError(QStringLiteral("TReportLinesDataSet.TAppend.Set: more records than the %1 announced").arg(m_count));
+        m_set.FillValue(def, m_row, value);
     } else if (def >= 0 && size_t(def) < m_fieldOfDef.size() && m_fieldOfDef[size_t(def)] >= 0) {
         m_record[m_fieldOfDef[size_t(def)]] = value;
     }
 }
 
-void TPosLinesDataSet::TAppend::Next()
+void TReportLinesDataSet::TAppend::Next()
 {
     if (!m_columns) {
         m_set.AppendRecord(m_record);
@@ -49,7 +53,7 @@ void TPosLinesDataSet::TAppend::Next()
 // An append makes room for exactly its records; the room grows here by half
 // of what the set holds when it runs out, so that many small appends copy the
 // store a few times, not once each.
-void TPosLinesDataSet::MakeRoom(int count)
+void TReportLinesDataSet::MakeRoom(int count)
 {
     const int held = RecordCount();
     if (held == 0)

@@ -3,8 +3,9 @@
 // different sizes; a set with computed fields takes them record by record; a
 // failed append leaves out only its own records.
 
-#include "uPosLinesDataSet.h"
+#include "uReportLinesDataSet.h"
 
+#include "data/DB.h"
 #include "data/Field.h"
 #include "rtl/Exception.h"
 
@@ -37,9 +38,11 @@ QVariantList Row(int i)
     return {id, name, date, amount, i % 7 ? QVariant(i * 1000003LL) : QVariant(QStringLiteral("A-%1").arg(i))};
 }
 
-void AppendInBulk(TPosLinesDataSet &set, int from, int count)
+// Appends `count` records in bulk, announcing `announced` of them (the same
+// unless a test says otherwise).
+void AppendInBulk(TReportLinesDataSet &set, int from, int count, int announced = -1)
 {
-    TPosLinesDataSet::TAppend rows(set, count);
+    TReportLinesDataSet::TAppend rows(set, announced < 0 ? count : announced);
     for (int i = from; i < from + count; ++i) {
         const QVariantList values = Row(i);
         for (int def = 0; def < values.size(); ++def)
@@ -64,9 +67,9 @@ void ExpectSameRecords(TDataSet &bulk, TDataSet &single)
     }
 }
 
-TEST(PosLinesDataSet, BulkAppendsStoreWhatAppendRecordStores)
+TEST(ReportLinesDataSet, BulkAppendsStoreWhatAppendRecordStores)
 {
-    TPosLinesDataSet bulk;
+    TReportLinesDataSet bulk;
     TClientDataSet single;
     Define(bulk);
     Define(single);
@@ -93,9 +96,9 @@ TEST(PosLinesDataSet, BulkAppendsStoreWhatAppendRecordStores)
     EXPECT_EQ(bulk.FieldByName(QStringLiteral("ID"))->AsInteger(), 0);
 }
 
-TEST(PosLinesDataSet, SetWithComputedFieldsTakesRecordsOneByOne)
+TEST(ReportLinesDataSet, SetWithComputedFieldsTakesRecordsOneByOne)
 {
-    TPosLinesDataSet set;
+    TReportLinesDataSet set;
     TField *id = set.AddField(QStringLiteral("ID"), ftInteger);
     set.AddField(QStringLiteral("NAME"), ftString, 10);
     TField *caption = set.AddField(QStringLiteral("Caption"), ftString, 30, fkCalculated);
@@ -104,7 +107,7 @@ TEST(PosLinesDataSet, SetWithComputedFieldsTakesRecordsOneByOne)
     });
     set.CreateDataSet();
     {
-        TPosLinesDataSet::TAppend rows(set, 2);
+        TReportLinesDataSet::TAppend rows(set, 2);
         for (int i = 1; i <= 2; ++i) {
             rows.Set(1, QStringLiteral("n%1").arg(i));
             rows.Set(0, i * 10);
@@ -117,15 +120,15 @@ TEST(PosLinesDataSet, SetWithComputedFieldsTakesRecordsOneByOne)
     EXPECT_EQ(set.FieldByName(QStringLiteral("NAME"))->AsString(), QLatin1String("n2"));
 }
 
-TEST(PosLinesDataSet, FailedAppendLeavesOutOnlyItsOwnRecords)
+TEST(ReportLinesDataSet, FailedAppendLeavesOutOnlyItsOwnRecords)
 {
-    TPosLinesDataSet set;
+    TReportLinesDataSet set;
     Define(set);
     set.CreateDataSet();
     AppendInBulk(set, 0, 4);
     EXPECT_THROW(
         {
-            TPosLinesDataSet::TAppend rows(set, 3);
+            TReportLinesDataSet::TAppend rows(set, 3);
             rows.Set(0, 1);
             rows.Next();
             rows.Set(0, QStringLiteral("not a number"));
@@ -136,6 +139,15 @@ TEST(PosLinesDataSet, FailedAppendLeavesOutOnlyItsOwnRecords)
     ASSERT_EQ(set.RecordCount(), 6);
     set.Last();
     EXPECT_EQ(set.FieldByName(QStringLiteral("ID"))->AsInteger(), 5);
+}
+
+TEST(ReportLinesDataSet, RecordsPastTheAnnouncedCountAreAnErrorNotLost)
+{
+    TReportLinesDataSet set;
+    Define(set);
+    set.CreateDataSet();
+    EXPECT_THROW(AppendInBulk(set, 0, 3, 2), EDatabaseError);
+    EXPECT_EQ(set.RecordCount(), 0);
 }
 
 } // namespace
