@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <cstdlib>
+#include <memory>
+
 TEST(VclControls, ComboBoxItemsWithDataAndReadOnlyStyle)
 {
     TForm form;
@@ -263,4 +266,27 @@ TEST(VclControls, MemoTakesAllLinesInOneWrite)
     memo->Lines()->Add(QStringLiteral("second"));
     memo->Lines()->Insert(1, QStringLiteral("between"));
     EXPECT_EQ(memo->LinesList(), (QStringList{"first", "between", "second"}));
+}
+
+// A window held by a static made before the first control is freed at exit
+// after every later static: the list of forms and the table that finds a
+// control by its widget must still be there for it (they were gone: the form
+// was not taken out of the list, and both were read after being freed).
+TEST(VclControls, WindowOfAnEarlierStaticIsFreedAtExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Made before the window, gone right after it: the run ends there,
+            // with the forms the screen still lists.
+            struct TEnd {
+                ~TEnd() { std::_Exit(Screen()->FormCount()); }
+            };
+            static TEnd end;
+            static std::unique_ptr<TForm> form;
+            form = std::make_unique<TForm>();
+            new TPanel(form.get(), form.get());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
