@@ -21,9 +21,11 @@ namespace {
 // millisecond of work).
 constexpr int kStatementBeatSteps = 20000;
 
+// Never destroyed: a session held by a static may go at exit after every
+// static made later than it was, and still clears this pointer to itself.
 QPointer<TOraSession> &DefaultSessionRef()
 {
-    static QPointer<TOraSession> session;
+    static QPointer<TOraSession> &session = *new QPointer<TOraSession>;
     return session;
 }
 

@@ -12,9 +12,11 @@
 
 namespace {
 
+// Never destroyed: a control held by a static may be freed at exit after
+// every static made later than it was.
 QHash<const QWidget *, TControl *> &controlOfWidget()
 {
-    static QHash<const QWidget *, TControl *> map;
+    static QHash<const QWidget *, TControl *> &map = *new QHash<const QWidget *, TControl *>;
     return map;
 }
 

@@ -21,9 +21,11 @@
 
 namespace {
 
+// Never destroyed: a form held by a static may be freed at exit after every
+// static made later than it was.
 std::vector<TCustomForm *> &formRegistry()
 {
-    static std::vector<TCustomForm *> forms;
+    static std::vector<TCustomForm *> &forms = *new std::vector<TCustomForm *>;
     return forms;
 }
 

@@ -10,9 +10,11 @@ struct Registry {
     std::map<HWND, std::shared_ptr<TWndMethod>> windows;
 };
 
+// Never destroyed: windows held by statics are let go at exit in any order,
+// some after every static made later than they were.
 Registry &registry()
 {
-    static Registry instance;
+    static Registry &instance = *new Registry;
     return instance;
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+
 namespace {
 int Count(TOraSession &s, const QString &sql)
 {
@@ -345,4 +348,30 @@ TEST(OraSession, AKeptStatementReadsItsColumnsAgainAfterASchemaChange)
     EXPECT_EQ(s->Select(computed, {7}).Columns.at(0).DataType, TOraDataType::Integer);
     EXPECT_EQ(s->Select(computed, {QStringLiteral("z")}).Columns.at(0).DataType, TOraDataType::String);
     EXPECT_EQ(s->Select(computed, {2.5}).Columns.at(0).DataType, TOraDataType::Float);
+}
+
+// A session held by a static made before the default session was first set
+// goes at exit after the default session's own static: it must not let go of
+// its guard a second time (that freed the guard while the session still used
+// it, and Qt read the freed block as a session deleted while shared).
+TEST(OraSession, DefaultSessionHeldByAnEarlierStaticGoesAtExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+                if (message.contains(QLatin1String("deleted directly")))
+                    std::_Exit(4);
+            });
+            // Made before the session, gone right after it: the run ends there.
+            struct TEnd {
+                ~TEnd() { std::_Exit(0); }
+            };
+            static TEnd end;
+            static std::unique_ptr<TOraSession> session;
+            session = std::make_unique<TOraSession>();
+            TOraSession::SetDefaultSession(session.get());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -18,7 +18,9 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
 
 TEST(VclControls, ComboBoxItemsWithDataAndReadOnlyStyle)
 {
@@ -390,4 +392,27 @@ TEST(VclControls, ChangingTextKeepsItsPlaceInTheRow)
     for (QWidget *child : strip->Widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         placeShown = placeShown || (child != prefix->Widget() && child != value->Widget() && child->isVisible());
     EXPECT_FALSE(placeShown);
+}
+
+// A window held by a static made before the first control is freed at exit
+// after every later static: the list of forms and the table that finds a
+// control by its widget must still be there for it (they were gone: the form
+// was not taken out of the list, and both were read after being freed).
+TEST(VclControls, WindowOfAnEarlierStaticIsFreedAtExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Made before the window, gone right after it: the run ends there,
+            // with the forms the screen still lists.
+            struct TEnd {
+                ~TEnd() { std::_Exit(Screen()->FormCount()); }
+            };
+            static TEnd end;
+            static std::unique_ptr<TForm> form;
+            form = std::make_unique<TForm>();
+            new TPanel(form.get(), form.get());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <cstdlib>
+
 namespace {
 
 constexpr UINT WM_CONSOLE_REQUEST = 2024;
@@ -96,4 +98,28 @@ TEST(VclWindowMessages, ApplicationWindowRunsItsProcedure)
     EXPECT_TRUE(IsWindow(Application()->Handle()));
     EXPECT_EQ(SendMessage(Application()->Handle(), WM_USER, 0, 0), static_cast<LRESULT>(WM_USER) + 1);
     Application()->SetMainWindowProc(nullptr);
+}
+
+// A window held by a static that was made before the first window of the
+// process is let go at exit after every later static: the registry must still
+// be there for it (it was gone, and letting the window go freed its entry a
+// second time).
+TEST(VclWindowMessages, WindowOfAnEarlierStaticIsLetGoAtExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            struct TLateWindow {
+                HWND Handle = 0;
+                ~TLateWindow()
+                {
+                    DeallocateHWnd(Handle);
+                    std::_Exit(IsWindow(Handle) ? 3 : 0);
+                }
+            };
+            static TLateWindow window;
+            window.Handle = AllocateHWnd([](TMessage &) {});
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
