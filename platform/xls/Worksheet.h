@@ -8,7 +8,8 @@
 // built row drops its trailing cells that hold nothing and is packed
 // (CompactRow): rows that look alike, cell by cell, share that look once and
 // keep only their values, in blocks of the sheet. A packed row is read in
-// place; a change to its cells opens it again.
+// place; clearing, formatting and column changes give it a new look and keep
+// its values where they are; a new value opens it again.
 // Rows and columns count from 1. Range texts are A1 addresses and lists
 // ("E12;E15;E17"); whole columns ("H:H") and rows ("5:7") are accepted.
 
@@ -177,7 +178,7 @@ public:
     // format, in a column without a format) and packs the rest: the row's
     // styles and kinds are kept once for all rows alike, its values in the
     // sheet's value blocks. The sheet reads and saves as before; a later
-    // change to the row's cells unpacks it. A report calls it on each row it
+    // value written into the row unpacks it. A report calls it on each row it
     // has finished, as a band row is as wide as its band. Rows holding
     // formulas stay unpacked.
     void CompactRow(int row);
