@@ -51,6 +51,33 @@ protected:
         ASSERT_TRUE(cards->Locate(QStringLiteral("NAME"), double(card))) << card;
         SetCheckFldValue(cards->FieldByName(QStringLiteral("RCHECK")), marked);
     }
+    // Four copies of every card under other numbers: a list is marked on the
+    // server from 100 rows on.
+    void CopyEveryCardFourTimes()
+    {
+        const QString columns = Scalar(QStringLiteral("SELECT group_concat(name) FROM pragma_table_info('CARD')")).toString();
+        const qint64 last = Scalar(QStringLiteral("SELECT MAX(NAME) FROM CARD")).toLongLong();
+        for (const int copy : {1, 2, 3, 4}) {
+            m_session->Execute(
+                QStringLiteral("CREATE TEMP TABLE CARD_COPY AS SELECT %1 FROM CARD WHERE NAME <= ?").arg(columns), {last});
+            m_session->Execute(QStringLiteral("UPDATE CARD_COPY SET NAME = NAME + ?"), {copy * last});
+            m_session->Execute(QStringLiteral("INSERT INTO CARD (%1) SELECT %1 FROM CARD_COPY").arg(columns), {});
+            m_session->Execute(QStringLiteral("DROP TABLE CARD_COPY"), {});
+        }
+    }
+    // Every value of every row the list holds, the current row last.
+    static QList<QVariantList> ListContents(TDataSet *list)
+    {
+        QList<QVariantList> rows;
+        for (int recNo = 1; recNo <= list->RecordCount(); ++recNo) {
+            QVariantList row;
+            for (const TField *field : list->Fields())
+                row << list->FieldValueAt(recNo, field);
+            rows << row;
+        }
+        rows << QVariantList{list->RecNo(), list->FieldByName(QStringLiteral("NAME"))->AsVariant()};
+        return rows;
+    }
 };
 
 // Wraps a server procedure so that each call first records the card numbers
@@ -311,16 +338,7 @@ TEST_F(CardsWindowTest, TheObjectsOfARunAreWhatACardByCardWalkWrote)
 // server, refreshes the card list in place: it stays on its card.
 TEST_F(CardsWindowTest, TheSelectAllToolRefreshesTheCardListInPlace)
 {
-    // A list is marked on the server from 100 rows on: copies of the cards under other numbers.
-    const QString columns = Scalar(QStringLiteral("SELECT group_concat(name) FROM pragma_table_info('CARD')")).toString();
-    const qint64 last = Scalar(QStringLiteral("SELECT MAX(NAME) FROM CARD")).toLongLong();
-    for (const int copy : {1, 2, 3, 4}) {
-        m_session->Execute(QStringLiteral("CREATE TEMP TABLE CARD_COPY AS SELECT %1 FROM CARD WHERE NAME <= ?").arg(columns),
-                           {last});
-        m_session->Execute(QStringLiteral("UPDATE CARD_COPY SET NAME = NAME + ?"), {copy * last});
-        m_session->Execute(QStringLiteral("INSERT INTO CARD (%1) SELECT %1 FROM CARD_COPY").arg(columns), {});
-        m_session->Execute(QStringLiteral("DROP TABLE CARD_COPY"), {});
-    }
+    CopyEveryCardFourTimes();
     auto *w = Make();
     for (TOraQuery *query : {w->OraQuery1, w->OraQueryClient, w->OraQueryClientCards, w->Q_CrdGroup, w->Q_CrdSubGroup,
                              w->Q_SubGroupItems})
@@ -335,6 +353,57 @@ TEST_F(CardsWindowTest, TheSelectAllToolRefreshesTheCardListInPlace)
     w->OraQuery1->SetFilter(QStringLiteral("RCHECK = '-'"));
     w->OraQuery1->SetFiltered(true);
     EXPECT_TRUE(w->OraQuery1->IsEmpty());
+    w->Free();
+    m_session->Rollback();
+}
+
+// A marking statement on the server changes only the marks: the card list
+// takes the marks a new fetch would give it without fetching again (select
+// all, and invert over a list of mixed marks), or fetches again where its
+// server selection is gone (unselect all). Either way it then equals the list
+// fetched anew: the same rows, values and marks, the same current card.
+TEST_F(CardsWindowTest, MarkingOnTheServerLeavesTheListAsAFetchGivesIt)
+{
+    CopyEveryCardFourTimes();
+    auto *w = Make();
+    TOraQuery *list = w->OraQuery1;
+    ASSERT_GE(list->RecordCount(), 100);
+    int fetches = 0;
+    list->AfterRefresh = TEvent<TDataSet *>(&fetches, [&](TDataSet *) { ++fetches; });
+    // Some cards lose their server mark behind the list's back; the list fetched again shows them unmarked.
+    const auto unmarkSome = [&] {
+        m_session->Execute(QStringLiteral("DELETE FROM QEL.X$ORDER_LINES_REPORT WHERE NAME_QUERY = 'OraQuery1' AND "
+                                          "ROWID_QUERY IN (SELECT ROWID_QUERY FROM QEL.V_QEL_CARD WHERE NAME % 7 = 0)"),
+                           {});
+        list->Refresh();
+    };
+    struct TStep {
+        const char *Name;
+        std::function<void()> Arrange;
+        std::function<void()> Mark;
+        int Fetches;
+    };
+    const TStep steps[] = {
+        {"select all", [] {}, [&] { w->CheckAllRecords(w->DBGridCards); }, 0},
+        {"invert a list of mixed marks", unmarkSome, [&] { w->InvertCheckRecords(w->DBGridCards); }, 0},
+        {"select all again", [] {}, [&] { w->CheckAllRecords(w->DBGridCards); }, 0},
+        {"unselect all", [] {}, [&] { w->UnCheckAllRecords(w->DBGridCards); }, 1},
+    };
+    for (const TStep &step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Arrange();
+        list->SetRecNo(57);
+        const QList<QVariantList> before = ListContents(list);
+        fetches = 0;
+        step.Mark();
+        EXPECT_EQ(fetches, step.Fetches);
+        const QList<QVariantList> marked = ListContents(list);
+        EXPECT_EQ(marked.last(), before.last()) << "the current card stays";
+        list->Refresh();
+        EXPECT_EQ(marked, ListContents(list));
+        EXPECT_NE(marked, before) << "the marks changed";
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QEL.X$ORDER_LINES_REPORT WHERE NAME_QUERY = 'OraQuery1'")), 0);
     w->Free();
     m_session->Rollback();
 }

@@ -836,13 +836,35 @@ void TDecoratedMainBaseForm_1::ReloadAfterServerMarking(TDataSet *dataSet)
     query->Refresh();
 }
 
+// The marking statement changed only the marks of the list's rows: where the
+// list would be fetched again as it stands (every row fetched, the server's
+// selection joined), its rows take the marks that fetch would give them, as the
+// mark join writes them ("+" and "-"), and the list keeps its current row.
+bool TDecoratedMainBaseForm_1::MarkFetchedRows(TOraQuery *query, int kind)
+{
+    if (!query->FetchAll() || !m_checking->HasServerSelection(query->Name()))
+        return false;
+    TField *field = query->FindField(FRCheckFld);
+    if (!field || field->FieldKind() != fkData || !IsStringFieldType(field->DataType()))
+        return false;
+    const QVariant marked(QStringLiteral("+"));
+    const QVariant unmarked(QStringLiteral("-"));
+    query->RewriteColumn(field, [&](const QVariant &mark) {
+        if (kind == rckInvert)
+            return mark.toString() == QLatin1String("+") ? unmarked : marked;
+        return kind == rckCheckAll ? marked : unmarked;
+    });
+    return true;
+}
+
 TDataSetEvent TDecoratedMainBaseForm_1::GetRCheckServerHandler(TDataSet *, int kind)
 {
     if (kind != rckCheckAll && kind != rckUnCheckAll && kind != rckInvert)
         return {};
     return TDataSetEvent(this, [this, kind](TDataSet *dataSet) {
-        if (auto *query = qobject_cast<TOraQuery *>(dataSet))
-            m_checking->RunRCHECK(query, kind);
+        auto *query = qobject_cast<TOraQuery *>(dataSet);
+        if (query && m_checking->RunRCHECK(query, kind) && MarkFetchedRows(query, kind))
+            return;
         ReloadAfterServerMarking(dataSet);
     });
 }

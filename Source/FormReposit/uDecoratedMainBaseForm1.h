@@ -255,6 +255,7 @@ private:
     void EMailPath(TRepCaptionItem *item, IExlReportModule *report);
     QStringList &ResultList(TRunResultList list);
     void ReloadAfterServerMarking(TDataSet *dataSet);
+    bool MarkFetchedRows(TOraQuery *query, int kind);
 
     QStringList m_titles;
     QStringList m_formatNames;

@@ -115,6 +115,10 @@ TBenchWorld &World()
         return *world;
     StartApplication("bench_amount");
     world = std::make_unique<TBenchWorld>();
+    // The client window and its host go before the statics made while they
+    // were built (the window handles' registry, the settings their closing
+    // steps read).
+    AtRunEnd([] { world.reset(); });
     ServeBenchParams();
     world->window.Params.ParamByName(QStringLiteral("SUMAmount"))->SetAsBoolean(true);
 
@@ -147,10 +151,6 @@ TFrm_Amount &ClientWindow(TBenchWorld &world)
     world.host = std::make_unique<TFakeConsoleHost>(world.server.Session.get(), "QEL");
     world.mainWindow = Create<TFrm_Amount>(QStringLiteral("11"), nullptr, kAmountServiceId, "ICON1");
     world.mainWindow->Show();
-    // The window goes at exit before the statics made while it was built (the
-    // settings its closing steps read).
-    static TBenchWorld *owner = &world;
-    std::atexit([] { std::exchange(owner->mainWindow, nullptr)->Free(); });
     TOraQuery *clients = world.mainWindow->OraQuery1;
     TField *mark = clients->FieldByName(QStringLiteral("RCHECK"));
     clients->DisableControls();

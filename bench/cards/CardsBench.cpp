@@ -159,10 +159,9 @@ TBenchWorld &World()
     }
     for (const QVariantList &row : rows.Rows)
         world->cardNumbers << row.at(0).toLongLong();
-    // The window goes at exit before the statics made while it was built (the
-    // settings cache its closing steps read); left to the world's own static
-    // it went after them and crashed the run's exit.
-    std::atexit([] { world.reset(); });
+    // The window goes before the statics made while it was built (the
+    // settings cache its closing steps read).
+    AtRunEnd([] { world.reset(); });
     return *world;
 }
 

@@ -149,6 +149,26 @@ void TDataSet::Refresh()
     // Records fetched anew are other records: keep the position by number.
     if (d->store.Generation() != generation)
         slot = -1;
+    RecordsRewritten(slot, pos);
+    AfterRefresh(this);
+}
+
+void TDataSet::RewriteColumn(TField *field, const std::function<QVariant(const QVariant &)> &value)
+{
+    d->checkActive("RewriteColumn");
+    if (!field || field->DataSet() != this || field->FieldKind() != fkData || field->m_column < 0)
+        DatabaseError("RewriteColumn", QStringLiteral("'%1' is not a stored field of the set")
+                                           .arg(field ? field->FieldName() : QStringLiteral("nil")));
+    CheckBrowseMode();
+    d->shown();
+    const int column = field->m_column;
+    for (const std::uint32_t slot : d->natural)
+        d->store.Set(slot, column, field->ConvertValue(value(d->store.Get(slot, column))));
+    RecordsRewritten(d->curSlot, d->curPos);
+}
+
+void TDataSet::RecordsRewritten(std::int64_t slot, int pos)
+{
     if (d->hasCalcFields) {
         std::vector<QVariant> record;
         for (std::uint32_t s : d->natural) {
@@ -172,7 +192,6 @@ void TDataSet::Refresh()
     }
     d->bof = d->eof = rows.empty();
     DataEvent(deDataSetChange);
-    AfterRefresh(this);
 }
 
 // ---------------------------------------------------------------------------

@@ -37,6 +37,8 @@
 #include <QStringList>
 #include <QStringView>
 #include <QVariant>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 class TDataSource;
@@ -63,6 +65,12 @@ public:
     bool Modified() const;
     // Fetches the rows again when the subclass can; keeps the current record when it still exists.
     void Refresh();
+    // Rewrites the stored value of data field `field` in every record, the ones
+    // the filter or range hides included, to what `value` makes of it: no edit,
+    // post or field events, the current record kept; the data sources hear one
+    // change of the whole set. For a column that a server statement rewrote in
+    // every row the set holds, instead of fetching the rows again.
+    void RewriteColumn(TField *field, const std::function<QVariant(const QVariant &)> &value);
 
     // --- navigation over the rows the data set shows (index order, filter, range) ---
     void First();
@@ -235,6 +243,11 @@ protected:
     void DataEvent(TDataEvent event, TField *field = nullptr);
 
 private:
+    // Stored values changed under the records (a refresh, a rewritten column):
+    // computes the calculated fields again, re-sorts and re-filters, keeps record
+    // `slot` current when it is still shown (else the row at `pos`) and tells the
+    // data sources.
+    void RecordsRewritten(std::int64_t slot, int pos);
     // The visible rows changed (filter, range, options): rebuild the view from
     // the first row and tell the data sources.
     void ViewChanged(bool recheckActive = true);

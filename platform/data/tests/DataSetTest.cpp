@@ -505,6 +505,36 @@ TEST(DataSet, SubclassSuppliesRowsThroughHooks)
     EXPECT_EQ(ds.FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
 }
 
+// A rewritten column changes every record, the filtered-out ones too, without
+// edits, posts or field events; the order and the filter follow the new
+// values, the current record stays, the data sources hear one change.
+TEST(DataSet, RewriteColumnChangesEveryRecordInOneChange)
+{
+    auto ds = MakeSample();
+    TField *mark = ds->FieldByName(QStringLiteral("RCHECK"));
+    ds->SetIndexFieldNames(QStringLiteral("RCHECK;ID"));
+    ds->SetFilter(QStringLiteral("ID <> 5"));
+    ds->SetFiltered(true);
+    EXPECT_EQ(Column(*ds, "ID"), QStringList({"1", "4", "2", "3"}));
+    ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), 2));
+    int posts = 0, changes = 0, events = 0;
+    ds->AfterPost = TEvent<TDataSet *>(nullptr, [&](TDataSet *) { ++posts; });
+    mark->OnChange = TEvent<TField *>(nullptr, [&](TField *) { ++changes; });
+    QObject::connect(ds.get(), &TDataSet::dataEvent, [&](TDataEvent event, TField *) { events += event == deDataSetChange; });
+    ds->RewriteColumn(mark, [](const QVariant &value) {
+        return QVariant(value.toString() == QLatin1String("+") ? QStringLiteral("-") : QStringLiteral("+"));
+    });
+    EXPECT_EQ(Column(*ds, "RCHECK"), QStringList({"+", "+", "-", "-"}));
+    EXPECT_EQ(Column(*ds, "ID"), QStringList({"2", "3", "1", "4"}));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    EXPECT_EQ(posts + changes, 0);
+    EXPECT_EQ(events, 1);
+    ds->SetFiltered(false);
+    ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), 5));
+    EXPECT_EQ(mark->AsString(), QLatin1String("+"));
+    EXPECT_THROW(ds->RewriteColumn(nullptr, [](const QVariant &value) { return value; }), EDatabaseError);
+}
+
 } // namespace
 
 // Records posted one by one are long work too: a fill of a few thousand beats
