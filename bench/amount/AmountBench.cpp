@@ -115,10 +115,6 @@ TBenchWorld &World()
         return *world;
     StartApplication("bench_amount");
     world = std::make_unique<TBenchWorld>();
-    // The client window and its host go before the statics made while they
-    // were built (the window handles' registry, the settings their closing
-    // steps read).
-    AtRunEnd([] { world.reset(); });
     ServeBenchParams();
     world->window.Params.ParamByName(QStringLiteral("SUMAmount"))->SetAsBoolean(true);
 
@@ -151,6 +147,10 @@ TFrm_Amount &ClientWindow(TBenchWorld &world)
     world.host = std::make_unique<TFakeConsoleHost>(world.server.Session.get(), "QEL");
     world.mainWindow = Create<TFrm_Amount>(QStringLiteral("11"), nullptr, kAmountServiceId, "ICON1");
     world.mainWindow->Show();
+    // The window goes at exit before the statics made while it was built (the
+    // settings its closing steps read).
+    static TBenchWorld *owner = &world;
+    std::atexit([] { std::exchange(owner->mainWindow, nullptr)->Free(); });
     TOraQuery *clients = world.mainWindow->OraQuery1;
     TField *mark = clients->FieldByName(QStringLiteral("RCHECK"));
     clients->DisableControls();
@@ -196,14 +196,13 @@ void BM_ClientTurnoverInDetail(benchmark::State &state)
     }
 }
 
-// The direct side reads the server file as the session does (`pageCache` 1)
-// or through a memory map (0, TDirectSqlite's own way).
+// The direct side reads the server file as the session does (`pageCache` 1,
+// TDirectSqlite's own way) or through a memory map of it (0).
 void ReadServerFile(TDirectSqlite &db, int64_t pageCache)
 {
-    if (!pageCache)
+    if (pageCache)
         return;
-    sqlite3_exec(db.Db(), "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
-    sqlite3_exec(db.Db(), "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
+    sqlite3_exec(db.Db(), "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
 }
 
 // kLinesSql reset and bound for one client of the period from..to.

@@ -159,9 +159,9 @@ TBenchWorld &World()
     }
     for (const QVariantList &row : rows.Rows)
         world->cardNumbers << row.at(0).toLongLong();
-    // The window goes before the statics made while it was built (the
+    // The window goes at exit before the statics made while it was built (the
     // settings cache its closing steps read).
-    AtRunEnd([] { world.reset(); });
+    std::atexit([] { world.reset(); });
     return *world;
 }
 

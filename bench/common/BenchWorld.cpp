@@ -12,28 +12,7 @@
 
 #include <malloc.h>
 
-#include <algorithm>
-#include <vector>
-
 namespace QelBench {
-
-namespace {
-
-// Never destroyed: a server made by a static world may go after every other
-// static, and still takes itself off this list.
-std::vector<TDemoServer *> &LiveServers()
-{
-    static auto *servers = new std::vector<TDemoServer *>;
-    return *servers;
-}
-
-std::vector<std::function<void()>> &Teardowns()
-{
-    static auto *teardowns = new std::vector<std::function<void()>>;
-    return *teardowns;
-}
-
-} // namespace
 
 QDateTime PeriodStart()
 {
@@ -77,25 +56,6 @@ void StartApplication(const char *name)
     new QApplication(argc, argv);
 }
 
-void AtRunEnd(std::function<void()> teardown)
-{
-    Teardowns().push_back(std::move(teardown));
-}
-
-void EndRun()
-{
-    std::vector<std::function<void()>> &teardowns = Teardowns();
-    while (!teardowns.empty()) {
-        const std::function<void()> teardown = std::move(teardowns.back());
-        teardowns.pop_back();
-        teardown();
-    }
-    // A world that registered no teardown keeps its server until the statics
-    // go; its folder goes now, whatever happens to the program's exit.
-    for (TDemoServer *server : LiveServers())
-        server->Dir.remove();
-}
-
 TDemoServer::TDemoServer(const QString &scale)
 {
     qputenv("QEL_HOST_DIR", Dir.path().toUtf8());
@@ -106,13 +66,6 @@ TDemoServer::TDemoServer(const QString &scale)
     Session->SetServer(Db);
     Session->SetUsername(QStringLiteral("QEL"));
     Session->Connect();
-    LiveServers().push_back(this);
-}
-
-TDemoServer::~TDemoServer()
-{
-    std::vector<TDemoServer *> &servers = LiveServers();
-    servers.erase(std::remove(servers.begin(), servers.end(), this), servers.end());
 }
 
 void ServeParamDM(IParamDMPtr module)

@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 
 namespace QelBench {
@@ -41,22 +40,10 @@ void KeepFile(const QString &file, const QString &name);
 // before the application does.
 void StartApplication(const char *name);
 
-// Runs `teardown` once the benchmarks are done, before the program's statics
-// go (the last one given runs first). A benchmark's world goes here: its
-// windows and hosts use statics made after the world's own (the window
-// handles' registry, settings caches), so left to the statics' order it went
-// after them and the run's exit crashed before its demo folder was removed.
-void AtRunEnd(std::function<void()> teardown);
-// What the benchmarks' main runs after the benchmarks: the teardowns, then the
-// folder of every demo server still alive is removed.
-void EndRun();
-
 // A demo database of `scale` (as the server command takes it) in a temporary
-// folder that is the host folder of the run, and a session on it. The folder
-// goes with the server, or at the end of the run (see EndRun).
+// folder that is the host folder of the run, and a session on it.
 struct TDemoServer {
     explicit TDemoServer(const QString &scale);
-    ~TDemoServer();
     TDemoServer(const TDemoServer &) = delete;
     TDemoServer &operator=(const TDemoServer &) = delete;
 

@@ -53,7 +53,6 @@ TBenchWorld &World()
         return *world;
     StartApplication("bench_export");
     world = std::make_unique<TBenchWorld>();
-    AtRunEnd([] { world.reset(); });
     // The export writes every column of the layout.
     TOraSession &session = *world->server.Session;
     session.Execute(QStringLiteral("UPDATE EXPORT_DATA_FIELD SET TO_EXPORT = 1 WHERE GUID_REPORT = ?"), {kGuidTrn});
