@@ -2,6 +2,7 @@
 
 #include "data/DB.h"
 #include "data/Field.h"
+#include "rtl/LongWork.h"
 
 #include <algorithm>
 #include <exception>
@@ -47,7 +48,9 @@ void TReportLinesDataSet::TAppend::Next()
         m_set.AppendRecord(m_record);
         std::fill(m_record.begin(), m_record.end(), QVariant());
     }
-    ++m_row;
+    // A long fill lets the windows paint and ends at a cancel.
+    if ((++m_row & 4095) == 0)
+        LongWorkCheckpoint();
 }
 
 // An append makes room for exactly its records; the room grows here by half

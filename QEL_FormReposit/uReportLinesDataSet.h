@@ -21,6 +21,8 @@ public:
     // Next moves on to the following one. The records become part of the set
     // when the append ends, every one of them given or not. A set that computes
     // fields of its records takes each record through AppendRecord instead.
+    // A long append beats now and then and ends with the user break at a
+    // cancel of the progress window.
     class TAppend {
     public:
         TAppend(TReportLinesDataSet &set, int count);

@@ -1,14 +1,19 @@
 // The bulk append of the point-of-service report data set: records appended
 // in bulk read back as AppendRecord stores them, over several appends of
 // different sizes; a set with computed fields takes them record by record; a
-// failed append leaves out only its own records.
+// failed append leaves out only its own records; a cancel of the progress
+// window ends a long append.
 
 #include "uReportLinesDataSet.h"
 
 #include "data/DB.h"
 #include "data/Field.h"
+#include "Dastrel/Progress.h"
 #include "rtl/Exception.h"
+#include "vcl/Forms.h"
+#include "vcl/TestSupport.h"
 
+#include <QApplication>
 #include <QDateTime>
 
 #include <gtest/gtest.h>
@@ -148,6 +153,42 @@ TEST(ReportLinesDataSet, RecordsPastTheAnnouncedCountAreAnErrorNotLost)
     set.CreateDataSet();
     EXPECT_THROW(AppendInBulk(set, 0, 3, 2), EDatabaseError);
     EXPECT_EQ(set.RecordCount(), 0);
+}
+
+// "Отменить" pressed while a long bulk append of a report's lines runs ends
+// it soon after with the user break; the append's records are left out, the
+// lines appended before stay. The cursor double presses the button at a row.
+TEST(ReportLinesDataSet, CancelOfTheProgressWindowEndsALongAppend)
+{
+    EnsureTestApplication();
+    TReportLinesDataSet set;
+    Define(set);
+    set.CreateDataSet();
+    AppendInBulk(set, 0, 4);
+    TInterfacePtr<IProgress_001> progress;
+    GetIProgressEx(progress, QStringLiteral("Загрузка"), QStringLiteral("Подсчёт"), 1, 5);
+    const auto pressCancel = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (TCustomForm *form = FormOfWidget(w); form && form->Name() == QLatin1String("DastrelProgressForm"))
+                ClickButton(form, QStringLiteral("btnCancel"));
+    };
+    constexpr int kRows = 200000, kPressAt = 1000;
+    int given = 0;
+    try {
+        TReportLinesDataSet::TAppend rows(set, kRows);
+        for (int i = 0; i < kRows; ++i, ++given) {
+            if (i == kPressAt)
+                pressCancel();
+            rows.Set(0, i);
+            rows.Next();
+        }
+        ADD_FAILURE() << "no user break";
+    } catch (const ETerminated &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("user break"));
+    }
+    EXPECT_LT(given, kPressAt + 8192) << "ended soon after the press";
+    EXPECT_EQ(set.RecordCount(), 4);
+    EXPECT_FALSE(progress->Step(QStringLiteral("next"))) << "the cancel holds for the rest of the run";
 }
 
 } // namespace

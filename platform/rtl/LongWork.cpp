@@ -1,5 +1,7 @@
 #include "rtl/LongWork.h"
 
+#include "rtl/Exception.h"
+
 #include <utility>
 
 namespace {
@@ -37,4 +39,11 @@ void AskLongWorkStop(bool ask)
 bool TakeLongWorkStop()
 {
     return std::exchange(StopAsked(), false);
+}
+
+void LongWorkCheckpoint()
+{
+    LongWorkBeat();
+    if (TakeLongWorkStop())
+        throw ETerminated(QStringLiteral("user break"));
 }

@@ -22,3 +22,9 @@ void LongWorkBeat();
 void AskLongWorkStop(bool ask);
 // True once after a stop was asked.
 bool TakeLongWorkStop();
+
+// A beat of long work at a point where it may end: a loop that fills, builds
+// or writes outside a statement calls it every few thousand steps. A stop
+// asked meanwhile is taken and raises the user break (ETerminated "user
+// break"), as a long statement ends, so the run ends the same way.
+void LongWorkCheckpoint();

@@ -1,5 +1,6 @@
 #include "xls/XlsxWriter.h"
 
+#include "rtl/Exception.h"
 #include "rtl/LongWork.h"
 #include "rtl/Rounding.h"
 #include "xls/CNumericLocale.h"
@@ -288,23 +289,30 @@ void TXlsxWriter::Write(const QString &fileName)
     std::vector<lxw_format *> formats(size_t(m_book.Styles().Count()), nullptr);
     TState out(lxw, m_book, formats);
     std::vector<qint64> rowBytes;
-    for (int s = 0; s < m_book.SheetCount(); ++s) {
-        const TWorksheet &sheet = *m_book.Sheet(s);
-        lxw_worksheet *ws = workbook_add_worksheet(lxw, sheet.Name().toUtf8().constData());
-        if (!ws) {
-            workbook_close(lxw);
-            QFile::remove(partName);
-            Fail(fileName, QStringLiteral("cannot add sheet \"%1\"").arg(sheet.Name()));
+    try {
+        for (int s = 0; s < m_book.SheetCount(); ++s) {
+            const TWorksheet &sheet = *m_book.Sheet(s);
+            lxw_worksheet *ws = workbook_add_worksheet(lxw, sheet.Name().toUtf8().constData());
+            if (!ws) {
+                workbook_close(lxw);
+                QFile::remove(partName);
+                Fail(fileName, QStringLiteral("cannot add sheet \"%1\"").arg(sheet.Name()));
+            }
+            WriteSheet(sheet, ws, out);
+            const qint64 written = FlushedRowBytes(ws);
+            if (written < 0) {
+                const int error = errno;
+                workbook_close(lxw);
+                QFile::remove(partName);
+                Fail(fileName, QStringLiteral("cannot write the rows of sheet \"%1\" (%2)").arg(sheet.Name(), qt_error_string(error)));
+            }
+            rowBytes.push_back(written);
         }
-        WriteSheet(sheet, ws, out);
-        const qint64 written = FlushedRowBytes(ws);
-        if (written < 0) {
-            const int error = errno;
-            workbook_close(lxw);
-            QFile::remove(partName);
-            Fail(fileName, QStringLiteral("cannot write the rows of sheet \"%1\" (%2)").arg(sheet.Name(), qt_error_string(error)));
-        }
-        rowBytes.push_back(written);
+    } catch (const ETerminated &) {
+        // Cancelled while the rows were written: the workbook goes unwritten.
+        lxw_workbook_free(lxw);
+        QFile::remove(partName);
+        throw;
     }
     int systemError = errno;
     const lxw_error closed = CloseOnWorker(lxw, systemError);
@@ -381,7 +389,7 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
     std::vector<TWorksheet::TCellData> unpacked;
     for (size_t r = 0; r < sheet.m_rows.size(); ++r) {
         if (r % kRowsPerBeat == 0)
-            LongWorkBeat();
+            LongWorkCheckpoint();
         const TWorksheet::TRowData &row = sheet.m_rows[r];
         const lxw_row_t lxwRow = lxw_row_t(r);
         if (row.height >= 0 || row.hidden) {

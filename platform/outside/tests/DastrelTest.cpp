@@ -130,6 +130,38 @@ TEST(DastrelProgress, ProgressOpenedWhileOneIsUpSharesItsWindow)
     EXPECT_EQ(delivered, 2);
 }
 
+// Long work outside a statement (a fill, a build, a save) ends at a cancel of
+// the window: its checkpoint raises the user break once, as a statement does.
+TEST(DastrelProgress, CancelEndsLongWorkAtItsNextCheckpoint)
+{
+    TInterfacePtr<IProgress_001> run;
+    GetIProgressEx(run, QStringLiteral("Загрузка"), QStringLiteral("Загрузка данных..."), 0, 5);
+    int rows = 0;
+    const auto fill = [&](int pressAt) {
+        for (int row = 1; row <= 100000; ++row) {
+            ++rows;
+            if (row == pressAt)
+                ClickButton(FindOpenForm(QStringLiteral("DastrelProgressForm")), QStringLiteral("btnCancel"));
+            if (row % 1000 == 0)
+                LongWorkCheckpoint();
+        }
+    };
+    EXPECT_NO_THROW(fill(0)) << "no cancel, no break";
+    EXPECT_EQ(rows, 100000);
+    rows = 0;
+    try {
+        fill(2500);
+        ADD_FAILURE() << "no user break";
+    } catch (const ETerminated &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("user break"));
+    }
+    EXPECT_EQ(rows, 3000) << "ended at the first checkpoint after the press";
+    EXPECT_NO_THROW(LongWorkCheckpoint()) << "the stop is taken once";
+    EXPECT_FALSE(run->Step(QStringLiteral("after"))) << "the run's steps still see the cancel";
+    run.reset();
+    EXPECT_NO_THROW(LongWorkCheckpoint()) << "no window, no stop";
+}
+
 // Long work under a fake clock: a step of work, then a pump, again and again.
 // A pass takes what the queue asks of it: a queue that never empties (a
 // window repainting, an event that posts the next) takes the whole allowance.
