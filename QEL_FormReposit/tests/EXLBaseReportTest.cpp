@@ -4,6 +4,7 @@
 
 #include "EngineTestSupport.h"
 
+#include "uComFunctions.h"
 #include "uINIConfig.h"
 
 #include "Pelmora/Pelmora.h"
@@ -12,11 +13,13 @@
 #include "rtl/SafeFile.h"
 #include "rtl/ServerRefusal.h"
 #include "vcl/Forms.h"
+#include "vcl/TestSupport.h"
 #include "xls/CellStyle.h"
 #include "xls/ExcelHooks.h"
 #include "xls/Workbook.h"
 #include "xls/Worksheet.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -579,4 +582,47 @@ TEST_F(ReportModuleTest, ProgressOnlyWhenShownAndOpened)
     m_module->CloseProgress();
     m_module->CloseProgress();
     EXPECT_FALSE(m_module->ProgressOpen());
+}
+
+// "Отменить" pressed while a report is built or while its workbook is written
+// ends the save with the user break and no box; the file under the name stays
+// as it was and no part of the new one is left beside it. The builder's
+// events press the progress window's button.
+TEST_F(ReportModuleTest, CancelInTheBuildOrTheSaveLeavesNoFile)
+{
+    const auto pressCancel = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (TCustomForm *form = FormOfWidget(w); form && form->Name() == QLatin1String("DastrelProgressForm"))
+                ClickButton(form, QStringLiteral("btnCancel"));
+    };
+    FillLines();
+    m_module->SetShowProgress(true);
+    const QString target = m_out + QStringLiteral("/r.xlsx");
+    const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System).size(); };
+    ASSERT_TRUE(m_module->Save(target)) << "a whole save first: what stays open after it is not the cancel's";
+    const qsizetype filesBefore = openFiles();
+    for (const bool inTheSave : {false, true}) {
+        SCOPED_TRACE(inTheSave ? "in the save" : "in the build");
+        WriteText(target, QStringLiteral("old"));
+        m_module->ExlRep->OnBeforeBuild = TEvent<TEXLReport *>(nullptr, [&](TEXLReport *) {
+            if (!inTheSave)
+                pressCancel();
+        });
+        m_module->ExlRep->OnAfterBuild = TEvent<TEXLReport *, TWorksheet *, int, int>(
+            nullptr, [&](TEXLReport *, TWorksheet *, int, int) {
+                if (inTheSave)
+                    pressCancel();
+            });
+        try {
+            m_module->Save(target);
+            ADD_FAILURE() << "no user break";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(IsUserBreak(e)) << e.message().toStdString();
+        }
+        EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join(u'\n').toStdString();
+        EXPECT_FALSE(m_module->ProgressOpen());
+        EXPECT_EQ(ReadAll(target), QStringLiteral("old"));
+        EXPECT_EQ(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("r.xlsx")});
+    }
+    EXPECT_EQ(openFiles(), filesBefore) << "the unwritten workbook's temporary files are closed";
 }

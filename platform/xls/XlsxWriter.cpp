@@ -289,6 +289,7 @@ void TXlsxWriter::Write(const QString &fileName)
     std::vector<lxw_format *> formats(size_t(m_book.Styles().Count()), nullptr);
     TState out(lxw, m_book, formats);
     std::vector<qint64> rowBytes;
+    std::vector<lxw_worksheet *> sheets;
     try {
         for (int s = 0; s < m_book.SheetCount(); ++s) {
             const TWorksheet &sheet = *m_book.Sheet(s);
@@ -298,6 +299,7 @@ void TXlsxWriter::Write(const QString &fileName)
                 QFile::remove(partName);
                 Fail(fileName, QStringLiteral("cannot add sheet \"%1\"").arg(sheet.Name()));
             }
+            sheets.push_back(ws);
             WriteSheet(sheet, ws, out);
             const qint64 written = FlushedRowBytes(ws);
             if (written < 0) {
@@ -309,7 +311,13 @@ void TXlsxWriter::Write(const QString &fileName)
             rowBytes.push_back(written);
         }
     } catch (const ETerminated &) {
-        // Cancelled while the rows were written: the workbook goes unwritten.
+        // Cancelled while the rows were written: the workbook goes unwritten
+        // (freeing it leaves the sheets' row files open).
+        for (lxw_worksheet *ws : sheets) {
+            if (ws->optimize_tmpfile)
+                std::fclose(ws->optimize_tmpfile);
+            ws->optimize_tmpfile = ws->file = nullptr;
+        }
         lxw_workbook_free(lxw);
         QFile::remove(partName);
         throw;
