@@ -21,6 +21,7 @@
 #include "Dastrel/Progress.h"
 #include "ora/OraPackage.h"
 #include "ora/ProcRegistry.h"
+#include "rtl/LongWork.h"
 #include "uComFunctions.h"
 #include "vcl/TestSupport.h"
 
@@ -527,6 +528,37 @@ TEST_F(ReportWindowTest, CancelEndsALongStatementAndTheRunWithTheUserBreak)
             pack.CallProcedure(QStringLiteral("LONG_STATEMENT"));
     });
     EXPECT_LT(numbers, 100000) << "the statement ended soon after the press";
+    EXPECT_EQ(m_log.Calls.filter(QStringLiteral("Save ")).size(), 2) << "the third report does not start";
+    ASSERT_EQ(m_summaries, 1);
+    EXPECT_TRUE(m_summaryText.contains(w->RepItemBox->Items()->Strings(0))) << m_summaryText.toStdString();
+    ASSERT_GT(m_sink.Count(), 0);
+    EXPECT_EQ(m_sink.Last().Text, ResStr(rstr_msg_AbortByUser));
+    for (const TMessageBoxRequest &box : m_sink.Boxes())
+        EXPECT_NE(box.Icon, TMsgIcon::Error) << box.Text.toStdString();
+    EXPECT_EQ(RunProgressForm(), nullptr);
+    w->Free();
+}
+
+// "Отменить" pressed while long work outside a statement runs (a report's
+// lines filled, its sheet built or written: a loop that beats at its
+// checkpoints) ends that work at its next checkpoint, and the run with its
+// summary and the user-break box. The second report's save is the loop; it
+// presses the button itself at a row.
+TEST_F(ReportWindowTest, CancelEndsLongWorkOutsideAStatementAndTheRunWithTheUserBreak)
+{
+    int rows = 0;
+    int saves = 0;
+    auto *w = RunThreeSaves(1, [&rows, &saves] {
+        if (++saves != 2)
+            return;
+        for (int row = 1; row <= 1000000; ++row, ++rows) {
+            if (row == 5000)
+                ClickButton(RunProgressForm(), QStringLiteral("btnCancel"));
+            if (row % 4096 == 0)
+                LongWorkCheckpoint();
+        }
+    });
+    EXPECT_LT(rows, 5000 + 4096) << "the work ended at its first checkpoint after the press";
     EXPECT_EQ(m_log.Calls.filter(QStringLiteral("Save ")).size(), 2) << "the third report does not start";
     ASSERT_EQ(m_summaries, 1);
     EXPECT_TRUE(m_summaryText.contains(w->RepItemBox->Items()->Strings(0))) << m_summaryText.toStdString();
