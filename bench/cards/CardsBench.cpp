@@ -277,21 +277,35 @@ void BM_MarkingClick(benchmark::State &state)
     }
 }
 
+// The phases of a run, as the progress window and the output folder show them:
+// gathering the objects ("Loading data"), counting ("Counting data": the
+// server's statement, then the report's lines filled), building the sheet
+// (the report's title) and saving it (a part file in the output folder).
+enum TRunPhase { rpNone, rpGather, rpCount, rpBuild, rpSave, rpPhases };
+const char *const kPhaseNames[rpPhases] = {"none", "gather", "count", "build", "save"};
+
+// When each phase began in the last run without a cancel (seconds from the
+// run's start); the cancelled runs press "Отменить" at a share of a phase.
+double g_phaseAt[rpPhases + 1] = {};
+
 // Keeps one event of its own queued and notes how long each waited (the gaps
-// between processed events) and what the progress window showed meanwhile.
+// between processed events), what the progress window showed meanwhile and
+// when each phase began.
 class TRunProbe : public QObject {
 public:
-    TRunProbe() { Post(); }
+    explicit TRunProbe(QString outFolder) : m_out(std::move(outFolder)) { Post(); }
     ~TRunProbe() override { m_stopped = true; }
 
     double cancelAfterS = -1;   // presses the window's cancel button this long after the start
     double upAfterS = -1;       // when the progress window was first seen
     double cancelledAtS = -1;
+    TRunPhase cancelledIn = rpNone;
     double longestGapMs = 0;
     double longestGapAtS = 0;   // when the longest gap began
     QString longestGapIn;       // what the window showed when it ended
     double longestStillS = 0;   // the longest time the window was up without a change (a busy bar moves)
     QStringList phases;         // the texts it showed, in order
+    double phaseAt[rpPhases] = {-1, -1, -1, -1, -1};
 
     void Finish() { Still(Now()); }
 
@@ -327,6 +341,23 @@ private:
         if (m_changedAt >= 0)
             longestStillS = std::max(longestStillS, now - m_changedAt);
     }
+    // The phase the window's text and the output folder show; the folder is
+    // looked at now and then only.
+    TRunPhase PhaseOf(const QString &label, double now)
+    {
+        if (label.startsWith(QLatin1String("Loading data")))
+            return rpGather;
+        if (label.startsWith(QLatin1String("Counting data")))
+            return rpCount;
+        if (m_phase == rpSave)
+            return rpSave;
+        if (now - m_lookedAt >= 0.02) {
+            m_lookedAt = now;
+            if (!QDir(m_out).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty())
+                return rpSave;
+        }
+        return rpBuild;
+    }
     void Sample(double now)
     {
         QWidget *form = nullptr;
@@ -343,6 +374,10 @@ private:
         QString label;
         for (QLabel *l : form->findChildren<QLabel *>())
             label += l->text();
+        if (const TRunPhase phase = PhaseOf(label, now); phase > m_phase) {
+            m_phase = phase;
+            phaseAt[phase] = now;
+        }
         const QProgressBar *bar = form->findChild<QProgressBar *>();
         // A busy bar (no total) is drawn moving by the style while events are processed.
         const bool busy = bar->minimum() == 0 && bar->maximum() == 0;
@@ -358,19 +393,26 @@ private:
             for (QPushButton *button : form->findChildren<QPushButton *>()) {
                 if (button->isVisible() && button->isEnabled()) {
                     cancelledAtS = now;
+                    cancelledIn = m_phase;
                     button->click();
                 }
             }
         }
     }
 
+    QString m_out;
     QElapsedTimer m_clock = [] { QElapsedTimer t; t.start(); return t; }();
     double m_postedAt = 0;
     double m_changedAt = -1;
+    double m_lookedAt = -1;
+    TRunPhase m_phase = rpNone;
     QString m_look;
     bool m_stopped = false;
 };
 
+// Argument: 0 runs to the end and times the phases; P*100+S presses
+// "Отменить" S% into phase P (1 gathering, 2 counting, 3 building, 4 saving)
+// as the last run without a cancel timed them.
 void BM_ResponsiveRun(benchmark::State &state)
 {
     TBenchWorld &world = World();
@@ -378,7 +420,12 @@ void BM_ResponsiveRun(benchmark::State &state)
     const QString out = world.server.Dir.filePath(QStringLiteral("run"));
     QDir().mkpath(out);
     const TModalHookScope summary([](TCustomForm &) { return mrOk; });
-    const bool cancel = state.range(0) != 0;
+    const int phase = int(state.range(0) / 100);
+    const double share = double(state.range(0) % 100) / 100.0;
+    if (phase > 0 && g_phaseAt[rpPhases] <= 0) {
+        state.SkipWithError("no timed run before (run with the argument 0 first)");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         ClickCardsTool(world, "CheckAll");
@@ -392,8 +439,9 @@ void BM_ResponsiveRun(benchmark::State &state)
         static QDateTime clock = QDateTime::currentDateTime();
         w->Now = [] { return clock = clock.addSecs(3600); };
         state.ResumeTiming();
-        TRunProbe probe;
-        probe.cancelAfterS = cancel ? 5.0 : -1.0;
+        TRunProbe probe(out);
+        if (phase > 0)
+            probe.cancelAfterS = g_phaseAt[phase] + share * (g_phaseAt[phase + 1] - g_phaseAt[phase]);
         QElapsedTimer timer;
         timer.start();
         w->RunReports();
@@ -404,11 +452,22 @@ void BM_ResponsiveRun(benchmark::State &state)
         state.counters["still_s"] = probe.longestStillS;
         state.counters["gap_ms"] = probe.longestGapMs;
         state.counters["gap_at_s"] = probe.longestGapAtS;
-        if (cancel)
+        QString label = probe.phases.join(QStringLiteral(" | ")) + QStringLiteral("; longest gap in: ") + probe.longestGapIn;
+        if (phase == 0) {
+            for (int p = rpGather; p < rpPhases; ++p) {
+                g_phaseAt[p] = probe.phaseAt[p];
+                state.counters[std::string(kPhaseNames[p]) + "_at_s"] = probe.phaseAt[p];
+            }
+            g_phaseAt[rpPhases] = total;
+        } else {
+            state.counters["cancel_at_s"] = probe.cancelledAtS;
             state.counters["cancel_to_end_s"] = probe.cancelledAtS >= 0 ? total - probe.cancelledAtS : -1;
-        state.SetLabel((probe.phases.join(QStringLiteral(" | ")) + QStringLiteral("; longest gap in: ")
-                        + probe.longestGapIn)
-                           .toStdString());
+            label += QStringLiteral("; cancelled in: ") + QLatin1String(kPhaseNames[probe.cancelledIn]);
+            // The left part file of a cancelled save, if any.
+            state.counters["part_files"] =
+                double(QDir(out).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).size());
+        }
+        state.SetLabel(label.toStdString());
         state.PauseTiming();
         ClickCardsTool(world, "UnCheckAll");
         state.ResumeTiming();
@@ -591,8 +650,19 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
 BENCHMARK(BM_SelectAllTool)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Argument: the number of clicks, one a row from the first.
 BENCHMARK(BM_MarkingClick)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
-// Argument: 1 presses cancel five seconds into the run.
-BENCHMARK(BM_ResponsiveRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Argument: 0 a whole run; P*100+S a run cancelled S% into phase P (see the function).
+BENCHMARK(BM_ResponsiveRun)
+    ->Arg(0)
+    ->Args({150})
+    ->Args({230})
+    ->Args({280})
+    ->Args({295})
+    ->Args({350})
+    ->Args({420})
+    ->Args({460})
+    ->Args({490})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_ObjectsOfARun)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DirectSqliteXlsxwriter)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TurnoverByServicing)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
