@@ -19,7 +19,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <future>
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <sys/stat.h>
 
@@ -28,24 +32,90 @@ namespace {
 // Sheet rows written between two beats of the long work.
 constexpr size_t kRowsPerBeat = 512;
 
+// Closes of cancelled saves still packing on their own: the process waits
+// for them as it exits, so none leaves its part file behind.
+struct TLeftCloses {
+    std::mutex lock;
+    std::condition_variable none;
+    int running = 0;
+};
+
+TLeftCloses &LeftCloses()
+{
+    // Never destroyed: the workers and the exit use it to the end.
+    static TLeftCloses *left = [] {
+        auto *made = new TLeftCloses;
+        std::atexit([] {
+            TLeftCloses &l = LeftCloses();
+            std::unique_lock guard(l.lock);
+            l.none.wait_for(guard, std::chrono::minutes(1), [&l] { return l.running == 0; });
+        });
+        return made;
+    }();
+    return *left;
+}
+
+// One close on its worker thread.
+struct TClosing {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    bool left = false; // the save was cancelled: the worker removes the part file
+    lxw_error closed = LXW_NO_ERROR;
+    int error = 0;
+    QByteArray part;
+};
+
 // Closing a workbook packs its parts into the file, a long call for a large
 // sheet: it runs on one worker thread while this one keeps beating, so the
-// windows repaint. A failure's system error, when there is one, replaces
-// `systemError`.
-lxw_error CloseOnWorker(lxw_workbook *lxw, int &systemError)
+// windows repaint. A cancel meanwhile does not wait for the packing: the
+// worker finishes it alone and removes the part file, and the save ends with
+// the user break at once. A failure's system error, when there is one,
+// replaces `systemError`.
+lxw_error CloseOnWorker(lxw_workbook *lxw, const QString &partName, int &systemError)
 {
-    std::future<std::pair<lxw_error, int>> closing = std::async(std::launch::async, [lxw] {
+    auto closing = std::make_shared<TClosing>();
+    closing->part = QFile::encodeName(partName);
+    std::thread([closing, lxw] {
         const TCNumericLocale invariant;
         errno = 0;
         const lxw_error closed = workbook_close(lxw);
-        return std::make_pair(closed, int(errno));
-    });
-    while (closing.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        const int error = errno;
+        const std::lock_guard guard(closing->lock);
+        closing->closed = closed;
+        closing->error = error;
+        closing->done = true;
+        closing->ended.notify_all();
+        if (!closing->left)
+            return;
+        std::remove(closing->part.constData());
+        TLeftCloses &left = LeftCloses();
+        const std::lock_guard leftGuard(left.lock);
+        if (--left.running == 0)
+            left.none.notify_all();
+    }).detach();
+    std::unique_lock guard(closing->lock);
+    while (!closing->done) {
+        guard.unlock();
         LongWorkBeat();
-    const auto [closed, error] = closing.get();
-    if (error != 0)
-        systemError = error;
-    return closed;
+        const bool stop = TakeLongWorkStop();
+        guard.lock();
+        if (stop) {
+            if (closing->done) {
+                QFile::remove(partName);
+            } else {
+                closing->left = true;
+                TLeftCloses &left = LeftCloses();
+                const std::lock_guard leftGuard(left.lock);
+                ++left.running;
+            }
+            throw ETerminated(QStringLiteral("user break"));
+        }
+        closing->ended.wait_for(guard, std::chrono::milliseconds(20), [&] { return closing->done; });
+    }
+    if (closing->error != 0)
+        systemError = closing->error;
+    return closing->closed;
 }
 
 [[noreturn]] void Fail(const QString &fileName, const QString &what)
@@ -323,7 +393,7 @@ void TXlsxWriter::Write(const QString &fileName)
         throw;
     }
     int systemError = errno;
-    const lxw_error closed = CloseOnWorker(lxw, systemError);
+    const lxw_error closed = CloseOnWorker(lxw, partName, systemError);
     if (out.m_error != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
         QFile::remove(partName);
         const lxw_error error = out.m_error != LXW_NO_ERROR ? out.m_error : closed;

@@ -1,7 +1,13 @@
 // A save that the system refuses half way (a full disk, a file size limit)
-// says why, not only which file.
+// says why, not only which file. A save cancelled half way leaves no file.
 
+#include "rtl/Exception.h"
+#include "rtl/LongWork.h"
 #include "xls/Workbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -81,6 +87,65 @@ TEST(XlsxSaveFailure, RowsCutShortInTheTemporaryFilesFailTheSave)
         EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << e.what();
     }
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// Threads of this process now.
+int Threads()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// A cancel of the progress window (a stop of the long work, asked at one of
+// the save's beats) while the rows are written or while the file is packed on
+// its worker ends the save with the user break at once; the file under the
+// name stays as it was, and the part file goes (the worker removes it when its
+// packing ends).
+TEST(XlsxSaveCancel, ACancelledSaveLeavesNoFile)
+{
+    for (const bool whilePacking : {false, true}) {
+        SCOPED_TRACE(whilePacking ? "while packing" : "while writing rows");
+        QTemporaryDir dir;
+        TWorkbook book;
+        TWorksheet *sheet = book.AddSheet(QStringLiteral("Report"));
+        for (int row = 1; row <= 20000; ++row)
+            for (int col = 1; col <= 10; ++col)
+                sheet->SetValue(row, col, QStringLiteral("text %1-%2").arg(row).arg(col));
+        const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        const int threads = Threads();
+        bool asked = false;
+        // The packing runs on a thread of its own: a beat that sees it beats
+        // while the file is packed.
+        const TLongWorkBeat kept = SetLongWorkBeat([&] {
+            if (!asked && (!whilePacking || Threads() > threads)) {
+                asked = true;
+                AskLongWorkStop(true);
+            }
+        });
+        try {
+            book.SaveToFile(path);
+            ADD_FAILURE() << "the save went through";
+        } catch (const ETerminated &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("user break"));
+        }
+        SetLongWorkBeat(kept);
+        AskLongWorkStop(false);
+        EXPECT_TRUE(asked);
+        // A packing left to end alone removes its part file when it ends.
+        const auto others = [&] {
+            return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".part"));
+        };
+        for (int wait = 0; wait < 600 && !others().isEmpty(); ++wait)
+            QThread::msleep(100);
+        EXPECT_EQ(others(), QStringList());
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), QByteArray("old"));
+    }
 }
 
 } // namespace
