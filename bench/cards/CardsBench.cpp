@@ -27,6 +27,7 @@
 #include "uBaseDM.h"
 #include "uEXLQelCrd_TrnNotFlat.h"
 #include "uFrm_Cards.h"
+#include "uINIConfig.h"
 #include "uParams.h"
 #include "uRcheckObjectsDM.h"
 
@@ -277,26 +278,28 @@ void BM_MarkingClick(benchmark::State &state)
     }
 }
 
-// The phases of a run, as the progress window and the output folder show them:
-// gathering the objects ("Loading data"), counting ("Counting data": the
-// server's statement, then the report's lines filled), building the sheet
-// (the report's title) and saving it (a part file in the output folder).
+// The phases of a run, as the progress window and the report's temporary
+// folder show them: gathering the objects ("Loading data"), counting
+// ("Counting data": the server's statement, then the report's lines filled),
+// building the sheet (the report's title) and saving it (the workbook's part
+// file in the temporary folder).
 enum TRunPhase { rpNone, rpGather, rpCount, rpBuild, rpSave, rpPhases };
 const char *const kPhaseNames[rpPhases] = {"none", "gather", "count", "build", "save"};
 
-// When each phase began in the last run without a cancel (seconds from the
-// run's start); the cancelled runs press "Отменить" at a share of a phase.
-double g_phaseAt[rpPhases + 1] = {};
+// How long each phase took in the last run without a cancel (seconds); a
+// cancelled run presses "Отменить" that share of it after the phase began.
+double g_phaseS[rpPhases] = {};
 
 // Keeps one event of its own queued and notes how long each waited (the gaps
 // between processed events), what the progress window showed meanwhile and
 // when each phase began.
 class TRunProbe : public QObject {
 public:
-    explicit TRunProbe(QString outFolder) : m_out(std::move(outFolder)) { Post(); }
+    explicit TRunProbe(QString tempFolder) : m_temp(std::move(tempFolder)) { Post(); }
     ~TRunProbe() override { m_stopped = true; }
 
-    double cancelAfterS = -1;   // presses the window's cancel button this long after the start
+    TRunPhase cancelIn = rpNone; // presses the window's cancel button in this phase ...
+    double cancelAfterS = 0;     // ... this long after it began
     double upAfterS = -1;       // when the progress window was first seen
     double cancelledAtS = -1;
     TRunPhase cancelledIn = rpNone;
@@ -341,8 +344,8 @@ private:
         if (m_changedAt >= 0)
             longestStillS = std::max(longestStillS, now - m_changedAt);
     }
-    // The phase the window's text and the output folder show; the folder is
-    // looked at now and then only.
+    // The phase the window's text and the temporary folder show; the folder
+    // is looked at now and then only.
     TRunPhase PhaseOf(const QString &label, double now)
     {
         if (label.startsWith(QLatin1String("Loading data")))
@@ -353,7 +356,7 @@ private:
             return rpSave;
         if (now - m_lookedAt >= 0.02) {
             m_lookedAt = now;
-            if (!QDir(m_out).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty())
+            if (!QDir(m_temp).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty())
                 return rpSave;
         }
         return rpBuild;
@@ -389,7 +392,7 @@ private:
             if (phases.isEmpty() || phases.last() != label)
                 phases << label;
         }
-        if (cancelAfterS >= 0 && cancelledAtS < 0 && now >= cancelAfterS) {
+        if (cancelIn != rpNone && m_phase == cancelIn && cancelledAtS < 0 && now - phaseAt[m_phase] >= cancelAfterS) {
             for (QPushButton *button : form->findChildren<QPushButton *>()) {
                 if (button->isVisible() && button->isEnabled()) {
                     cancelledAtS = now;
@@ -400,7 +403,7 @@ private:
         }
     }
 
-    QString m_out;
+    QString m_temp;
     QElapsedTimer m_clock = [] { QElapsedTimer t; t.start(); return t; }();
     double m_postedAt = 0;
     double m_changedAt = -1;
@@ -412,7 +415,8 @@ private:
 
 // Argument: 0 runs to the end and times the phases; P*100+S presses
 // "Отменить" S% into phase P (1 gathering, 2 counting, 3 building, 4 saving)
-// as the last run without a cancel timed them.
+// as the last run without a cancel timed it. A cancelled run counts the files
+// it left in the report's temporary and output folders.
 void BM_ResponsiveRun(benchmark::State &state)
 {
     TBenchWorld &world = World();
@@ -422,7 +426,7 @@ void BM_ResponsiveRun(benchmark::State &state)
     const TModalHookScope summary([](TCustomForm &) { return mrOk; });
     const int phase = int(state.range(0) / 100);
     const double share = double(state.range(0) % 100) / 100.0;
-    if (phase > 0 && g_phaseAt[rpPhases] <= 0) {
+    if (phase > 0 && g_phaseS[phase] <= 0) {
         state.SkipWithError("no timed run before (run with the argument 0 first)");
         return;
     }
@@ -439,9 +443,16 @@ void BM_ResponsiveRun(benchmark::State &state)
         static QDateTime clock = QDateTime::currentDateTime();
         w->Now = [] { return clock = clock.addSecs(3600); };
         state.ResumeTiming();
-        TRunProbe probe(out);
-        if (phase > 0)
-            probe.cancelAfterS = g_phaseAt[phase] + share * (g_phaseAt[phase + 1] - g_phaseAt[phase]);
+        const QString temp = GetRepTempFldr();
+        const auto files = [&] {
+            return QDir(out).entryList(QDir::Files | QDir::Hidden).size() + QDir(temp).entryList(QDir::Files | QDir::Hidden).size();
+        };
+        const qsizetype filesBefore = files();
+        TRunProbe probe(temp);
+        if (phase > 0) {
+            probe.cancelIn = TRunPhase(phase);
+            probe.cancelAfterS = share * g_phaseS[phase];
+        }
         QElapsedTimer timer;
         timer.start();
         w->RunReports();
@@ -455,17 +466,15 @@ void BM_ResponsiveRun(benchmark::State &state)
         QString label = probe.phases.join(QStringLiteral(" | ")) + QStringLiteral("; longest gap in: ") + probe.longestGapIn;
         if (phase == 0) {
             for (int p = rpGather; p < rpPhases; ++p) {
-                g_phaseAt[p] = probe.phaseAt[p];
-                state.counters[std::string(kPhaseNames[p]) + "_at_s"] = probe.phaseAt[p];
+                const double end = p + 1 < rpPhases ? probe.phaseAt[p + 1] : total;
+                g_phaseS[p] = probe.phaseAt[p] >= 0 && end >= 0 ? end - probe.phaseAt[p] : 0;
+                state.counters[std::string(kPhaseNames[p]) + "_s"] = g_phaseS[p];
             }
-            g_phaseAt[rpPhases] = total;
         } else {
             state.counters["cancel_at_s"] = probe.cancelledAtS;
             state.counters["cancel_to_end_s"] = probe.cancelledAtS >= 0 ? total - probe.cancelledAtS : -1;
             label += QStringLiteral("; cancelled in: ") + QLatin1String(kPhaseNames[probe.cancelledIn]);
-            // The left part file of a cancelled save, if any.
-            state.counters["part_files"] =
-                double(QDir(out).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).size());
+            state.counters["files_left"] = double(files() - filesBefore);
         }
         state.SetLabel(label.toStdString());
         state.PauseTiming();
@@ -653,14 +662,14 @@ BENCHMARK(BM_MarkingClick)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations
 // Argument: 0 a whole run; P*100+S a run cancelled S% into phase P (see the function).
 BENCHMARK(BM_ResponsiveRun)
     ->Arg(0)
-    ->Args({150})
-    ->Args({230})
-    ->Args({280})
-    ->Args({295})
-    ->Args({350})
-    ->Args({420})
-    ->Args({460})
-    ->Args({490})
+    ->Arg(150)
+    ->Arg(240)
+    ->Arg(285)
+    ->Arg(295)
+    ->Arg(350)
+    ->Arg(430)
+    ->Arg(470)
+    ->Arg(490)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_ObjectsOfARun)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
