@@ -1,6 +1,7 @@
 #include "data/RecordStore.h"
 
 #include "rtl/DateTime.h"
+#include "rtl/LongWork.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -14,6 +15,8 @@ constexpr std::uint64_t kLengthMask = 0xFFFFFF;
 constexpr std::size_t kRecentTexts = 4096;   // texts remembered per column for sharing
 constexpr std::size_t kFewRecentTexts = 64;  // the same while the store holds few records
 constexpr std::int64_t kMsPerDay = 86400000;
+// Slots from which growing the columns beats between them.
+constexpr std::uint32_t kLargeGrowth = 65536;
 
 // Compares without case: ASCII letters folded directly, other characters
 // through Unicode case folding.
@@ -96,6 +99,7 @@ void TRecordStore::Reset(const std::vector<Kind> &kinds)
         m_columns[i].kind = kinds[i];
     m_deleted.clear();
     m_slots = 0;
+    m_room = 0;
     ++m_generation;
 }
 
@@ -109,6 +113,10 @@ void TRecordStore::Clear()
 
 std::uint32_t TRecordStore::AddSlot()
 {
+    // Every column grows here at once, not each at its own push: a large
+    // store grows column by column with beats between (see Reserve).
+    if (m_slots >= m_room)
+        Reserve(std::max<std::uint32_t>(64, m_room * 2));
     const std::uint32_t slot = m_slots++;
     if ((slot & 63) == 0) {
         m_deleted.push_back(0);
@@ -150,9 +158,17 @@ std::uint32_t TRecordStore::AddSlot()
 
 void TRecordStore::Reserve(std::uint32_t slotCount)
 {
+    if (slotCount <= m_room)
+        return;
+    m_room = slotCount;
+    // Moving many thousand records of every column at once is long work: the
+    // windows go on painting between the columns.
+    const bool large = slotCount >= kLargeGrowth;
     const std::size_t words = (std::size_t(slotCount) + 63) / 64;
     m_deleted.reserve(words);
     for (Column &c : m_columns) {
+        if (large)
+            LongWorkBeat();
         c.nulls.reserve(words);
         switch (c.kind) {
         case Kind::Int32:

@@ -31,7 +31,8 @@ public:
 
     // A new slot with every value null.
     std::uint32_t AddSlot();
-    // Room for `slotCount` slots in all without growing again.
+    // Room for `slotCount` slots in all without growing again; a large store
+    // beats the long work between its columns.
     void Reserve(std::uint32_t slotCount);
     void MarkDeleted(std::uint32_t slot);
     bool IsDeleted(std::uint32_t slot) const { return bit(m_deleted, slot); }
@@ -109,5 +110,7 @@ private:
     std::vector<Column> m_columns;
     std::vector<std::uint64_t> m_deleted;
     std::uint32_t m_slots = 0;
+    // Slots every column has room for.
+    std::uint32_t m_room = 0;
     std::uint32_t m_generation = 1;
 };

@@ -1,4 +1,5 @@
 #include "data/RecordStore.h"
+#include "rtl/LongWork.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -228,6 +229,36 @@ TEST(RecordStore, ComparesWithNullsFirst)
     EXPECT_LT(store.Compare(0, 1, 0, false), 0);  // b < B
     EXPECT_EQ(store.Compare(0, 1, 0, true), 0);   // without case
     EXPECT_GT(store.Compare(0, 1, 1, false), 0);
+}
+
+// A large store grows its columns one by one with a beat of the long work
+// between them, not all at once in one step (the windows went 150-200 ms
+// without an event while a report's lines grew); the values stay.
+TEST(RecordStore, ALargeStoreGrowsColumnByColumnWithBeats)
+{
+    TRecordStore store;
+    const std::vector<Kind> kinds(12, Kind::Double);
+    store.Reset(kinds);
+    int beats = 0;
+    const TLongWorkBeat kept = SetLongWorkBeat([&] { ++beats; });
+    for (std::uint32_t slot = 0; slot < 70000; ++slot)
+        store.SetDouble(store.AddSlot(), int(slot % 12), double(slot));
+    EXPECT_GE(beats, int(kinds.size())) << "records added one by one";
+    beats = 0;
+    store.Reserve(200000);
+    EXPECT_GE(beats, int(kinds.size())) << "room made ahead";
+    SetLongWorkBeat(kept);
+    EXPECT_EQ(store.GetDouble(69999, 69999 % 12), 69999.0);
+    EXPECT_EQ(store.GetDouble(12, 0), 12.0);
+    // A small store grows without beats.
+    TRecordStore small;
+    small.Reset(kinds);
+    beats = 0;
+    const TLongWorkBeat keptAgain = SetLongWorkBeat([&] { ++beats; });
+    for (int slot = 0; slot < 1000; ++slot)
+        small.AddSlot();
+    SetLongWorkBeat(keptAgain);
+    EXPECT_EQ(beats, 0);
 }
 
 } // namespace
