@@ -55,6 +55,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QThread>
 #include <QToolButton>
 
 #include <benchmark/benchmark.h>
@@ -474,7 +475,13 @@ void BM_ResponsiveRun(benchmark::State &state)
             state.counters["cancel_at_s"] = probe.cancelledAtS;
             state.counters["cancel_to_end_s"] = probe.cancelledAtS >= 0 ? total - probe.cancelledAtS : -1;
             label += QStringLiteral("; cancelled in: ") + QLatin1String(kPhaseNames[probe.cancelledIn]);
+            // A save cancelled while its file was packed leaves the packing to
+            // end alone; the files are counted once it has.
+            state.PauseTiming();
+            for (int wait = 0; wait < 300 && files() > filesBefore; ++wait)
+                QThread::msleep(100);
             state.counters["files_left"] = double(files() - filesBefore);
+            state.ResumeTiming();
         }
         state.SetLabel(label.toStdString());
         state.PauseTiming();
