@@ -18,14 +18,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <optional>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,6 +84,14 @@ lxw_error CloseOnWorker(lxw_workbook *lxw, const QString &partName, int &systemE
         errno = 0;
         const lxw_error closed = workbook_close(lxw);
         const int error = errno;
+        // The packed file goes to the disk here as well, off the windows'
+        // thread: the commit's own sync then finds little left to write.
+        if (closed == LXW_NO_ERROR) {
+            if (const int fd = ::open(closing->part.constData(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+                ::fsync(fd);
+                ::close(fd);
+            }
+        }
         const std::lock_guard guard(closing->lock);
         closing->closed = closed;
         closing->error = error;
