@@ -393,7 +393,10 @@ private:
             if (phases.isEmpty() || phases.last() != label)
                 phases << label;
         }
-        if (cancelIn != rpNone && m_phase == cancelIn && cancelledAtS < 0 && now - phaseAt[m_phase] >= cancelAfterS) {
+        // A phase shorter than in the timed run is cancelled at the start of
+        // the next one (the label says where the press came).
+        const bool due = m_phase > cancelIn || (m_phase == cancelIn && now - phaseAt[m_phase] >= cancelAfterS);
+        if (cancelIn != rpNone && due && cancelledAtS < 0) {
             for (QPushButton *button : form->findChildren<QPushButton *>()) {
                 if (button->isVisible() && button->isEnabled()) {
                     cancelledAtS = now;
