@@ -598,7 +598,15 @@ TEST_F(ReportModuleTest, CancelInTheBuildOrTheSaveLeavesNoFile)
     FillLines();
     m_module->SetShowProgress(true);
     const QString target = m_out + QStringLiteral("/r.xlsx");
-    const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System).size(); };
+    // Open files already removed: the writer's temporary row files (the
+    // fonts and sockets the windows open on the way are not counted).
+    const auto openFiles = [] {
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        qsizetype removed = 0;
+        for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            removed += QFileInfo(fds.filePath(fd)).symLinkTarget().endsWith(QLatin1String(" (deleted)"));
+        return removed;
+    };
     ASSERT_TRUE(m_module->Save(target)) << "a whole save first: what stays open after it is not the cancel's";
     const qsizetype filesBefore = openFiles();
     for (const bool inTheSave : {false, true}) {
