@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 
@@ -211,6 +212,22 @@ qint64 FlushedRowBytes(lxw_worksheet *ws)
     return qint64(ftello(rows));
 }
 
+// The close copies a sheet's row file into the sheet in blocks of 4 KB, a
+// read of the system each through the file's own buffer of that size: a
+// large sheet's row file gets a buffer of 1 MB instead, set before anything
+// is written to it. The buffer is the caller's to keep until the close.
+std::unique_ptr<char[]> GiveLargeBuffer(lxw_worksheet *ws, int rows)
+{
+    constexpr int kLargeSheetRows = 4096;
+    constexpr size_t kBufferBytes = size_t(1) << 20;
+    if (rows < kLargeSheetRows || !ws->file)
+        return {};
+    auto buffer = std::make_unique<char[]>(kBufferBytes);
+    if (std::setvbuf(ws->file, buffer.get(), _IOFBF, kBufferBytes) != 0)
+        return {};
+    return buffer;
+}
+
 // Closing packs each sheet from a second temporary file, again unchecked: a
 // sheet packed shorter than the rows written for it was cut short. The name
 // of the first such sheet, empty when every sheet is whole.
@@ -289,6 +306,8 @@ void TXlsxWriter::Write(const QString &fileName)
     std::vector<lxw_format *> formats(size_t(m_book.Styles().Count()), nullptr);
     TState out(lxw, m_book, formats);
     std::vector<qint64> rowBytes;
+    // Outlive the close, which reads the row files back.
+    std::vector<std::unique_ptr<char[]>> rowBuffers;
     for (int s = 0; s < m_book.SheetCount(); ++s) {
         const TWorksheet &sheet = *m_book.Sheet(s);
         lxw_worksheet *ws = workbook_add_worksheet(lxw, sheet.Name().toUtf8().constData());
@@ -297,6 +316,8 @@ void TXlsxWriter::Write(const QString &fileName)
             QFile::remove(partName);
             Fail(fileName, QStringLiteral("cannot add sheet \"%1\"").arg(sheet.Name()));
         }
+        if (std::unique_ptr<char[]> buffer = GiveLargeBuffer(ws, sheet.RowCount()))
+            rowBuffers.push_back(std::move(buffer));
         WriteSheet(sheet, ws, out);
         const qint64 written = FlushedRowBytes(ws);
         if (written < 0) {
