@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -437,12 +438,7 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
     }
     if (!fast.Flush())
         errno = fast.Error();
-    for (; nextMerge < merges.size(); ++nextMerge) {
-        const TCellRange &m = merges[nextMerge];
-        out.Check(worksheet_merge_range(ws, lxw_row_t(m.row1 - 1), lxw_col_t(m.col1 - 1), lxw_row_t(m.row2 - 1),
-                                        lxw_col_t(m.col2 - 1), nullptr, nullptr),
-                  [&] { return QStringLiteral(" (sheet \"%1\", merged area %2)").arg(sheet.Name(), RangeName(m)); });
-    }
+    mergeUpTo(size_t(std::numeric_limits<int>::max() - 1));   // areas below the last row
 }
 
 bool TXlsxWriter::WrittenByLibrary(size_t r, const TCells &cells, const TStringPool &strings)

@@ -5,7 +5,9 @@
 // the writer sets the macro-enabled content type of the workbook part itself
 // (an .xlsm without a VBA project, as Excel saves one). Writing goes
 // through libxlsxwriter in its constant-memory mode:
-// rows go to the file in order, so writing costs little beyond the model.
+// rows go to the file in order, so writing costs little beyond the model;
+// the cells of most rows are put into the library's row file by
+// TXlsxSheetRows, in the library's own XML.
 // The file is written beside the target and moved into place when complete;
 // a failed save leaves no half-written file under the target name.
 

@@ -206,6 +206,7 @@ void Empty(TWorkbook &book)
     book.AddSheet(QStringLiteral("Empty"));
     TWorksheet *heights = book.AddSheet(QStringLiteral("Heights only"));
     heights->SetRowHeight(3, 30);
+    heights->Merge(TCellRange{10, 1, 11, 2});   // an area below the last row
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, XlsxSheetRows,
