@@ -436,9 +436,9 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
         WriteLibraryCells(sheet, r, cells, ws, formulas, strings, out);
         fast.LibraryRow();
     }
-    if (!fast.Flush())
-        errno = fast.Error();
     mergeUpTo(size_t(std::numeric_limits<int>::max() - 1));   // areas below the last row
+    if (!fast.Flush())
+        errno = fast.Error();   // for the check of the row file that follows
 }
 
 bool TXlsxWriter::WrittenByLibrary(size_t r, const TCells &cells, const TStringPool &strings)

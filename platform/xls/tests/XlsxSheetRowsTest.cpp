@@ -1,5 +1,6 @@
 // The rows a save writes itself are the very bytes libxlsxwriter writes for
-// the same cells: each workbook is saved both ways and the files compared.
+// the same cells: each workbook is saved both ways and the files' parts
+// compared.
 
 #include "xls/CNumericLocale.h"
 #include "xls/Workbook.h"
@@ -11,23 +12,42 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <random>
 
 namespace {
 
-QByteArray Saved(const TWorkbook &book, const QString &path, TXlsxWriter::TRows rows)
+// The parts of the saved file by name, but the document properties, which
+// hold the time of the save.
+std::map<std::string, QByteArray> Saved(const TWorkbook &book, const QString &path, TXlsxWriter::TRows rows)
 {
     TXlsxWriter(book, rows).Write(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    std::map<std::string, QByteArray> parts;
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return parts;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &stat) != 0 || std::strcmp(stat.name, "docProps/core.xml") == 0)
+            continue;
+        QByteArray bytes(qsizetype(stat.size), '\0');
+        if (zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0)) {
+            if (zip_fread(file, bytes.data(), stat.size) != zip_int64_t(stat.size))
+                bytes = "(unreadable)";
+            zip_fclose(file);
+        }
+        parts[stat.name] = bytes;
+    }
+    zip_discard(archive);
+    return parts;
 }
 
 int Style(TWorkbook &book, const std::function<void(TCellStyle &)> &change)
@@ -54,10 +74,14 @@ TEST_P(XlsxSheetRows, SameBytesAsTheLibrary)
     QTemporaryDir dir;
     TWorkbook book;
     GetParam().fill(book);
-    const QByteArray own = Saved(book, dir.filePath(QStringLiteral("own.xlsx")), TXlsxWriter::TRows::Own);
-    const QByteArray library = Saved(book, dir.filePath(QStringLiteral("library.xlsx")), TXlsxWriter::TRows::Library);
-    ASSERT_FALSE(library.isEmpty());
-    EXPECT_TRUE(own == library) << "the files differ (" << own.size() << " and " << library.size() << " bytes)";
+    const auto own = Saved(book, dir.filePath(QStringLiteral("own.xlsx")), TXlsxWriter::TRows::Own);
+    const auto library = Saved(book, dir.filePath(QStringLiteral("library.xlsx")), TXlsxWriter::TRows::Library);
+    ASSERT_TRUE(library.count("xl/worksheets/sheet1.xml"));
+    ASSERT_EQ(own.size(), library.size());
+    for (const auto &[name, bytes] : library) {
+        const QByteArray &ours = own.count(name) ? own.at(name) : QByteArray();
+        EXPECT_TRUE(ours == bytes) << name << " differs (" << ours.size() << " and " << bytes.size() << " bytes)";
+    }
 }
 
 void Numbers(TWorkbook &book)
