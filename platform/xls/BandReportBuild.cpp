@@ -317,14 +317,19 @@ void TEXLReportBuild::CopyBandCells(const TEXLReportBand &band, int dRows, bool 
         m_rep->CellFor(row, range.col2);
         for (int col = range.col1; col <= range.col2; ++col, ++index) {
             TScratchCell &cell = m_scratch[index];
-            m_rep->SetStyleIndex(row, col, m_tpl->StyleIndex(tRow, col));
-            switch (m_tpl->Kind(tRow, col)) {
+            // The template cell is read once (a packed row is unpacked for
+            // each read); its style is one of the book's, the place checked
+            // above for the row's last column.
+            const TWorksheet::TCellData *from = m_tpl->CellAt(tRow, col);
+            const TCellKind kind = from ? from->kind : TCellKind::Empty;
+            const uint32_t textIndex = from ? from->index : 0;
+            m_rep->CellFor(row, col).style = from ? from->style : uint32_t(m_tpl->ColumnStyleIndex(col));
+            switch (kind) {
             case TCellKind::Empty:
                 break;
             case TCellKind::Text: {
                 // The recipe is looked up by the text's pool index: no text is
                 // read or hashed for the cells of every record.
-                const uint32_t textIndex = m_tpl->CellAt(tRow, col)->index;
                 cell.recipe = RecipeOfTemplateText(textIndex);
                 if (cell.recipe)
                     break;

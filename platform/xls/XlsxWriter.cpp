@@ -6,6 +6,7 @@
 #include "xls/CNumericLocale.h"
 #include "xls/FormulaValues.h"
 #include "xls/Workbook.h"
+#include "xls/XlsxSheetRows.h"
 
 #include "rtl/SafeFile.h"
 
@@ -21,6 +22,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -67,6 +69,9 @@ struct TClosing {
     lxw_error closed = LXW_NO_ERROR;
     int error = 0;
     QByteArray part;
+    // The row files' buffers: the packing reads through them, so they live
+    // as long as the worker does.
+    std::vector<std::unique_ptr<char[]>> rowBuffers;
 };
 
 // Closing a workbook packs its parts into the file, a long call for a large
@@ -75,10 +80,12 @@ struct TClosing {
 // worker finishes it alone and removes the part file, and the save ends with
 // the user break at once. A failure's system error, when there is one,
 // replaces `systemError`.
-lxw_error CloseOnWorker(lxw_workbook *lxw, const QString &partName, int &systemError)
+lxw_error CloseOnWorker(lxw_workbook *lxw, const QString &partName, std::vector<std::unique_ptr<char[]>> rowBuffers,
+                        int &systemError)
 {
     auto closing = std::make_shared<TClosing>();
     closing->part = QFile::encodeName(partName);
+    closing->rowBuffers = std::move(rowBuffers);
     std::thread([closing, lxw] {
         const TCNumericLocale invariant;
         errno = 0;
@@ -292,6 +299,22 @@ qint64 FlushedRowBytes(lxw_worksheet *ws)
     return qint64(ftello(rows));
 }
 
+// The close copies a sheet's row file into the sheet in blocks of 4 KB, a
+// read of the system each through the file's own buffer of that size: a
+// large sheet's row file gets a buffer of 1 MB instead, set before anything
+// is written to it. The buffer is the caller's to keep until the close.
+std::unique_ptr<char[]> GiveLargeBuffer(lxw_worksheet *ws, int rows)
+{
+    constexpr int kLargeSheetRows = 4096;
+    constexpr size_t kBufferBytes = size_t(1) << 20;
+    if (rows < kLargeSheetRows || !ws->file)
+        return {};
+    auto buffer = std::make_unique<char[]>(kBufferBytes);
+    if (std::setvbuf(ws->file, buffer.get(), _IOFBF, kBufferBytes) != 0)
+        return {};
+    return buffer;
+}
+
 // Closing packs each sheet from a second temporary file, again unchecked: a
 // sheet packed shorter than the rows written for it was cut short. The name
 // of the first such sheet, empty when every sheet is whole.
@@ -370,6 +393,8 @@ void TXlsxWriter::Write(const QString &fileName)
     std::vector<lxw_format *> formats(size_t(m_book.Styles().Count()), nullptr);
     TState out(lxw, m_book, formats);
     std::vector<qint64> rowBytes;
+    // Outlive the close, which reads the row files back.
+    std::vector<std::unique_ptr<char[]>> rowBuffers;
     std::vector<lxw_worksheet *> sheets;
     try {
         for (int s = 0; s < m_book.SheetCount(); ++s) {
@@ -381,6 +406,8 @@ void TXlsxWriter::Write(const QString &fileName)
                 Fail(fileName, QStringLiteral("cannot add sheet \"%1\"").arg(sheet.Name()));
             }
             sheets.push_back(ws);
+            if (std::unique_ptr<char[]> buffer = GiveLargeBuffer(ws, sheet.RowCount()))
+                rowBuffers.push_back(std::move(buffer));
             WriteSheet(sheet, ws, out);
             const qint64 written = FlushedRowBytes(ws);
             if (written < 0) {
@@ -404,7 +431,7 @@ void TXlsxWriter::Write(const QString &fileName)
         throw;
     }
     int systemError = errno;
-    const lxw_error closed = CloseOnWorker(lxw, partName, systemError);
+    const lxw_error closed = CloseOnWorker(lxw, partName, std::move(rowBuffers), systemError);
     if (out.m_error != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
         QFile::remove(partName);
         const lxw_error error = out.m_error != LXW_NO_ERROR ? out.m_error : closed;
@@ -473,79 +500,146 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
     }
     const std::vector<TCellRange> &merges = sorted.empty() ? sheet.m_merges : sorted;
     size_t nextMerge = 0;
-    QByteArray utf8;
-    TFormulaValues formulas(sheet);
-    std::vector<TWorksheet::TCellData> unpacked;
-    for (size_t r = 0; r < sheet.m_rows.size(); ++r) {
-        if (r % kRowsPerBeat == 0)
-            LongWorkCheckpoint();
-        const TWorksheet::TRowData &row = sheet.m_rows[r];
-        const lxw_row_t lxwRow = lxw_row_t(r);
-        if (row.height >= 0 || row.hidden) {
-            lxw_row_col_options hidden{};
-            hidden.hidden = LXW_TRUE;
-            const double height = row.height >= 0 ? double(row.height) : sheet.DefaultRowHeight();
-            out.Check(worksheet_set_row_opt(ws, lxwRow, height, nullptr, row.hidden ? &hidden : nullptr),
-                      [&] { return QStringLiteral(" (sheet \"%1\", row %2)").arg(sheet.Name()).arg(r + 1); });
-        }
+    const auto mergeUpTo = [&](size_t r) {
         while (nextMerge < merges.size() && merges[nextMerge].row1 <= int(r + 1)) {
             const TCellRange &m = merges[nextMerge++];
             out.Check(worksheet_merge_range(ws, lxw_row_t(m.row1 - 1), lxw_col_t(m.col1 - 1), lxw_row_t(m.row2 - 1),
                                             lxw_col_t(m.col2 - 1), nullptr, nullptr),
                       [&] { return QStringLiteral(" (sheet \"%1\", merged area %2)").arg(sheet.Name(), RangeName(m)); });
         }
+    };
+    TXlsxSheetRows fast(ws);
+    TFormulaValues formulas(sheet);
+    std::vector<TWorksheet::TCellData> unpacked;
+    for (size_t r = 0; r < sheet.m_rows.size(); ++r) {
+        if (r % kRowsPerBeat == 0)
+            LongWorkCheckpoint();
+        const TWorksheet::TRowData &row = sheet.m_rows[r];
         const std::vector<TWorksheet::TCellData> &cells = sheet.RowCells(row, unpacked);
-        for (size_t c = 0; c < cells.size(); ++c) {
-            const TWorksheet::TCellData &cell = cells[c];
-            const lxw_col_t col = lxw_col_t(c);
-            lxw_format *format = out.Format(cell.style);
-            lxw_error error = LXW_NO_ERROR;
-            switch (cell.kind) {
-            case TCellKind::Empty:
-                if (format)
-                    error = worksheet_write_blank(ws, lxwRow, col, format);
-                break;
-            case TCellKind::Number:
-                // A computed number shows at most 12 significant digits:
-                // no binary noise of a sum reaches the sheet.
-                error = worksheet_write_number(ws, lxwRow, col, RoundSignificant(cell.number), format);
-                break;
-            case TCellKind::Date:
-                error = worksheet_write_number(ws, lxwRow, col, cell.number, format);
-                break;
-            case TCellKind::Text:
-                utf8 = strings.At(cell.index).toUtf8();
-                error = worksheet_write_string(ws, lxwRow, col, utf8.constData(), format);
-                break;
-            case TCellKind::Boolean:
-                error = worksheet_write_boolean(ws, lxwRow, col, cell.index != 0, format);
-                break;
-            case TCellKind::Error:
-                utf8 = ErrorText(TXlsError(cell.index)).toUtf8();
-                error = worksheet_write_formula_str(ws, lxwRow, col, utf8.constData(), format, utf8.constData());
-                break;
-            case TCellKind::Formula: {
-                // The result stored beside the formula is what spreadsheets
-                // show until they recalculate; where it cannot be told here
-                // none is stored, and the reader calculates the cell.
-                utf8 = strings.At(cell.index).toUtf8();
-                const std::optional<double> value = formulas.ValueAt(int(r + 1), int(c + 1));
-                error = value ? worksheet_write_formula_num(ws, lxwRow, col, utf8.constData(), format,
-                                                            RoundSignificant(*value))
-                              : worksheet_write_formula_str(ws, lxwRow, col, utf8.constData(), format, "");
-                break;
-            }
-            }
-            if (error != LXW_NO_ERROR)
-                out.Check(error, [&] {
-                    return QStringLiteral(" (sheet \"%1\", cell %2)").arg(sheet.Name(), CellName(int(r + 1), int(c + 1)));
-                });
+        const bool options = row.height >= 0 || row.hidden;
+        const double height = row.height >= 0 ? double(row.height) : sheet.DefaultRowHeight();
+        if (m_rows == TRows::Own && !WrittenByLibrary(r, cells, strings)) {
+            fast.BeginRow(lxw_row_t(r), options, height, row.hidden);
+            mergeUpTo(r);
+            WriteRowCells(cells, fast, strings, out);
+            fast.EndRow();
+            continue;
+        }
+        if (!fast.Flush())
+            break;
+        if (options) {
+            lxw_row_col_options hidden{};
+            hidden.hidden = LXW_TRUE;
+            out.Check(worksheet_set_row_opt(ws, lxw_row_t(r), height, nullptr, row.hidden ? &hidden : nullptr),
+                      [&] { return QStringLiteral(" (sheet \"%1\", row %2)").arg(sheet.Name()).arg(r + 1); });
+        }
+        mergeUpTo(r);
+        WriteLibraryCells(sheet, r, cells, ws, formulas, strings, out);
+        fast.LibraryRow();
+    }
+    mergeUpTo(size_t(std::numeric_limits<int>::max() - 1));   // areas below the last row
+    if (!fast.Flush())
+        errno = fast.Error();   // for the check of the row file that follows
+}
+
+bool TXlsxWriter::WrittenByLibrary(size_t r, const TCells &cells, const TStringPool &strings)
+{
+    if (r >= LXW_ROW_MAX || cells.size() > LXW_COL_MAX)
+        return true;
+    for (const TWorksheet::TCellData &cell : cells) {
+        switch (cell.kind) {
+        case TCellKind::Formula:
+        case TCellKind::Error:
+            return true;
+        case TCellKind::Text:
+            if (strings.At(cell.index).size() > TXlsxSheetRows::MaxText)
+                return true;
+            break;
+        default:
+            break;
         }
     }
-    for (; nextMerge < merges.size(); ++nextMerge) {
-        const TCellRange &m = merges[nextMerge];
-        out.Check(worksheet_merge_range(ws, lxw_row_t(m.row1 - 1), lxw_col_t(m.col1 - 1), lxw_row_t(m.row2 - 1),
-                                        lxw_col_t(m.col2 - 1), nullptr, nullptr),
-                  [&] { return QStringLiteral(" (sheet \"%1\", merged area %2)").arg(sheet.Name(), RangeName(m)); });
+    return false;
+}
+
+void TXlsxWriter::WriteRowCells(const TCells &cells, TXlsxSheetRows &rows, const TStringPool &strings, TState &out)
+{
+    for (size_t c = 0; c < cells.size(); ++c) {
+        const TWorksheet::TCellData &cell = cells[c];
+        const lxw_col_t col = lxw_col_t(c);
+        lxw_format *format = out.Format(cell.style);
+        switch (cell.kind) {
+        case TCellKind::Empty:
+            rows.Blank(col, format);
+            break;
+        case TCellKind::Number:
+            // A computed number shows at most 12 significant digits: no
+            // binary noise of a sum reaches the sheet.
+            rows.Number(col, RoundSignificant(cell.number), format);
+            break;
+        case TCellKind::Date:
+            rows.Number(col, cell.number, format);
+            break;
+        case TCellKind::Text:
+            rows.Text(col, strings.At(cell.index), format);
+            break;
+        case TCellKind::Boolean:
+            rows.Boolean(col, cell.index != 0, format);
+            break;
+        case TCellKind::Error:
+        case TCellKind::Formula:
+            break; // written by the library (WrittenByLibrary)
+        }
+    }
+}
+
+void TXlsxWriter::WriteLibraryCells(const TWorksheet &sheet, size_t r, const TCells &cells, lxw_worksheet *ws,
+                                    TFormulaValues &formulas, const TStringPool &strings, TState &out)
+{
+    const lxw_row_t lxwRow = lxw_row_t(r);
+    QByteArray utf8;
+    for (size_t c = 0; c < cells.size(); ++c) {
+        const TWorksheet::TCellData &cell = cells[c];
+        const lxw_col_t col = lxw_col_t(c);
+        lxw_format *format = out.Format(cell.style);
+        lxw_error error = LXW_NO_ERROR;
+        switch (cell.kind) {
+        case TCellKind::Empty:
+            if (format)
+                error = worksheet_write_blank(ws, lxwRow, col, format);
+            break;
+        case TCellKind::Number:
+            error = worksheet_write_number(ws, lxwRow, col, RoundSignificant(cell.number), format);
+            break;
+        case TCellKind::Date:
+            error = worksheet_write_number(ws, lxwRow, col, cell.number, format);
+            break;
+        case TCellKind::Text:
+            utf8 = strings.At(cell.index).toUtf8();
+            error = worksheet_write_string(ws, lxwRow, col, utf8.constData(), format);
+            break;
+        case TCellKind::Boolean:
+            error = worksheet_write_boolean(ws, lxwRow, col, cell.index != 0, format);
+            break;
+        case TCellKind::Error:
+            utf8 = ErrorText(TXlsError(cell.index)).toUtf8();
+            error = worksheet_write_formula_str(ws, lxwRow, col, utf8.constData(), format, utf8.constData());
+            break;
+        case TCellKind::Formula: {
+            // The result stored beside the formula is what spreadsheets show
+            // until they recalculate; where it cannot be told here none is
+            // stored, and the reader calculates the cell.
+            utf8 = strings.At(cell.index).toUtf8();
+            const std::optional<double> value = formulas.ValueAt(int(r + 1), int(c + 1));
+            error = value ? worksheet_write_formula_num(ws, lxwRow, col, utf8.constData(), format,
+                                                        RoundSignificant(*value))
+                          : worksheet_write_formula_str(ws, lxwRow, col, utf8.constData(), format, "");
+            break;
+        }
+        }
+        if (error != LXW_NO_ERROR)
+            out.Check(error, [&] {
+                return QStringLiteral(" (sheet \"%1\", cell %2)").arg(sheet.Name(), CellName(int(r + 1), int(c + 1)));
+            });
     }
 }

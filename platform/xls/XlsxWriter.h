@@ -5,19 +5,30 @@
 // the writer sets the macro-enabled content type of the workbook part itself
 // (an .xlsm without a VBA project, as Excel saves one). Writing goes
 // through libxlsxwriter in its constant-memory mode:
-// rows go to the file in order, so writing costs little beyond the model.
+// rows go to the file in order, so writing costs little beyond the model;
+// the cells of most rows are put into the library's row file by
+// TXlsxSheetRows, in the library's own XML.
 // The file is written beside the target and moved into place when complete;
 // a failed save leaves no half-written file under the target name.
 
+#include "xls/Worksheet.h"
+
 #include <QString>
 
+#include <vector>
+
+class TFormulaValues;
+class TStringPool;
 class TWorkbook;
-class TWorksheet;
+class TXlsxSheetRows;
 struct lxw_worksheet;
 
 class TXlsxWriter {
 public:
-    explicit TXlsxWriter(const TWorkbook &book) : m_book(book) {}
+    // Who writes the sheets' rows: TXlsxSheetRows, or libxlsxwriter's own
+    // calls for every row (the XML the former must equal, for tests).
+    enum class TRows { Own, Library };
+    explicit TXlsxWriter(const TWorkbook &book, TRows rows = TRows::Own) : m_book(book), m_rows(rows) {}
     // Raises EWorkbookError naming the file and the cause.
     void Write(const QString &fileName);
 
@@ -25,6 +36,13 @@ private:
     struct TState;
     void WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState &state);
     void WritePageSetup(const TWorksheet &sheet, lxw_worksheet *ws, TState &state);
+    using TCells = std::vector<TWorksheet::TCellData>;
+    // Whether row `r` holds what only the library writes (see TXlsxSheetRows).
+    static bool WrittenByLibrary(size_t r, const TCells &cells, const TStringPool &strings);
+    static void WriteRowCells(const TCells &cells, TXlsxSheetRows &rows, const TStringPool &strings, TState &state);
+    static void WriteLibraryCells(const TWorksheet &sheet, size_t r, const TCells &cells, lxw_worksheet *ws,
+                                  TFormulaValues &formulas, const TStringPool &strings, TState &state);
 
     const TWorkbook &m_book;
+    const TRows m_rows;
 };
