@@ -149,10 +149,10 @@ void TEXLQelCrd_TrnNotFlat::ExlRepBeforeBuild(TEXLReport *)
 void TEXLQelCrd_TrnNotFlat::ExlRepFormatCell(TEXLReport *, TEXLReportBand *, const QVariant &value, const TCellRef &, int col,
                                              int reportRow, int templateRow, TWorksheet *sheet)
 {
-    if ((templateRow != 14 && templateRow != 16 && templateRow != 18) || col != ColumnIndex(QStringLiteral("U")))
+    static const int marker = ColumnIndex(QStringLiteral("U"));
+    if ((templateRow != 14 && templateRow != 16 && templateRow != 18) || col != marker)
         return;
-    const int kind = value.toString() == QLatin1String("1") ? nfkCost : nfkAmount;
-    sheet->SetNumberFormat(QStringLiteral("K%1").arg(reportRow), NumberFormatOf(kind));
+    QelCardsTrn::FormatQuantity(*sheet, reportRow, value, NumberFormatOf(nfkCost), NumberFormatOf(nfkAmount));
 }
 
 void TEXLQelCrd_TrnNotFlat::DoAfterBuild(TEXLReport *report, TWorksheet *sheet, int colCount, int rowCount)

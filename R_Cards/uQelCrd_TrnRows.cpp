@@ -8,8 +8,11 @@
 #include "data/Field.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
+#include "xls/Worksheet.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace QelCardsTrn {
 
@@ -91,7 +94,19 @@ TField *TLineRows::Field(const char *name) const
     return m_cursor->FieldByName(QLatin1String(name));
 }
 
-void TLineRows::Values(QVariantList &row) const
+QString TLineRows::DiscountText() const
+{
+    // By the percent's bits: -0 shows its sign.
+    const double percent = m_percent->AsFloat();
+    const std::pair<uint64_t, QString> key(std::bit_cast<uint64_t>(percent), m_typeDiscount->AsString());
+    auto known = m_discountTexts.find(key);
+    if (known == m_discountTexts.end())
+        known = m_discountTexts.emplace(key, Format(QStringLiteral("%.2f"), {percent}) + key.second).first;
+    return known->second;
+}
+
+template <class TPut>
+void TLineRows::Values(TPut &&put) const
 {
     const auto required = [this](TField *field) {
         QVariant value = field->Value();
@@ -103,40 +118,52 @@ void TLineRows::Values(QVariantList &row) const
         QString name = m_clientName->AsString();
         if (name.isEmpty())
             name = ResStr(rstr_ClientNameNotExists);
-        row << required(m_clientId) << m_who->Value() << m_find->AsString() << name;
+        put(required(m_clientId));
+        put(m_who->Value());
+        put(m_find->AsString());
+        put(name);
     } else {
-        row << 0.0 << 0 << QString() << QString();
+        put(0.0);
+        put(0);
+        put(QString());
+        put(QString());
     }
-    row << m_graphNum->Value() << required(m_dateOf) << m_posName->Value() << m_idService->AsString();
+    put(m_graphNum->Value());
+    put(required(m_dateOf));
+    put(m_posName->Value());
+    put(m_idService->AsString());
     for (TField *field : m_sums)
-        row << field->Value();
-    row << Format(QStringLiteral("%.2f"), {m_percent->AsFloat()}) + m_typeDiscount->AsString();
+        put(field->Value());
+    put(DiscountText());
     for (TField *field : m_tail)
-        row << field->Value();
+        put(field->Value());
     for (TField *field : m_holder)
-        row << field->Value();
+        put(field->Value());
 }
 
 void TLineRows::Append(TClientDataSet *ds) const
 {
     QVariantList row;
     row.reserve(24);
-    Values(row);
+    Values([&row](QVariant value) { row << std::move(value); });
     ds->AppendRecord(row);
 }
 
 void TLineRows::AppendAll(TReportLinesDataSet *ds) const
 {
     TReportLinesDataSet::TAppend lines(*ds, m_cursor->RecordCount() - std::max(m_cursor->RecNo(), 1) + 1);
-    QVariantList row;
-    row.reserve(24);
     for (; !m_cursor->Eof(); m_cursor->Next()) {
-        row.clear();
-        Values(row);
-        for (int def = 0; def < row.size(); ++def)
-            lines.Set(def, row[def]);
+        int def = 0;
+        Values([&lines, &def](const QVariant &value) { lines.Set(def++, value); });
         lines.Next();
     }
+}
+
+void FormatQuantity(TWorksheet &sheet, int reportRow, const QVariant &marker, const QString &cost, const QString &amount)
+{
+    static const int quantity = ColumnNumber(QStringLiteral("K"));
+    const bool costDigits = marker.toString() == QLatin1String("1");
+    sheet.SetNumberFormat(TRangeList{TCellRange::Cell(reportRow, quantity)}, costDigits ? cost : amount);
 }
 
 void AppendWriteOff(TClientDataSet *ds, TDataSet *c, bool clients, bool withHolder, const QString &where)

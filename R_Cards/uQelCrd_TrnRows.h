@@ -5,11 +5,17 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <map>
+#include <utility>
 
 class TReportLinesDataSet;
 class TDataSet;
 class TClientDataSet;
 class TField;
+class TWorksheet;
 
 namespace QelCardsTrn {
 
@@ -38,8 +44,11 @@ public:
 
 private:
     TField *Field(const char *name) const;
-    // The row of the current line, in the order of AddFieldDefs.
-    void Values(QVariantList &row) const;
+    // Hands `put` the values of the current line, in the order of AddFieldDefs.
+    template <class TPut>
+    void Values(TPut &&put) const;
+    // The discount text of the current line, made once per percent and unit.
+    QString DiscountText() const;
 
     TDataSet *m_cursor;
     bool m_clients;
@@ -51,7 +60,12 @@ private:
     // CURRENT_BONUS; owner and POS_ADDRESS with the holder.
     TField *m_graphNum = nullptr, *m_posName = nullptr;
     QList<TField *> m_sums, m_tail, m_holder;
+    mutable std::map<std::pair<uint64_t, QString>, QString> m_discountTexts;
 };
+
+// The quantity (column K) of a report row takes the cost format when the
+// template's marker is "1", else the amount format.
+void FormatQuantity(TWorksheet &sheet, int reportRow, const QVariant &marker, const QString &cost, const QString &amount);
 
 // Appends the row of the current write-off (its client name stays as given).
 void AppendWriteOff(TClientDataSet *ds, TDataSet *cursor, bool clients, bool withHolder, const QString &where);

@@ -15,10 +15,13 @@
 #include "ora/OraStoredProc.h"
 #include "rtl/FormatSettings.h"
 #include "xls/BandReport.h"
+#include "xls/Workbook.h"
 
 #include <QRegularExpression>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -314,4 +317,25 @@ TEST_F(CardTrnTest, TheSchemeCountsStandUnderTheTotalsOfTheWorkbook)
     for (int row = totals + 2; row < totals + 2 + report->DS2->RecordCount(); ++row)
         counted += cells.value(QStringLiteral("D%1").arg(row)).toDouble();
     EXPECT_EQ(counted, Scalar(QStringLiteral("SELECT COUNT(DISTINCT L.CARD) ") + LinesSql(QStringLiteral("1"))).toDouble());
+}
+
+// The template's marker beside a row chooses the digits of its quantity (K):
+// "1" the cost's, anything else the amount's; other cells keep their format.
+TEST(QelCardsTrnQuantityFormat, TheMarkerChoosesTheDigits)
+{
+    const std::vector<std::pair<QVariant, const char *>> cases = {
+        {QStringLiteral("1"), "cost"}, {1.0, "cost"}, {QStringLiteral("0"), "amount"},
+        {QVariant(), "amount"}, {QStringLiteral("11"), "amount"}};
+    TWorkbook book;
+    TWorksheet *sheet = book.AddSheet(QStringLiteral("Lines"));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const int row = int(i) + 3;
+        sheet->SetValue(row, 11, 12.5);
+        sheet->SetValue(row, 12, 7.25);
+        QelCardsTrn::FormatQuantity(*sheet, row, cases[i].first, QStringLiteral("#,##0.00"), QStringLiteral("#,##0.000"));
+        EXPECT_EQ(sheet->NumberFormat(row, 11),
+                  QLatin1String(cases[i].second) == QLatin1String("cost") ? QStringLiteral("#,##0.00") : QStringLiteral("#,##0.000"))
+            << cases[i].first.toString().toStdString();
+        EXPECT_EQ(sheet->NumberFormat(row, 12), QStringLiteral("General"));
+    }
 }

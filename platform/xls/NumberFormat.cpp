@@ -83,9 +83,14 @@ QString BuiltinNumberFormat(int id)
     }
 }
 
+bool EstimateFollowsMagnitude(const QString &format)
+{
+    return !(format.isEmpty() || format.compare(u"General", Qt::CaseInsensitive) == 0);
+}
+
 QString DisplayTextEstimate(double value, const QString &format)
 {
-    if (format.isEmpty() || format.compare(u"General", Qt::CaseInsensitive) == 0)
+    if (!EstimateFollowsMagnitude(format))
         return QString::number(value, 'g', 10);
     const QString section = format.section(u';', 0, 0);
     if (IsDateFormat(section))

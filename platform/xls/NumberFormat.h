@@ -13,3 +13,7 @@ bool IsDateFormat(const QString &format);
 QString BuiltinNumberFormat(int id);
 // About the text a number shows under the code, for width estimates.
 QString DisplayTextEstimate(double value, const QString &format);
+// True when that text, for values of one sign, is never shorter for a larger
+// magnitude (a fixed number of decimals, a percent, a date's own code): every
+// code but General, whose shortest form may grow as a value shrinks.
+bool EstimateFollowsMagnitude(const QString &format);

@@ -1035,6 +1035,52 @@ QStringList DisplayLines(const QString &text)
     return text.split(u'\n');
 }
 
+// Longest line of a text, in characters.
+qsizetype LongestLine(QStringView text)
+{
+    qsizetype longest = 0;
+    for (qsizetype from = 0;;) {
+        const qsizetype end = text.indexOf(u'\n', from);
+        longest = std::max(longest, (end < 0 ? text.size() : end) - from);
+        if (end < 0)
+            return longest;
+        from = end + 1;
+    }
+}
+
+double FontScale(const TCellStyle &style)
+{
+    return style.fontSize / 11.0 * (style.bold ? 1.1 : 1.0);
+}
+
+// Beyond this magnitude numbers are measured one distinct value at a time.
+constexpr double kMagnitudeLimit = 1e15;
+// General shows a whole number below this magnitude with its digits alone
+// (ten significant digits), so its text, too, follows the magnitude.
+constexpr double kGeneralWholeLimit = 1e10;
+
+// The cells of one look (style and kind) in one column, as a width estimate
+// needs them: a text's width is its longest line times the font's scale, so
+// only the longest line counts; a number under a code whose text follows the
+// magnitude (and a whole General one) is widest at the smallest or largest
+// magnitude of its sign; other values (General fractions, Booleans, errors)
+// are measured once each.
+struct TFitLook {
+    uint32_t style = 0;
+    TCellKind kind = TCellKind::Empty;
+    bool byMagnitude = false;
+    qsizetype longest = -1;
+    double low[2] = {0, 0}, high[2] = {0, 0};   // magnitudes by sign (0 positive, 1 negative)
+    bool seen[2] = {false, false};
+    double measured = 0;
+    std::unordered_set<uint64_t> values;
+};
+
+struct TFitColumn {
+    std::vector<TFitLook> looks;
+    size_t last = 0;   // the look of the last cell: a column's cells mostly share one
+};
+
 } // namespace
 
 double TWorksheet::EstimateTextWidth(const TCellData &cell) const
@@ -1042,18 +1088,14 @@ double TWorksheet::EstimateTextWidth(const TCellData &cell) const
     const TCellStyle &style = m_book->Styles().At(int(cell.style));
     QString text;
     switch (cell.kind) {
-    case TCellKind::Text: text = m_book->Strings().At(cell.index).toString(); break;
+    case TCellKind::Text: return double(LongestLine(m_book->Strings().At(cell.index))) * FontScale(style);
     case TCellKind::Number:
     case TCellKind::Date: text = DisplayTextEstimate(cell.number, style.numberFormat); break;
     case TCellKind::Boolean: text = cell.index ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); break;
     case TCellKind::Error: text = ErrorText(TXlsError(cell.index)); break;
     default: return 0;
     }
-    qsizetype longest = 0;
-    for (const QString &line : DisplayLines(text))
-        longest = std::max(longest, line.size());
-    const double scale = style.fontSize / 11.0 * (style.bold ? 1.1 : 1.0);
-    return double(longest) * scale;
+    return double(LongestLine(text)) * FontScale(style);
 }
 
 int TWorksheet::EstimateLineCount(const TCellData &cell, int col) const
@@ -1096,25 +1138,9 @@ void TWorksheet::AutoFitRows(int first, int last)
     }
 }
 
-namespace {
-
-// What a width estimate reads of a cell: its kind, style and value.
-struct TShownValue {
-    uint64_t Value;
-    uint32_t Style;
-    TCellKind Kind;
-    bool operator==(const TShownValue &) const = default;
-};
-
-struct TShownValueHash {
-    std::size_t operator()(const TShownValue &v) const noexcept
-    {
-        return std::hash<uint64_t>()(v.Value * 0x9E3779B97F4A7C15ULL ^ (uint64_t(v.Style) << 8 | uint64_t(v.Kind)));
-    }
-};
-
-} // namespace
-
+// One pass over the rows gathers, per column and look, what can make the
+// column widest; each distinct text is measured once for the whole sheet, and
+// a long report's many amounts cost a comparison each instead of a text.
 void TWorksheet::AutoFitColumns(int first, int last)
 {
     CheckCell(1, first, "AutoFitColumns");
@@ -1125,25 +1151,85 @@ void TWorksheet::AutoFitColumns(int first, int last)
             for (int r = merge.row1; r <= merge.row2; ++r)
                 for (int c = merge.col1; c <= merge.col2; ++c)
                     merged.insert(uint64_t(r) << 32 | uint32_t(c));
-    // Many cells show the same value in the same style (a long report's
-    // services, dates, prices): each such look is measured once.
-    std::unordered_map<TShownValue, double, TShownValueHash> measured;
-    const auto widthOf = [this, &measured](const TCellData &cell) {
-        uint64_t value = cell.index;
-        if (cell.kind == TCellKind::Number || cell.kind == TCellKind::Date)
-            std::memcpy(&value, &cell.number, sizeof value);
-        const auto [known, added] = measured.try_emplace(TShownValue{value, cell.style, cell.kind}, 0.0);
-        if (added)
-            known->second = EstimateTextWidth(cell);
-        return known->second;
+    std::vector<TFitColumn> columns(size_t(last - first + 1));
+    std::vector<qsizetype> textLines(size_t(m_book->Strings().Count()), -1);
+    const auto lookOf = [this](TFitColumn &column, const TCellData &cell) -> TFitLook & {
+        TFitLook *look = column.looks.empty() ? nullptr : &column.looks[column.last];
+        if (look && look->style == cell.style && look->kind == cell.kind)
+            return *look;
+        for (size_t i = 0; i < column.looks.size(); ++i) {
+            if (column.looks[i].style == cell.style && column.looks[i].kind == cell.kind) {
+                column.last = i;
+                return column.looks[i];
+            }
+        }
+        column.last = column.looks.size();
+        TFitLook &added = column.looks.emplace_back();
+        added.style = cell.style;
+        added.kind = cell.kind;
+        added.byMagnitude = (cell.kind == TCellKind::Number || cell.kind == TCellKind::Date)
+                            && EstimateFollowsMagnitude(m_book->Styles().At(int(cell.style)).numberFormat);
+        return added;
     };
+    const auto take = [&](TFitColumn &column, const TCellData &cell) {
+        TFitLook &look = lookOf(column, cell);
+        if (cell.kind == TCellKind::Text) {
+            qsizetype &lines = textLines[cell.index];
+            if (lines < 0)
+                lines = LongestLine(m_book->Strings().At(cell.index));
+            look.longest = std::max(look.longest, lines);
+            return;
+        }
+        const bool number = cell.kind == TCellKind::Number || cell.kind == TCellKind::Date;
+        const bool byMagnitude = look.byMagnitude ? std::fabs(cell.number) < kMagnitudeLimit
+                                                  : number && std::fabs(cell.number) < kGeneralWholeLimit
+                                                        && cell.number == std::trunc(cell.number);
+        if (byMagnitude) {
+            const int sign = std::signbit(cell.number) ? 1 : 0;
+            const double magnitude = std::fabs(cell.number);
+            if (!look.seen[sign]) {
+                look.seen[sign] = true;
+                look.low[sign] = look.high[sign] = magnitude;
+            }
+            look.low[sign] = std::min(look.low[sign], magnitude);
+            look.high[sign] = std::max(look.high[sign], magnitude);
+            return;
+        }
+        uint64_t value = cell.index;
+        if (number)
+            std::memcpy(&value, &cell.number, sizeof value);
+        if (look.values.insert(value).second)
+            look.measured = std::max(look.measured, EstimateTextWidth(cell));
+    };
+    for (int r = 1; r <= RowCount(); ++r) {
+        const TRowData &row = m_rows[size_t(r - 1)];
+        const int width = std::min(last, RowWidth(row));
+        const bool rowMerged = !merged.empty() && RowsHaveMerges(r, r);
+        for (int c = first; c <= width; ++c) {
+            const TCellData cell = row.shape ? PackedCell(row, c) : row.cells[size_t(c - 1)];
+            if (cell.kind == TCellKind::Empty || cell.kind == TCellKind::Formula
+                || (rowMerged && merged.count(uint64_t(r) << 32 | uint32_t(c))))
+                continue;
+            take(columns[size_t(c - first)], cell);
+        }
+    }
     for (int c = first; c <= last; ++c) {
         double width = 0;
-        for (int r = 1; r <= RowCount(); ++r) {
-            const TCellData *cell = CellAt(r, c);
-            if (!cell || cell->kind == TCellKind::Empty || merged.count(uint64_t(r) << 32 | uint32_t(c)))
-                continue;
-            width = std::max(width, widthOf(*cell));
+        for (const TFitLook &look : columns[size_t(c - first)].looks) {
+            width = std::max(width, look.measured);
+            if (look.longest >= 0)
+                width = std::max(width, double(look.longest) * FontScale(m_book->Styles().At(int(look.style))));
+            TCellData cell;
+            cell.style = look.style;
+            cell.kind = look.kind;
+            for (const int sign : {0, 1}) {
+                for (const double magnitude : {look.low[sign], look.high[sign]}) {
+                    if (!look.seen[sign])
+                        continue;
+                    cell.number = sign ? -magnitude : magnitude;
+                    width = std::max(width, EstimateTextWidth(cell));
+                }
+            }
         }
         if (width > 0)
             SetColumnWidth(c, std::min(255.0, std::ceil((width + 1.0) * 100) / 100));

@@ -123,22 +123,24 @@ void WrittenOfBonus(TOraCall &call)
 }
 
 // The servicing lines of the chosen cards in the period: lines L with their
-// servicing V, service S, point of service P (V_QEL_POS), card K and the card's
-// client C, within the card scope `scopeParam` (the card's emitent and filial
-// against the line's point of service).
+// servicing V, service S, point of service P (V_QEL_POS, or the statement's
+// own table `pos` of its rows), card K and the card's client C, within the
+// card scope `scopeParam` (the card's emitent and filial against the line's
+// point of service).
 struct TCardLines {
     QString From;
     TSqlCondition Where;
 };
 
-TCardLines CardLines(TOraCall &call, const QString &scopeParam)
+TCardLines CardLines(TOraCall &call, const QString &scopeParam, const QString &pos = QStringLiteral("V_QEL_POS"))
 {
     const TPeriod period = CallPeriod(call);
     TCardLines lines;
     lines.From = QStringLiteral("SERVICING_LINE L JOIN SERVICING V ON V.ID = L.ID_SERVICING "
-                                "JOIN SERVICE S ON S.ID = L.ID_SERVICE JOIN V_QEL_POS P ON P.ID = L.ID_POS "
+                                "JOIN SERVICE S ON S.ID = L.ID_SERVICE JOIN %1 P ON P.ID = L.ID_POS "
                                 "JOIN CARD K ON K.NAME = L.CARD JOIN CLIENT C ON C.ID = K.CLIENT_ID "
-                                "JOIN QEL_TYPE T ON T.ID = K.QEL_TYPE");
+                                "JOIN QEL_TYPE T ON T.ID = K.QEL_TYPE")
+                     .arg(pos);
     lines.Where = ChosenCard(QStringLiteral("L.CARD"));
     lines.Where.And({QStringLiteral("L.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}});
     lines.Where.And(CardScopeCondition(call, scopeParam, QStringLiteral("K"), QStringLiteral("P")));
@@ -153,15 +155,19 @@ const QString kClientColumns =
     QStringLiteral("K.CLIENT_ID, C.WHO, C.WHO || '-' || C.ID AS %1, C.NAME AS CLIENT_NAME, K.NAME AS GRAPH_NUM");
 
 // GET_CARD_TRN: one row per servicing line of the chosen cards, ordered by card
-// and date; bonus is the line's accrual, owner the card's holder.
+// and date; bonus is the line's accrual, owner the card's holder. The points of
+// service are few and every line shows one's full name, which the view builds
+// from several texts: the statement builds it once per point of service.
 void GetCardTrn(TOraCall &call)
 {
-    TCardLines lines = CardLines(call, QStringLiteral("PTYPETRN"));
+    TCardLines lines = CardLines(call, QStringLiteral("PTYPETRN"), QStringLiteral("POS_SHOWN"));
     lines.Where.And(SeparateIbsCondition(call, QStringLiteral("P_SEPARATE_IBS_TRN"), QStringLiteral("S")));
     QVariantList binds{Setting(call, QStringLiteral("CURRENCY_MEASURE"))};
     binds += lines.Where.Binds;
     call.SetCursor(QStringLiteral("DATASET"),
-                   call.Query(QStringLiteral("SELECT %1, L.DATEOF, P.FULLNAME AS POS_FULLNAME, L.ID_SERVICE, "
+                   call.Query(QStringLiteral("WITH POS_SHOWN AS MATERIALIZED "
+                                             "  (SELECT ID, EMITENT_ID, FILIAL_ID, FULLNAME, ADDRESS FROM V_QEL_POS) "
+                                             "SELECT %1, L.DATEOF, P.FULLNAME AS POS_FULLNAME, L.ID_SERVICE, "
                                              "       S.NAME AS SERVICE, L.AMOUNT, L.BASE_PRICE, L.BEFORE_SUMPRICE, L.AFTER_PRICE, "
                                              "       L.AFTER_SUMPRICE, L.DISCOUNT, L.DISCOUNT_PERCENT, %2, V.TERMINAL, "
                                              "       L.BONUS_ACCRUED AS bonus, K.CURRENT_BONUS, K.CARRIER AS owner, "
