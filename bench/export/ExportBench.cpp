@@ -33,14 +33,22 @@ using namespace QelBench;
 
 const QString kGuidTrn = QStringLiteral("6063A77D-6710-49B2-8C32-47AAA330D0C4");
 
-// The procedure's query for the seeded layout of the export and empty lists.
+// The procedure's query for the seeded layout of the export and empty lists,
+// as GET_BONUS_TRN builds it: the lines found by number through the
+// point-of-service index, the period and the lists bound as the procedure binds
+// them (start, end, then each list's data type twice: points of service,
+// services, clients).
 const char *const kTrnSql =
     "SELECT L.CARD AS CARD_NUM, L.DATEOF AS DATEOF, L.ID_POS AS POS, S.NAME AS SERVICE, L.AMOUNT AS AMOUNT,"
     "       L.BASE_PRICE AS PRICE, L.AFTER_SUMPRICE AS SUMPRICE, L.DISCOUNT AS DISCOUNT,"
     "       L.BONUS_ACCRUED AS BONUS_ACC, L.BONUS_WRITTEN_OFF AS BNS_WROFF"
     "  FROM SERVICING_LINE L JOIN SERVICE S ON S.ID = L.ID_SERVICE JOIN CARD K ON K.NAME = L.CARD"
     "  JOIN CLIENT C ON C.ID = K.CLIENT_ID"
-    " WHERE L.DATEOF BETWEEN ? AND ? ORDER BY L.DATEOF, L.ID";
+    " WHERE L.ID IN (SELECT IL.ID FROM SERVICING_LINE IL WHERE IL.DATEOF BETWEEN ? AND ?"
+    "   AND (NOT EXISTS (SELECT 1 FROM X$ARRAY WHERE DATA_TYPE = ?) OR IL.ID_POS IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = ?))"
+    "   AND (NOT EXISTS (SELECT 1 FROM X$ARRAY WHERE DATA_TYPE = ?) OR IL.ID_SERVICE IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = ?)))"
+    "   AND (NOT EXISTS (SELECT 1 FROM X$ARRAY WHERE DATA_TYPE = ?) OR K.CLIENT_ID IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = ?))"
+    " ORDER BY L.DATEOF, L.ID";
 
 struct TBenchWorld {
     TDemoServer server{QStringLiteral("cards=100000,days=7")};
@@ -130,10 +138,17 @@ void BM_DirectSqliteRawDbf(benchmark::State &state)
                          {"BNS_WROFF", 'N', 16, 2}};
     for (auto _ : state) {
         TDirectSqlite db(world.server.Db);
-        db.Prepare(kTrnSql);
+        db.CreateEmptyServiceList();
+        if (!db.Prepare(kTrnSql)) {
+            state.SkipWithError(db.Error());
+            return;
+        }
         sqlite3_stmt *stmt = db.Stmt();
         sqlite3_bind_text(stmt, 1, from.constData(), int(from.size()), SQLITE_STATIC);
         sqlite3_bind_text(stmt, 2, to.constData(), int(to.size()), SQLITE_STATIC);
+        const char *const lists[] = {"POS", "POS", "SERVICE", "SERVICE", "CLIENT", "CLIENT"};
+        for (int i = 0; i < int(std::size(lists)); ++i)
+            sqlite3_bind_text(stmt, 3 + i, lists[i], -1, SQLITE_STATIC);
         FILE *file = std::fopen(path.constData(), "wb");
         int recordLength = 1;
         for (const TCol &c : cols)

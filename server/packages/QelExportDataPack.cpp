@@ -153,6 +153,13 @@ void BonusCardWrOff(TOraCall &call)
 // GET_BONUS_TRN: one row per servicing line in the period of a card of the listed
 // clients, at a listed point of service and of a listed service, with the line's
 // amount, price before discount, sum after discount, discount and bonuses.
+//
+// The lines are found by their numbers: the period and the point-of-service and
+// service lists are read off the point-of-service index alone (it holds the day,
+// the point of service and the service of every line), and the lines are then
+// read in the order of their numbers, each table page once. Read in the index's
+// order instead, the lines of each point of service in turn, they walk the whole
+// table once per point of service, far more pages than the page cache holds.
 void GetBonusTrn(TOraCall &call)
 {
     const TPeriod period = CallPeriod(call);
@@ -173,10 +180,12 @@ void GetBonusTrn(TOraCall &call)
     };
     const QString select = SelectList(call, kGuidBonusTrn, columns);
 
-    TSqlCondition where{QStringLiteral("L.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}};
+    TSqlCondition lines{QStringLiteral("IL.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}};
+    lines.And(InListOrAll(QStringLiteral("IL.ID_POS"), ServerConst::dtPOS));
+    lines.And(InListOrAll(QStringLiteral("IL.ID_SERVICE"), ServerConst::dtSERVICE));
+    TSqlCondition where{QStringLiteral("L.ID IN (SELECT IL.ID FROM SERVICING_LINE IL WHERE %1)").arg(lines.Sql),
+                        lines.Binds};
     where.And(InListOrAll(QStringLiteral("K.CLIENT_ID"), ServerConst::dtCLIENT));
-    where.And(InListOrAll(QStringLiteral("L.ID_POS"), ServerConst::dtPOS));
-    where.And(InListOrAll(QStringLiteral("L.ID_SERVICE"), ServerConst::dtSERVICE));
     call.SetCursor(QStringLiteral("DATASET"),
                    call.Query(QStringLiteral("SELECT %1 FROM SERVICING_LINE L "
                                              "  JOIN SERVICE S ON S.ID = L.ID_SERVICE "
