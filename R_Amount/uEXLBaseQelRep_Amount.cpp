@@ -3,6 +3,7 @@
 #include "uAmountMainFormInt.h"
 #include "uItemID.h"
 #include "uParams.h"
+#include "uReportLinesDataSet.h"
 
 #include "Pelmora/Pelmora.h"
 #include "data/ClientDataSet.h"
@@ -20,7 +21,7 @@ QVariant ClientItemValue(const TDBItem *item, int index)
 void TEXLBaseQelRep_Amount::CreateComponents()
 {
     TEXLBaseQvComReport_Qel::CreateComponents();
-    DS = new TClientDataSet(this);
+    DS = new TReportLinesDataSet(this);
     DS->SetName(QStringLiteral("DS"));
 }
 
@@ -42,6 +43,10 @@ void TEXLBaseQelRep_Amount::Prepare()
     TEXLBaseQvComReport_Qel::Prepare();
     DS->Close();
     DS->CreateDataSet();
+    // The main procedure only reads, once per client: one read transaction
+    // serves those calls (see TOraKeptReads).
+    TCustomOraQuery *proc = GetMainProc();
+    const TOraKeptReads keptReads(proc ? proc->UsedSession() : nullptr);
     CountDataCallback();
     QGuiApplication::restoreOverrideCursor();
 }

@@ -5,11 +5,11 @@
 // the texts that put a client's telephone and fax into a report row.
 
 #include "uEXLBaseQvComReport_Qel.h"
+#include "uReportLinesDataSet.h"
 
 #include <memory>
 
 class IAmountMainForm;
-class TClientDataSet;
 class TDataSet;
 class TDBItem;
 class TMyParam;
@@ -38,7 +38,7 @@ public:
     static std::unique_ptr<TDBItem> CreateClientRowItem(TDataSet *master, TDataSet *data);
 
     int ClientInfoMask() const { return FClientInfoMask; }
-    TClientDataSet *DS = nullptr;
+    TReportLinesDataSet *DS = nullptr;
 
 protected:
     void CreateComponents() override;

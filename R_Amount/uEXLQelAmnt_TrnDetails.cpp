@@ -3,6 +3,7 @@
 #include "uEXLOperation.h"
 #include "uItemID.h"
 #include "uParams.h"
+#include "uReportLinesDataSet.h"
 
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
@@ -12,6 +13,7 @@
 #include "xls/BandReport.h"
 #include "xls/Worksheet.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace {
@@ -155,12 +157,28 @@ bool TEXLQelAmnt_TrnDetails::FillItemData(TDBItem *item)
     const QVariant address = ClientItemValue(item, 4);
     const QVariant phone = PhoneText(ClientItemValue(item, 5).toString());
     const QVariant fax = FaxText(ClientItemValue(item, 7).toString());
+    // The client's lines go into the set in one bulk append, each record
+    // stored as AppendRecord stores it; the values in the definitions' order.
+    const QVariant *const clientValues[] = {&clientId, &caption};
+    const QVariant *const itemValues[] = {&findText, &address, &phone};
+    TReportLinesDataSet::TAppend lines(*DS, c->RecordCount() - std::max(c->RecNo(), 1) + 1);
     for (; !c->Eof(); c->Next()) {
-        DS->AppendRecord({clientId, caption, dateOf->Value(), graphNum->Value(), posFullName->Value(),
-                          idService->AsString(), service->Value(), amount->Value(), basePrice->Value(),
-                          beforeSum->Value(), afterPrice->Value(), afterSum->Value(), discount->Value(),
-                          LineDiscountText(discountPercent->AsFloat(), typeDiscount->AsString()), findText, address,
-                          phone, terminal->Value(), posAddress->Value(), fax});
+        int def = 0;
+        for (const QVariant *value : clientValues)
+            lines.Set(def++, *value);
+        lines.Set(def++, dateOf->Value());
+        lines.Set(def++, graphNum->Value());
+        lines.Set(def++, posFullName->Value());
+        lines.Set(def++, idService->AsString());
+        for (const TField *column : {service, amount, basePrice, beforeSum, afterPrice, afterSum, discount})
+            lines.Set(def++, column->Value());
+        lines.Set(def++, LineDiscountText(discountPercent->AsFloat(), typeDiscount->AsString()));
+        for (const QVariant *value : itemValues)
+            lines.Set(def++, *value);
+        lines.Set(def++, terminal->Value());
+        lines.Set(def++, posAddress->Value());
+        lines.Set(def, fax);
+        lines.Next();
     }
     return result;
 }

@@ -18,6 +18,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -448,8 +449,7 @@ bool TCardinalList::Add(quint32 value, int &index)
         return true;
     if (m_count == m_capacity)
         Grow();
-    for (int i = m_count; i > index; --i)
-        m_items[i] = m_items[i - 1];
+    std::copy_backward(m_items.get() + index, m_items.get() + m_count, m_items.get() + m_count + 1);
     m_items[index] = value;
     ++m_count;
     return false;
@@ -539,6 +539,9 @@ TDBItemListEx::~TDBItemListEx() = default;
 bool TDBItemListEx::ItemExists(const TDBItem &item)
 {
     const quint32 crc = DBItemKeyChecksum(item);
+    m_askedItem = &item;
+    m_askedID = item.ID();
+    m_askedCrc = crc;
     int index = 0;
     if (!m_crcList.Find(crc, index))
         return false;
@@ -552,7 +555,12 @@ bool TDBItemListEx::ItemExists(const TDBItem &item)
 
 void TDBItemListEx::ItemAppended(const TDBItem &item)
 {
-    const quint32 crc = DBItemKeyChecksum(item);
+    // An item is asked about just before it is added: its checksum is made
+    // once, unless its ID changed in between.
+    const bool asked = m_askedItem == &item && m_askedID == item.ID();
+    const quint32 crc = asked ? m_askedCrc : DBItemKeyChecksum(item);
+    m_askedItem = nullptr;
+    m_askedID.clear();
     m_crcList.Add(crc);
     m_itemsByCrc.insert(crc, Count() - 1);
 }

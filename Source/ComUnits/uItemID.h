@@ -216,6 +216,10 @@ private:
     TCardinalList m_crcList;
     // Positions of the listed items by checksum, to compare values on a match.
     QMultiHash<quint32, int> m_itemsByCrc;
+    // The checksum of the item asked about last, for its append right after.
+    const TDBItem *m_askedItem = nullptr;
+    QVariant m_askedID;
+    quint32 m_askedCrc = 0;
 };
 
 // Equal ID values for the duplicate test of TDBItemListEx: the same variant

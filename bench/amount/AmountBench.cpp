@@ -14,12 +14,18 @@
 // stored procedure as the module opens it (closed, unprepared, parameters set,
 // prepared, opened, every value of every row read), against the same statement
 // run per client through the SQLite C API, each in a read transaction of its
-// own as the calls are. Counter "us_per_client": what a client costs, the least
+// own. The calls run either each in a read transaction of its own (argument 0)
+// or, as the report runs them, with the session keeping one read across them
+// (1, TOraKeptReads). Counter "us_per_client": what a client costs, the least
 // of the iterations (the machine is shared).
 // The direct sides read the server file two ways (last argument): 0 through
 // a memory map of it, 1 through a page cache of the size the session keeps
 // (the session reads so since its memory was bounded; a map costs a report
 // about 385 bytes of resident memory a servicing line).
+// Also the lookup of a package's procedure as a marking click's server call
+// makes it (TEMP_SELECT_PACK.INS_ORDER_LINES_REPORT through a package named
+// "QEL.TEMP_SELECT_PACK"): parsed and searched each time (argument 0), or as
+// the registry keeps it (1). Counter "ns_per_lookup".
 // Also the objects of a run in the client window (TFrm_Amount.GetObjectsDataSet
 // over every client, marked, the list filtered to them as the run loop does,
 // with the window's grid and memos bound to it). Goal: under 0.2 s.
@@ -46,6 +52,7 @@
 #include "ora/OraDataSet.h"
 #include "ora/OraParam.h"
 #include "ora/OraStoredProc.h"
+#include "server/ServerPackages.h"
 #include "vcl/Dialogs.h"
 
 #include <QDir>
@@ -236,6 +243,30 @@ void PerClient(benchmark::State &state, const QList<TClient> &clients, TEach eac
     state.counters["us_per_client"] = best;
 }
 
+void BM_PackageProcLookup(benchmark::State &state)
+{
+    RegisterServerPackages();
+    const TOraProcRegistry &registry = TOraProcRegistry::Instance();
+    const QString package = QStringLiteral("QEL.TEMP_SELECT_PACK");
+    const QString schema = QStringLiteral("QEL");
+    const QString name = QStringLiteral("INS_ORDER_LINES_REPORT");
+    const QString where = QStringLiteral("TOraPackage.CallProcedure");
+    constexpr int kLookups = 100000;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kLookups; ++i) {
+            const TProcDecl *decl = state.range(0) ? registry.KeptPackageProc(package, schema, name) : nullptr;
+            if (!decl) {
+                decl = registry.Find(ResolveOraPackage(package, schema, where), name);
+                if (state.range(0)) registry.KeepPackageProc(package, schema, name, decl);
+            }
+            benchmark::DoNotOptimize(decl);
+        }
+        state.counters["ns_per_lookup"] = double(timer.nsecsElapsed()) / kLookups;
+    }
+}
+
 void BM_ClientTrnCalls(benchmark::State &state)
 {
     TBenchWorld &world = World();
@@ -243,6 +274,7 @@ void BM_ClientTrnCalls(benchmark::State &state)
     proc.SetSession(world.server.Session.get());
     proc.SetStoredProcName(QStringLiteral("QEL.QEL_REPORT_PACK.GET_CLIENT_TRN"));
     const QDateTime from = PeriodStart();
+    const TOraKeptReads keep(state.range(0) ? world.server.Session.get() : nullptr);
     PerClient(state, world.clients, [&](const TClient &client, qint64 &rows, double &values) {
         proc.Close();
         proc.Unprepare();
@@ -405,7 +437,8 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
 
 // Argument: every n-th client (1: every client); the direct sides' last, how they read the file.
 BENCHMARK(BM_ClientTrnDirectQueries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ClientTrnCalls)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PackageProcLookup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClientTrnCalls)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ObjectsOfARun)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DirectSqliteXlsxwriter)->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
 BENCHMARK(BM_ClientTurnoverInDetail)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);

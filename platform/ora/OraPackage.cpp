@@ -76,17 +76,23 @@ TOraSession &TOraPackage::RunSession(const char *method) const
 {
     TOraSession *session = m_session ? m_session.data() : TOraSession::DefaultSession();
     if (!session) throw EOraError(Where(method) + QStringLiteral(": no session is assigned"));
-    session->EnsureConnected(Where(method));
+    if (!session->Connected()) session->EnsureConnected(Where(method));
     return *session;
 }
 
 const TProcDecl &TOraPackage::Resolve(const QString &name, const char *method, TOraSession &session) const
 {
-    const QString package = ResolveOraPackage(m_packageName, session.Schema(), Where(method));
-    const TProcDecl *decl = TOraProcRegistry::Instance().Find(package, name);
+    // A marking click calls a procedure through a package made for that call:
+    // the registry keeps what each such name came to.
+    const TOraProcRegistry &registry = TOraProcRegistry::Instance();
+    const QString schema = session.Schema();
+    if (const TProcDecl *kept = registry.KeptPackageProc(m_packageName, schema, name)) return *kept;
+    const QString package = ResolveOraPackage(m_packageName, schema, Where(method));
+    const TProcDecl *decl = registry.Find(package, name);
     if (!decl)
         throw EOraError(QStringLiteral("%1: ORA-06550: PLS-00302: component '%2' must be declared")
                             .arg(Where(method), name.toUpper()));
+    registry.KeepPackageProc(m_packageName, schema, name, decl);
     return *decl;
 }
 

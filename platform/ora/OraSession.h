@@ -14,6 +14,27 @@
 // that lasts until Commit or Rollback; savepoints mark points to roll back to.
 // Temporary lists keep their rows across commits (as global temporary tables
 // with preserved rows do) and lose them on rollback.
+//
+// Kept reads: a run that calls reading procedures many times (a report's call
+// per object) may keep one read transaction across those calls instead of
+// opening and closing one per call (each costs file locking, a look for a hot
+// journal by path and a check of the file's change counter). See
+// TOraKeptReads. A kept read is not a transaction to the outside
+// (InTransaction is false) and never shows stale rows: it is kept only while
+// the server file has a rollback journal, where no other connection can
+// commit while this one reads. Other writers are let in again:
+//  - a kept read older than 50 ms ends at the next call or statement
+//    (another process's writer waits at most that long, within its busy time);
+//  - a session of this process that finds the file busy ends the kept reads
+//    of the other idle sessions before it waits;
+//  - the first pass of the event loop after a kept read began ends it (a
+//    message box during a run holds no lock);
+//  - a writing statement outside a call, an explicit transaction step and the
+//    end of the last TOraKeptReads end it.
+// A call that writes inside a kept read upgrades it to a write transaction:
+// should another connection hold its write lock just then, the call fails at
+// once as "database is locked" instead of waiting (as any call that reads
+// before it writes always did).
 
 #include "ora/OraTypes.h"
 #include "ora/ProcRegistry.h"
@@ -83,6 +104,12 @@ public:
     void RollbackToSavepoint(const QString &name);
     void ReleaseSavepoint(const QString &name);
 
+    // --- kept reads (see TOraKeptReads) ---
+    void BeginKeptReads();
+    void EndKeptReads();
+    // True while a read transaction is kept between calls.
+    bool KeepsRead() const { return m_keptRead; }
+
     // --- the process-wide default session (the host's) ---
     static TOraSession *DefaultSession();
     static void SetDefaultSession(TOraSession *session);
@@ -136,6 +163,22 @@ private:
     template <typename Step>
     auto Stepping(sqlite3_stmt *stmt, Step step) -> decltype(step());
     static int StatementBeat(void *session);
+    // Waits for a busy server file as SQLite's busy timeout does, after
+    // ending the kept reads of this process's other idle sessions.
+    static int BusyWait(void *session, int count);
+    // Before a statement runs: a write outside a call starts from no lock, as
+    // it always did; a read ends a kept read that is too old.
+    void BeforeStatement(sqlite3_stmt *stmt);
+    // Ends the kept read (a commit of nothing); a no-op without one.
+    void EndKeptRead();
+    // Ends a kept read that is too old.
+    void RefreshKeptRead();
+    // Asks the event loop's next pass to end the kept read.
+    void PostKeptReadRelease();
+    // Keeps the call's read transaction open after a call that changed nothing;
+    // false when it may not be kept (not asked, a journal in WAL mode).
+    bool KeepRead(bool continued);
+    bool ServerFileInWal();
     const QString &Translated(const QString &sql, const QString &where);
     static QString MapFunction(void *context, const QString &fullName);
 
@@ -156,4 +199,22 @@ private:
     bool m_readingNow = false;  // the innermost of them only reads
     bool m_stopped = false;     // one of them was ended by a stop of the long work
     QList<QPointer<TDataSet>> m_dataSets;
+    int m_keepReads = 0;         // open TOraKeptReads scopes
+    bool m_keptRead = false;     // a read transaction is kept between calls
+    qint64 m_keptSince = 0;      // when it began (monotonic ms)
+    bool m_keptReleasePosted = false;
+};
+
+// Asks the session to keep one read transaction across the calls made while
+// the scope lives (see "Kept reads" above); scopes nest. A null session is
+// allowed (nothing is kept).
+class TOraKeptReads {
+public:
+    explicit TOraKeptReads(TOraSession *session);
+    ~TOraKeptReads();
+    TOraKeptReads(const TOraKeptReads &) = delete;
+    TOraKeptReads &operator=(const TOraKeptReads &) = delete;
+
+private:
+    QPointer<TOraSession> m_session;
 };

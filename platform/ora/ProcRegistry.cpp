@@ -258,6 +258,8 @@ void TOraProcRegistry::Register(TProcDecl decl)
     QEL_ASSERT(static_cast<bool>(decl.Body),
                QStringLiteral("TOraProcRegistry.Register: %1 has no body").arg(decl.FullName()));
     const QString key = Key(decl.Package, decl.Name);
+    const QString package = decl.Package.toUpper();
+    if (!m_procs.contains(key)) ++m_packages[package];
     m_procs.insert(key, std::move(decl));
     ++m_generation;
 }
@@ -278,7 +280,9 @@ QList<const TProcDecl *> TOraProcRegistry::Procedures() const
 void TOraProcRegistry::RegisterVariable(const QString &package, const QString &name, TOraDataType type,
                                         std::function<QVariant(TOraCall &)> getter)
 {
-    m_variables.insert(Key(package, name), {package, name, type, std::move(getter)});
+    const QString key = Key(package, name);
+    if (!m_variables.contains(key)) ++m_packages[package.toUpper()];
+    m_variables.insert(key, {package, name, type, std::move(getter)});
 }
 
 void TOraProcRegistry::RegisterVariable(const QString &package, const QString &name, TOraDataType type,
@@ -295,11 +299,25 @@ const TPackageVariableDecl *TOraProcRegistry::FindVariable(const QString &packag
 
 bool TOraProcRegistry::HasPackage(const QString &package) const
 {
-    for (const TProcDecl &d : m_procs)
-        if (d.Package.compare(package, Qt::CaseInsensitive) == 0) return true;
-    for (const TPackageVariableDecl &v : m_variables)
-        if (v.Package.compare(package, Qt::CaseInsensitive) == 0) return true;
-    return false;
+    return m_packages.contains(package.toUpper());
+}
+
+const TProcDecl *TOraProcRegistry::KeptPackageProc(const QString &package, const QString &schema,
+                                                   const QString &name) const
+{
+    if (m_packageProcsGeneration != m_generation) return nullptr;
+    return m_packageProcs.value(TPackageProcKey{package, schema, name});
+}
+
+void TOraProcRegistry::KeepPackageProc(const QString &package, const QString &schema, const QString &name,
+                                       const TProcDecl *decl) const
+{
+    // A registration may move or replace any declaration: what was kept before it goes.
+    if (m_packageProcsGeneration != m_generation || m_packageProcs.size() >= 1024) {
+        m_packageProcs.clear();
+        m_packageProcsGeneration = m_generation;
+    }
+    m_packageProcs.insert(TPackageProcKey{package, schema, name}, decl);
 }
 
 void TOraProcRegistry::RegisterType(TOraTypeDecl decl)

@@ -319,6 +319,13 @@ public:
     // True when a procedure, function or variable of that package exists.
     bool HasPackage(const QString &package) const;
 
+    // The answers of a package component's lookups ("SCHEMA.PACKAGE" or
+    // "PACKAGE" as the component names it, the session's schema, the
+    // procedure's name as called): a procedure found once is found again
+    // without parsing and searching, until the next registration.
+    const TProcDecl *KeptPackageProc(const QString &package, const QString &schema, const QString &name) const;
+    void KeepPackageProc(const QString &package, const QString &schema, const QString &name, const TProcDecl *decl) const;
+
     // Object types (TDBITEM, TARRAY and TARRAYOBJECT are registered from the start).
     void RegisterType(TOraTypeDecl decl);
     const TOraTypeDecl *FindType(const QString &name) const;
@@ -340,6 +347,19 @@ private:
 
     QHash<QString, TProcDecl> m_procs;
     int m_generation = 0;
+    QHash<QString, int> m_packages; // upper package name -> procedures, functions and variables
+    struct TPackageProcKey {
+        QString Package;
+        QString Schema;
+        QString Name;
+        friend bool operator==(const TPackageProcKey &, const TPackageProcKey &) = default;
+        friend size_t qHash(const TPackageProcKey &key, size_t seed = 0) noexcept
+        {
+            return qHashMulti(seed, key.Package, key.Schema, key.Name);
+        }
+    };
+    mutable QHash<TPackageProcKey, const TProcDecl *> m_packageProcs;
+    mutable int m_packageProcsGeneration = 0;
     QHash<QString, TPackageVariableDecl> m_variables;
     QHash<QString, TOraTypeDecl> m_types;
     QList<std::function<void(TOraCall &)>> m_setups;

@@ -116,6 +116,19 @@ TEST(DBItemListEx, AskingRecordsNothingAddDoes)
     EXPECT_TRUE(list.Add(again));
 }
 
+// An item asked about and then given another ID is listed under its new one.
+TEST(DBItemListEx, AnItemChangedAfterTheAskIsListedByItsNewId)
+{
+    TDBItemListEx list;
+    auto item = Item({VarInteger(5), VarOleStr(QStringLiteral("Depot"))});
+    EXPECT_FALSE(list.ItemExists(*item));
+    item->SetID(Item({VarInteger(6), VarOleStr(QStringLiteral("Depot"))})->ID());
+    EXPECT_TRUE(list.Add(item));
+    EXPECT_TRUE(list.ItemExists(*Item({VarInteger(6), VarOleStr(QStringLiteral("Depot"))})));
+    EXPECT_FALSE(list.ItemExists(*Item({VarInteger(5), VarOleStr(QStringLiteral("Depot"))})));
+    EXPECT_EQ(list.CRCList().Count(), 1);
+}
+
 // --- TDBItemList --------------------------------------------------------------------
 
 TEST(DBItemList, ItemExistsComparesValuesOfEqualLength)

@@ -60,3 +60,48 @@ TEST(OraPackage, UsesTheDefaultSessionAndRefusesAClosedOne)
     pack.SetSession(&closed);
     EXPECT_THROW(pack.GetVariable("cnstALL"), EOraError);
 }
+
+// A package finds a procedure once and keeps it; a registration again, or of
+// many more procedures, is followed by every package, kept or made anew.
+TEST(OraPackage, AProcedureRegisteredAgainIsFoundAnewThroughAnyPackage)
+{
+    TestDatabase db;
+    auto s = db.Open();
+    auto &registry = TOraProcRegistry::Instance();
+    const auto registerLogging = [&](const QString &text) {
+        registry.Register({"TEST_PACK", "LOG_KEPT", {}, [text](TOraCall &c) {
+                               c.Exec("INSERT INTO LOG(TEXT) VALUES (?)", {text});
+                           }});
+    };
+    const auto callThroughNew = [&] {
+        TOraPackage made; // as a marking click makes one per call
+        made.SetSession(s.get());
+        made.SetPackageName("QEL.TEST_PACK");
+        made.CallProcedure("log_kept");
+    };
+    TOraPackage kept;
+    kept.SetSession(s.get());
+    kept.SetPackageName("QEL.TEST_PACK");
+    EXPECT_THROW(kept.CallProcedure("LOG_KEPT"), EOraError); // not found yet, and not kept so
+    registerLogging("first");
+    kept.CallProcedure("LOG_KEPT");
+    callThroughNew();
+    registerLogging("second");
+    kept.CallProcedure("LOG_KEPT");
+    callThroughNew();
+    for (int i = 0; i < 200; ++i)
+        registry.Register({QStringLiteral("KEPT_PACK_%1").arg(i), "NOTHING", {}, [](TOraCall &) {}});
+    registerLogging("third");
+    kept.CallProcedure("LOG_KEPT");
+    callThroughNew();
+    QStringList texts;
+    for (const QVariantList &row : s->Select("SELECT TEXT FROM LOG ORDER BY ID", {}).Rows) texts << row.at(0).toString();
+    EXPECT_EQ(texts, QStringList({"first", "first", "second", "second", "third", "third"}));
+    // Another schema's package is not this session's, kept or not.
+    TOraPackage other;
+    other.SetSession(s.get());
+    other.SetPackageName("OTHER.TEST_PACK");
+    EXPECT_THROW(other.CallProcedure("LOG_KEPT"), EOraError);
+    EXPECT_TRUE(registry.HasPackage("kept_pack_7"));
+    EXPECT_FALSE(registry.HasPackage("KEPT_PACK_200"));
+}
