@@ -290,4 +290,6 @@ void TEXLQelRep_GivenCountTrnCards::DoAfterBuild(TEXLReport *report, TWorksheet 
     sheet->AutoFitRows(kConditionRow, kConditionRow);
     sheet->SetRowHeight(kConditionRow, sheet->RowHeight(kConditionRow) * FConditionLines);
     sheet->ClearColumn(kColQ);
+    if (FReleaseLinesAfterBuild && DS->Active())
+        DS->EmptyDataSet();
 }

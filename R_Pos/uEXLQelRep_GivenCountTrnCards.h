@@ -38,6 +38,11 @@ public:
     QString FOrderBy = QStringLiteral("GRAPH_NUM");
     int FConditionLines = 0;
     bool FUseIBSTrn = false;
+    // A run from the window uses its module once: the report's lines go as
+    // soon as the sheet is built, so that the save, which holds the sheet and
+    // the writer's own lists, does not hold them as well. A module built again
+    // or read after its build keeps them (the default).
+    bool FReleaseLinesAfterBuild = false;
 
     TEXLReport *ExlRep = nullptr;
     TOraStoredProc *SP_CARD_TRN_ITEMS = nullptr;
