@@ -7,6 +7,8 @@
 
 #include "uEXLBaseQelRep_POS.h"
 
+#include <QHash>
+
 class TEXLReport;
 class TEXLReportBand;
 class TOraStoredProc;
@@ -57,6 +59,10 @@ private:
                           int reportRow, int templateRow, TWorksheet *sheet);
     void DSCalcFields(TDataSet *dataSet);
     void Fill(TDBItem *item, bool group);
+    QString DayHeader(const QDateTime &at);
+
+    // The day headings made so far in this run, by Julian day.
+    QHash<qint64, QString> m_dayHeaders;
 };
 
 // The interval code of the main window's interval choice (empty: the whole period).
