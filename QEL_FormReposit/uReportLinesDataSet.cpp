@@ -12,12 +12,8 @@ TReportLinesDataSet::TAppend::TAppend(TReportLinesDataSet &set, int count) : m_s
     m_set.MakeRoom(m_count);
     m_columns = m_set.BeginColumnFill(m_count);
     m_exceptions = std::uncaught_exceptions();
-    if (m_columns)
-        return;
-    const QList<TField *> &fields = m_set.Fields();
-    m_record.resize(fields.size());
-    for (int def = 0; def < m_set.FieldDefs().Count(); ++def)
-        m_fieldOfDef.push_back(int(fields.indexOf(m_set.FindField(m_set.FieldDefs()[def].Name()))));
+    if (!m_columns)
+        m_record.resize(m_set.FieldDefs().Count());
 }
 
 TReportLinesDataSet::TAppend::~TAppend()
@@ -37,15 +33,17 @@ void TReportLinesDataSet::TAppend::Set(int def, const QVariant &value)
         if (m_row >= m_count)
             throw EDatabaseError(QStringLiteral("TReportLinesDataSet.TAppend.Set: more records than the %1 announced").arg(m_count));
         m_set.FillValue(def, m_row, value);
-    } else if (def >= 0 && size_t(def) < m_fieldOfDef.size() && m_fieldOfDef[size_t(def)] >= 0) {
-        m_record[m_fieldOfDef[size_t(def)]] = value;
+    } else if (def >= 0 && def < m_record.size()) {
+        m_record[def] = value;
     }
 }
 
 void TReportLinesDataSet::TAppend::Next()
 {
     if (!m_columns) {
-        m_set.AppendRecord(m_record);
+        // Stored as a posted record (its computed fields too), without the
+        // insert, the post and their events.
+        m_set.AppendRecordValues(m_record);
         std::fill(m_record.begin(), m_record.end(), QVariant());
     }
     // A long fill lets the windows paint and ends at a cancel.

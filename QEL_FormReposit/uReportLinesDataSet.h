@@ -10,8 +10,6 @@
 
 #include <QVariant>
 
-#include <vector>
-
 class TReportLinesDataSet : public TClientDataSet {
 public:
     using TClientDataSet::TClientDataSet;
@@ -20,9 +18,9 @@ public:
     // field definition, in FieldDefs() order; a value not given stays null),
     // Next moves on to the following one. The records become part of the set
     // when the append ends, every one of them given or not. A set that computes
-    // fields of its records takes each record through AppendRecord instead.
-    // A long append beats now and then and ends with the user break at a
-    // cancel of the progress window.
+    // fields of its records takes each record as it is given, its fields
+    // computed as a posted record's are. A long append beats now and then and
+    // ends with the user break at a cancel of the progress window.
     class TAppend {
     public:
         TAppend(TReportLinesDataSet &set, int count);
@@ -39,10 +37,9 @@ public:
         int m_row = 0;
         int m_count = 0;
         int m_exceptions = 0;
-        // When the set takes records one by one: the record being given, in
-        // Fields() order, and the field of each definition.
+        // When the set takes records one by one: the record being given, by
+        // field definition.
         QVariantList m_record;
-        std::vector<int> m_fieldOfDef;
     };
 
 private:

@@ -14,11 +14,39 @@
 #include "xls/BandReport.h"
 #include "xls/Worksheet.h"
 
+#include <iterator>
+
 namespace {
 
+constexpr int kColH = 8;
 constexpr int kColO = 15;
 constexpr int kColQ = 17;
 constexpr int kConditionRow = 6;
+
+// "dd.MM.yy HH:mm:ss" (or "HH:mm:ss") in digits, as QDateTime::toString
+// writes it, without parsing the pattern for every line.
+QString MomentText(const QDateTime &at, bool withDate)
+{
+    char16_t text[17];
+    char16_t *out = text;
+    const auto two = [&out](int value, char16_t after) {
+        *out++ = char16_t(u'0' + value / 10 % 10);
+        *out++ = char16_t(u'0' + value % 10);
+        if (after)
+            *out++ = after;
+    };
+    if (withDate) {
+        const QDate date = at.date();
+        two(date.day(), u'.');
+        two(date.month(), u'.');
+        two((date.year() % 100 + 100) % 100, u' ');
+    }
+    const QTime time = at.time();
+    two(time.hour(), u':');
+    two(time.minute(), u':');
+    two(time.second(), 0);
+    return QString(reinterpret_cast<const QChar *>(text), out - text);
+}
 
 } // namespace
 
@@ -112,6 +140,8 @@ void TEXLQelRep_GivenCountTrnCards::AddCaptionGroups()
 void TEXLQelRep_GivenCountTrnCards::ReadOptions()
 {
     TEXLBaseQelRep_POS::ReadOptions();
+    // Headings follow the run's language.
+    m_dayHeaders.clear();
     IPosMainForm *main = GetMainForm();
     FBnsDetail = RepParam(QStringLiteral("BNSDetail"))->GetAsBoolean();
     FIntervalType = IntervalTypeOf(main->ControlValue(QStringLiteral("ComBoxTypeInterval6")));
@@ -208,6 +238,7 @@ void TEXLQelRep_GivenCountTrnCards::Fill(TDBItem *item, bool group)
 {
     TOraStoredProc *c = SP_CARD_TRN_ITEMS;
     const auto f = [c](const char *name) { return c->FieldByName(QLatin1String(name)); };
+    // The cursor's columns, into DS's definitions from TIME_INTERVAL (2) on.
     TField *const fields[] = {f("TIME_INTERVAL"),   f("ID_TERMINAL"), f("DATEOF"),         f("ID_SERVICE"),
                               f("SERVICE"),         f("AMOUNT"),      f("BASE_PRICE"),     f("BEFORE_SUMPRICE"),
                               f("AFTER_PRICE"),     f("AFTER_SUMPRICE"), f("DISCOUNT"),    f("GRAPH_NUM"),
@@ -219,29 +250,41 @@ void TEXLQelRep_GivenCountTrnCards::Fill(TDBItem *item, bool group)
         const TOraParam *param = c->FindParam(QLatin1String(name));
         return param ? int(param->Value().toDouble()) : 0;
     };
-    const int emitent = group ? 0 : procInt("PID_POS_EMT");
-    const int filial = group ? 0 : procInt("PID_POS_FIL");
-    const QString find = ids.value(group ? 9 : 4).toString();
-    // The day's heading once per day, not per line.
-    QDate day;
-    QString dayHeader;
+    // The values every row of the item shares, by definition.
+    const struct {
+        int Def;
+        QVariant Value;
+    } shared[] = {{0, ids.value(0)},
+                  {1, item->GetCaption()},
+                  {16, group ? 0 : procInt("PID_POS_EMT")},
+                  {17, group ? 0 : procInt("PID_POS_FIL")},
+                  {18, ids.value(group ? 9 : 4).toString()},
+                  {20, 1}};
+    const QVariant noBonus(0.0);
+    TReportLinesDataSet::TAppend rows(*DS, c->RecordCount());
     for (c->First(); !c->Eof(); c->Next()) {
-        QVariantList row{ids.value(0), item->GetCaption()};
-        for (TField *field : fields)
-            row << (field == fields[3] || field == fields[11] ? QVariant(field->AsString()) : field->Value());
-        if (dateOf->IsNull()) {
-            dayHeader.clear();
-            day = QDate();
-        } else if (const QDateTime at = dateOf->AsDateTime(); at.date() != day) {
-            day = at.date();
-            dayHeader = FormatDateTime(QStringLiteral("DD MMMM YYYY"), at);
-        }
-        row << emitent << filial << find << dayHeader << 1 << (bonus ? bonus->Value() : QVariant(0.0));
-        DS->AppendRecord(row);
+        for (const auto &[def, value] : shared)
+            rows.Set(def, value);
+        for (int i = 0; i < int(std::size(fields)); ++i)
+            rows.Set(2 + i, i == 3 || i == 11 ? QVariant(fields[i]->AsString()) : fields[i]->Value());
+        rows.Set(19, dateOf->IsNull() ? QString() : DayHeader(dateOf->AsDateTime()));
+        rows.Set(21, bonus ? bonus->Value() : noBonus);
+        rows.Next();
     }
     // The rows live on in DS: the cursor's copy goes now, not when the next
     // object opens it (the last object's would stay through build and save).
     c->Close();
+}
+
+// The day's heading, "DD MMMM YYYY", made once per day of the run (the lines
+// of a card follow each other day by day).
+QString TEXLQelRep_GivenCountTrnCards::DayHeader(const QDateTime &at)
+{
+    const qint64 day = at.date().toJulianDay();
+    auto known = m_dayHeaders.constFind(day);
+    if (known == m_dayHeaders.cend())
+        known = m_dayHeaders.insert(day, FormatDateTime(QStringLiteral("DD MMMM YYYY"), at));
+    return *known;
 }
 
 void TEXLQelRep_GivenCountTrnCards::FillDS_Pos(TDBItem *item)
@@ -256,12 +299,11 @@ void TEXLQelRep_GivenCountTrnCards::FillDS_GrPos(TDBItem *item)
 
 void TEXLQelRep_GivenCountTrnCards::DSCalcFields(TDataSet *dataSet)
 {
-    // "hh:nn:ss" by date (the day heads the group), "dd.mm.yy hh:nn:ss" by card;
-    // digits only, so the plain date-time text serves.
+    // "hh:nn:ss" by date (the day heads the group), "dd.mm.yy hh:nn:ss" by card.
     TField *const dateOf = dataSet->FieldByName(QStringLiteral("DATEOF"));
-    const QString format = FOrderBy == QLatin1String("DATEOF") ? QStringLiteral("HH:mm:ss") : QStringLiteral("dd.MM.yy HH:mm:ss");
     dataSet->FieldByName(QStringLiteral("FORMATING_DATE"))
-        ->SetAsString(dateOf->IsNull() ? QString() : dateOf->AsDateTime().toString(format));
+        ->SetAsString(dateOf->IsNull() ? QString()
+                                       : MomentText(dateOf->AsDateTime(), FOrderBy != QLatin1String("DATEOF")));
 }
 
 void TEXLQelRep_GivenCountTrnCards::ExlRepBeforeBuild(TEXLReport *)
@@ -274,7 +316,7 @@ void TEXLQelRep_GivenCountTrnCards::ExlRepFormatCell(TEXLReport *, TEXLReportBan
                                                      int col, int reportRow, int templateRow, TWorksheet *sheet)
 {
     if (col == kColQ && (templateRow == 22 || templateRow == 24 || templateRow == 26 || templateRow == 28 || templateRow == 30)) {
-        sheet->SetNumberFormat(QStringLiteral("H%1").arg(reportRow),
+        sheet->SetNumberFormat(TRangeList{TCellRange(reportRow, kColH, reportRow, kColH)},
                                NumberFormatOf(value.toString() == QLatin1String("1") ? nfkCost : nfkAmount));
         // The flag has done its work: the column is cleared after the build,
         // and the row need not hold it until then.
@@ -290,4 +332,6 @@ void TEXLQelRep_GivenCountTrnCards::DoAfterBuild(TEXLReport *report, TWorksheet 
     sheet->AutoFitRows(kConditionRow, kConditionRow);
     sheet->SetRowHeight(kConditionRow, sheet->RowHeight(kConditionRow) * FConditionLines);
     sheet->ClearColumn(kColQ);
+    if (FReleaseLinesAfterBuild && DS->Active())
+        DS->EmptyDataSet();
 }

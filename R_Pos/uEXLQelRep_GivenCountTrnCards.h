@@ -7,6 +7,8 @@
 
 #include "uEXLBaseQelRep_POS.h"
 
+#include <QHash>
+
 class TEXLReport;
 class TEXLReportBand;
 class TOraStoredProc;
@@ -38,6 +40,11 @@ public:
     QString FOrderBy = QStringLiteral("GRAPH_NUM");
     int FConditionLines = 0;
     bool FUseIBSTrn = false;
+    // A run from the window uses its module once: the report's lines go as
+    // soon as the sheet is built, so that the save, which holds the sheet and
+    // the writer's own lists, does not hold them as well. A module built again
+    // or read after its build keeps them (the default).
+    bool FReleaseLinesAfterBuild = false;
 
     TEXLReport *ExlRep = nullptr;
     TOraStoredProc *SP_CARD_TRN_ITEMS = nullptr;
@@ -52,6 +59,10 @@ private:
                           int reportRow, int templateRow, TWorksheet *sheet);
     void DSCalcFields(TDataSet *dataSet);
     void Fill(TDBItem *item, bool group);
+    QString DayHeader(const QDateTime &at);
+
+    // The day headings made so far in this run, by Julian day.
+    QHash<qint64, QString> m_dayHeaders;
 };
 
 // The interval code of the main window's interval choice (empty: the whole period).

@@ -318,6 +318,7 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             auto *cards = Create<TEXLQelRep_GivenCountTrnCards>(this, FRepDataSet, GetShema(), GetSession());
             module.reset(cards);
             cards->FUseIBSTrn = chkUseIBSTrn6->Checked();
+            cards->FReleaseLinesAfterBuild = true;
             break;
         }
         case 9:

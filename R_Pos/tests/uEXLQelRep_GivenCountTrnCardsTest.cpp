@@ -270,4 +270,25 @@ TEST_F(GivenCountTrnCardsTest, BandsDateTextsAndTotalsByOrderAndMode)
     }
 }
 
+// The window's module lets its lines go once the sheet is built: the saved
+// workbook is the very one a module keeping them saves.
+TEST_F(GivenCountTrnCardsTest, LinesReleasedAfterTheBuildLeaveTheWorkbookAsItWas)
+{
+    AddRepeatedServicings();
+    SetOptions(QStringLiteral("DAY"), 2, 0, 0, 0);
+    const auto objects = PosList({1, 2});
+    const auto kept = Run(objects.get());
+    const auto released = Prepared<TEXLQelRep_GivenCountTrnCards>(
+        objects.get(), QStringLiteral("Транзакции карт"), [](TEXLQelRep_GivenCountTrnCards &r) { r.FReleaseLinesAfterBuild = true; });
+    const int lines = kept->DS->RecordCount();
+    ASSERT_GT(lines, 0);
+    EXPECT_EQ(released->DS->RecordCount(), lines);
+    const QJsonObject keptBook = SavedBook(*kept);
+    const QJsonObject releasedBook = SavedBook(*released);
+    EXPECT_EQ(kept->DS->RecordCount(), lines) << "by default the lines stay for another build";
+    EXPECT_EQ(released->DS->RecordCount(), 0);
+    EXPECT_EQ(releasedBook, keptBook);
+    EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join(QStringLiteral(" | ")).toStdString();
+}
+
 } // namespace

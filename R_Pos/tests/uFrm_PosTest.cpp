@@ -6,6 +6,7 @@
 #include "uFrm_Pos.h"
 
 #include "FirmEmitent_Edit.h"
+#include "uEXLQelRep_GivenCountTrnCards.h"
 #include "UFrmDiscountPersent.h"
 
 #include "uItemID.h"
@@ -451,6 +452,28 @@ TEST_F(PosWindowTest, TheReportStartRefusesAndClearsItsLists)
     EXPECT_ANY_THROW(runEntry(1));
     TOraProcRegistry::Instance().Register(saved);
     EXPECT_EQ(m_session->Select(QStringLiteral("SELECT COUNT(*) FROM QEL.X$ARRAY"), {}).Rows.value(0).value(0).toInt(), 0);
+    w->Free();
+}
+
+// The window uses a module once: card transactions let their lines go as
+// soon as the sheet is built (a module made by hand keeps them).
+TEST_F(PosWindowTest, CardTransactionsOfTheWindowReleaseTheirLinesOnceBuilt)
+{
+    Params().AddParam(ptString, QStringLiteral("CURRENCY_MEASURE"))->SetAsString(QStringLiteral("руб"));
+    auto *w = Make();
+    w->CheckAllRecords(w->DBGridPos);
+    TRepCaptionItem item;
+    item.Name = QString::fromUtf8(PosReportCatalogue()[6].Name);
+    item.Caption = QString::fromUtf8(PosReportCatalogue()[6].Caption);
+    item.ItemIndex = w->EntryIndex(6);
+    IExlReportModulePtr report;
+    w->FRepDataSet = w->OraQuery1;
+    w->FormReport_EXL(&item, report);
+    ASSERT_TRUE(report);
+    auto *cards = qobject_cast<TEXLQelRep_GivenCountTrnCards *>(report->GetReportObject());
+    ASSERT_NE(cards, nullptr);
+    EXPECT_TRUE(cards->FReleaseLinesAfterBuild);
+    report = nullptr; // the module goes before its owner
     w->Free();
 }
 

@@ -104,6 +104,8 @@ void BM_CardTransactions(benchmark::State &state)
             TDataModulePtr<TEXLQelRep_GivenCountTrnCards> module(Create<TEXLQelRep_GivenCountTrnCards>(
                 &world.window, world.objects.get(), QStringLiteral("QEL"), world.server.Session.get()));
             module->ReportParams = &world.window.Params;
+            // As the window's run: the lines go once the sheet is built.
+            module->FReleaseLinesAfterBuild = true;
             module->SetShowProgress(false);
             module->SetSilent(true);
             module->SetPeriod(PeriodStart(), PeriodEnd(int(state.range(0))));

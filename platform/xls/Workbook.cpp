@@ -168,8 +168,9 @@ void TWorkbook::AdjustFormulas(const TStructureChange &change)
         if (sheet->m_formulaCount == 0)
             continue;
         const bool own = sheet->Name().compare(change.sheet, Qt::CaseInsensitive) == 0;
-        for (TWorksheet::TRowData &row : sheet->m_rows)
-            for (TWorksheet::TCellData &cell : row.cells) {
+        // Packed rows hold no formulas: only open rows' cells are looked at.
+        for (std::vector<TWorksheet::TCellData> &cells : sheet->m_openRows)
+            for (TWorksheet::TCellData &cell : cells) {
                 if (cell.kind != TCellKind::Formula)
                     continue;
                 const QString formula = m_strings.At(cell.index).toString();

@@ -472,10 +472,10 @@ void TWorksheet::ClearContents(const TRangeList &ranges)
         ReshapeRows(area.row1, area.row2, area.col1, area.col2,
                     [](uint32_t &, TCellKind &kind) { kind = TCellKind::Empty; });
         for (int r = area.row1; r <= area.row2 && r <= RowCount(); ++r) {
-            std::vector<TCellData> &cells = m_rows[size_t(r - 1)].cells;
-            const int last = std::min(area.col2, int(cells.size()));
+            std::vector<TCellData> *cells = OpenCellsIf(m_rows[size_t(r - 1)]);
+            const int last = cells ? std::min(area.col2, int(cells->size())) : 0;
             for (int c = area.col1; c <= last; ++c)
-                SetCellKind(cells[size_t(c - 1)], TCellKind::Empty);
+                SetCellKind((*cells)[size_t(c - 1)], TCellKind::Empty);
         }
     }
 }
@@ -490,10 +490,10 @@ void TWorksheet::ClearFormats(const TRangeList &ranges)
         const TCellRange area = Clip(range);
         ReshapeRows(area.row1, area.row2, area.col1, area.col2, [](uint32_t &style, TCellKind &) { style = 0; });
         for (int r = area.row1; r <= area.row2 && r <= RowCount(); ++r) {
-            std::vector<TCellData> &cells = m_rows[size_t(r - 1)].cells;
-            const int last = std::min(area.col2, int(cells.size()));
+            std::vector<TCellData> *cells = OpenCellsIf(m_rows[size_t(r - 1)]);
+            const int last = cells ? std::min(area.col2, int(cells->size())) : 0;
             for (int c = area.col1; c <= last; ++c)
-                cells[size_t(c - 1)].style = 0;
+                (*cells)[size_t(c - 1)].style = 0;
         }
     }
 }
@@ -641,9 +641,10 @@ void TWorksheet::InsertColumns(int col, int count)
     for (TRowData &row : m_rows) {
         if (row.shape && !EditShape(row, insertLooks))
             UnpackRow(row);
-        std::vector<TCellData> &cells = row.cells;
-        if (row.shape || (col < 2 ? cells.empty() : int(cells.size()) < col - 1))
+        std::vector<TCellData> *open = OpenCellsIf(row);
+        if (!open || (col < 2 ? open->empty() : int(open->size()) < col - 1))
             continue;
+        std::vector<TCellData> &cells = *open;
         TCellData blank;
         blank.style = col > 1 ? cells[size_t(col - 2)].style : 0;
         if (int(cells.size()) >= col)
@@ -723,9 +724,10 @@ void TWorksheet::DeleteColumns(int col, int count)
     for (TRowData &row : m_rows) {
         if (row.shape && !EditShape(row, deleteLooks))
             UnpackRow(row);
-        std::vector<TCellData> &cells = row.cells;
-        if (int(cells.size()) < col)
+        std::vector<TCellData> *open = OpenCellsIf(row);
+        if (!open || int(open->size()) < col)
             continue;
+        std::vector<TCellData> &cells = *open;
         const int end = std::min(int(cells.size()), col - 1 + count);
         for (int c = col - 1; c < end; ++c)
             SetCellKind(cells[size_t(c)], TCellKind::Empty);
@@ -745,20 +747,23 @@ void TWorksheet::InsertRows(int row, int count)
         return;
     if (row - 1 <= RowCount() && RowCount() > 0) {
         TRowData blank;
+        std::vector<TCellData> blankCells;
         if (row > 1) {
             const TRowData &aboveRow = m_rows[size_t(row - 2)];
             std::vector<TCellData> scratch;
             const std::vector<TCellData> &above = RowCells(aboveRow, scratch);
             blank.height = aboveRow.height;
-            blank.cells.resize(above.size());
+            blankCells.resize(above.size());
             for (size_t c = 0; c < above.size(); ++c)
-                blank.cells[c].style = above[c].style;
+                blankCells[c].style = above[c].style;
         }
         m_rows.insert(m_rows.begin() + (row - 1), size_t(count), blank);
+        if (!blankCells.empty())
+            for (int r = row; r < row + count && r <= XlsMaxRows; ++r)
+                OpenCells(m_rows[size_t(r - 1)]) = blankCells;
         if (m_rows.size() > size_t(XlsMaxRows)) {
             for (size_t r = XlsMaxRows; r < m_rows.size(); ++r)
-                for (TCellData &cell : m_rows[r].cells)
-                    SetCellKind(cell, TCellKind::Empty);
+                DropCells(m_rows[r]);
             m_rows.resize(XlsMaxRows);
         }
     }
@@ -775,27 +780,33 @@ void TWorksheet::InsertCopiedRows(int srcFirst, int srcLast, int dstRow)
     const int count = srcLast - srcFirst + 1;
     // The clipboard: the rows and the merged areas lying wholly inside them,
     // as they are before the insertion.
-    std::vector<TRowData> copied;
-    for (int r = srcFirst; r <= srcLast; ++r)
-        copied.push_back(r <= RowCount() ? m_rows[size_t(r - 1)] : TRowData());
+    struct TCopiedRow {
+        std::vector<TCellData> cells;
+        float height;
+        bool hidden;
+    };
+    std::vector<TCopiedRow> copied;
+    std::vector<TCellData> scratch;
+    for (int r = srcFirst; r <= srcLast; ++r) {
+        const TRowData from = r <= RowCount() ? m_rows[size_t(r - 1)] : TRowData();
+        copied.push_back({RowCells(from, scratch), from.height, from.hidden});
+    }
     std::vector<TCellRange> merges;
     for (const TCellRange &merge : m_merges)
         if (merge.row1 >= srcFirst && merge.row2 <= srcLast)
             merges.push_back(merge);
     InsertRows(dstRow, count);
     const int dRows = dstRow - srcFirst;
-    std::vector<TCellData> scratch;
     for (int i = 0; i < count; ++i) {
         std::vector<TCellData> &target = OpenRow(dstRow + i);
         for (TCellData &cell : target)
             SetCellKind(cell, TCellKind::Empty);
-        const TRowData &fromRow = copied[size_t(i)];
-        const std::vector<TCellData> &from = RowCells(fromRow, scratch);
-        target.assign(from.size(), TCellData());
-        m_rows[size_t(dstRow + i - 1)].height = fromRow.height;
-        m_rows[size_t(dstRow + i - 1)].hidden = fromRow.hidden;
-        for (size_t c = 0; c < from.size(); ++c)
-            CopyCell(*this, from[c], target[c], dRows, 0);
+        const TCopiedRow &from = copied[size_t(i)];
+        target.assign(from.cells.size(), TCellData());
+        m_rows[size_t(dstRow + i - 1)].height = from.height;
+        m_rows[size_t(dstRow + i - 1)].hidden = from.hidden;
+        for (size_t c = 0; c < from.cells.size(); ++c)
+            CopyCell(*this, from.cells[c], target[c], dRows, 0);
     }
     for (TCellRange merge : merges) {
         merge.row1 += dRows;
@@ -812,8 +823,7 @@ void TWorksheet::DeleteRows(int row, int count)
     if (row <= RowCount()) {
         const int end = std::min(RowCount(), row - 1 + count);
         for (int r = row - 1; r < end; ++r)
-            for (TCellData &cell : m_rows[size_t(r)].cells)
-                SetCellKind(cell, TCellKind::Empty);
+            DropCells(m_rows[size_t(r)]);
         m_rows.erase(m_rows.begin() + (row - 1), m_rows.begin() + end);
     }
     StructureChanged(true, row, -count);
@@ -849,9 +859,12 @@ void TWorksheet::DeleteCellsShiftLeft(const TCellRange &range)
 {
     const int count = range.ColumnCount();
     for (int r = range.row1; r <= range.row2 && r <= RowCount(); ++r) {
-        std::vector<TCellData> &cells = OpenRow(r);
-        if (int(cells.size()) < range.col1)
+        TRowData &data = m_rows[size_t(r - 1)];
+        UnpackRow(data);
+        std::vector<TCellData> *open = OpenCellsIf(data);
+        if (!open || int(open->size()) < range.col1)
             continue;
+        std::vector<TCellData> &cells = *open;
         const int end = std::min(int(cells.size()), range.col2);
         for (int c = range.col1 - 1; c < end; ++c)
             SetCellKind(cells[size_t(c)], TCellKind::Empty);
@@ -926,6 +939,8 @@ void TWorksheet::CopyRowsFrom(const TWorksheet &src, int srcFirst, int srcLast, 
         TRowData &record = m_rows[size_t(r + dRows - 1)];
         record.height = height;
         record.hidden = hidden;
+        if (cells.empty())
+            ReleaseCells(record);
     }
     if (!src.RowsHaveMerges(srcFirst, srcLast))
         return;
@@ -1256,10 +1271,10 @@ void TWorksheet::AddMerge(const TCellRange &range, bool clearCovered)
         ReshapeRows(range.row1 + 1, range.row2, range.col1, range.col2, clear);
     }
     for (int r = range.row1; clearCovered && r <= range.row2 && r <= RowCount(); ++r) {
-        std::vector<TCellData> &cells = m_rows[size_t(r - 1)].cells;
-        for (int c = range.col1; c <= range.col2 && c <= int(cells.size()); ++c)
+        std::vector<TCellData> *cells = OpenCellsIf(m_rows[size_t(r - 1)]);
+        for (int c = range.col1; cells && c <= range.col2 && c <= int(cells->size()); ++c)
             if (r != range.row1 || c != range.col1)
-                SetCellKind(cells[size_t(c - 1)], TCellKind::Empty);
+                SetCellKind((*cells)[size_t(c - 1)], TCellKind::Empty);
     }
     m_merges.push_back(range);
     RowFor(range.row2);

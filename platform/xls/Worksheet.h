@@ -217,14 +217,18 @@ private:
     };
 #pragma pack(pop)
     static_assert(sizeof(TCellData) == 12);
+    // 12 bytes a row: a long report keeps about a million of them. An open
+    // row's cells lie among the sheet's open rows (m_openRows), so that a
+    // packed row, the common one, carries no empty list of its own.
     struct TRowData {
-        std::vector<TCellData> cells;   // column c at cells[c - 1]; empty when packed
+        uint32_t shape : 31 = 0;        // packed: the number of its shape + 1; 0: open
+        bool hidden : 1 = false;
+        // Packed: its first word in the value blocks. Open: the number of its
+        // cells among the open rows + 1; 0 while it has none.
+        uint32_t values = 0;
         float height = -1;              // points; negative: default
-        bool hidden = false;
-        uint32_t shape = 0;             // packed: the number of its shape + 1; 0: open
-        uint32_t values = 0;            // packed: its first word in the value blocks
     };
-    static_assert(sizeof(TRowData) == 40);
+    static_assert(sizeof(TRowData) == 12);
     // The look packed rows share: each cell's style and kind (style | kind <<
     // 24) and where its value lies among the row's words (a number or date
     // takes two, a text, Boolean or error one, an empty cell none).
@@ -247,6 +251,15 @@ private:
     TRowData &RowFor(int row);
     // The row's cells, unpacked.
     std::vector<TCellData> &OpenRow(int row);
+    // An open row's cells: made when it has none (OpenCells), none when it has
+    // none (OpenCellsIf, and the empty list to read); ReleaseCells hands them
+    // back, leaving the row open without cells.
+    std::vector<TCellData> &OpenCells(TRowData &row);
+    std::vector<TCellData> *OpenCellsIf(TRowData &row);
+    const std::vector<TCellData> &OpenCells(const TRowData &row) const;
+    void ReleaseCells(TRowData &row);
+    // Empties an open row's cells (counting its formulas out) and releases them.
+    void DropCells(TRowData &row);
     int RowWidth(const TRowData &row) const;
     // The row's cells to read: its own, or a packed row's read into `scratch`.
     const std::vector<TCellData> &RowCells(const TRowData &row, std::vector<TCellData> &scratch) const;
@@ -299,6 +312,10 @@ private:
     // Rows in blocks: a long sheet grows without moving its rows (a growing
     // vector held the old and the new copy at once).
     std::deque<TRowData> m_rows;
+    // The cells of open rows, by their number in TRowData::values; the list
+    // never moves them (a deque), and freed places are taken again first.
+    std::deque<std::vector<TCellData>> m_openRows;
+    std::vector<uint32_t> m_freeOpenRows;
     // Packed rows: their shapes (found by the hash of their looks) and their
     // values, in blocks of kValueBlockWords words never moved or changed, so
     // that copies of a packed row may share them; m_valueWords is the next

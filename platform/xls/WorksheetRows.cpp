@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -73,12 +74,54 @@ std::vector<TWorksheet::TCellData> &TWorksheet::OpenRow(int row)
 {
     TRowData &data = RowFor(row);
     UnpackRow(data);
-    return data.cells;
+    return OpenCells(data);
+}
+
+std::vector<TWorksheet::TCellData> &TWorksheet::OpenCells(TRowData &row)
+{
+    if (row.values)
+        return m_openRows[row.values - 1];
+    if (m_freeOpenRows.empty()) {
+        m_openRows.emplace_back();
+        row.values = uint32_t(m_openRows.size());
+    } else {
+        row.values = m_freeOpenRows.back() + 1;
+        m_freeOpenRows.pop_back();
+    }
+    return m_openRows[row.values - 1];
+}
+
+std::vector<TWorksheet::TCellData> *TWorksheet::OpenCellsIf(TRowData &row)
+{
+    return !row.shape && row.values ? &m_openRows[row.values - 1] : nullptr;
+}
+
+const std::vector<TWorksheet::TCellData> &TWorksheet::OpenCells(const TRowData &row) const
+{
+    static const std::vector<TCellData> none;
+    return !row.shape && row.values ? m_openRows[row.values - 1] : none;
+}
+
+void TWorksheet::ReleaseCells(TRowData &row)
+{
+    if (row.shape || !row.values)
+        return;
+    std::vector<TCellData>().swap(m_openRows[row.values - 1]);
+    m_freeOpenRows.push_back(row.values - 1);
+    row.values = 0;
+}
+
+void TWorksheet::DropCells(TRowData &row)
+{
+    if (std::vector<TCellData> *cells = OpenCellsIf(row))
+        for (TCellData &cell : *cells)
+            SetCellKind(cell, TCellKind::Empty);
+    ReleaseCells(row);
 }
 
 int TWorksheet::RowWidth(const TRowData &row) const
 {
-    return row.shape ? int(m_shapes[row.shape - 1].looks.size()) : int(row.cells.size());
+    return row.shape ? int(m_shapes[row.shape - 1].looks.size()) : int(OpenCells(row).size());
 }
 
 TWorksheet::TCellData TWorksheet::PackedCell(const TRowData &row, int col) const
@@ -119,7 +162,7 @@ const TWorksheet::TCellData *TWorksheet::CellAt(int row, int col) const
     if (col > RowWidth(data))
         return nullptr;
     if (!data.shape)
-        return &data.cells[size_t(col - 1)];
+        return &OpenCells(data)[size_t(col - 1)];
     m_cellScratch = PackedCell(data, col);
     return &m_cellScratch;
 }
@@ -128,7 +171,7 @@ const std::vector<TWorksheet::TCellData> &TWorksheet::RowCells(const TRowData &r
                                                                std::vector<TCellData> &scratch) const
 {
     if (!row.shape)
-        return row.cells;
+        return OpenCells(row);
     const int width = RowWidth(row);
     scratch.resize(size_t(width));
     for (int c = 1; c <= width; ++c)
@@ -158,12 +201,13 @@ bool TWorksheet::PackRow(TRowData &row, size_t width)
 {
     if (row.shape || width == 0 || width > kValueBlockWords)
         return false;
+    const std::vector<TCellData> &cells = OpenCells(std::as_const(row));
     // The row's look, and where each value goes.
     std::vector<uint32_t> &looks = m_packLooks;
     looks.resize(width);
     uint32_t words = 0;
     for (size_t c = 0; c < width; ++c) {
-        const TCellData &cell = row.cells[c];
+        const TCellData &cell = cells[c];
         if (cell.kind == TCellKind::Formula)
             return false;
         const uint32_t kindByte = KindByte(cell.kind, cell.kind == TCellKind::Number ? cell.number : 0);
@@ -193,7 +237,7 @@ bool TWorksheet::PackRow(TRowData &row, size_t width)
             m_valueBlocks.push_back(std::make_unique<uint32_t[]>(kValueBlockWords));
         uint32_t *out = m_valueBlocks[at / kValueBlockWords].get() + at % kValueBlockWords;
         for (size_t c = 0; c < width; ++c) {
-            const TCellData &cell = row.cells[c];
+            const TCellData &cell = cells[c];
             const uint32_t kindByte = looks[c] >> 24;
             if (kindByte & kNumberForms) {
                 *out++ = NumberWord(kindByte, cell.number);
@@ -215,9 +259,9 @@ bool TWorksheet::PackRow(TRowData &row, size_t width)
         }
         m_valueWords = at + words;
     }
+    ReleaseCells(row);
     row.shape = shape;
     row.values = at;
-    std::vector<TCellData>().swap(row.cells);
     return true;
 }
 
@@ -227,9 +271,9 @@ void TWorksheet::UnpackRow(TRowData &row)
         return;
     std::vector<TCellData> cells;
     RowCells(row, cells);
-    row.cells = std::move(cells);
     row.shape = 0;
     row.values = 0;
+    OpenCells(row) = std::move(cells);
 }
 
 bool TWorksheet::EditShape(TRowData &row, const TShapeEdit &edit)
@@ -280,7 +324,10 @@ void TWorksheet::CompactRow(int row)
     if (row < 1 || row > int(m_rows.size()))
         return;
     TRowData &data = m_rows[size_t(row - 1)];
-    std::vector<TCellData> &cells = data.cells;
+    std::vector<TCellData> *open = OpenCellsIf(data);
+    if (!open)
+        return;
+    std::vector<TCellData> &cells = *open;
     size_t used = cells.size();
     for (; used > 0; --used) {
         const TCellData &cell = cells[used - 1];
@@ -290,6 +337,10 @@ void TWorksheet::CompactRow(int row)
     }
     if (PackRow(data, used) || used == cells.capacity())
         return;
+    if (used == 0) {
+        ReleaseCells(data);
+        return;
+    }
     cells.resize(used);
     cells.shrink_to_fit();
 }

@@ -108,6 +108,16 @@ const TChange kChanges[] = {
     {"CopyRowsWithinTheSheet", [](TWorksheet &s) { s.CopyRowsFrom(s, 2, 6, 4); }},
     {"AutoFit", [](TWorksheet &s) { s.AutoFitRows(1, kRows); s.AutoFitColumns(1, kCols); }},
     {"CompactAgainAfterAChange", [](TWorksheet &s) { s.SetValue(2, 3, 7.0); s.CompactRow(2); s.CompactRow(3); }},
+    // A row left with nothing gives its cells back; rows opened later take
+    // that place and keep their own cells.
+    {"EmptiedRowCompactedThenRowsOpened", [](TWorksheet &s) {
+        s.Clear(ParseRangeList(QStringLiteral("A3:L3")));
+        s.CompactRow(3);
+        s.SetValue(4, 2, QStringLiteral("four"));
+        s.SetValue(3, 4, 2.5);
+        s.SetValue(kRows + 2, 1, QStringLiteral("below"));
+        s.CompactRow(4);
+    }},
 };
 
 class PackedRowsTest : public ::testing::TestWithParam<TChange> {
