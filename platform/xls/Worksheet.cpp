@@ -1221,7 +1221,7 @@ void TWorksheet::AutoFitColumns(int first, int last)
         const int width = std::min(last, RowWidth(row));
         const bool rowMerged = !merged.empty() && RowsHaveMerges(r, r);
         for (int c = first; c <= width; ++c) {
-            const TCellData cell = row.shape ? PackedCell(row, c) : row.cells[size_t(c - 1)];
+            const TCellData cell = row.shape ? PackedCell(row, c) : OpenCells(row)[size_t(c - 1)];
             if (cell.kind == TCellKind::Empty || cell.kind == TCellKind::Formula
                 || (rowMerged && merged.count(uint64_t(r) << 32 | uint32_t(c))))
                 continue;
