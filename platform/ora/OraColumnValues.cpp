@@ -90,7 +90,7 @@ void TOraColumnValues::AppendUtf8(const char *bytes, qsizetype size)
         ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
     if (ascii) {
         // Widened as they are copied (no filling of the room first).
-        m_chars.insert(m_chars.end(), reinterpret_cast<const unsigned char *>(bytes),
+        m_chars.append(reinterpret_cast<const unsigned char *>(bytes),
                        reinterpret_cast<const unsigned char *>(bytes) + size);
     } else {
         QStringDecoder decoder(QStringDecoder::Utf8);
@@ -106,8 +106,7 @@ void TOraColumnValues::AppendUtf8(const char *bytes, qsizetype size)
 void TOraColumnValues::AppendBytes(const char *bytes, qsizetype size)
 {
     const std::size_t from = m_chars.size();
-    m_chars.insert(m_chars.end(), reinterpret_cast<const unsigned char *>(bytes),
-                   reinterpret_cast<const unsigned char *>(bytes) + size);
+    m_chars.append(reinterpret_cast<const unsigned char *>(bytes), reinterpret_cast<const unsigned char *>(bytes) + size);
     m_kinds.push_back(Kind::Bytes);
     m_cells.push_back(0);
     appendChars(m_chars.data() + from, size, from);
@@ -136,8 +135,7 @@ void TOraColumnValues::appendChars(const char16_t *data, qsizetype length, std::
     }
     if (std::uint64_t(length) >= kLengthMask) {
         // The length goes in front of the characters.
-        m_chars.insert(m_chars.begin() + std::ptrdiff_t(from),
-                       {char16_t(length & 0xFFFF), char16_t((std::uint64_t(length) >> 16) & 0xFFFF)});
+        m_chars.insert(from, {char16_t(length & 0xFFFF), char16_t((std::uint64_t(length) >> 16) & 0xFFFF)});
         cell = (std::uint64_t(from) << 24) | kLengthMask;
         return;
     }
@@ -210,7 +208,7 @@ void TOraColumnValues::DropUnusedTexts()
 {
     if (std::any_of(m_kinds.begin(), m_kinds.end(), [](Kind k) { return k == Kind::Text || k == Kind::Bytes; }))
         return;
-    std::vector<char16_t>().swap(m_chars);
+    m_chars.release();
     std::vector<std::uint64_t>().swap(m_recent);
     m_lastRef = ~std::uint64_t(0);
     m_lastText.clear();
@@ -218,9 +216,9 @@ void TOraColumnValues::DropUnusedTexts()
 
 void TOraColumnValues::Release()
 {
-    std::vector<Kind>().swap(m_kinds);
-    std::vector<std::uint64_t>().swap(m_cells);
-    std::vector<char16_t>().swap(m_chars);
+    m_kinds.release();
+    m_cells.release();
+    m_chars.release();
     std::vector<QDateTime>().swap(m_moments);
     std::vector<std::uint64_t>().swap(m_recent);
     m_lastRef = ~std::uint64_t(0);

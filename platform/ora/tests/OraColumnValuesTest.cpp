@@ -1,5 +1,8 @@
 #include "ora/OraColumnValues.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 // Every value a column keeps comes back as the row form holds it, with its
@@ -48,4 +51,52 @@ TEST(OraColumnValues, ConvertedTextsAreLetGoOf)
     EXPECT_EQ(column.ValueAt(0), QVariant(day));
     EXPECT_EQ(column.ValueAt(1).typeId(), QMetaType::Double);
     EXPECT_EQ(column.KindAt(0), TOraColumnValues::Kind::DateTime);
+}
+
+// A column's buffer grows past the size from which its room is mapped (and
+// moved, not copied, as it grows) and back: every step keeps what a vector
+// doing the same keeps.
+TEST(OraColumnBuffer, GrowsAndShrinksAsAVectorDoes)
+{
+    TOraColumnBuffer<char16_t> buffer;
+    std::vector<char16_t> want;
+    const auto same = [&](const char *step) {
+        ASSERT_EQ(buffer.size(), want.size()) << step;
+        ASSERT_TRUE(std::equal(want.begin(), want.end(), buffer.begin())) << step;
+    };
+    for (int i = 0; i < 400000; ++i) { // 800 KB: mapped from 256 KB on
+        buffer.push_back(char16_t(i * 7));
+        want.push_back(char16_t(i * 7));
+    }
+    same("pushed");
+    const unsigned char bytes[] = {0x41, 0xE9, 0xFF};
+    buffer.append(bytes, bytes + 3);
+    want.insert(want.end(), bytes, bytes + 3);
+    same("widened");
+    buffer.insert(5, {u'x', u'y'});
+    want.insert(want.begin() + 5, {u'x', u'y'});
+    same("inserted");
+    buffer.resize(want.size() + 70000);
+    want.resize(want.size() + 70000);
+    same("resized up");
+    buffer.reserve(3000000);
+    same("reserved");
+    TOraColumnBuffer<char16_t> copy = buffer;
+    buffer.resize(100);
+    want.resize(100);
+    same("resized down");
+    buffer.assign(20, u'z');
+    want.assign(20, u'z');
+    same("assigned");
+    ASSERT_EQ(copy.size(), 470005u);
+    EXPECT_EQ(copy[5], u'x');
+    EXPECT_EQ(copy[6], u'y');
+    EXPECT_EQ(copy[470004], char16_t(0));
+    TOraColumnBuffer<char16_t> moved = std::move(copy);
+    EXPECT_TRUE(copy.empty());
+    EXPECT_EQ(moved[399999 + 5], char16_t(0xFF));
+    moved.release();
+    EXPECT_TRUE(moved.empty());
+    moved.push_back(u'a');
+    EXPECT_EQ(moved[0], u'a');
 }
