@@ -90,6 +90,16 @@ public:
         std::copy(values.begin(), values.end(), m_data + at);
         m_size += count;
     }
+    // Room for `count` more values at the end, not yet set: the caller writes
+    // them (and may give back what it did not use with resize).
+    T *extend(std::size_t count)
+    {
+        if (m_size + count > m_room)
+            grow(m_size + count);
+        T *room = m_data + m_size;
+        m_size += count;
+        return room;
+    }
     // New values are zero.
     void resize(std::size_t count)
     {

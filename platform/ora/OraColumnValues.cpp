@@ -13,6 +13,26 @@ constexpr std::uint64_t kLengthMask = 0xFFFFFF;
 constexpr std::size_t kRecentTexts = 1024; // texts remembered for sharing
 constexpr std::size_t kFirstRecentTexts = 32; // at first, while the column is short
 
+// Decodes UTF-8 made of one- and two-byte sequences only (Latin and Cyrillic
+// text) into `out`, giving the number of characters; -1 for anything else
+// (longer or broken sequences), which the full decoder then takes.
+qsizetype DecodeShortUtf8(const unsigned char *in, qsizetype size, char16_t *out)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned c = in[i];
+        if (c < 0x80) {
+            out[n++] = char16_t(c);
+        } else if (c >= 0xC2 && c < 0xE0 && i + 1 < size && (in[i + 1] & 0xC0) == 0x80) {
+            out[n++] = char16_t(((c & 0x1F) << 6) | (in[i + 1] & 0x3F));
+            ++i;
+        } else {
+            return -1;
+        }
+    }
+    return n;
+}
+
 } // namespace
 
 double TOraColumnValues::FloatAt(qsizetype row) const
@@ -85,14 +105,11 @@ void TOraColumnValues::AppendFloat(double value)
 void TOraColumnValues::AppendUtf8(const char *bytes, qsizetype size)
 {
     const std::size_t from = m_chars.size();
-    bool ascii = true;
-    for (qsizetype i = 0; i < size && ascii; ++i)
-        ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
-    if (ascii) {
-        // Widened as they are copied (no filling of the room first).
-        m_chars.append(reinterpret_cast<const unsigned char *>(bytes),
-                       reinterpret_cast<const unsigned char *>(bytes) + size);
+    const qsizetype decoded = DecodeShortUtf8(reinterpret_cast<const unsigned char *>(bytes), size, m_chars.extend(size_t(size)));
+    if (decoded >= 0) {
+        m_chars.resize(from + size_t(decoded));
     } else {
+        m_chars.resize(from);
         QStringDecoder decoder(QStringDecoder::Utf8);
         m_chars.resize(from + size_t(decoder.requiredSpace(size)));
         QChar *end = decoder.appendToBuffer(reinterpret_cast<QChar *>(m_chars.data() + from), QByteArrayView(bytes, size));

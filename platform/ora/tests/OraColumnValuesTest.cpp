@@ -1,6 +1,9 @@
 #include "ora/OraColumnValues.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -99,4 +102,24 @@ TEST(OraColumnBuffer, GrowsAndShrinksAsAVectorDoes)
     EXPECT_TRUE(moved.empty());
     moved.push_back(u'a');
     EXPECT_EQ(moved[0], u'a');
+}
+
+// UTF-8 texts decode as Qt's decoder decodes them, whether short sequences
+// only (Latin, Cyrillic) or longer, broken or with a byte-order mark.
+TEST(OraColumnValues, Utf8DecodesAsQtDoes)
+{
+    const QByteArray texts[] = {
+        "", "plain", "\xD0\x9C\xD0\xBE\xD0\xB9\xD0\xBA\xD0\xB0 95", // Мойка 95
+        "\xE2\x84\x96 1",                                            // № 1: three bytes
+        "\xF0\x9F\x98\x80!",                                         // four bytes
+        "\xEF\xBB\xBF" "bom", "a\x80" "b", "end\xD0", "\xC0\x80", "\xC1\xBF", "\xD0\x41", "\xF5\x80\x80\x80",
+        "\xED\xA0\x80", "mixed \xD0\xAF \xE2\x82\xAC \xC3\xA9"};
+    TOraColumnValues column;
+    for (const QByteArray &text : texts)
+        column.AppendUtf8(text.constData(), text.size());
+    for (qsizetype i = 0; i < qsizetype(std::size(texts)); ++i) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString want = decoder.decode(texts[i]);
+        EXPECT_EQ(column.TextAt(i).toString(), want) << texts[i].toHex().toStdString();
+    }
 }
