@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -18,13 +19,28 @@ namespace {
 // `kind`; -1 when the definition has no field or its field keeps another kind.
 int ColumnOfKind(const TDataSetPrivate &d, int def, TRecordStore::Kind kind)
 {
-    if (def < 0 || std::size_t(def) >= d.defColumns.size())
+    if (def < 0 || std::size_t(def) >= d.fillTargets.size())
         return -1;
-    const int column = d.defColumns[std::size_t(def)];
-    if (column < 0 || d.store.ColumnKind(column) != kind
-        || TRecordStore::KindOf(d.columnFields[std::size_t(column)]->DataType()) != kind)
-        return -1;
-    return column;
+    const TDataSetPrivate::TFillTarget &target = d.fillTargets[std::size_t(def)];
+    return target.typed && target.kind == kind ? target.column : -1;
+}
+
+// Where each field definition's values go, worked out once for the fill.
+void FindFillTargets(TDataSetPrivate &d)
+{
+    d.fillTargets.assign(d.defColumns.size(), {});
+    for (std::size_t def = 0; def < d.defColumns.size(); ++def) {
+        TDataSetPrivate::TFillTarget &target = d.fillTargets[def];
+        target.column = d.defColumns[def];
+        if (target.column < 0)
+            continue;
+        const TField *field = d.columnFields[std::size_t(target.column)];
+        target.kind = d.store.ColumnKind(target.column);
+        target.typed = TRecordStore::KindOf(field->DataType()) == target.kind;
+        const TFieldType type = field->DataType();
+        const bool sized = type == ftString || type == ftFixedChar || type == ftWideString;
+        target.longest = sized && field->Size() > 0 ? field->Size() : std::numeric_limits<qsizetype>::max();
+    }
 }
 
 bool FitsInt32(qint64 value)
@@ -56,6 +72,7 @@ bool TDataSet::BeginColumnFill(int count, TColumnFillCalc calc)
     ReserveRecords(count);
     d->fillMoments.clear();
     d->fillMoment = {};
+    FindFillTargets(*d);
     d->fillFirst = d->store.SlotCount();
     d->fillCount = std::uint32_t(std::max(count, 0));
     for (std::uint32_t i = 0; i < d->fillCount; ++i)
@@ -107,11 +124,9 @@ void TDataSet::FillText(int def, int row, QStringView text)
     const int column = ColumnOfKind(*d, def, TRecordStore::Kind::Text);
     if (column < 0)
         return FillValue(def, row, QVariant(text.toString()));
-    const TField *field = d->columnFields[std::size_t(column)];
-    const TFieldType type = field->DataType();
-    const bool sized = type == ftString || type == ftFixedChar || type == ftWideString;
-    if (sized && field->Size() > 0 && text.size() > field->Size())
-        text = text.left(field->Size());
+    const qsizetype longest = d->fillTargets[std::size_t(def)].longest;
+    if (text.size() > longest)
+        text = text.left(longest);
     d->store.SetText(d->fillFirst + std::uint32_t(row), column, text);
 }
 
