@@ -402,6 +402,30 @@ std::shared_ptr<TOraRowSet> ColumnsOfEveryKind()
     return rows;
 }
 
+// Opens ColumnsOfEveryKind's rows three ways: from the list (record by
+// record), from columns nobody else holds (let go of as they are taken) and
+// from columns held elsewhere (kept whole); the column fill beats at least as
+// often as the list.
+void OpenThreeWays(TGivenRowsSet &fromList, TGivenRowsSet &taken, TGivenRowsSet &shared)
+{
+    const auto asList = ColumnsOfEveryKind();
+    ASSERT_EQ(asList->Rows.List().size(), 2100);
+    const auto kept = ColumnsOfEveryKind();
+    fromList.Given = asList;
+    taken.Given = ColumnsOfEveryKind();
+    shared.Given = kept;
+    int beats = 0;
+    const TLongWorkBeat previous = SetLongWorkBeat([&] { ++beats; });
+    fromList.Open();
+    const int listBeats = std::exchange(beats, 0);
+    taken.Open();
+    SetLongWorkBeat(previous);
+    shared.Open();
+    EXPECT_TRUE(taken.Handed.expired());
+    EXPECT_TRUE(kept->Rows.IsColumnWise()) << "a row set held elsewhere keeps its columns";
+    EXPECT_GE(beats, listBeats) << "the windows are painted as often as record by record";
+}
+
 // Every field of every record of `got` as `want` has it: null mark, type,
 // value and a moment's time zone.
 void ExpectSameRecords(TDataSet &got, TDataSet &want)
@@ -432,23 +456,8 @@ void ExpectSameRecords(TDataSet &got, TDataSet &want)
 // the set lets go of the columns as it goes or someone else keeps them.
 TEST_F(OraQueryTest, TypedColumnsGiveTheStoreTheRecordPathGives)
 {
-    const auto asList = ColumnsOfEveryKind();
-    ASSERT_EQ(asList->Rows.List().size(), 2100);
-    const auto kept = ColumnsOfEveryKind();
     TGivenRowsSet fromList, taken, shared;
-    fromList.Given = asList;
-    taken.Given = ColumnsOfEveryKind();
-    shared.Given = kept;
-    int beats = 0;
-    const TLongWorkBeat previous = SetLongWorkBeat([&] { ++beats; });
-    fromList.Open();
-    const int listBeats = std::exchange(beats, 0);
-    taken.Open();
-    SetLongWorkBeat(previous);
-    shared.Open();
-    EXPECT_TRUE(taken.Handed.expired());
-    EXPECT_TRUE(kept->Rows.IsColumnWise());
-    EXPECT_GE(beats, listBeats) << "the windows are painted as often as record by record";
+    OpenThreeWays(fromList, taken, shared);
     EXPECT_EQ(taken.FieldByName("COUNT")->DataType(), ftInteger);
     EXPECT_EQ(taken.FieldByName("BIG")->DataType(), ftLargeint);
     EXPECT_EQ(taken.FieldByName("NAME")->Size(), 10); // widened to the longest text
@@ -580,27 +589,12 @@ TEST_P(OraCalcFill, ColumnsGiveWhatTheRecordPathGives)
     for (int i = 0; i < 17; i += 2)
         titles.AppendRecord({QStringLiteral("n%1").arg(i), QStringLiteral("Заголовок %1").arg(i)});
 
-    const auto asList = ColumnsOfEveryKind();
-    ASSERT_EQ(asList->Rows.List().size(), 2100);
     QStringList seenByList, seenByColumns, seenShared;
     TGivenRowsSet fromList, taken, shared;
     GetParam().Define(fromList, titles, seenByList);
     GetParam().Define(taken, titles, seenByColumns);
     GetParam().Define(shared, titles, seenShared);
-    fromList.Given = asList;
-    taken.Given = ColumnsOfEveryKind();
-    const auto kept = ColumnsOfEveryKind();
-    shared.Given = kept;
-    int beats = 0;
-    const TLongWorkBeat previous = SetLongWorkBeat([&] { ++beats; });
-    fromList.Open();
-    const int listBeats = std::exchange(beats, 0);
-    taken.Open();
-    SetLongWorkBeat(previous);
-    shared.Open();
-    EXPECT_TRUE(taken.Handed.expired());
-    EXPECT_TRUE(kept->Rows.IsColumnWise()) << "a row set held elsewhere keeps its columns";
-    EXPECT_GE(beats, listBeats);
+    OpenThreeWays(fromList, taken, shared);
     ASSERT_EQ(seenByList.size(), fromList.OnCalcFields ? 2100 : 0);
     for (const QStringList *seen : {&seenByColumns, &seenShared}) {
         ASSERT_EQ(seen->size(), seenByList.size());
