@@ -182,6 +182,35 @@ void BM_ObjectsOfARun(benchmark::State &state)
     }
 }
 
+// The window opened as the host opens it (made, shown, its lists fetched),
+// then its two lists fetched again alone: the cards (every card with its mark)
+// and the clients.
+void BM_WindowOpen(benchmark::State &state)
+{
+    World();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        TFrm_Cards *window =
+            Create<TFrm_Cards>(QStringLiteral("1"), nullptr, "0EF61559-3F5C-47D1-8B69-6641EC49CD58", "ICON1");
+        window->Show();
+        QApplication::processEvents();
+        state.counters["open_ms"] = double(timer.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        const auto reopened = [&timer](TOraQuery *query) {
+            query->Close();
+            timer.start();
+            query->Open();
+            return double(timer.nsecsElapsed()) / 1e6;
+        };
+        state.counters["cards_ms"] = reopened(window->OraQuery1);
+        state.counters["clients_ms"] = reopened(window->OraQueryClient);
+        state.counters["cards"] = window->OraQuery1->RecordCount();
+        window->Free();
+        state.ResumeTiming();
+    }
+}
+
 // Clicks the tool button of the card list's tool bar named `suffix` as a user does.
 void ClickCardsTool(TBenchWorld &world, const char *suffix)
 {
@@ -683,6 +712,7 @@ BENCHMARK(BM_ResponsiveRun)
     ->Arg(490)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_WindowOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ObjectsOfARun)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DirectSqliteXlsxwriter)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TurnoverByServicing)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -218,13 +218,17 @@ protected:
     // rows grows the store once instead of copying it as it doubles.
     void ReserveRecords(int count);
     // Bulk loading column by column (a result fetched in columns).
-    // BeginColumnFill adds `count` records, every value null, and is false
-    // (nothing added: append record by record) when the set computes fields
-    // of its records. A Fill call gives the value of field definition `def` of
-    // record `row` of the fill, stored exactly as AppendRecordValues stores
+    // BeginColumnFill adds `count` records, every value null. When the set
+    // computes fields of its records (calculated or lookup fields), it is
+    // false (nothing added: append record by record) unless `calc` is
+    // AfterFill: then EndColumnFill computes them record by record from the
+    // stored values, as AppendRecordValues does (OnCalcFields once a record,
+    // no other event). A Fill call gives the value of field definition `def`
+    // of record `row` of the fill, stored exactly as AppendRecordValues stores
     // that value; a null value needs no call. EndColumnFill makes the records
     // part of the set.
-    bool BeginColumnFill(int count);
+    enum class TColumnFillCalc { Refuse, AfterFill };
+    bool BeginColumnFill(int count, TColumnFillCalc calc = TColumnFillCalc::Refuse);
     void FillInteger(int def, int row, qint64 value);
     void FillFloat(int def, int row, double value);
     void FillText(int def, int row, QStringView text);

@@ -1,7 +1,9 @@
 // Bulk loading of a data set column by column: a result fetched in columns
 // goes into the store's columns without a QVariant a value. Each typed fill
 // stores what TField::ConvertValue and TRecordStore::Set make of the same
-// value; any other case takes that very path.
+// value; any other case takes that very path. Calculated and lookup fields,
+// when the caller lets the fill take them, are computed record by record once
+// the columns are filled, as AppendRecordValues computes them.
 
 #include "data/DataSet.h"
 
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -16,13 +19,28 @@ namespace {
 // `kind`; -1 when the definition has no field or its field keeps another kind.
 int ColumnOfKind(const TDataSetPrivate &d, int def, TRecordStore::Kind kind)
 {
-    if (def < 0 || std::size_t(def) >= d.defColumns.size())
+    if (def < 0 || std::size_t(def) >= d.fillTargets.size())
         return -1;
-    const int column = d.defColumns[std::size_t(def)];
-    if (column < 0 || d.store.ColumnKind(column) != kind
-        || TRecordStore::KindOf(d.columnFields[std::size_t(column)]->DataType()) != kind)
-        return -1;
-    return column;
+    const TDataSetPrivate::TFillTarget &target = d.fillTargets[std::size_t(def)];
+    return target.typed && target.kind == kind ? target.column : -1;
+}
+
+// Where each field definition's values go, worked out once for the fill.
+void FindFillTargets(TDataSetPrivate &d)
+{
+    d.fillTargets.assign(d.defColumns.size(), {});
+    for (std::size_t def = 0; def < d.defColumns.size(); ++def) {
+        TDataSetPrivate::TFillTarget &target = d.fillTargets[def];
+        target.column = d.defColumns[def];
+        if (target.column < 0)
+            continue;
+        const TField *field = d.columnFields[std::size_t(target.column)];
+        target.kind = d.store.ColumnKind(target.column);
+        target.typed = TRecordStore::KindOf(field->DataType()) == target.kind;
+        const TFieldType type = field->DataType();
+        const bool sized = type == ftString || type == ftFixedChar || type == ftWideString;
+        target.longest = sized && field->Size() > 0 ? field->Size() : std::numeric_limits<qsizetype>::max();
+    }
 }
 
 bool FitsInt32(qint64 value)
@@ -30,13 +48,31 @@ bool FitsInt32(qint64 value)
     return value >= INT32_MIN && value <= INT32_MAX;
 }
 
+// Computes the calculated and lookup fields of a filled record from its stored
+// values and stores them; the data fields stay as filled (a calculation
+// cannot change them).
+void CalculateStored(TDataSetPrivate &d, std::uint32_t slot, std::vector<QVariant> &record)
+{
+    d.loadRecord(slot, record);
+    for (auto it = d.fillMoments.lower_bound({slot, 0}); it != d.fillMoments.end() && it->first.first == slot; ++it)
+        record[std::size_t(it->first.second)] = it->second;
+    d.calcRecord(record);
+    for (std::size_t column = 0; column < d.columnFields.size(); ++column) {
+        if (d.columnFields[column]->FieldKind() != fkData)
+            d.store.Set(slot, int(column), record[column]);
+    }
+}
+
 } // namespace
 
-bool TDataSet::BeginColumnFill(int count)
+bool TDataSet::BeginColumnFill(int count, TColumnFillCalc calc)
 {
-    if (d->hasCalcFields)
+    if (d->hasCalcFields && calc == TColumnFillCalc::Refuse)
         return false;
     ReserveRecords(count);
+    d->fillMoments.clear();
+    d->fillMoment = {};
+    FindFillTargets(*d);
     d->fillFirst = d->store.SlotCount();
     d->fillCount = std::uint32_t(std::max(count, 0));
     for (std::uint32_t i = 0; i < d->fillCount; ++i)
@@ -88,27 +124,51 @@ void TDataSet::FillText(int def, int row, QStringView text)
     const int column = ColumnOfKind(*d, def, TRecordStore::Kind::Text);
     if (column < 0)
         return FillValue(def, row, QVariant(text.toString()));
-    const TField *field = d->columnFields[std::size_t(column)];
-    const TFieldType type = field->DataType();
-    const bool sized = type == ftString || type == ftFixedChar || type == ftWideString;
-    if (sized && field->Size() > 0 && text.size() > field->Size())
-        text = text.left(field->Size());
+    const qsizetype longest = d->fillTargets[std::size_t(def)].longest;
+    if (text.size() > longest)
+        text = text.left(longest);
     d->store.SetText(d->fillFirst + std::uint32_t(row), column, text);
 }
 
 void TDataSet::FillDateTime(int def, int row, const QDateTime &value)
 {
+    const std::uint32_t slot = d->fillFirst + std::uint32_t(row);
     const int column = ColumnOfKind(*d, def, TRecordStore::Kind::DateTime);
-    if (column < 0)
-        return FillValue(def, row, QVariant(value));
+    if (column < 0) {
+        const int other = def >= 0 && std::size_t(def) < d->defColumns.size() ? d->defColumns[std::size_t(def)] : -1;
+        if (other < 0)
+            return;
+        // Converted as FillValue converts it, once for a run of the same local moment.
+        TDataSetPrivate::TFillMoment &last = d->fillMoment;
+        const bool local = value.timeSpec() == Qt::LocalTime;
+        if (last.column != other || !local || last.moment.timeSpec() != Qt::LocalTime || last.moment != value) {
+            last.column = other;
+            last.moment = value;
+            last.converted = d->columnFields[std::size_t(other)]->ConvertValue(QVariant(value));
+        }
+        d->store.Set(slot, other, last.converted);
+        return;
+    }
     if (value.isNull())
         return;
-    d->store.SetDateTime(d->fillFirst + std::uint32_t(row), column, value);
+    d->store.SetDateTime(slot, column, value);
+    if (d->hasCalcFields && value.timeSpec() != Qt::LocalTime)
+        d->fillMoments[{slot, column}] = d->columnFields[std::size_t(column)]->ConvertValue(QVariant(value));
 }
 
 void TDataSet::EndColumnFill()
 {
-    for (std::uint32_t i = 0; i < d->fillCount; ++i)
-        d->noteAppended(d->fillFirst + i);
+    // Each record is computed before it joins the set, after the ones before
+    // it, as a record appended alone is.
+    std::vector<QVariant> record;
+    for (std::uint32_t i = 0; i < d->fillCount; ++i) {
+        const std::uint32_t slot = d->fillFirst + i;
+        if (d->hasCalcFields) {
+            CalculateStored(*d, slot, record);
+            TDataSetPrivate::beatEvery(slot);
+        }
+        d->noteAppended(slot);
+    }
     d->fillCount = 0;
+    d->fillMoments.clear();
 }

@@ -5,8 +5,11 @@
 #include "data/FilterExpression.h"
 #include "data/RecordStore.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QPointer>
+#include <map>
+#include <utility>
 #include <vector>
 
 class TDataSetPrivate {
@@ -74,6 +77,26 @@ public:
     // A fill column by column: its first slot and number of slots.
     std::uint32_t fillFirst = 0;
     std::uint32_t fillCount = 0;
+    // Where the fill puts the values of each field definition: the store
+    // column and the kind both it and its field keep (typed false: the field
+    // keeps another kind, or there is no field), and the longest text kept.
+    struct TFillTarget {
+        int column = -1;
+        TRecordStore::Kind kind = TRecordStore::Kind::Variant;
+        bool typed = false;
+        qsizetype longest = 0;
+    };
+    std::vector<TFillTarget> fillTargets;
+    // Moments of the fill that the store keeps as local time only (slot,
+    // column): the fields are computed from them as they were given.
+    std::map<std::pair<std::uint32_t, int>, QVariant> fillMoments;
+    // The last moment of the fill given to a field of another type (a date
+    // text) and what the field made of it: a column repeats its dates.
+    struct TFillMoment {
+        int column = -1;
+        QDateTime moment;
+        QVariant converted;
+    } fillMoment;
 
     // calculating and filtering a record that is not the current one
     std::vector<QVariant> *workBuffer = nullptr;

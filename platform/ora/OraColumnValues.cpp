@@ -13,6 +13,26 @@ constexpr std::uint64_t kLengthMask = 0xFFFFFF;
 constexpr std::size_t kRecentTexts = 1024; // texts remembered for sharing
 constexpr std::size_t kFirstRecentTexts = 32; // at first, while the column is short
 
+// Decodes UTF-8 made of one- and two-byte sequences only (Latin and Cyrillic
+// text) into `out`, giving the number of characters; -1 for anything else
+// (longer or broken sequences), which the full decoder then takes.
+qsizetype DecodeShortUtf8(const unsigned char *in, qsizetype size, char16_t *out)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned c = in[i];
+        if (c < 0x80) {
+            out[n++] = char16_t(c);
+        } else if (c >= 0xC2 && c < 0xE0 && i + 1 < size && (in[i + 1] & 0xC0) == 0x80) {
+            out[n++] = char16_t(((c & 0x1F) << 6) | (in[i + 1] & 0x3F));
+            ++i;
+        } else {
+            return -1;
+        }
+    }
+    return n;
+}
+
 } // namespace
 
 double TOraColumnValues::FloatAt(qsizetype row) const
@@ -85,14 +105,11 @@ void TOraColumnValues::AppendFloat(double value)
 void TOraColumnValues::AppendUtf8(const char *bytes, qsizetype size)
 {
     const std::size_t from = m_chars.size();
-    bool ascii = true;
-    for (qsizetype i = 0; i < size && ascii; ++i)
-        ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
-    if (ascii) {
-        // Widened as they are copied (no filling of the room first).
-        m_chars.insert(m_chars.end(), reinterpret_cast<const unsigned char *>(bytes),
-                       reinterpret_cast<const unsigned char *>(bytes) + size);
+    const qsizetype decoded = DecodeShortUtf8(reinterpret_cast<const unsigned char *>(bytes), size, m_chars.extend(size_t(size)));
+    if (decoded >= 0) {
+        m_chars.resize(from + size_t(decoded));
     } else {
+        m_chars.resize(from);
         QStringDecoder decoder(QStringDecoder::Utf8);
         m_chars.resize(from + size_t(decoder.requiredSpace(size)));
         QChar *end = decoder.appendToBuffer(reinterpret_cast<QChar *>(m_chars.data() + from), QByteArrayView(bytes, size));
@@ -106,8 +123,7 @@ void TOraColumnValues::AppendUtf8(const char *bytes, qsizetype size)
 void TOraColumnValues::AppendBytes(const char *bytes, qsizetype size)
 {
     const std::size_t from = m_chars.size();
-    m_chars.insert(m_chars.end(), reinterpret_cast<const unsigned char *>(bytes),
-                   reinterpret_cast<const unsigned char *>(bytes) + size);
+    m_chars.append(reinterpret_cast<const unsigned char *>(bytes), reinterpret_cast<const unsigned char *>(bytes) + size);
     m_kinds.push_back(Kind::Bytes);
     m_cells.push_back(0);
     appendChars(m_chars.data() + from, size, from);
@@ -136,8 +152,7 @@ void TOraColumnValues::appendChars(const char16_t *data, qsizetype length, std::
     }
     if (std::uint64_t(length) >= kLengthMask) {
         // The length goes in front of the characters.
-        m_chars.insert(m_chars.begin() + std::ptrdiff_t(from),
-                       {char16_t(length & 0xFFFF), char16_t((std::uint64_t(length) >> 16) & 0xFFFF)});
+        m_chars.insert(from, {char16_t(length & 0xFFFF), char16_t((std::uint64_t(length) >> 16) & 0xFFFF)});
         cell = (std::uint64_t(from) << 24) | kLengthMask;
         return;
     }
@@ -210,7 +225,7 @@ void TOraColumnValues::DropUnusedTexts()
 {
     if (std::any_of(m_kinds.begin(), m_kinds.end(), [](Kind k) { return k == Kind::Text || k == Kind::Bytes; }))
         return;
-    std::vector<char16_t>().swap(m_chars);
+    m_chars.release();
     std::vector<std::uint64_t>().swap(m_recent);
     m_lastRef = ~std::uint64_t(0);
     m_lastText.clear();
@@ -218,9 +233,9 @@ void TOraColumnValues::DropUnusedTexts()
 
 void TOraColumnValues::Release()
 {
-    std::vector<Kind>().swap(m_kinds);
-    std::vector<std::uint64_t>().swap(m_cells);
-    std::vector<char16_t>().swap(m_chars);
+    m_kinds.release();
+    m_cells.release();
+    m_chars.release();
     std::vector<QDateTime>().swap(m_moments);
     std::vector<std::uint64_t>().swap(m_recent);
     m_lastRef = ~std::uint64_t(0);

@@ -5,6 +5,8 @@
 // result of a hundred thousand rows so costs no allocation per value; the
 // row form (one QVariant a value) is made only when asked for.
 
+#include "ora/OraColumnBuffer.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -54,12 +56,12 @@ public:
 private:
     void appendChars(const char16_t *data, qsizetype length, std::size_t from);
 
-    std::vector<Kind> m_kinds;
+    TOraColumnBuffer<Kind> m_kinds;
     // Integer: the number; Float: its bits; Text, Bytes: offset << 24 | length
     // (length 0xFFFFFF: the length is in the two characters at offset);
     // DateTime: the index in m_moments.
-    std::vector<std::uint64_t> m_cells;
-    std::vector<char16_t> m_chars;
+    TOraColumnBuffer<std::uint64_t> m_cells;
+    TOraColumnBuffer<char16_t> m_chars;
     std::vector<QDateTime> m_moments;
     // Hash of a text -> its cell, for sharing the characters of equal texts.
     std::vector<std::uint64_t> m_recent;

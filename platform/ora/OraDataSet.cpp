@@ -269,17 +269,14 @@ void TOraDataSet::InternalOpen()
             std::vector<TOraColumnValues> columns = const_cast<TOraRowSet &>(*rows).Rows.TakeColumnValues();
             const qsizetype count = columns.empty() ? 0 : columns.front().Size();
             rows.reset();
-            if (BeginColumnFill(int(count))) {
-                // Each column is let go of once the store holds it, so the
-                // fetched columns and the store are never both whole.
-                for (size_t c = 0; c < columns.size(); ++c) {
-                    FillColumn(int(c), columns[c]);
-                    columns[c].Release();
-                }
-                EndColumnFill();
-            } else {
-                LoadColumns(columns, count);
+            // Each column is let go of once the store holds it, so the
+            // fetched columns and the store are never both whole.
+            BeginColumnFill(int(count), TColumnFillCalc::AfterFill);
+            for (size_t c = 0; c < columns.size(); ++c) {
+                FillColumn(int(c), columns[c]);
+                columns[c].Release();
             }
+            EndColumnFill();
             columns.clear();
             // Handing the freed pages back walks the whole heap: worth it
             // after a large result, not after each of many small ones (a
@@ -288,10 +285,7 @@ void TOraDataSet::InternalOpen()
                 malloc_trim(0);
             return;
         }
-        if (!BeginColumnFill(int(rows->Rows.size()))) {
-            LoadColumns(rows->Rows.ColumnValues(), rows->Rows.size());
-            return;
-        }
+        BeginColumnFill(int(rows->Rows.size()), TColumnFillCalc::AfterFill);
         const std::vector<TOraColumnValues> &columns = rows->Rows.ColumnValues();
         for (size_t c = 0; c < columns.size(); ++c) FillColumn(int(c), columns[c]);
         EndColumnFill();
@@ -315,19 +309,6 @@ void TOraDataSet::InternalOpen()
         if (++sinceTrim < kTrimEvery) continue;
         malloc_trim(0);
         sinceTrim = 0;
-    }
-}
-
-void TOraDataSet::LoadColumns(const std::vector<TOraColumnValues> &columns, qsizetype count)
-{
-    // A record's values go through one buffer: numbers and moments need no
-    // allocation, and equal texts in a row share their string.
-    ReserveRecords(int(count));
-    std::vector<QVariant> record(columns.size());
-    for (qsizetype r = 0; r < count; ++r) {
-        for (size_t c = 0; c < columns.size(); ++c)
-            record[c] = columns[c].ValueAt(r);
-        AppendRecordValues(record.data(), int(record.size()));
     }
 }
 

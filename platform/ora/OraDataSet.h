@@ -166,8 +166,6 @@ protected:
 private:
     void DefineFields(const TOraRowSet &rows);
     void LoadRows(const TOraRowSet &rows);
-    // The values of fetched columns into the store.
-    void LoadColumns(const std::vector<TOraColumnValues> &columns, qsizetype count);
     // One fetched column into the store's column of field definition `def`
     // (a fill column by column under way).
     void FillColumn(int def, const TOraColumnValues &values);

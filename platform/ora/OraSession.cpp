@@ -173,7 +173,9 @@ void TOraSession::Connect()
         throw EOraError(QStringLiteral("%1: the database file \"%2\" does not exist").arg(where, m_server));
 
     sqlite3 *db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
+    // A session's connection is used by the thread that made it only: without
+    // its mutex, each value read from a result costs no lock and unlock.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(":memory:", &db, flags, nullptr) != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close(db);

@@ -1,5 +1,11 @@
 #include "ora/OraColumnValues.h"
 
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 // Every value a column keeps comes back as the row form holds it, with its
@@ -48,4 +54,72 @@ TEST(OraColumnValues, ConvertedTextsAreLetGoOf)
     EXPECT_EQ(column.ValueAt(0), QVariant(day));
     EXPECT_EQ(column.ValueAt(1).typeId(), QMetaType::Double);
     EXPECT_EQ(column.KindAt(0), TOraColumnValues::Kind::DateTime);
+}
+
+// A column's buffer grows past the size from which its room is mapped (and
+// moved, not copied, as it grows) and back: every step keeps what a vector
+// doing the same keeps.
+TEST(OraColumnBuffer, GrowsAndShrinksAsAVectorDoes)
+{
+    TOraColumnBuffer<char16_t> buffer;
+    std::vector<char16_t> want;
+    const auto same = [&](const char *step) {
+        ASSERT_EQ(buffer.size(), want.size()) << step;
+        ASSERT_TRUE(std::equal(want.begin(), want.end(), buffer.begin())) << step;
+    };
+    for (int i = 0; i < 400000; ++i) { // 800 KB: mapped from 256 KB on
+        buffer.push_back(char16_t(i * 7));
+        want.push_back(char16_t(i * 7));
+    }
+    same("pushed");
+    const unsigned char bytes[] = {0x41, 0xE9, 0xFF};
+    buffer.append(bytes, bytes + 3);
+    want.insert(want.end(), bytes, bytes + 3);
+    same("widened");
+    buffer.insert(5, {u'x', u'y'});
+    want.insert(want.begin() + 5, {u'x', u'y'});
+    same("inserted");
+    buffer.resize(want.size() + 70000);
+    want.resize(want.size() + 70000);
+    same("resized up");
+    buffer.reserve(3000000);
+    same("reserved");
+    TOraColumnBuffer<char16_t> copy = buffer;
+    buffer.resize(100);
+    want.resize(100);
+    same("resized down");
+    buffer.assign(20, u'z');
+    want.assign(20, u'z');
+    same("assigned");
+    ASSERT_EQ(copy.size(), 470005u);
+    EXPECT_EQ(copy[5], u'x');
+    EXPECT_EQ(copy[6], u'y');
+    EXPECT_EQ(copy[470004], char16_t(0));
+    TOraColumnBuffer<char16_t> moved = std::move(copy);
+    EXPECT_TRUE(copy.empty());
+    EXPECT_EQ(moved[399999 + 5], char16_t(0xFF));
+    moved.release();
+    EXPECT_TRUE(moved.empty());
+    moved.push_back(u'a');
+    EXPECT_EQ(moved[0], u'a');
+}
+
+// UTF-8 texts decode as Qt's decoder decodes them, whether short sequences
+// only (Latin, Cyrillic) or longer, broken or with a byte-order mark.
+TEST(OraColumnValues, Utf8DecodesAsQtDoes)
+{
+    const QByteArray texts[] = {
+        "", "plain", "\xD0\x9C\xD0\xBE\xD0\xB9\xD0\xBA\xD0\xB0 95", // Мойка 95
+        "\xE2\x84\x96 1",                                            // № 1: three bytes
+        "\xF0\x9F\x98\x80!",                                         // four bytes
+        "\xEF\xBB\xBF" "bom", "a\x80" "b", "end\xD0", "\xC0\x80", "\xC1\xBF", "\xD0\x41", "\xF5\x80\x80\x80",
+        "\xED\xA0\x80", "mixed \xD0\xAF \xE2\x82\xAC \xC3\xA9"};
+    TOraColumnValues column;
+    for (const QByteArray &text : texts)
+        column.AppendUtf8(text.constData(), text.size());
+    for (qsizetype i = 0; i < qsizetype(std::size(texts)); ++i) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString want = decoder.decode(texts[i]);
+        EXPECT_EQ(column.TextAt(i).toString(), want) << texts[i].toHex().toStdString();
+    }
 }

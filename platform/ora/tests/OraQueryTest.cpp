@@ -1,5 +1,7 @@
 #include "OraTestSchema.h"
+#include "data/ClientDataSet.h"
 #include "data/DataSource.h"
+#include "data/Field.h"
 #include "ora/OraDataSet.h"
 #include "ora/OraStoredProc.h"
 #include "rtl/LongWork.h"
@@ -346,7 +348,8 @@ namespace {
 // A result given column by column, with values of every kind, some in
 // columns of another type: whole numbers in a float column, floats (halves
 // rounded to even) in an integer column, numbers, moments and bytes in a text
-// column, a moment in another time zone, a null moment, empty and Cyrillic
+// column (the same moment local and in UTC), a moment in another time zone, a
+// null moment, empty and Cyrillic
 // texts repeated and distinct.
 std::shared_ptr<TOraRowSet> ColumnsOfEveryKind()
 {
@@ -376,7 +379,9 @@ std::shared_ptr<TOraRowSet> ColumnsOfEveryKind()
         case 0: any.AppendUtf8("text", 4); break;
         case 1: any.AppendInteger(i * 1000); break;
         case 2: any.AppendFloat(i + 0.125); break;
-        case 3: any.AppendDateTime(local.addDays(i % 3)); break;
+        case 3: // the same moments, now and then in UTC
+            any.AppendDateTime(i % 4 == 3 ? local.addDays(i % 3) : local.addDays(i % 3).toUTC());
+            break;
         case 4: any.AppendBytes("\x01\xfe", 2); break;
         default: any.AppendNull(); break;
         }
@@ -397,17 +402,15 @@ std::shared_ptr<TOraRowSet> ColumnsOfEveryKind()
     return rows;
 }
 
-} // namespace
-
-// Typed columns go straight into the store's columns: the same fields and the
-// same values, nulls and moments as the same rows taken one by one, whether
-// the set lets go of the columns as it goes or someone else keeps them.
-TEST_F(OraQueryTest, TypedColumnsGiveTheStoreTheRecordPathGives)
+// Opens ColumnsOfEveryKind's rows three ways: from the list (record by
+// record), from columns nobody else holds (let go of as they are taken) and
+// from columns held elsewhere (kept whole); the column fill beats at least as
+// often as the list.
+void OpenThreeWays(TGivenRowsSet &fromList, TGivenRowsSet &taken, TGivenRowsSet &shared)
 {
     const auto asList = ColumnsOfEveryKind();
     ASSERT_EQ(asList->Rows.List().size(), 2100);
     const auto kept = ColumnsOfEveryKind();
-    TGivenRowsSet fromList, taken, shared;
     fromList.Given = asList;
     taken.Given = ColumnsOfEveryKind();
     shared.Given = kept;
@@ -419,8 +422,42 @@ TEST_F(OraQueryTest, TypedColumnsGiveTheStoreTheRecordPathGives)
     SetLongWorkBeat(previous);
     shared.Open();
     EXPECT_TRUE(taken.Handed.expired());
-    EXPECT_TRUE(kept->Rows.IsColumnWise());
+    EXPECT_TRUE(kept->Rows.IsColumnWise()) << "a row set held elsewhere keeps its columns";
     EXPECT_GE(beats, listBeats) << "the windows are painted as often as record by record";
+}
+
+// Every field of every record of `got` as `want` has it: null mark, type,
+// value and a moment's time zone.
+void ExpectSameRecords(TDataSet &got, TDataSet &want)
+{
+    ASSERT_EQ(got.RecordCount(), want.RecordCount());
+    ASSERT_EQ(got.FieldCount(), want.FieldCount());
+    for (got.First(), want.First(); !want.Eof(); got.Next(), want.Next())
+        for (int f = 0; f < want.FieldCount(); ++f) {
+            const TField *wanted = want.Fields()[f];
+            const TField *field = got.Fields()[f];
+            const QString where = QStringLiteral("%1 %2").arg(want.RecNo()).arg(wanted->FieldName());
+            ASSERT_EQ(field->IsNull(), wanted->IsNull()) << where.toStdString();
+            const QVariant a = field->AsVariant();
+            const QVariant b = wanted->AsVariant();
+            ASSERT_EQ(a.typeId(), b.typeId()) << where.toStdString();
+            ASSERT_TRUE(a == b) << where.toStdString() << ": " << a.toString().toStdString() << " against "
+                                << b.toString().toStdString();
+            if (b.typeId() == QMetaType::QDateTime) {
+                ASSERT_EQ(a.toDateTime().timeSpec(), b.toDateTime().timeSpec()) << where.toStdString();
+            }
+        }
+}
+
+} // namespace
+
+// Typed columns go straight into the store's columns: the same fields and the
+// same values, nulls and moments as the same rows taken one by one, whether
+// the set lets go of the columns as it goes or someone else keeps them.
+TEST_F(OraQueryTest, TypedColumnsGiveTheStoreTheRecordPathGives)
+{
+    TGivenRowsSet fromList, taken, shared;
+    OpenThreeWays(fromList, taken, shared);
     EXPECT_EQ(taken.FieldByName("COUNT")->DataType(), ftInteger);
     EXPECT_EQ(taken.FieldByName("BIG")->DataType(), ftLargeint);
     EXPECT_EQ(taken.FieldByName("NAME")->Size(), 10); // widened to the longest text
@@ -431,21 +468,7 @@ TEST_F(OraQueryTest, TypedColumnsGiveTheStoreTheRecordPathGives)
             EXPECT_EQ(set->Fields()[f]->DataType(), fromList.Fields()[f]->DataType()) << f;
             EXPECT_EQ(set->Fields()[f]->Size(), fromList.Fields()[f]->Size()) << f;
         }
-        for (set->First(), fromList.First(); !fromList.Eof(); set->Next(), fromList.Next())
-            for (int f = 0; f < fromList.FieldCount(); ++f) {
-                const TField *want = fromList.Fields()[f];
-                const TField *got = set->Fields()[f];
-                const QString where = QStringLiteral("%1 %2").arg(fromList.RecNo()).arg(want->FieldName());
-                ASSERT_EQ(got->IsNull(), want->IsNull()) << where.toStdString();
-                const QVariant a = got->AsVariant();
-                const QVariant b = want->AsVariant();
-                ASSERT_EQ(a.typeId(), b.typeId()) << where.toStdString();
-                ASSERT_TRUE(a == b) << where.toStdString() << ": " << a.toString().toStdString()
-                                    << " against " << b.toString().toStdString();
-                if (b.typeId() == QMetaType::QDateTime) {
-                    ASSERT_EQ(a.toDateTime().timeSpec(), b.toDateTime().timeSpec()) << where.toStdString();
-                }
-            }
+        ExpectSameRecords(*set, fromList);
     }
     taken.First();
     EXPECT_FALSE(taken.FieldByName("DAY")->IsNull());
@@ -457,6 +480,158 @@ TEST_F(OraQueryTest, TypedColumnsGiveTheStoreTheRecordPathGives)
     EXPECT_EQ(taken.FieldByName("AMOUNT")->AsFloat(), 0.0);
     taken.MoveBy(2);
     EXPECT_EQ(taken.FieldByName("COUNT")->AsInteger(), 0) << "0 from -0.0";
+}
+
+namespace {
+
+// A set with computed fields over ColumnsOfEveryKind's columns: its own
+// persistent fields (some of another type than fetched), calculated and
+// lookup fields, and what its OnCalcFields read, call by call.
+struct TCalcCase {
+    const char *Name;
+    void (*Define)(TDataSet &set, TDataSet &titles, QStringList &seen);
+};
+
+// What a calculation reads of field `name`: its type and value as text.
+QString Seen(TDataSet *set, const char *name)
+{
+    const TField *field = set->FieldByName(QLatin1String(name));
+    const QVariant value = field->AsVariant();
+    QString text = QStringLiteral("%1=%2:%3").arg(QLatin1String(name), QLatin1String(value.typeName()), value.toString());
+    if (value.typeId() == QMetaType::QDateTime)
+        text += QString::number(int(value.toDateTime().timeSpec()));
+    return text;
+}
+
+const TCalcCase kCalcCases[] = {
+    {"CaptionOfIdAndName",
+     [](TDataSet &set, TDataSet &, QStringList &seen) {
+         set.AddField(QStringLiteral("ID"), ftFloat);
+         set.AddField(QStringLiteral("NAME"), ftString, 6); // cut to six
+         set.AddField(QStringLiteral("Caption"), ftString, 12, fkCalculated); // cut as well
+         set.OnCalcFields = TEvent<TDataSet *>(nullptr, [&seen](TDataSet *s) {
+             seen << Seen(s, "ID") + Seen(s, "NAME");
+             s->FieldByName(QStringLiteral("Caption"))
+                 ->SetAsString(QStringLiteral("[") + s->FieldByName(QStringLiteral("ID"))->AsString() + QStringLiteral("] ")
+                               + s->FieldByName(QStringLiteral("NAME"))->AsString());
+         });
+     }},
+    {"SumOfNumbersWithNulls",
+     [](TDataSet &set, TDataSet &, QStringList &seen) {
+         set.AddField(QStringLiteral("AMOUNT"), ftFloat);
+         set.AddField(QStringLiteral("COUNT"), ftInteger); // floats rounded half to even
+         set.AddField(QStringLiteral("BIG"), ftLargeint);
+         set.AddField(QStringLiteral("Total"), ftFloat, 0, fkCalculated);
+         set.OnCalcFields = TEvent<TDataSet *>(nullptr, [&seen](TDataSet *s) {
+             seen << Seen(s, "AMOUNT") + Seen(s, "COUNT") + Seen(s, "BIG");
+             const TField *amount = s->FieldByName(QStringLiteral("AMOUNT"));
+             const TField *count = s->FieldByName(QStringLiteral("COUNT"));
+             if (!amount->IsNull() || !count->IsNull())
+                 s->FieldByName(QStringLiteral("Total"))->SetAsFloat(amount->AsFloat() + count->AsInteger());
+         });
+     }},
+    {"MomentsAndValuesOfAnyKind",
+     [](TDataSet &set, TDataSet &, QStringList &seen) {
+         set.AddField(QStringLiteral("DAY"), ftDateTime);
+         set.AddField(QStringLiteral("ANY"), ftString, 30);
+         set.AddField(QStringLiteral("Shown"), ftString, 60, fkCalculated);
+         set.AddField(QStringLiteral("Later"), ftDateTime, 0, fkCalculated);
+         set.OnCalcFields = TEvent<TDataSet *>(nullptr, [&seen](TDataSet *s) {
+             seen << Seen(s, "DAY") + Seen(s, "ANY");
+             const TField *day = s->FieldByName(QStringLiteral("DAY"));
+             s->FieldByName(QStringLiteral("Shown"))->SetAsString(day->AsString() + u'|' + s->FieldByName(QStringLiteral("ANY"))->AsString());
+             if (!day->IsNull())
+                 s->FieldByName(QStringLiteral("Later"))->SetAsDateTime(day->AsDateTime().addDays(1));
+         });
+     }},
+    {"LookupAndACalculationOfIt",
+     [](TDataSet &set, TDataSet &titles, QStringList &seen) {
+         set.AddField(QStringLiteral("NOTE"), ftString, 5);
+         TField *title = set.AddField(QStringLiteral("Title"), ftString, 8, fkLookup);
+         title->SetLookupDataSet(&titles);
+         title->SetKeyFields(QStringLiteral("NOTE"));
+         title->SetLookupKeyFields(QStringLiteral("CODE"));
+         title->SetLookupResultField(QStringLiteral("TITLE"));
+         set.AddField(QStringLiteral("Both"), ftString, 20, fkCalculated);
+         set.OnCalcFields = TEvent<TDataSet *>(nullptr, [&seen](TDataSet *s) {
+             seen << Seen(s, "NOTE") + Seen(s, "Title");
+             s->FieldByName(QStringLiteral("Both"))
+                 ->SetAsString(s->FieldByName(QStringLiteral("NOTE"))->AsString() + u'='
+                               + s->FieldByName(QStringLiteral("Title"))->AsString());
+         });
+     }},
+    {"CalculatedFieldWithoutHandler",
+     [](TDataSet &set, TDataSet &, QStringList &) {
+         set.AddField(QStringLiteral("ID"), ftInteger);
+         set.AddField(QStringLiteral("Empty"), ftString, 10, fkCalculated);
+     }},
+};
+
+void PrintTo(const TCalcCase &calcCase, std::ostream *out)
+{
+    *out << calcCase.Name;
+}
+
+class OraCalcFill : public ::testing::TestWithParam<TCalcCase> {};
+
+} // namespace
+
+// A set with calculated or lookup fields takes a fetched result column by
+// column and computes its fields afterwards: the same records, and its
+// OnCalcFields called once a record in order and reading the same values, as
+// the same rows taken one by one.
+TEST_P(OraCalcFill, ColumnsGiveWhatTheRecordPathGives)
+{
+    TClientDataSet titles;
+    titles.FieldDefs().Add(QStringLiteral("CODE"), ftString, 5);
+    titles.FieldDefs().Add(QStringLiteral("TITLE"), ftString, 20);
+    titles.CreateDataSet();
+    for (int i = 0; i < 17; i += 2)
+        titles.AppendRecord({QStringLiteral("n%1").arg(i), QStringLiteral("Заголовок %1").arg(i)});
+
+    QStringList seenByList, seenByColumns, seenShared;
+    TGivenRowsSet fromList, taken, shared;
+    GetParam().Define(fromList, titles, seenByList);
+    GetParam().Define(taken, titles, seenByColumns);
+    GetParam().Define(shared, titles, seenShared);
+    OpenThreeWays(fromList, taken, shared);
+    ASSERT_EQ(seenByList.size(), fromList.OnCalcFields ? 2100 : 0);
+    for (const QStringList *seen : {&seenByColumns, &seenShared}) {
+        ASSERT_EQ(seen->size(), seenByList.size());
+        for (qsizetype i = 0; i < seen->size(); ++i)
+            ASSERT_EQ(seen->at(i).toStdString(), seenByList.at(i).toStdString()) << "call " << i;
+    }
+    ExpectSameRecords(taken, fromList);
+    ExpectSameRecords(shared, fromList);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OraCalcFill, ::testing::ValuesIn(kCalcCases),
+                         [](const ::testing::TestParamInfo<TCalcCase> &info) { return std::string(info.param.Name); });
+
+// A result large enough that its columns grow into mapped memory (texts
+// distinct, repeated, empty, Cyrillic and long; numbers; nulls; dates) gives
+// the rows its small pieces give.
+TEST_F(OraQueryTest, ALargeResultGivesWhatItsPiecesGive)
+{
+    session->Execute("CREATE TEMP TABLE T_BIG(ID INTEGER, NAME VARCHAR2(40), AMOUNT NUMBER, NOTE VARCHAR2(600), "
+                     "DAY DATE, ANY_VALUE)",
+                     {});
+    session->Execute("INSERT INTO T_BIG WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 30000) "
+                     "SELECT I, 'Карта № ' || I, CASE WHEN I % 4 = 0 THEN NULL ELSE I * 0.25 END, "
+                     "CASE I % 3 WHEN 0 THEN '' WHEN 1 THEN 'Мойка' ELSE printf('%0*d', 300 + I % 200, I) END, "
+                     "'2026-11-0' || (1 + I % 3) || ' 10:30:00', CASE WHEN I % 2 = 0 THEN I ELSE 'x' || I END FROM N",
+                     {});
+    const QString sql = QStringLiteral("SELECT * FROM T_BIG WHERE ID BETWEEN ? AND ? ORDER BY ID");
+    const TOraRowSet whole = session->Select(sql, {1, 30000});
+    ASSERT_EQ(whole.Rows.size(), 30000);
+    for (int from = 1; from <= 30000; from += 1000) {
+        const TOraRowSet piece = session->Select(sql, {from, from + 999});
+        ASSERT_EQ(piece.Columns.size(), whole.Columns.size());
+        for (int c = 0; c < piece.Columns.size(); ++c)
+            ASSERT_EQ(piece.Columns[c].DataType, whole.Columns[c].DataType) << c;
+        for (int r = 0; r < piece.Rows.size(); ++r)
+            ASSERT_EQ(piece.Rows[r], whole.Rows[from - 1 + r]) << "row " << from + r;
+    }
 }
 
 // Rows changed through the list (a procedure that rewrites a column of its
