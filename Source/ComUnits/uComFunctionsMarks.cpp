@@ -59,21 +59,26 @@ bool StoredMark(const TField *field)
     return false;
 }
 
-void WriteMark(TField *field, bool marked)
+// The stored form of a mark.
+QVariant MarkValue(const TField *field, bool marked)
 {
     switch (MarkKind(field)) {
     case TMarkKind::Text:
-        field->SetAsString(marked ? QStringLiteral("+") : QStringLiteral("-"));
-        break;
+        return marked ? QStringLiteral("+") : QStringLiteral("-");
     case TMarkKind::Number:
-        field->SetAsInteger(marked ? 1 : 0);
-        break;
+        return marked ? 1 : 0;
     case TMarkKind::Boolean:
-        field->SetAsBoolean(marked);
-        break;
+        return marked;
     case TMarkKind::None:
         break;
     }
+    return {};
+}
+
+void WriteMark(TField *field, bool marked)
+{
+    if (MarkKind(field) != TMarkKind::None)
+        field->SetAsVariant(MarkValue(field, marked));
 }
 
 // The value of an unmarked row, typed for Locate.
@@ -190,7 +195,8 @@ void SetCheckFldValue(TField *field, bool marked)
     const TDataSetState state = dataSet->State();
     if (state == dsEdit || state == dsInsert) {
         WriteMark(field, marked);
-    } else {
+    } else if (!dataSet->WriteCurrentValue(field, MarkValue(field, marked))) {
+        // A set that an edit and a post tell more (handlers, keys): the long way.
         dataSet->Edit();
         WriteMark(field, marked);
         dataSet->Post();

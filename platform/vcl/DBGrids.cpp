@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QWheelEvent>
 
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -496,7 +497,8 @@ TCustomDBGrid::TCustomDBGrid(QObject *owner, TWinControl *parent)
     view->setItemDelegate(new GridDelegate(this));
     view->viewport()->installEventFilter(this);
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current, const QModelIndex &) {
+            [this](const QModelIndex &current, const QModelIndex &previous) {
+                repaintNeighbours(previous, current);
                 if (m_syncing) {
                     viewCurrentChanged(current.row(), current.column());
                     return;
@@ -702,6 +704,19 @@ void TCustomDBGrid::followDataSet()
     view->setCurrentIndex(m_model->index(row, column));
     view->scrollTo(m_model->index(row, column));
     m_syncing = false;
+}
+
+void TCustomDBGrid::repaintNeighbours(const QModelIndex &previous, const QModelIndex &current) const
+{
+    // The view repaints the cell left and the cell entered. Those of two
+    // neighbouring rows are repainted as one rectangle (the grid line between
+    // them too): two rectangles clip every fill and copy of the repaint span by
+    // span, which cost as much as the drawing itself.
+    QTableView *view = View();
+    if (!view || !previous.isValid() || !current.isValid() || previous.column() != current.column()
+        || std::abs(previous.row() - current.row()) != 1)
+        return;
+    view->viewport()->update(view->visualRect(previous).united(view->visualRect(current)));
 }
 
 void TCustomDBGrid::viewCurrentChanged(int row, int column)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class QModelIndex;
 class QPainter;
 class QTableView;
 class TDataSet;
@@ -192,6 +193,7 @@ private:
     void applyColumnWidths();
     void followDataSet();
     void viewCurrentChanged(int row, int column);
+    void repaintNeighbours(const QModelIndex &previous, const QModelIndex &current) const;
     void applyOptions();
     TGridDrawState cellState(int row, int viewColumn, bool selected) const;
 

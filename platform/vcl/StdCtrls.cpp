@@ -19,10 +19,13 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextCursor>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -285,6 +288,8 @@ Qt::Alignment toQtAlignment(TAlignment alignment)
 
 QString StripHotkey(const QString &text)
 {
+    if (!text.contains(QLatin1Char('&')))
+        return text;
     QString result;
     result.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {
@@ -301,6 +306,94 @@ QString StripHotkey(const QString &text)
 }
 
 // --- Labels ------------------------------------------------------------------
+
+namespace {
+
+// A text whose glyphs stand where a left-to-right run of its characters puts
+// them, one after the other: no marks, pairs, right-to-left or Indic scripts,
+// mnemonics, tabs or line breaks.
+bool IsSimpleRun(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x0590 || c.unicode() < 0x20 || c == QLatin1Char('&') || c.isMark())
+            return false;
+    }
+    return true;
+}
+
+// The advance of `text` in `font`. The last few are kept: a label that follows
+// a list gets texts whose beginning stays for many moves, and shaping it anew
+// costs as much as drawing the label. Kept for the life of the program (a
+// font outliving the application object is never freed).
+qreal KeptAdvance(const QFont &font, const QString &text)
+{
+    struct TKept {
+        QFont font;
+        QString text;
+        qreal advance = 0;
+    };
+    static auto *kept = new std::array<TKept, 4>;
+    static size_t next = 0;
+    for (const TKept &k : *kept) {
+        if (!k.text.isNull() && k.text == text && k.font == font)
+            return k.advance;
+    }
+    const qreal advance = QFontMetricsF(font).horizontalAdvance(text);
+    (*kept)[next] = {font, text, advance};
+    next = (next + 1) % kept->size();
+    return advance;
+}
+
+// The part of `label` that a change of its plain, left-aligned, one-line text
+// from `before` to `after` repaints: from the first character that differs
+// (less the widest glyph, for kerning and overhangs) to the right edge. An
+// empty rectangle when the whole label may change.
+QRect ChangedTextRect(const QLabel *label, const QString &before, const QString &after)
+{
+    if (!label->isVisible() || label->wordWrap() || label->hasScaledContents() || !label->isEnabled()
+        || label->layoutDirection() != Qt::LeftToRight || label->textFormat() == Qt::RichText)
+        return {};
+    const Qt::Alignment horizontal = label->alignment() & Qt::AlignHorizontal_Mask;
+    if (horizontal != Qt::AlignLeft && horizontal != Qt::AlignLeading)
+        return {};
+    if (label->textFormat() == Qt::AutoText && (Qt::mightBeRichText(before) || Qt::mightBeRichText(after)))
+        return {};
+    if (!IsSimpleRun(before) || !IsSimpleRun(after))
+        return {};
+    qsizetype same = 0;
+    while (same < before.size() && same < after.size() && before.at(same) == after.at(same))
+        ++same;
+    if (same == 0)
+        return {};
+    const QFontMetricsF metrics(label->font());
+    const QRect contents = label->contentsRect();
+    // Where the text starts at the earliest: an indent or a frame only move it right.
+    const qreal left = contents.left() + label->margin() + std::max(0, label->indent())
+                       + KeptAdvance(label->font(), before.left(same)) - metrics.maxWidth() - 1;
+    QRect changed = contents;
+    changed.setLeft(std::max(contents.left(), int(std::floor(left))));
+    return changed;
+}
+
+} // namespace
+
+void SetLabelText(QLabel *label, const QString &text)
+{
+    const QString before = label->text();
+    if (text == before)
+        return;
+    const QRect changed = ChangedTextRect(label, before, text);
+    if (changed.isEmpty()) {
+        label->setText(text);
+        return;
+    }
+    // The label would repaint all of itself; the characters before the first
+    // change stay as they are drawn.
+    label->setAttribute(Qt::WA_UpdatesDisabled, true);
+    label->setText(text);
+    label->setAttribute(Qt::WA_UpdatesDisabled, false);
+    label->update(changed);
+}
 
 TCustomLabel::TCustomLabel(QObject *owner, TWinControl *parent)
     : TControl(owner)
@@ -393,7 +486,7 @@ TStaticText::TStaticText(QObject *owner, TWinControl *parent)
 void TStaticText::ApplyCaption(const QString &caption)
 {
     if (auto *l = qobject_cast<QLabel *>(Widget()))
-        l->setText(StripHotkey(caption));
+        SetLabelText(l, StripHotkey(caption));
 }
 
 // --- Edits -------------------------------------------------------------------

@@ -293,6 +293,38 @@ TEST_F(MarkMirrorTest, MarksAndUnmarksGoToTheServerSelection)
     EXPECT_FALSE(IsStoredSelectQuery(&plain));
 }
 
+// A browsing row takes its mark in place (no edit and post; the grids hear one
+// change of the record), or edited and posted where the set has post handlers;
+// either way the mark reaches the server selection.
+TEST_F(MarkMirrorTest, AMarkWrittenInPlaceOrPostedReachesTheServer)
+{
+    for (const bool postHandler : {false, true}) {
+        SCOPED_TRACE(postHandler ? "posted" : "in place");
+        QObject owner;
+        TOraQuery *query = MakePosQuery(&owner, QStringLiteral("PosQuery"), QStringLiteral("1=1"));
+        query->Open();
+        query->First();
+        int posts = 0, recordChanges = 0, others = 0;
+        if (postHandler)
+            query->AfterPost = TEvent<TDataSet *>(nullptr, [&](TDataSet *) { ++posts; });
+        QObject::connect(query, &TDataSet::dataEvent, [&](TDataEvent event, TField *) {
+            (event == deRecordChange ? recordChanges : others) += 1;
+        });
+        TField *mark = query->FieldByName(QStringLiteral("RCHECK"));
+        const QString rowId = query->FieldByName(QStringLiteral("ROWID_QUERY"))->AsString();
+        SetCheckFldValue(mark, true);
+        EXPECT_TRUE(GetCheckFldValue(mark));
+        EXPECT_EQ(query->State(), dsBrowse);
+        EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery"), rowId), 1);
+        EXPECT_EQ(recordChanges, 1);
+        EXPECT_EQ(posts, postHandler ? 1 : 0);
+        EXPECT_EQ(others, postHandler ? 4 : 0) << "state, field and update events on the long way only";
+        SetCheckFldValue(mark, false);
+        EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery")), 0);
+    }
+    EXPECT_EQ(m_sink.Count(), 0);
+}
+
 TEST_F(MarkMirrorTest, CopiedMarksReachTheServerToo)
 {
     QObject owner;

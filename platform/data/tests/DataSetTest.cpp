@@ -535,6 +535,96 @@ TEST(DataSet, RewriteColumnChangesEveryRecordInOneChange)
     EXPECT_THROW(ds->RewriteColumn(nullptr, [](const QVariant &value) { return value; }), EDatabaseError);
 }
 
+// A value written in place into the current record is stored as an edit and
+// a post store it; the field's handlers run, the data sources hear one change
+// of that field, and no edit, post or state event comes.
+TEST(DataSet, WriteCurrentValueChangesTheRecordInOneChange)
+{
+    auto ds = MakeSample();
+    auto posted = MakeSample();
+    TDataSource source;
+    source.SetDataSet(ds.get());
+    TField *mark = ds->FieldByName(QStringLiteral("RCHECK"));
+    ds->SetRecNo(2);
+    posted->SetRecNo(2);
+    QStringList heard;
+    QObject::connect(&source, &TDataSource::dataEvent, [&](TDataEvent event, TField *field) {
+        heard << QStringLiteral("%1:%2").arg(int(event)).arg(field ? field->FieldName() : QString());
+    });
+    int validated = 0, changed = 0, stateChanges = 0;
+    mark->OnValidate = TEvent<TField *>(nullptr, [&](TField *f) {
+        EXPECT_EQ(f->AsString(), QLatin1String("+")) << "the handler reads the new value";
+        ++validated;
+    });
+    mark->OnChange = TEvent<TField *>(nullptr, [&](TField *) { ++changed; });
+    source.OnStateChange = TNotifyEvent(nullptr, [&](QObject *) { ++stateChanges; });
+    ASSERT_TRUE(ds->WriteCurrentValue(mark, QStringLiteral("+")));
+    posted->Edit();
+    posted->FieldByName(QStringLiteral("RCHECK"))->SetAsString(QStringLiteral("+"));
+    posted->Post();
+    EXPECT_EQ(Column(*ds, "RCHECK"), Column(*posted, "RCHECK"));
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(ds->RecNo(), 2);
+    EXPECT_FALSE(ds->Modified());
+    EXPECT_EQ(heard, QStringList{QStringLiteral("%1:RCHECK").arg(int(deRecordChange))});
+    EXPECT_EQ(validated, 1);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(stateChanges, 0);
+
+    // A refusal of the field's check keeps the old value and tells nobody.
+    heard.clear();
+    mark->OnValidate = TEvent<TField *>(nullptr, [](TField *) { throw EDatabaseError(QStringLiteral("no")); });
+    EXPECT_THROW(ds->WriteCurrentValue(mark, QStringLiteral("-")), EDatabaseError);
+    EXPECT_EQ(mark->AsString(), QLatin1String("+"));
+    EXPECT_TRUE(heard.isEmpty());
+}
+
+// A record that leaves the filter with its new value leaves the rows shown,
+// as after a post.
+TEST(DataSet, WriteCurrentValueOutOfTheFilterChangesTheRows)
+{
+    auto ds = MakeSample();
+    ds->SetFilter(QStringLiteral("RCHECK = '+'"));
+    ds->SetFiltered(true);
+    ASSERT_EQ(Column(*ds, "ID"), QStringList({"1", "4"}));
+    ds->SetRecNo(2);
+    int rowsChanged = 0;
+    QObject::connect(ds.get(), &TDataSet::dataEvent, [&](TDataEvent event, TField *) { rowsChanged += event == deDataSetChange; });
+    ASSERT_TRUE(ds->WriteCurrentValue(ds->FieldByName(QStringLiteral("RCHECK")), QStringLiteral("-")));
+    EXPECT_EQ(rowsChanged, 1);
+    EXPECT_EQ(Column(*ds, "ID"), QStringList({"1"}));
+    ds->SetFiltered(false);
+    EXPECT_EQ(Column(*ds, "RCHECK"), QStringList({"+", "-", "-", "-", "-"}));
+}
+
+// Where an edit and a post would do more (handlers, keys, another state), the
+// set writes nothing and says so: the caller edits and posts.
+TEST(DataSet, WriteCurrentValueLeavesTheLongCasesToEditAndPost)
+{
+    struct TCase {
+        const char *name;
+        std::function<void(TClientDataSet &)> arrange;
+    };
+    const std::vector<TCase> cases = {
+        {"post handler", [](TClientDataSet &ds) { ds.AfterPost = TEvent<TDataSet *>(nullptr, [](TDataSet *) {}); }},
+        {"edit handler", [](TClientDataSet &ds) { ds.BeforeEdit = TEvent<TDataSet *>(nullptr, [](TDataSet *) {}); }},
+        {"key of the order", [](TClientDataSet &ds) { ds.SetIndexFieldNames(QStringLiteral("RCHECK;ID")); }},
+        {"read-only field", [](TClientDataSet &ds) { ds.FieldByName(QStringLiteral("RCHECK"))->SetReadOnly(true); }},
+        {"editing", [](TClientDataSet &ds) { ds.Edit(); }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ds = MakeSample();
+        ds->SetRecNo(2);
+        c.arrange(*ds);
+        int events = 0;
+        QObject::connect(ds.get(), &TDataSet::dataEvent, [&](TDataEvent, TField *) { ++events; });
+        EXPECT_FALSE(ds->WriteCurrentValue(ds->FieldByName(QStringLiteral("RCHECK")), QStringLiteral("+")));
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("RCHECK"))->AsString(), QLatin1String("-"));
+        EXPECT_EQ(events, 0);
+    }
+}
+
 } // namespace
 
 // Records posted one by one are long work too: a fill of a few thousand beats

@@ -16,7 +16,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPointer>
+#include <QScreen>
 
 #include <cstdlib>
 #include <functional>
@@ -392,6 +394,64 @@ TEST(VclControls, ChangingTextKeepsItsPlaceInTheRow)
     for (QWidget *child : strip->Widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         placeShown = placeShown || (child != prefix->Widget() && child != value->Widget() && child->isVisible());
     EXPECT_FALSE(placeShown);
+}
+
+// A new text that keeps the beginning of the old one repaints from its first
+// changed character on; what the window shows then is what a whole repaint
+// shows. Other texts and alignments repaint the whole text.
+TEST(VclControls, ANewTextRepaintsFromItsFirstChangedCharacter)
+{
+    struct TCase {
+        const char *name;
+        QString before, after;
+        Qt::Alignment alignment;
+        bool partial;
+    };
+    const TCase cases[] = {
+        {"next card", QStringLiteral("70000019"), QStringLiteral("70000020"), Qt::AlignLeft | Qt::AlignVCenter, true},
+        {"longer", QStringLiteral("Карта 7"), QStringLiteral("Карта 70 (WAVE)"), Qt::AlignLeft | Qt::AlignVCenter, true},
+        {"shorter", QStringLiteral("AVAVAVAV 12"), QStringLiteral("AVAVAVAV 1"), Qt::AlignLeft | Qt::AlignVCenter, true},
+        {"new first character", QStringLiteral("10000001"), QStringLiteral("20000001"), Qt::AlignLeft | Qt::AlignVCenter, false},
+        {"centred", QStringLiteral("70000019"), QStringLiteral("70000020"), Qt::AlignCenter, false},
+        {"ampersand", QStringLiteral("7000&&1"), QStringLiteral("7000&&2"), Qt::AlignLeft | Qt::AlignVCenter, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm form;
+        form.SetClientSize(300, 40);
+        auto *value = new TStaticText(&form, &form);
+        value->SetBounds(10, 10, 200, 19);
+        auto *label = qobject_cast<QLabel *>(value->Widget());
+        label->setAlignment(c.alignment);
+        label->setTextFormat(Qt::PlainText);
+        value->SetCaption(c.before);
+        form.Show();
+        QApplication::processEvents();
+        struct TPaints : QObject {
+            QRegion painted;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    painted += static_cast<QPaintEvent *>(event)->region();
+                return false;
+            }
+        } paints;
+        label->installEventFilter(&paints);
+        value->SetCaption(c.after);
+        QApplication::processEvents();
+        label->removeEventFilter(&paints);
+        EXPECT_EQ(label->text(), StripHotkey(c.after));
+        const QRect painted = paints.painted.boundingRect();
+        EXPECT_EQ(painted.right(), label->rect().right());
+        EXPECT_EQ(painted.left() > 0, c.partial) << painted.left();
+        const QImage shown = QGuiApplication::primaryScreen()
+                                 ->grabWindow(form.Widget()->winId())
+                                 .toImage()
+                                 .copy(label->geometry())
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage whole = form.Widget()->grab(label->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown, whole);
+    }
 }
 
 // A window held by a static made before the first control is freed at exit

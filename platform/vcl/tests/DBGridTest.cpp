@@ -271,6 +271,7 @@ TEST(VclDBGrid, MarkingClickRepaintsTheMarkCellsOnly)
         << "the name in the marked row is unchanged";
     EXPECT_LE(cells.Area, 2 * qint64(mark.width() + 1) * (mark.height() + 1))
         << "the mark cell entered and the one left";
+    EXPECT_EQ(cells.Region.rectCount(), 1) << "the cells of neighbouring rows as one rectangle";
     EXPECT_EQ(titles.Area, 0);
     EXPECT_EQ(navigator.Area, 0);
     EXPECT_TRUE(form->Navigator->ButtonEnabled(nbNext));
