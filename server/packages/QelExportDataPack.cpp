@@ -150,6 +150,20 @@ void BonusCardWrOff(TOraCall &call)
                               binds));
 }
 
+// InListOrAll for a `column` that the statement joins to the ID of `table`: no
+// condition at all when the list holds every ID of the table, since every row
+// then passes; the list is looked at once instead of once a line.
+TSqlCondition JoinedInListOrAll(TOraCall &call, const QString &column, const QString &dataType, const QString &table)
+{
+    const QVariant missing = call.Scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 T WHERE T.ID NOT IN "
+                                                        "(SELECT ID FROM X$ARRAY WHERE DATA_TYPE = ?))")
+                                             .arg(table),
+                                         {dataType});
+    if (missing.toInt() == 0)
+        return {};
+    return InListOrAll(column, dataType);
+}
+
 // GET_BONUS_TRN: one row per servicing line in the period of a card of the listed
 // clients, at a listed point of service and of a listed service, with the line's
 // amount, price before discount, sum after discount, discount and bonuses.
@@ -160,6 +174,10 @@ void BonusCardWrOff(TOraCall &call)
 // read in the order of their numbers, each table page once. Read in the index's
 // order instead, the lines of each point of service in turn, they walk the whole
 // table once per point of service, far more pages than the page cache holds.
+// The client and service lists, which the window sends whole when nothing is
+// chosen (a client list of every client), are left out of the statement when
+// they hold every client or service: the line's joined client and service are
+// then listed anyway.
 void GetBonusTrn(TOraCall &call)
 {
     const TPeriod period = CallPeriod(call);
@@ -182,10 +200,10 @@ void GetBonusTrn(TOraCall &call)
 
     TSqlCondition lines{QStringLiteral("IL.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}};
     lines.And(InListOrAll(QStringLiteral("IL.ID_POS"), ServerConst::dtPOS));
-    lines.And(InListOrAll(QStringLiteral("IL.ID_SERVICE"), ServerConst::dtSERVICE));
+    lines.And(JoinedInListOrAll(call, QStringLiteral("IL.ID_SERVICE"), ServerConst::dtSERVICE, QStringLiteral("SERVICE")));
     TSqlCondition where{QStringLiteral("L.ID IN (SELECT IL.ID FROM SERVICING_LINE IL WHERE %1)").arg(lines.Sql),
                         lines.Binds};
-    where.And(InListOrAll(QStringLiteral("K.CLIENT_ID"), ServerConst::dtCLIENT));
+    where.And(JoinedInListOrAll(call, QStringLiteral("K.CLIENT_ID"), ServerConst::dtCLIENT, QStringLiteral("CLIENT")));
     call.SetCursor(QStringLiteral("DATASET"),
                    call.Query(QStringLiteral("SELECT %1 FROM SERVICING_LINE L "
                                              "  JOIN SERVICE S ON S.ID = L.ID_SERVICE "

@@ -54,6 +54,15 @@ struct TLists {
 const TLists kLists[] = {
     {"NoLists", "", "", ""},
     {"EveryClient", "SELECT ID FROM CLIENT", "", ""},
+    // Lists holding every client or service leave the statement; one short keeps it.
+    {"EveryClientAndServiceAndMore", "SELECT ID FROM CLIENT UNION ALL SELECT -3", "",
+     "SELECT ID FROM SERVICE UNION ALL SELECT -4"},
+    {"EveryClientButTheBusiest",
+     "SELECT ID FROM CLIENT WHERE ID <> (SELECT K.CLIENT_ID FROM SERVICING_LINE L JOIN CARD K ON K.NAME = L.CARD "
+     "GROUP BY K.CLIENT_ID ORDER BY COUNT(*) DESC LIMIT 1)",
+     "", ""},
+    {"EveryServiceButTheFirstSold", "", "",
+     "SELECT ID FROM SERVICE WHERE ID <> (SELECT MIN(ID_SERVICE) FROM SERVICING_LINE)"},
     {"EveryThirdClient", "SELECT ID FROM CLIENT WHERE ID % 3 = 0", "", ""},
     {"TwoPointsOfService", "", "SELECT ID FROM POS ORDER BY ID LIMIT 2", ""},
     {"OneService", "", "", "SELECT MIN(ID_SERVICE) FROM SERVICING_LINE"},
