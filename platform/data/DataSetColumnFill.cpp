@@ -73,10 +73,8 @@ bool TDataSet::BeginColumnFill(int count, TColumnFillCalc calc)
     d->fillMoments.clear();
     d->fillMoment = {};
     FindFillTargets(*d);
-    d->fillFirst = d->store.SlotCount();
     d->fillCount = std::uint32_t(std::max(count, 0));
-    for (std::uint32_t i = 0; i < d->fillCount; ++i)
-        TDataSetPrivate::beatEvery(d->store.AddSlot());
+    d->fillFirst = d->store.AddSlots(d->fillCount);
     return true;
 }
 

@@ -156,6 +156,58 @@ std::uint32_t TRecordStore::AddSlot()
     return slot;
 }
 
+std::uint32_t TRecordStore::AddSlots(std::uint32_t count)
+{
+    const std::uint32_t first = m_slots;
+    if (count == 0)
+        return first;
+    Reserve(std::max(m_room, first + count));
+    const std::uint32_t last = first + count;
+    const std::size_t words = (std::size_t(last) + 63) / 64;
+    m_deleted.resize(words, 0);
+    const bool large = count >= kLargeGrowth;
+    for (Column &c : m_columns) {
+        if (large)
+            LongWorkBeat();
+        c.nulls.resize(words, 0);
+        for (std::uint32_t slot = first; slot < last && (slot & 63) != 0; ++slot)
+            setBit(c.nulls, slot, true);
+        const std::size_t whole = (std::size_t(first) + 63) / 64;
+        std::fill(c.nulls.begin() + std::ptrdiff_t(std::min(whole, words)), c.nulls.end(), ~std::uint64_t(0));
+        if (const std::uint32_t tail = last & 63; tail != 0 && whole < words)
+            c.nulls.back() = (std::uint64_t(1) << tail) - 1;
+        switch (c.kind) {
+        case Kind::Int32:
+        case Kind::Date:
+        case Kind::Time:
+            c.i32.resize(last, 0);
+            break;
+        case Kind::Int64:
+            c.i64.resize(last, 0);
+            break;
+        case Kind::DateTime:
+            c.i64.resize(last, 0);
+            c.moments.resize(last);
+            break;
+        case Kind::Double:
+            c.dbl.resize(last, 0.0);
+            break;
+        case Kind::Bool:
+            c.u8.resize(last, 0);
+            break;
+        case Kind::Text:
+        case Kind::Bytes:
+            c.refs.resize(last, 0);
+            break;
+        case Kind::Variant:
+            c.var.resize(last);
+            break;
+        }
+    }
+    m_slots = last;
+    return first;
+}
+
 void TRecordStore::Reserve(std::uint32_t slotCount)
 {
     if (slotCount <= m_room)

@@ -31,6 +31,9 @@ public:
 
     // A new slot with every value null.
     std::uint32_t AddSlot();
+    // `count` new slots with every value null, as many AddSlot calls make,
+    // each column grown once; gives the first.
+    std::uint32_t AddSlots(std::uint32_t count);
     // Room for `slotCount` slots in all without growing again; a large store
     // beats the long work between its columns.
     void Reserve(std::uint32_t slotCount);

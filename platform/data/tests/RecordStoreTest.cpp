@@ -46,6 +46,53 @@ TEST(RecordStore, KeepsEveryKindAndNulls)
     EXPECT_FALSE(store.IsDeleted(6));
 }
 
+// Slots added many at once are the slots added one by one: null in every
+// column, not deleted, and the store goes on as before, whatever the place of
+// the first and the last new slot in the words of the null bitmaps.
+TEST(RecordStore, SlotsAddedAtOnceEqualSlotsAddedOneByOne)
+{
+    const std::vector<Kind> kinds = {Kind::Int32, Kind::Int64, Kind::Double, Kind::Bool, Kind::Text,
+                                     Kind::Bytes, Kind::Date,  Kind::Time,   Kind::DateTime, Kind::Variant};
+    const QVariantList values = {7, qlonglong(1) << 40, 2.5, true, QStringLiteral("Привет"), QByteArray("ab"),
+                                 QDate(2024, 1, 2), QTime(1, 2, 3), QDateTime(QDate(2024, 2, 29), QTime(12, 30)),
+                                 QStringLiteral("any")};
+    const std::uint32_t befores[] = {0, 10, 63, 64, 70};
+    const std::uint32_t counts[] = {0, 1, 53, 54, 64, 65, 200};
+    for (const std::uint32_t before : befores) {
+        for (const std::uint32_t count : counts) {
+            SCOPED_TRACE(testing::Message() << before << " slots, then " << count);
+            TRecordStore bulk;
+            TRecordStore single;
+            bulk.Reset(kinds);
+            single.Reset(kinds);
+            for (std::uint32_t i = 0; i < before; ++i) {
+                bulk.Set(bulk.AddSlot(), int(i % kinds.size()), values[int(i % kinds.size())]);
+                single.Set(single.AddSlot(), int(i % kinds.size()), values[int(i % kinds.size())]);
+            }
+            EXPECT_EQ(bulk.AddSlots(count), before);
+            for (std::uint32_t i = 0; i < count; ++i)
+                single.AddSlot();
+            // One more each way, and a value in every third slot.
+            bulk.AddSlot();
+            single.AddSlot();
+            ASSERT_EQ(bulk.SlotCount(), single.SlotCount());
+            for (std::uint32_t slot = before; slot < bulk.SlotCount(); slot += 3) {
+                bulk.Set(slot, int(slot % kinds.size()), values[int(slot % kinds.size())]);
+                single.Set(slot, int(slot % kinds.size()), values[int(slot % kinds.size())]);
+            }
+            for (std::uint32_t slot = 0; slot < bulk.SlotCount(); ++slot) {
+                ASSERT_FALSE(bulk.IsDeleted(slot)) << slot;
+                for (int column = 0; column < int(kinds.size()); ++column) {
+                    ASSERT_EQ(bulk.IsNull(slot, column), single.IsNull(slot, column)) << slot << " " << column;
+                    ASSERT_EQ(bulk.Get(slot, column), single.Get(slot, column)) << slot << " " << column;
+                }
+            }
+            bulk.MarkDeleted(bulk.SlotCount() - 1);
+            EXPECT_TRUE(bulk.IsDeleted(bulk.SlotCount() - 1));
+        }
+    }
+}
+
 // A moment reads back as the local moment of its day and time, whatever form
 // it was set in; one set in local time is that very moment; a rewritten or
 // cleared slot forgets the old one.
