@@ -77,7 +77,10 @@ void TDBFExport_QEL::OutDbfTranslate(TDbf *, const QString &source, QString &des
 std::unique_ptr<TDbf> TDBFExport_QEL::NewTable()
 {
     auto dbf = std::make_unique<TDbf>();
-    dbf->OnTranslate = TEvent<TDbf *, const QString &, QString &, bool>(this, &TDBFExport_QEL::OutDbfTranslate);
+    // The handler changes only texts written in the OEM page: for the other
+    // page the table writes the texts as they are, without the detour.
+    if (FInOemCoding)
+        dbf->OnTranslate = TEvent<TDbf *, const QString &, QString &, bool>(this, &TDBFExport_QEL::OutDbfTranslate);
     const QString fileName = FExportFolder + FExportFileName;
     dbf->SetFilePath(ExtractFilePath(fileName));
     dbf->SetTableName(ExtractFileName(fileName));
@@ -148,23 +151,39 @@ void TDBFExport_QEL::WriteRecords(TDbf &dbf)
         columns.push_back({source, target, how});
     }
 
+    using TKind = TDataSet::TStoredValue::TKind;
     for (ExportProc->First(); !ExportProc->Eof(); ExportProc->Next()) {
         dbf.Append();
         for (const TColumn &column : columns) {
-            if (column.Source->IsNull())
+            // The stored value as it is where it needs no conversion, the
+            // field's own reads otherwise.
+            const TDataSet::TStoredValue stored = ExportProc->StoredValue(column.Source);
+            if (stored.Kind == TKind::Null)
                 continue;
             switch (column.How) {
             case TWrite::Float:
-                column.Target->SetAsFloat(column.Source->AsFloat());
+                if (stored.Kind == TKind::Float)
+                    column.Target->SetAsFloat(stored.Float);
+                else
+                    column.Target->SetAsFloat(column.Source->AsFloat());
                 break;
             case TWrite::Date:
-                column.Target->SetAsDateTime(column.Source->AsDateTime());
+                if (stored.Kind == TKind::JulianDay)
+                    column.Target->SetAsDate(QDate::fromJulianDay(stored.Integer));
+                else
+                    column.Target->SetAsDateTime(column.Source->AsDateTime());
                 break;
             case TWrite::Integer:
-                column.Target->SetAsInteger(column.Source->AsLargeInt());
+                if (stored.Kind == TKind::Integer)
+                    column.Target->SetAsInteger(stored.Integer);
+                else
+                    column.Target->SetAsInteger(column.Source->AsLargeInt());
                 break;
             case TWrite::Text:
-                column.Target->SetAsString(column.Source->AsString());
+                if (stored.Kind == TKind::Text)
+                    column.Target->SetAsText(stored.Text);
+                else
+                    column.Target->SetAsString(column.Source->AsString());
                 break;
             }
         }

@@ -189,6 +189,20 @@ public:
     const QString &MasterFields() const;
     void SetMasterFields(const QString &fields);
 
+    // --- a walk that reads many values (an export): the current record's
+    //     stored value of a field as the store keeps it, without a QVariant.
+    //     Text views stay valid until the set changes. Other: the field
+    //     answers only through its own reads (an aggregate, an edit or insert,
+    //     a kind kept otherwise).
+    struct TStoredValue {
+        enum class TKind { Null, Integer, Float, Text, JulianDay, Other };
+        TKind Kind = TKind::Null;
+        qint64 Integer = 0; // Integer; JulianDay: the day
+        double Float = 0;
+        QStringView Text;
+    };
+    TStoredValue StoredValue(const TField *field);
+
     // Data sources that show this set (maintained by TDataSource).
     QList<TDataSource *> DataSources() const;
     // Data sets whose MasterSource shows this set.

@@ -3,7 +3,8 @@
 // stores what TField::ConvertValue and TRecordStore::Set make of the same
 // value; any other case takes that very path. Calculated and lookup fields,
 // when the caller lets the fill take them, are computed record by record once
-// the columns are filled, as AppendRecordValues computes them.
+// the columns are filled, as AppendRecordValues computes them. The other way,
+// a walk over many records reads the stored values as the store keeps them.
 
 #include "data/DataSet.h"
 
@@ -169,4 +170,50 @@ void TDataSet::EndColumnFill()
     }
     d->fillCount = 0;
     d->fillMoments.clear();
+}
+
+TDataSet::TStoredValue TDataSet::StoredValue(const TField *field)
+{
+    using TKind = TStoredValue::TKind;
+    TStoredValue value;
+    value.Kind = TKind::Other;
+    const int column = field->m_column;
+    if (d->state != dsBrowse || column < 0 || field->FieldKind() == fkAggregate)
+        return value;
+    d->ensure();
+    if (d->curSlot < 0 || d->store.IsNull(std::uint32_t(d->curSlot), column)) {
+        value.Kind = TKind::Null;
+        return value;
+    }
+    constexpr std::int64_t kMsPerDay = 86400000;
+    const std::uint32_t slot = std::uint32_t(d->curSlot);
+    switch (d->store.ColumnKind(column)) {
+    case TRecordStore::Kind::Int32:
+    case TRecordStore::Kind::Int64:
+        value.Kind = TKind::Integer;
+        value.Integer = d->store.GetInt(slot, column);
+        break;
+    case TRecordStore::Kind::Double:
+        value.Kind = TKind::Float;
+        value.Float = d->store.GetDouble(slot, column);
+        break;
+    case TRecordStore::Kind::Text:
+        value.Kind = TKind::Text;
+        value.Text = d->store.GetText(slot, column);
+        break;
+    case TRecordStore::Kind::Date:
+        value.Kind = TKind::JulianDay;
+        value.Integer = d->store.GetInt(slot, column);
+        break;
+    case TRecordStore::Kind::DateTime: {
+        // Milliseconds from the start of Julian day 0, of the moment's own day and time.
+        const std::int64_t ms = d->store.GetInt(slot, column);
+        value.Kind = TKind::JulianDay;
+        value.Integer = ms / kMsPerDay - (ms % kMsPerDay < 0 ? 1 : 0);
+        break;
+    }
+    default:
+        break;
+    }
+    return value;
 }

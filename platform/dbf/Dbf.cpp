@@ -148,17 +148,20 @@ void TDbfField::failValue(const char *method, TDbfValueResult result, const QStr
 
 void TDbfField::writeText(const char *method, const QString &text, bool translate)
 {
-    char *out = slot(method);
     // The text is copied only for a translation (a copy costs two atomic
     // reference-count updates per value).
-    QString translated;
-    const QString *source = &text;
     if (translate && !text.isEmpty() && m_table->OnTranslate) {
-        translated = text;
+        QString translated = text;
         m_table->OnTranslate(m_table, text, translated, true);
-        source = &translated;
+        writeChars(method, translated);
+        return;
     }
-    const QString &stored = *source;
+    writeChars(method, text);
+}
+
+void TDbfField::writeChars(const char *method, QStringView stored)
+{
+    char *out = slot(method);
     const int width = Size();
     char bytes[kMaxCharWidth];
     const qsizetype count = stored.size() < width ? stored.size() : width;
@@ -236,6 +239,15 @@ void TDbfField::SetAsString(const QString &value)
         return;
     }
     }
+}
+
+void TDbfField::SetAsText(QStringView value)
+{
+    if (NativeFieldType() != 'C' || (!value.isEmpty() && m_table->OnTranslate)) {
+        SetAsString(value.toString());
+        return;
+    }
+    writeChars("SetAsText", value);
 }
 
 void TDbfField::SetAsFloat(double value)

@@ -60,6 +60,10 @@ public:
     // texts as FormatDbfNumberText, dates as ParseDbfDateText, logicals as
     // T/Y/1/True or F/N/0/False). Empty text leaves the field blank.
     void SetAsString(const QString &value);
+    // The same for a text not held in a QString (a view of a data set's
+    // stored text): into a character column without a translation handler
+    // the characters are written as they are, with no copy.
+    void SetAsText(QStringView value);
     // Numbers: into a number column, or as text into a character column.
     void SetAsFloat(double value);
     void SetAsInteger(qint64 value);
@@ -79,6 +83,8 @@ private:
     [[noreturn]] void fail(const char *method, const QString &what) const;
     [[noreturn]] void failValue(const char *method, TDbfValueResult result, const QString &shown) const;
     void writeText(const char *method, const QString &text, bool translate);
+    // Writes characters already translated, in the table's code page, cut to the width.
+    void writeChars(const char *method, QStringView text);
 
     TDbf *m_table;
     TDbfFieldDef m_def;

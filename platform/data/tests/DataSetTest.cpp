@@ -643,3 +643,69 @@ TEST(DataSet, AFillOfSomeThousandRecordsBeats)
     EXPECT_EQ(ds.RecordCount(), 3000);
     EXPECT_GE(beats, 2);
 }
+
+namespace {
+
+// The stored values a walk reads are the field's own values: numbers, texts
+// and the day of dates and moments as the field reads them, null as null;
+// kinds kept otherwise, and a record being edited, answer through the field.
+TEST(DataSet, StoredValuesAreTheFieldsValues)
+{
+    using TKind = TDataSet::TStoredValue::TKind;
+    TClientDataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("I"), ftInteger);
+    ds.FieldDefs().Add(QStringLiteral("L"), ftLargeint);
+    ds.FieldDefs().Add(QStringLiteral("F"), ftFloat);
+    ds.FieldDefs().Add(QStringLiteral("C"), ftCurrency);
+    ds.FieldDefs().Add(QStringLiteral("S"), ftString, 5);
+    ds.FieldDefs().Add(QStringLiteral("D"), ftDate);
+    ds.FieldDefs().Add(QStringLiteral("T"), ftDateTime);
+    ds.FieldDefs().Add(QStringLiteral("B"), ftBoolean);
+    ds.CreateDataSet();
+    const QDateTime moment(QDate(2026, 11, 3), QTime(23, 59, 59));
+    ds.AppendRecord({-7, qlonglong(1) << 40, 2.5, 12.345, QStringLiteral("Ёлка и ель"), QDate(1, 1, 1), moment, true});
+    ds.AppendRecord({QVariant(), QVariant(), QVariant(), QVariant(), QString(), QVariant(),
+                     QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC), QVariant()});
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        SCOPED_TRACE(ds.RecNo());
+        for (TField *field : ds.Fields()) {
+            SCOPED_TRACE(field->FieldName().toStdString());
+            const TDataSet::TStoredValue value = ds.StoredValue(field);
+            if (field->IsNull()) {
+                EXPECT_EQ(value.Kind, TKind::Null);
+                continue;
+            }
+            switch (field->DataType()) {
+            case ftInteger:
+            case ftLargeint:
+                ASSERT_EQ(value.Kind, TKind::Integer);
+                EXPECT_EQ(value.Integer, field->AsLargeInt());
+                break;
+            case ftFloat:
+            case ftCurrency:
+                ASSERT_EQ(value.Kind, TKind::Float);
+                EXPECT_EQ(value.Float, field->AsFloat());
+                break;
+            case ftString:
+                ASSERT_EQ(value.Kind, TKind::Text);
+                EXPECT_EQ(value.Text.toString(), field->AsString());
+                break;
+            case ftDate:
+            case ftDateTime:
+                ASSERT_EQ(value.Kind, TKind::JulianDay);
+                EXPECT_EQ(value.Integer, field->AsDateTime().date().toJulianDay());
+                break;
+            default:
+                EXPECT_EQ(value.Kind, TKind::Other);
+                break;
+            }
+        }
+    }
+    ds.First();
+    ds.Edit();
+    EXPECT_EQ(ds.StoredValue(ds.FieldByName(QStringLiteral("I"))).Kind, TKind::Other);
+    ds.Cancel();
+    EXPECT_EQ(ds.StoredValue(ds.FieldByName(QStringLiteral("I"))).Kind, TKind::Integer);
+}
+
+} // namespace

@@ -223,6 +223,52 @@ TEST_F(DbfTable, TextsGoThroughTheTranslationBeforeTheCodePage)
               Bytes(" \x8E\x8E\x8E \"\xF0\xAB\xAA\xA0\"  ") + "           12.50");
 }
 
+// A text given as a view writes the bytes its QString writes: into a
+// character column (cut, padded, in the code page; through the translation
+// when the table has one), and read as a number or a date by other columns.
+TEST_F(DbfTable, TextViewsWriteWhatTheirStringsWrite)
+{
+    const QString texts[] = {QStringLiteral("ООО «Ёлка» и сыновья"), QStringLiteral("ab"), QString(),
+                             QStringLiteral("12,5"), QStringLiteral("2026-11-03")};
+    const auto write = [&](const QString &name, bool views, bool translate) {
+        TDbf dbf;
+        pointAt(dbf, name);
+        dbf.SetCodePage(translate ? TCodePage::Cp866 : TCodePage::Windows1251);
+        dbf.FieldDefs().Add(QStringLiteral("NAME"), TDbfFieldType::String, 12);
+        dbf.FieldDefs().Add(QStringLiteral("SUM"), TDbfFieldType::Currency);
+        dbf.FieldDefs().Add(QStringLiteral("DT"), TDbfFieldType::Date);
+        if (translate)
+            dbf.OnTranslate = TEvent<TDbf *, const QString &, QString &, bool>(
+                &dbf, [](TDbf *, const QString &src, QString &dest, bool) { dest = CharToOem(src); });
+        dbf.CreateTable();
+        dbf.Open();
+        for (const QString &text : texts) {
+            dbf.Append();
+            for (int i = 0; i < dbf.FieldCount(); ++i) {
+                const bool fits = i == 0 || text.isEmpty() || (i == 1 && text.contains(u',')) || (i == 2 && text.contains(u'-'));
+                if (!fits)
+                    continue;
+                if (views)
+                    dbf.Fields(i)->SetAsText(QStringView(text));
+                else
+                    dbf.Fields(i)->SetAsString(text);
+            }
+            dbf.Post();
+        }
+        dbf.Close();
+        return readFile(m_dir.filePath(name));
+    };
+    for (const bool translate : {false, true}) {
+        SCOPED_TRACE(translate ? "translated into CP866" : "Windows-1251");
+        const Bytes strings = write(QStringLiteral("S.DBF"), false, translate);
+        const Bytes views = write(QStringLiteral("V.DBF"), true, translate);
+        ASSERT_GT(strings.size(), size_t(32));
+        EXPECT_EQ(views.substr(4), strings.substr(4));
+        EXPECT_NE(strings.find("  12.50"), Bytes::npos);
+        EXPECT_NE(strings.find("20261103"), Bytes::npos);
+    }
+}
+
 TEST_F(DbfTable, NumbersIgnoreTheRussianLocale)
 {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
