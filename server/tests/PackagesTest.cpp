@@ -149,6 +149,18 @@ TEST_F(PackagesTest, ListSendersFillTheSessionsListFromItemsOrAllObjects)
     EXPECT_EQ(Value(*session, QStringLiteral("SELECT MIN(MOMENTOFSTART) FROM X$QEL_WORKLINE_TERMINAL")).toDateTime(),
               QDateTime(QDate(2026, 11, 1), QTime(0, 0)));
 
+    // The list comes back in the order of its items, whatever their numbers,
+    // and without the lists of other data types beside it.
+    Call(*session, kTemp, QStringLiteral("GET_SELECT_CLIENTLIST"), {{QStringLiteral("ALL_RECORD"), 1}},
+         {{QStringLiteral("PID_CLIENTLIST"), Items(*session, {})}});
+    auto reversed = Call(*session, kTemp, QStringLiteral("GET_SELECT_POSLIST"), {{QStringLiteral("ALL_RECORD"), 0}},
+                         {{QStringLiteral("PID_POSLIST"), Items(*session, {{5, 1}, {3, 2}, {4, 1}})}});
+    const TOraRowSetPtr inOrder = reversed->OutCursor(QStringLiteral("DATASET"));
+    ASSERT_EQ(inOrder->Rows.size(), 3);
+    for (const auto &[row, id] : {std::pair{0, 5}, std::pair{1, 3}, std::pair{2, 4}})
+        EXPECT_EQ(inOrder->Rows.at(row).value(inOrder->ColumnIndex(QStringLiteral("ID"))).toInt(), id);
+    Call(*session, kTemp, QStringLiteral("CLEAR_OF_DATATYPE"), {{QStringLiteral("PDATA_TYPE"), ServerConst::dtCLIENT}});
+
     // ALL_RECORD 1 with an empty list: every point of service.
     auto all = Call(*session, kTemp, QStringLiteral("GET_SELECT_POSLIST"), {{QStringLiteral("ALL_RECORD"), 1}},
                     {{QStringLiteral("PID_POSLIST"), Items(*session, {})}});
