@@ -430,20 +430,24 @@ auto TOraSession::Stepping(sqlite3_stmt *stmt, Step step) -> decltype(step())
 TOraRowSet TOraSession::Select(const QString &sql, const QVariantList &binds, const QString &where)
 {
     if (!m_db) throw EOraError(Prefixed(where, QStringLiteral("the session is not connected")));
+    // Declared before the lease: the bound bytes outlive the statement's reset.
+    TOraBoundBytes bytes;
     StatementLease lease(*m_cache, m_db, Translated(sql, where), where);
     sqlite3_stmt *stmt = lease.Get();
     BeforeStatement(stmt);
-    BindOraValues(stmt, binds, where);
+    BindOraValues(stmt, binds, where, bytes);
     return Stepping(stmt, [&] { return FetchOraRows(stmt, where, &lease.Shape()); });
 }
 
 int TOraSession::Execute(const QString &sql, const QVariantList &binds, const QString &where)
 {
     if (!m_db) throw EOraError(Prefixed(where, QStringLiteral("the session is not connected")));
+    // Declared before the lease: the bound bytes outlive the statement's reset.
+    TOraBoundBytes bytes;
     StatementLease lease(*m_cache, m_db, Translated(sql, where), where);
     sqlite3_stmt *stmt = lease.Get();
     BeforeStatement(stmt);
-    BindOraValues(stmt, binds, where);
+    BindOraValues(stmt, binds, where, bytes);
     return Stepping(stmt, [&] {
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {

@@ -283,6 +283,38 @@ TEST(OraSession, KeptStatementsFollowOtherSessionsSchemaChangesAndRunInsideThems
     EXPECT_EQ(s->Select("SELECT QEL.TEST_PACK.DEPTH(?) + 0 * ? FROM DUAL", {2, 0}).Rows.at(0).at(0).toInt(), 2);
 }
 
+// Bound texts, dates and blobs are read by SQLite in place: each comes back
+// as given, from a result column and from a row written with them, also when
+// the same statement runs again with other values.
+TEST(OraSession, BoundTextsDatesAndBlobsComeBackAsGiven)
+{
+    TestDatabase db;
+    auto s = db.Open();
+    s->Execute("CREATE TABLE QEL.BOUND(T VARCHAR2(100), D DATE, B BLOB)", {});
+    const QString insert = QStringLiteral("INSERT INTO QEL.BOUND(T, D, B) VALUES (?, ?, ?)");
+    const QString echo = QStringLiteral("SELECT ? AS T, ? AS B FROM DUAL");
+    const QList<QVariantList> rows = {
+        {QStringLiteral("Привет, мир"), QDateTime(QDate(2026, 11, 2), QTime(13, 45, 7)), QByteArray("\0\1\2", 3)},
+        {QStringLiteral(""), QDate(2026, 11, 3), QByteArray()},
+        {QString(QStringLiteral("x")).repeated(100), QVariant(), QByteArray(5000, 'b')},
+    };
+    for (const QVariantList &row : rows) {
+        s->Execute(insert, row);
+        const TOraRowSet back = s->Select(echo, {row.at(0), row.at(2)});
+        EXPECT_EQ(back.Rows.at(0).at(0).toString(), row.at(0).toString());
+        EXPECT_EQ(back.Rows.at(0).at(1).toByteArray(), row.at(2).toByteArray());
+    }
+    const TOraRowSet stored = s->Select("SELECT T, D, B FROM QEL.BOUND ORDER BY ROWID", {});
+    ASSERT_EQ(stored.Rows.size(), rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(stored.Rows.at(i).at(0).toString(), rows.at(i).at(0).toString()) << i;
+        const QVariant date = rows.at(i).at(1);
+        const QDateTime expected = date.typeId() == QMetaType::QDate ? QDateTime(date.toDate(), QTime(0, 0)) : date.toDateTime();
+        EXPECT_EQ(stored.Rows.at(i).at(1).toDateTime(), expected) << i;
+        EXPECT_EQ(stored.Rows.at(i).at(2).toByteArray(), rows.at(i).at(2).toByteArray()) << i;
+    }
+}
+
 // A fetched column takes its type from its declaration, or, when it has none
 // (a computed column or a plain TEXT one), from all of its values; the values
 // are then given in that type where they can be.
