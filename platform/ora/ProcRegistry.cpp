@@ -121,22 +121,22 @@ QVariant TOraCall::Scalar(const QString &sql, const QVariantList &binds)
 
 int TOraCall::RowsAffected() const { return m_changes; }
 
-const QVariant *TOraCall::FindArg(const QString &key) const
+const QVariant *TOraCall::FindArg(const QString &name) const
 {
-    for (const auto &arg : m_args)
-        if (arg.first == key) return &arg.second;
-    return nullptr;
+    const auto find = [this](const QString &key) -> const QVariant * {
+        for (const auto &arg : m_args)
+            if (arg.first == key) return &arg.second;
+        return nullptr;
+    };
+    if (const QVariant *value = find(name)) return value;
+    return name.isUpper() ? nullptr : find(Key(name));
 }
 
-bool TOraCall::HasArg(const QString &name) const
-{
-    const QString key = Key(name);
-    return FindArg(key) || m_objects.contains(key);
-}
+bool TOraCall::HasArg(const QString &name) const { return FindArg(name) || m_objects.contains(Key(name)); }
 
 QVariant TOraCall::In(const QString &name) const
 {
-    const QVariant *value = FindArg(Key(name));
+    const QVariant *value = FindArg(name);
     return value ? *value : QVariant();
 }
 
@@ -182,7 +182,7 @@ void TOraCall::Refuse(const QString &russian, const QString &english, int code) 
 
 void TOraCall::SetArg(const QString &name, const QVariant &value)
 {
-    const QString key = Key(name);
+    const QString key = name.isUpper() ? name : Key(name);
     for (auto &arg : m_args) {
         if (arg.first == key) {
             arg.second = value;

@@ -235,9 +235,10 @@ public:
     TOraRowSetPtr ResultCursor() const { return m_resultCursor; }
 
 private:
-    // Declared names are upper case already: no copy is made for them.
-    static QString Key(const QString &name) { return name.isUpper() ? name : name.toUpper(); }
-    const QVariant *FindArg(const QString &key) const;
+    // Arguments are kept by their upper-case names. A name asked as declared
+    // (upper case) is found without making its upper-case form.
+    const QVariant *FindArg(const QString &name) const;
+    static QString Key(const QString &name) { return name.toUpper(); }
 
     TOraSession &m_session;
     QString m_procName;
