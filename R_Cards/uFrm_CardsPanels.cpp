@@ -242,7 +242,10 @@ void TFrm_Cards::CardScrolled(TDataSet *dataSet)
         return;
     TField *type = dataSet->FindField(QStringLiteral("QEL_TYPE"));
     const bool previousMonth = type && !type->IsNull() && type->AsInteger() == 3;
-    detail.MiddleLabel->SetCaption(ResStr(previousMonth ? rstr_BonusPrevMonth : rstr_DiscountPercent) +
-                                   QStringLiteral(" :"));
+    // Mostly the same as for the row before: a label that already reads so is
+    // left as it is.
+    const QString caption = ResStr(previousMonth ? rstr_BonusPrevMonth : rstr_DiscountPercent) + QStringLiteral(" :");
+    if (detail.MiddleLabel->Caption() != caption)
+        detail.MiddleLabel->SetCaption(caption);
     detail.Middle->SetDataField(previousMonth ? QStringLiteral("OLD_BONUS") : QStringLiteral("DISCONT_PERCENT"));
 }

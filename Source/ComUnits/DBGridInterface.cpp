@@ -4,9 +4,21 @@
 #include "vcl/Controls.h"
 #include "vcl/DBGrids.h"
 
+namespace {
+
+// The grid interface's identifier as a text made once: a window looks its
+// grids up at every move of a list.
+const QString &GridInterfaceId()
+{
+    static const QString id = QString::fromLatin1(IID_IDBGrid);
+    return id;
+}
+
+} // namespace
+
 IInterface *TGridInterfaced::QueryInterface(const QString &guid)
 {
-    if (guid.compare(QLatin1String(IID_IDBGrid), Qt::CaseInsensitive) != 0)
+    if (guid != GridInterfaceId() && guid.compare(GridInterfaceId(), Qt::CaseInsensitive) != 0)
         return nullptr;
     auto *grid = dynamic_cast<IDBGrid *>(this);
     if (!grid)
@@ -46,7 +58,7 @@ void TDBIntList::Clear()
 TInterfacePtr<IDBGrid> TDBIntList::GetItem(int index) const
 {
     TGridInterfaced *object = Objects(index);
-    IInterface *found = object->QueryInterface(QLatin1String(IID_IDBGrid));
+    IInterface *found = object->QueryInterface(GridInterfaceId());
     if (!found)
         throw Exception(QStringLiteral("TDBIntList.GetItem(%1): IDBGrid interface is not obtained").arg(index));
     return TInterfacePtr<IDBGrid>::Adopt(dynamic_cast<IDBGrid *>(found));

@@ -183,11 +183,24 @@ void TChkStateList::UpdateState()
         return;
     if (detail) {
         const TControl *detailGrid = m_getGrid(detail);
-        m_label->SetCaption(fillCounts(m_fmtDouble, {master->RecordCount(), detail->RecordCount()}));
+        m_label->SetCaption(countText(true, master->RecordCount(), detail->RecordCount()));
         m_label->SetHint(masterGrid->Hint() + (detailGrid ? QStringLiteral(" (") + hintOf(detailGrid) + ")"
                                                           : QStringLiteral(" ('')")));
         return;
     }
-    m_label->SetCaption(fillCounts(m_fmtSingle, {master->RecordCount()}));
+    m_label->SetCaption(countText(false, master->RecordCount(), 0));
     m_label->SetHint(masterGrid->Hint());
+}
+
+const QString &TChkStateList::countText(bool twoCounts, int master, int detail)
+{
+    auto &known = m_countText;
+    if (known.made && known.twoCounts == twoCounts && known.master == master && known.detail == detail)
+        return known.text;
+    known.text = twoCounts ? fillCounts(m_fmtDouble, {master, detail}) : fillCounts(m_fmtSingle, {master});
+    known.made = true;
+    known.twoCounts = twoCounts;
+    known.master = master;
+    known.detail = detail;
+    return known.text;
 }

@@ -78,6 +78,9 @@ public:
 private:
     TChkState *stateOf(const TDataSet *dataSet) const;
     void stateChanged(TChkState *state);
+    // The label's text for these counts: made again only when they changed
+    // (a move along the list keeps them).
+    const QString &countText(bool twoCounts, int master, int detail);
 
     TGetGridOfDataSetEvent m_getGrid;
     QObject *m_window;
@@ -86,5 +89,12 @@ private:
     TChkState *m_active = nullptr;
     QString m_fmtSingle;
     QString m_fmtDouble;
+    struct {
+        bool made = false;
+        bool twoCounts = false;
+        int master = 0;
+        int detail = 0;
+        QString text;
+    } m_countText;
     std::vector<std::unique_ptr<TChkState>> m_items;
 };

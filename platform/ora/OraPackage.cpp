@@ -63,6 +63,21 @@ bool TOraPackageVariable::AsBoolean() const
 
 // --- TOraPackage ---
 
+namespace {
+
+// Whether every parameter of the procedure is an input value (no object, no
+// output or cursor).
+bool TakesValuesOnly(const TProcDecl &decl)
+{
+    for (const TProcParamDecl &pd : decl.Params)
+        if (pd.Direction != TParamDirection::In || pd.DataType == TOraDataType::Object
+            || pd.DataType == TOraDataType::Cursor)
+            return false;
+    return true;
+}
+
+} // namespace
+
 TOraPackage::TOraPackage(QObject *owner) : QObject(owner) {}
 
 QString TOraPackage::Where(const char *method) const
@@ -107,6 +122,15 @@ QVariant TOraPackage::Call(const QString &name, const QVariantList &args, bool f
     if (args.size() > decl.Params.size())
         throw EOraError(QStringLiteral("%1: PLS-00306: wrong number or types of arguments in call to '%2'")
                             .arg(Where(method), decl.Name));
+    if (!function && TakesValuesOnly(decl)) {
+        // Nothing comes back: the values go to the body as they are, without
+        // parameters to hold them (a marking click makes such a call).
+        TOraCall call(session, decl.FullName());
+        for (int i = 0; i < decl.Params.size(); ++i)
+            call.SetArg(decl.Params[i].Name, i < args.size() ? args[i] : QVariant());
+        session.RunProcedure(decl, call, Where(method));
+        return {};
+    }
     TOraParams params;
     for (int i = 0; i < decl.Params.size(); ++i) {
         const TProcParamDecl &pd = decl.Params[i];

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include <sqlite3.h>
@@ -66,66 +67,77 @@ QString Prefixed(const QString &where, const QString &text)
 } // namespace
 
 // The prepared statements of a connection, kept for reuse by their text, each
-// with the columns of its results once read.
+// with the columns of its results once read. A statement stays in its place
+// while it runs (marked busy): taking and giving it back costs one look-up.
 struct TOraStatementCache {
     struct TEntry {
         sqlite3_stmt *Stmt = nullptr;
         std::shared_ptr<TOraResultShape> Shape;
+        bool Busy = false;
     };
-    QHash<QString, TEntry> Free;
+    // Node-based: an entry stays where it is while others are added.
+    std::unordered_map<QString, TEntry> Entries;
     ~TOraStatementCache() { Clear(); }
     void Clear()
     {
-        for (const TEntry &e : std::as_const(Free)) sqlite3_finalize(e.Stmt);
-        Free.clear();
+        for (const auto &[sql, e] : Entries) sqlite3_finalize(e.Stmt);
+        Entries.clear();
     }
 };
 
 namespace {
 // One statement taken from the cache (or prepared) and given back after use.
+// A text already running (a statement inside another's function) gets a
+// statement of its own, finalized after use.
 class StatementLease {
 public:
     StatementLease(TOraStatementCache &cache, sqlite3 *db, const QString &sql, const QString &where)
-        : m_cache(cache), m_sql(sql)
     {
-        const auto it = m_cache.Free.find(sql);
-        if (it != m_cache.Free.end()) {
-            m_entry = std::move(*it);
-            m_cache.Free.erase(it);
+        const auto it = cache.Entries.find(sql);
+        if (it != cache.Entries.end() && !it->second.Busy) {
+            it->second.Busy = true;
+            m_kept = &it->second;
             return;
         }
         const QByteArray utf8 = sql.toUtf8();
         const char *tail = nullptr;
-        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_entry.Stmt, &tail) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_own.Stmt, &tail) != SQLITE_OK) {
             const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-            sqlite3_finalize(m_entry.Stmt);
+            sqlite3_finalize(m_own.Stmt);
             throw EOraError(Prefixed(where, message));
         }
         if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
-            sqlite3_finalize(m_entry.Stmt);
+            sqlite3_finalize(m_own.Stmt);
             throw EOraError(Prefixed(where, QStringLiteral("only one statement may be run at a time")));
         }
+        if (it != cache.Entries.end() || cache.Entries.size() >= 64) return;
+        m_own.Busy = true;
+        m_kept = &cache.Entries.emplace(sql, std::move(m_own)).first->second;
+        m_own = {};
     }
     ~StatementLease()
     {
-        if (!m_entry.Stmt) return;
-        sqlite3_reset(m_entry.Stmt);
-        sqlite3_clear_bindings(m_entry.Stmt);
-        if (m_cache.Free.contains(m_sql) || m_cache.Free.size() >= 64) sqlite3_finalize(m_entry.Stmt);
-        else m_cache.Free.insert(m_sql, std::move(m_entry));
+        if (m_kept) {
+            sqlite3_reset(m_kept->Stmt);
+            sqlite3_clear_bindings(m_kept->Stmt);
+            m_kept->Busy = false;
+        }
+        if (m_own.Stmt) sqlite3_finalize(m_own.Stmt);
     }
-    sqlite3_stmt *Get() const { return m_entry.Stmt; }
+    StatementLease(const StatementLease &) = delete;
+    StatementLease &operator=(const StatementLease &) = delete;
+    sqlite3_stmt *Get() const { return m_kept ? m_kept->Stmt : m_own.Stmt; }
     // The columns of the statement's results, kept with it.
     TOraResultShape &Shape()
     {
-        if (!m_entry.Shape) m_entry.Shape = std::make_shared<TOraResultShape>();
-        return *m_entry.Shape;
+        TOraStatementCache::TEntry &entry = m_kept ? *m_kept : m_own;
+        if (!entry.Shape) entry.Shape = std::make_shared<TOraResultShape>();
+        return *entry.Shape;
     }
 
 private:
-    TOraStatementCache &m_cache;
-    QString m_sql;
-    TOraStatementCache::TEntry m_entry;
+    TOraStatementCache::TEntry *m_kept = nullptr;
+    TOraStatementCache::TEntry m_own;
 };
 } // namespace
 
@@ -418,20 +430,24 @@ auto TOraSession::Stepping(sqlite3_stmt *stmt, Step step) -> decltype(step())
 TOraRowSet TOraSession::Select(const QString &sql, const QVariantList &binds, const QString &where)
 {
     if (!m_db) throw EOraError(Prefixed(where, QStringLiteral("the session is not connected")));
+    // Declared before the lease: the bound bytes outlive the statement's reset.
+    TOraBoundBytes bytes;
     StatementLease lease(*m_cache, m_db, Translated(sql, where), where);
     sqlite3_stmt *stmt = lease.Get();
     BeforeStatement(stmt);
-    BindOraValues(stmt, binds, where);
+    BindOraValues(stmt, binds, where, bytes);
     return Stepping(stmt, [&] { return FetchOraRows(stmt, where, &lease.Shape()); });
 }
 
 int TOraSession::Execute(const QString &sql, const QVariantList &binds, const QString &where)
 {
     if (!m_db) throw EOraError(Prefixed(where, QStringLiteral("the session is not connected")));
+    // Declared before the lease: the bound bytes outlive the statement's reset.
+    TOraBoundBytes bytes;
     StatementLease lease(*m_cache, m_db, Translated(sql, where), where);
     sqlite3_stmt *stmt = lease.Get();
     BeforeStatement(stmt);
-    BindOraValues(stmt, binds, where);
+    BindOraValues(stmt, binds, where, bytes);
     return Stepping(stmt, [&] {
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -459,7 +475,8 @@ void TOraSession::RunProcedure(const TProcDecl &decl, TOraCall &call, const QStr
     // savepoint's statements are compiled once per session and depth: a report
     // calls a procedure once per object, tens of thousands of times.
     // A copy (shared texts): a call inside this one may add its depth's texts.
-    const TCallTexts texts = CallTexts(++m_callDepth);
+    const TCallTexts texts = decl.OneStatement ? TCallTexts{} : CallTexts(m_callDepth + 1);
+    ++m_callDepth;
     // A call that changes nothing does not leave a transaction open behind it
     // (an open one would hold the read snapshot and block other sessions' commits),
     // but where kept reads are asked for: the call takes over a kept read and
@@ -477,9 +494,12 @@ void TOraSession::RunProcedure(const TProcDecl &decl, TOraCall &call, const QStr
             // As before: a commit of nothing that fails leaves the transaction to the caller.
         }
     };
+    // A body that runs one statement is atomic as that statement is (SQLite
+    // undoes a failed statement alone): it needs no savepoint of its own.
+    const bool savepoint = !decl.OneStatement;
     try {
         BeginIfNeeded();
-        ExecKept(texts.Open, where);
+        if (savepoint) ExecKept(texts.Open, where);
     } catch (...) {
         --m_callDepth;
         if (continued) endIdle(true);
@@ -487,7 +507,7 @@ void TOraSession::RunProcedure(const TProcDecl &decl, TOraCall &call, const QStr
     }
     const auto undo = [&] {
         --m_callDepth;
-        sqlite3_exec(m_db, texts.Undo.constData(), nullptr, nullptr, nullptr);
+        if (savepoint) sqlite3_exec(m_db, texts.Undo.constData(), nullptr, nullptr, nullptr);
         endIdle(true);
     };
     try {
@@ -504,7 +524,7 @@ void TOraSession::RunProcedure(const TProcDecl &decl, TOraCall &call, const QStr
         throw EOraError(Prefixed(where, QString::fromUtf8(e.what())));
     }
     --m_callDepth;
-    ExecKept(texts.Release, where);
+    if (savepoint) ExecKept(texts.Release, where);
     endIdle(false);
 }
 

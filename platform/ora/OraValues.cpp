@@ -165,8 +165,12 @@ QVariant OraTextToDateTime(const QString &text)
     return QDateTime(date, time);
 }
 
-void BindOraValues(sqlite3_stmt *stmt, const QVariantList &values, const QString &where)
+void BindOraValues(sqlite3_stmt *stmt, const QVariantList &values, const QString &where, TOraBoundBytes &bytes)
 {
+    const auto bindText = [&](int at, QByteArray text) {
+        bytes.append(std::move(text));
+        return sqlite3_bind_text(stmt, at, bytes.last().constData(), int(bytes.last().size()), SQLITE_STATIC);
+    };
     const int count = sqlite3_bind_parameter_count(stmt);
     for (int i = 0; i < values.size() && i < count; ++i) {
         const QVariant &v = values[i];
@@ -193,26 +197,14 @@ void BindOraValues(sqlite3_stmt *stmt, const QVariantList &values, const QString
                 rc = std::isfinite(d) ? sqlite3_bind_double(stmt, at, d) : sqlite3_bind_null(stmt, at);
                 break;
             }
-            case QMetaType::QDateTime: {
-                const QByteArray t = OraDateTimeToText(v.toDateTime()).toUtf8();
-                rc = sqlite3_bind_text(stmt, at, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::QDate: {
-                const QByteArray t = OraDateTimeToText(QDateTime(v.toDate(), QTime(0, 0))).toUtf8();
-                rc = sqlite3_bind_text(stmt, at, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                break;
-            }
+            case QMetaType::QDateTime: rc = bindText(at, OraDateTimeToText(v.toDateTime()).toUtf8()); break;
+            case QMetaType::QDate: rc = bindText(at, OraDateTimeToText(QDateTime(v.toDate(), QTime(0, 0))).toUtf8()); break;
             case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob(stmt, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                bytes.append(v.toByteArray());
+                rc = sqlite3_bind_blob(stmt, at, bytes.last().constData(), int(bytes.last().size()), SQLITE_STATIC);
                 break;
             }
-            default: {
-                const QByteArray t = v.toString().toUtf8();
-                rc = sqlite3_bind_text(stmt, at, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                break;
-            }
+            default: rc = bindText(at, v.toString().toUtf8()); break;
             }
         }
         if (rc != SQLITE_OK)

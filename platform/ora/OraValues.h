@@ -14,8 +14,10 @@
 
 #include "ora/ProcRegistry.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <vector>
@@ -29,8 +31,11 @@ QString OraDateTimeToText(const QDateTime &value);
 QVariant OraTextToDateTime(const QString &text);
 bool IsOraDateText(const QString &text);
 
-// Binds values to ?1, ?2, ... in order.
-void BindOraValues(sqlite3_stmt *stmt, const QVariantList &values, const QString &where);
+// The bytes of bound texts and blobs, held by the caller until the statement
+// is reset: SQLite reads them in place instead of copying each.
+using TOraBoundBytes = QVarLengthArray<QByteArray, 8>;
+// Binds values to ?1, ?2, ... in order; texts and blobs stay in `bytes`.
+void BindOraValues(sqlite3_stmt *stmt, const QVariantList &values, const QString &where, TOraBoundBytes &bytes);
 // The columns of a prepared statement's results as its declaration gives them
 // (names, declared types and widths), read once and kept beside the statement:
 // they change only when SQLite compiles the statement again (a changed schema),

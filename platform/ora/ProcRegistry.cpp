@@ -121,12 +121,24 @@ QVariant TOraCall::Scalar(const QString &sql, const QVariantList &binds)
 
 int TOraCall::RowsAffected() const { return m_changes; }
 
-bool TOraCall::HasArg(const QString &name) const
+const QVariant *TOraCall::FindArg(const QString &name) const
 {
-    return m_args.contains(Key(name)) || m_objects.contains(Key(name));
+    const auto find = [this](const QString &key) -> const QVariant * {
+        for (const auto &arg : m_args)
+            if (arg.first == key) return &arg.second;
+        return nullptr;
+    };
+    if (const QVariant *value = find(name)) return value;
+    return name.isUpper() ? nullptr : find(Key(name));
 }
 
-QVariant TOraCall::In(const QString &name) const { return m_args.value(Key(name)); }
+bool TOraCall::HasArg(const QString &name) const { return FindArg(name) || m_objects.contains(Key(name)); }
+
+QVariant TOraCall::In(const QString &name) const
+{
+    const QVariant *value = FindArg(name);
+    return value ? *value : QVariant();
+}
 
 std::shared_ptr<TOraObject> TOraCall::Object(const QString &name) const
 {
@@ -168,7 +180,17 @@ void TOraCall::Refuse(const QString &russian, const QString &english, int code) 
     Fail(ServerRefusalText(russian, english), code);
 }
 
-void TOraCall::SetArg(const QString &name, const QVariant &value) { m_args.insert(Key(name), value); }
+void TOraCall::SetArg(const QString &name, const QVariant &value)
+{
+    const QString key = name.isUpper() ? name : Key(name);
+    for (auto &arg : m_args) {
+        if (arg.first == key) {
+            arg.second = value;
+            return;
+        }
+    }
+    m_args.append({key, value});
+}
 
 void TOraCall::SetArgObject(const QString &name, std::shared_ptr<TOraObject> value)
 {

@@ -69,6 +69,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <QVector>
 
@@ -234,12 +235,17 @@ public:
     TOraRowSetPtr ResultCursor() const { return m_resultCursor; }
 
 private:
+    // Arguments are kept by their upper-case names. A name asked as declared
+    // (upper case) is found without making its upper-case form.
+    const QVariant *FindArg(const QString &name) const;
     static QString Key(const QString &name) { return name.toUpper(); }
 
     TOraSession &m_session;
     QString m_procName;
     int m_changes = 0;
-    QHash<QString, QVariant> m_args;
+    // A call has a few arguments: a look along the list finds one sooner
+    // than hashing its name does.
+    QVarLengthArray<std::pair<QString, QVariant>, 8> m_args;
     QHash<QString, std::shared_ptr<TOraObject>> m_objects;
     QHash<QString, std::shared_ptr<TOraObject>> m_outObjects;
     QHash<QString, QVariant> m_outs;
@@ -268,6 +274,9 @@ struct TProcDecl {
     // A function that only reads: callable from SQL texts (queries, filters,
     // marking queries). Any other function is refused there.
     bool Pure = false;
+    // The body runs a single statement and nothing after it that may fail:
+    // the call is atomic without a savepoint of its own (see RunProcedure).
+    bool OneStatement = false;
 
     static TProcDecl Function(QString package, QString name, TOraDataType resultType,
                               QList<TProcParamDecl> params, TProcBody body);

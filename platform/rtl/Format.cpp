@@ -765,6 +765,10 @@ QString FloatToStr(double value)
 
 QString FloatToStr(double value, const TFormatSettings &settings)
 {
+    // A whole number of at most 15 digits (keys, card numbers) is its digits
+    // alone: no separator, no exponent, -0 is "0".
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(qint64(value));
     return FloatToStrF(value, TFloatFormat::ffGeneral, kMaxDigits, 0, settings);
 }
 

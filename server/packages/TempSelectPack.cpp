@@ -115,8 +115,14 @@ void RegisterTempSelectPack()
     const QList<TProcParamDecl> markParams = {In(QStringLiteral("PGUID_SERVICE"), TOraDataType::String),
                                               In(QStringLiteral("PNAME_QUERY"), TOraDataType::String),
                                               In(QStringLiteral("PROWID_QUERY"), TOraDataType::String)};
-    r.Register({kPack, QStringLiteral("INS_ORDER_LINES_REPORT"), markParams, InsOrderLinesReport});
-    r.Register({kPack, QStringLiteral("DEL_ORDER_LINES_REPORT"), markParams, DelOrderLinesReport});
+    // A marking click runs one of these: each is one statement, atomic alone.
+    using TMarkBody = void (*)(TOraCall &);
+    for (const auto &[name, body] : {std::pair<QString, TMarkBody>{QStringLiteral("INS_ORDER_LINES_REPORT"), InsOrderLinesReport},
+                                     std::pair<QString, TMarkBody>{QStringLiteral("DEL_ORDER_LINES_REPORT"), DelOrderLinesReport}}) {
+        TProcDecl mark(kPack, name, markParams, body);
+        mark.OneStatement = true;
+        r.Register(std::move(mark));
+    }
     r.Register({kPack, QStringLiteral("RCHECK_ALL"),
                 {In(QStringLiteral("PGUID_SERVICE"), TOraDataType::String),
                  In(QStringLiteral("PNAME_QUERY"), TOraDataType::String),

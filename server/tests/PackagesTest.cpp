@@ -280,6 +280,52 @@ TEST_F(PackagesTest, RcheckAllMarksUnmarksAndInvertsTheRowsOfOneSelect)
     session->Rollback();
 }
 
+// A marking click's call through a package made for it: the mark is in the
+// store at once (another statement of the session reads it), a mark given
+// twice is one row, an unmark takes away that row only, and a refused value
+// comes back as the server's error, the store left as it was.
+TEST_F(PackagesTest, SingleMarksReachTheStoreAtOnceAndExactly)
+{
+    auto session = Open();
+    const auto rows = [&] {
+        QStringList keys;
+        for (const QVariantList &row : session->Select(QStringLiteral("SELECT GUID_SERVICE || '/' || NAME_QUERY || '/' || ROWID_QUERY "
+                                                                      "FROM X$ORDER_LINES_REPORT ORDER BY 1"), {}).Rows)
+            keys << row.at(0).toString();
+        return keys;
+    };
+    const auto mark = [&](const char *procedure, const QVariantList &args) {
+        TOraPackage package;
+        package.SetSession(session.get());
+        package.SetPackageName(QStringLiteral("QEL.TEMP_SELECT_PACK"));
+        package.CallProcedure(QLatin1String(procedure), args);
+    };
+    mark("INS_ORDER_LINES_REPORT", {QStringLiteral("{G}"), QStringLiteral("OraQuery1"), QStringLiteral("CARD:7")});
+    EXPECT_EQ(rows(), QStringList({"{G}/OraQuery1/CARD:7"}));
+    mark("INS_ORDER_LINES_REPORT", {QStringLiteral("{G}"), QStringLiteral("OraQuery1"), QStringLiteral("CARD:7")});
+    mark("INS_ORDER_LINES_REPORT", {QStringLiteral("{G}"), QStringLiteral("OraQuery1"), QStringLiteral("CARD:8")});
+    mark("INS_ORDER_LINES_REPORT", {QStringLiteral("{G}"), QStringLiteral("OraQueryClient"), QStringLiteral("CARD:7")});
+    EXPECT_EQ(rows(), QStringList({"{G}/OraQuery1/CARD:7", "{G}/OraQuery1/CARD:8", "{G}/OraQueryClient/CARD:7"}));
+    mark("DEL_ORDER_LINES_REPORT", {QStringLiteral("{G}"), QStringLiteral("OraQuery1"), QStringLiteral("CARD:7")});
+    EXPECT_EQ(rows(), QStringList({"{G}/OraQuery1/CARD:8", "{G}/OraQueryClient/CARD:7"}));
+    // A mark without its row is passed over, as the store's statement ignores it.
+    mark("INS_ORDER_LINES_REPORT", {QStringLiteral("{G}"), QStringLiteral("OraQuery1"), QVariant()});
+    EXPECT_EQ(rows(), QStringList({"{G}/OraQuery1/CARD:8", "{G}/OraQueryClient/CARD:7"}));
+    // The store gone (the session's statements are kept): the next mark fails
+    // with the server's text behind the caller's name.
+    session->Execute(QStringLiteral("DROP TABLE temp.X$ORDER_LINES_REPORT"), {});
+    for (const char *procedure : {"INS_ORDER_LINES_REPORT", "DEL_ORDER_LINES_REPORT"}) {
+        try {
+            mark(procedure, {QStringLiteral("{G}"), QStringLiteral("OraQuery1"), QStringLiteral("CARD:9")});
+            ADD_FAILURE() << procedure << " ran without its table";
+        } catch (const EOraError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("TOraPackage.CallProcedure: "))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("no such table"))) << e.message().toStdString();
+        }
+    }
+    session->Rollback();
+}
+
 TEST_F(PackagesTest, MetricsCountTheLinesWithinPeriodAndRanges)
 {
     auto session = Open();

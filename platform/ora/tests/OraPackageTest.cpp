@@ -105,3 +105,41 @@ TEST(OraPackage, AProcedureRegisteredAgainIsFoundAnewThroughAnyPackage)
     EXPECT_TRUE(registry.HasPackage("kept_pack_7"));
     EXPECT_FALSE(registry.HasPackage("KEPT_PACK_200"));
 }
+
+// A procedure of input values only gets its arguments as given, by any case
+// of their names; the ones not given are declared and null.
+TEST(OraPackage, ArgumentsOfAnInputOnlyProcedureAreItsDeclaredParameters)
+{
+    TestDatabase db;
+    auto s = db.Open();
+    auto &registry = TOraProcRegistry::Instance();
+    registry.Register({"TEST_PACK", "ECHO_ARGS",
+                       {{"PTEXT", TOraDataType::String}, {"PNUM", TOraDataType::Float}, {"PLAST", TOraDataType::String}},
+                       [](TOraCall &c) {
+                           QStringList seen;
+                           for (const char *name : {"ptext", "PNum", "PLAST", "PNONE"})
+                               seen << QStringLiteral("%1=%2%3").arg(QLatin1String(name),
+                                                                      c.HasArg(QLatin1String(name)) ? "" : "?",
+                                                                      c.In(QLatin1String(name)).isNull()
+                                                                          ? QStringLiteral("null")
+                                                                          : c.In(QLatin1String(name)).toString());
+                           c.Exec("INSERT INTO LOG(TEXT) VALUES (?)", {seen.join(u' ')});
+                       }});
+    TOraPackage pack;
+    pack.SetSession(s.get());
+    pack.SetPackageName("QEL.TEST_PACK");
+    pack.CallProcedure("echo_args", {QStringLiteral("a"), 2.5});
+    pack.CallProcedure("ECHO_ARGS", {QVariant(), 7, QStringLiteral("z")});
+    EXPECT_THROW(pack.CallProcedure("ECHO_ARGS", {1, 2, 3, 4}), EOraError);
+    QStringList texts;
+    for (const QVariantList &row : s->Select("SELECT TEXT FROM LOG ORDER BY ID", {}).Rows) texts << row.at(0).toString();
+    EXPECT_EQ(texts, QStringList({"ptext=a PNum=2.5 PLAST=null PNONE=?null", "ptext=null PNum=7 PLAST=z PNONE=?null"}));
+
+    // Set again, an argument takes the new value.
+    TOraCall call(*s, "TEST");
+    call.SetArg("pText", "first");
+    call.SetArg("PTEXT", "second");
+    EXPECT_EQ(call.In("ptext").toString(), QStringLiteral("second"));
+    EXPECT_TRUE(call.HasArg("PText"));
+    EXPECT_FALSE(call.HasArg("PTEX"));
+}

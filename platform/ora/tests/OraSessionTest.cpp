@@ -188,6 +188,133 @@ TEST(OraSession, NestedCallsTakeBackOnlyTheirOwnWorkEveryTime)
     EXPECT_EQ(Count(*s, "SELECT COUNT(*) FROM LOG"), 0);
 }
 
+// A body declared as one statement runs without a savepoint of its own: its
+// statement is atomic as it stands. A statement that fails half way leaves
+// none of its rows, the work of the transaction before it stays, the error
+// comes back with the caller's prefix, and a change waits for Commit as any.
+TEST(OraSession, AOneStatementCallIsAtomicWithoutASavepoint)
+{
+    TestDatabase db;
+    auto s = db.Open();
+    auto &r = TOraProcRegistry::Instance();
+    s->Execute("CREATE TABLE QEL.KEYS(K INTEGER PRIMARY KEY)", {});
+    TProcDecl copy("TEST_PACK", "COPY_KEYS",
+                   {{"PFROM", TOraDataType::Integer, TParamDirection::In}, {"PTO", TOraDataType::Integer, TParamDirection::In}},
+                   [](TOraCall &c) {
+                       c.Exec("INSERT INTO QEL.KEYS(K) SELECT ID FROM QEL.LOG WHERE ID BETWEEN ? AND ? ORDER BY ID",
+                              {c.In("PFROM"), c.In("PTO")});
+                   });
+    copy.OneStatement = true;
+    r.Register(copy);
+    const TProcDecl &decl = *r.Find("TEST_PACK", "COPY_KEYS");
+    for (int id : {1, 2, 3, 4}) s->Execute("INSERT INTO QEL.LOG(ID, TEXT) VALUES (?, 'x')", {id});
+    s->Commit();
+    const auto run = [&](int from, int to) {
+        TOraCall call(*s, "TEST");
+        call.SetArg("PFROM", from);
+        call.SetArg("PTO", to);
+        s->RunProcedure(decl, call, "Copy");
+    };
+    run(4, 4);
+    EXPECT_TRUE(s->InTransaction());
+    try {
+        run(2, 4); // 2 and 3 go in, 4 is there already: the statement fails as a whole
+        ADD_FAILURE() << "the duplicate key was not refused";
+    } catch (const EOraError &e) {
+        EXPECT_TRUE(e.message().startsWith("Copy: ")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("UNIQUE constraint failed")) << e.message().toStdString();
+    }
+    EXPECT_EQ(Count(*s, "SELECT COUNT(*) FROM QEL.KEYS"), 1);
+    run(1, 3);
+    EXPECT_TRUE(s->InTransaction());
+    EXPECT_THROW(run(1, 1), EOraError);
+    s->Commit();
+    EXPECT_EQ(Count(*s, "SELECT COUNT(*) FROM QEL.KEYS"), 4);
+    // Inside a call with a savepoint, a failed one-statement call takes back
+    // nothing of the outer call's work.
+    r.Register({"TEST_PACK", "COPY_AROUND", {}, [&decl](TOraCall &c) {
+                    c.Exec("DELETE FROM QEL.KEYS WHERE K = 4", {});
+                    TOraCall inner(c.Session(), "TEST_PACK.COPY_KEYS");
+                    inner.SetArg("PFROM", 3);
+                    inner.SetArg("PTO", 4);
+                    EXPECT_THROW(c.Session().RunProcedure(decl, inner, "Inner"), EOraError);
+                }});
+    TOraCall around(*s, "TEST");
+    s->RunProcedure(*r.Find("TEST_PACK", "COPY_AROUND"), around, "Around");
+    EXPECT_EQ(Count(*s, "SELECT COUNT(*) FROM QEL.KEYS"), 3);
+    s->Rollback();
+    EXPECT_EQ(Count(*s, "SELECT COUNT(*) FROM QEL.KEYS"), 4);
+}
+
+// Statements are kept by their text: one run again sees the rows another
+// session committed and a table made anew, and a text asked for while the
+// same text is running (inside a function it calls) gets a statement of its own.
+TEST(OraSession, KeptStatementsFollowOtherSessionsSchemaChangesAndRunInsideThemselves)
+{
+    TestDatabase db;
+    auto s = db.Open();
+    auto other = db.Open();
+    const QString insert = QStringLiteral("INSERT INTO QEL.PAIRS(A, B) VALUES (?, ?)");
+    const QString count = QStringLiteral("SELECT COUNT(*), IFNULL(SUM(A), 0) FROM QEL.PAIRS");
+    s->Execute("CREATE TABLE QEL.PAIRS(A INTEGER, B TEXT)", {});
+    s->Execute(insert, {1, "one"});
+    s->Commit();
+    EXPECT_EQ(s->Select(count, {}).Rows.at(0).at(0).toInt(), 1);
+    other->Execute(insert, {2, "two"});
+    other->Commit();
+    EXPECT_EQ(s->Select(count, {}).Rows.at(0).at(1).toInt(), 3);
+    other->Execute("DROP TABLE QEL.PAIRS", {});
+    other->Execute("CREATE TABLE QEL.PAIRS(B TEXT, A INTEGER)", {});
+    other->Commit();
+    s->Execute(insert, {5, "five"});
+    s->Commit();
+    const TOraRowSet rows = other->Select("SELECT B, A FROM QEL.PAIRS", {});
+    ASSERT_EQ(rows.Rows.size(), 1);
+    EXPECT_EQ(rows.Rows.at(0).at(0).toString(), QStringLiteral("five"));
+    EXPECT_EQ(rows.Rows.at(0).at(1).toInt(), 5);
+
+    auto &r = TOraProcRegistry::Instance();
+    r.Register(TProcDecl::PureFunction("TEST_PACK", "DEPTH", TOraDataType::Integer,
+                                       {{"PN", TOraDataType::Integer, TParamDirection::In}}, [](TOraCall &c) {
+                                           const int n = c.In("PN").toInt();
+                                           c.SetResult(n <= 0 ? 0 : 1 + c.Scalar("SELECT QEL.TEST_PACK.DEPTH(?) + 0 * ? FROM DUAL", {n - 1, n}).toInt());
+                                       }));
+    EXPECT_EQ(s->Select("SELECT QEL.TEST_PACK.DEPTH(?) + 0 * ? FROM DUAL", {4, 0}).Rows.at(0).at(0).toInt(), 4);
+    EXPECT_EQ(s->Select("SELECT QEL.TEST_PACK.DEPTH(?) + 0 * ? FROM DUAL", {2, 0}).Rows.at(0).at(0).toInt(), 2);
+}
+
+// Bound texts, dates and blobs are read by SQLite in place: each comes back
+// as given, from a result column and from a row written with them, also when
+// the same statement runs again with other values.
+TEST(OraSession, BoundTextsDatesAndBlobsComeBackAsGiven)
+{
+    TestDatabase db;
+    auto s = db.Open();
+    s->Execute("CREATE TABLE QEL.BOUND(T VARCHAR2(100), D DATE, B BLOB)", {});
+    const QString insert = QStringLiteral("INSERT INTO QEL.BOUND(T, D, B) VALUES (?, ?, ?)");
+    const QString echo = QStringLiteral("SELECT ? AS T, ? AS B FROM DUAL");
+    const QList<QVariantList> rows = {
+        {QStringLiteral("Привет, мир"), QDateTime(QDate(2026, 11, 2), QTime(13, 45, 7)), QByteArray("\0\1\2", 3)},
+        {QStringLiteral(""), QDate(2026, 11, 3), QByteArray()},
+        {QString(QStringLiteral("x")).repeated(100), QVariant(), QByteArray(5000, 'b')},
+    };
+    for (const QVariantList &row : rows) {
+        s->Execute(insert, row);
+        const TOraRowSet back = s->Select(echo, {row.at(0), row.at(2)});
+        EXPECT_EQ(back.Rows.at(0).at(0).toString(), row.at(0).toString());
+        EXPECT_EQ(back.Rows.at(0).at(1).toByteArray(), row.at(2).toByteArray());
+    }
+    const TOraRowSet stored = s->Select("SELECT T, D, B FROM QEL.BOUND ORDER BY ROWID", {});
+    ASSERT_EQ(stored.Rows.size(), rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(stored.Rows.at(i).at(0).toString(), rows.at(i).at(0).toString()) << i;
+        const QVariant date = rows.at(i).at(1);
+        const QDateTime expected = date.typeId() == QMetaType::QDate ? QDateTime(date.toDate(), QTime(0, 0)) : date.toDateTime();
+        EXPECT_EQ(stored.Rows.at(i).at(1).toDateTime(), expected) << i;
+        EXPECT_EQ(stored.Rows.at(i).at(2).toByteArray(), rows.at(i).at(2).toByteArray()) << i;
+    }
+}
+
 // A fetched column takes its type from its declaration, or, when it has none
 // (a computed column or a plain TEXT one), from all of its values; the values
 // are then given in that type where they can be.

@@ -191,6 +191,19 @@ TEST(FormatTest, FloatToStrIsShortestWithFifteenDigits)
     EXPECT_EQ(FloatToStr(12.5, RussianFormatSettings()), QStringLiteral("12,5"));
 }
 
+// Whole numbers take a short way: it gives the general form's text, sign,
+// zero and the 15-digit edge included, under either separator.
+TEST(FormatTest, FloatToStrOfWholeNumbersIsTheGeneralForm)
+{
+    const double values[] = {0.0, -0.0, 1, -1, 7, 10, 1000, -4096, 1234567, 9007199254740993.0 - 1e15,
+                             99999999999999.0, 999999999999999.0, -999999999999999.0, 1e15, -1e15,
+                             1e15 + 2, 123456789012345678.0, 2.5, -0.5, 1e14 + 0.5};
+    for (const TFormatSettings &settings : {EnglishFormatSettings(), RussianFormatSettings()})
+        for (double value : values)
+            EXPECT_EQ(FloatToStr(value, settings), FloatToStrF(value, TFloatFormat::ffGeneral, 15, 0, settings))
+                << value;
+}
+
 TEST(FormatTest, FloatToStrFAndCurrencyTexts)
 {
     const TFormatSettingsScope scope(EnglishFormatSettings());
