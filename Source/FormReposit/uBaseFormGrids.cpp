@@ -416,7 +416,6 @@ void TBaseForm::DrawMarkCell(IDBGrid *grid, QObject *sender, QPainter *painter, 
 void TBaseForm::DrawMarkBox(TCustomDBGrid *grid, QPainter *painter, const QRect &rect, TField *field, bool empty)
 {
     painter->fillRect(rect, ColorToQColor(clMainBackground));
-    painter->setPen(Qt::black);
     if (!empty) {
         const bool marked = MarkOfValue(field, grid->DrawingValue(field));
         const int side = qMin(rect.height() - 2, 13);
@@ -426,6 +425,7 @@ void TBaseForm::DrawMarkBox(TCustomDBGrid *grid, QPainter *painter, const QRect 
                                MarkBoxImage(grid->Widget(), side, ratio, marked));
         return;
     }
+    painter->setPen(Qt::black);
     QStyleOptionButton option;
     option.rect = rect;
     grid->Widget()->style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, painter, grid->Widget());
