@@ -361,11 +361,18 @@ private:
             return false;
         if (!showGrid())
             return true;
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        const QColor lines = QColor::fromRgba(
-            static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
-        return lines.alpha() == 255;
+        // The lines' colour comes from the style and the palette: asked again
+        // when either changes.
+        const std::pair<const QStyle *, qint64> look{style(), palette().cacheKey()};
+        if (look != m_linesLook) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            const QColor lines = QColor::fromRgba(
+                static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+            m_linesLook = look;
+            m_opaqueLines = lines.alpha() == 255;
+        }
+        return m_opaqueLines;
     }
     // The cells' part of the viewport: up to the end of the last column and row.
     QRect cellsRect() const
@@ -380,6 +387,8 @@ private:
     }
 
     QPointer<TCustomDBGrid> m_grid;
+    mutable std::pair<const QStyle *, qint64> m_linesLook{nullptr, 0};
+    mutable bool m_opaqueLines = false;
 };
 
 // Paints cells through OnDrawColumnCell when it is set.
