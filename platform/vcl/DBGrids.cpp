@@ -238,15 +238,41 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         QWidget *port = viewport();
-        const bool opaque = orientation() == Qt::Vertical && OpaqueBackground(port).isValid();
+        const QColor background = orientation() == Qt::Vertical ? OpaqueBackground(port) : QColor();
+        const bool opaque = background.isValid();
+        const QRect sections(0, 0, port->width(), count() > 0 ? length() - offset() : 0);
         if (port->testAttribute(Qt::WA_OpaquePaintEvent)) {
-            const QRect sections(0, 0, port->width(), count() > 0 ? length() - offset() : 0);
             FillUncovered(port, event->region(), opaque ? sections : QRect(),
                           port->palette().color(port->backgroundRole()));
         }
         if (port->testAttribute(Qt::WA_OpaquePaintEvent) != opaque)
             port->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
-        QHeaderView::paintEvent(event);
+        if (!opaque || !sections.contains(event->rect()) || !paintRows(event->rect(), background))
+            QHeaderView::paintEvent(event);
+    }
+
+    // A repaint of the indicator within its rows: their sections alone, on
+    // one base look (the model gives them no font of their own, they keep no
+    // state to restore, and nothing lies past the last row to draw).
+    bool paintRows(const QRect &rect, const QColor &background) const
+    {
+        const int first = visualIndexAt(rect.top());
+        const int last = visualIndexAt(rect.bottom());
+        if (first < 0 || last < first)
+            return false;
+        QWidget *port = viewport();
+        QPainter painter(port);
+        QStyleOptionHeaderV2 base;
+        initStyleOption(&base);
+        const qreal ratio = port->devicePixelRatioF();
+        for (int visual = first; visual <= last; ++visual) {
+            const int logical = logicalIndex(visual);
+            if (isSectionHidden(logical))
+                continue;
+            const QRect section(0, sectionViewportPosition(logical), port->width(), sectionSize(logical));
+            drawRow(&painter, section, logical, base, ratio, background);
+        }
+        return true;
     }
 
     QRegion visualRegionForSelection(const QItemSelection &selection) const override
@@ -263,15 +289,22 @@ protected:
             QHeaderView::paintSection(painter, rect, logicalIndex);
             return;
         }
-        QStyleOptionHeaderV2 option;
-        initStyleOption(&option);
+        QStyleOptionHeaderV2 base;
+        initStyleOption(&base);
+        drawRow(painter, rect, logicalIndex, base, painter->device()->devicePixelRatioF(),
+                viewport()->testAttribute(Qt::WA_OpaquePaintEvent) ? OpaqueBackground(viewport()) : QColor());
+    }
+
+    // A row's section in its kept look, `base` being the header's own look.
+    void drawRow(QPainter *painter, const QRect &rect, int logicalIndex, const QStyleOptionHeaderV2 &base,
+                 qreal ratio, const QColor &background) const
+    {
+        QStyleOptionHeaderV2 option = base;
         initStyleOptionForIndex(&option, logicalIndex);
         option.rect = QRect(QPoint(0, 0), rect.size());
-        const SectionLook look{rect.size(), painter->device()->devicePixelRatioF(), option.text,
-                               int(option.state), int(option.position), int(option.selectedPosition),
-                               int(option.textAlignment), option.palette.cacheKey(), painter->font(), style(),
-                               viewport()->testAttribute(Qt::WA_OpaquePaintEvent) ? OpaqueBackground(viewport())
-                                                                                  : QColor()};
+        const SectionLook look{rect.size(), ratio, option.text, int(option.state), int(option.position),
+                               int(option.selectedPosition), int(option.textAlignment), option.palette.cacheKey(),
+                               painter->font(), style(), background};
         painter->drawPixmap(rect.topLeft(), sectionPixmap(look, option));
     }
 
