@@ -98,6 +98,43 @@ QImage MarkBoxImage(const QWidget *widget, int side, qreal ratio, bool marked)
     return box;
 }
 
+// A whole mark cell: the mark column's colour with the check box on it, as
+// the cell is drawn (the fill, then the box over it at the cell's left), kept
+// for the few cell sizes and colours a window shows: one copy draws a cell.
+QImage MarkCellImage(const QWidget *widget, const QSize &cell, int side, qreal ratio, bool marked,
+                     const QColor &background)
+{
+    struct TCellLook {
+        const QStyle *style;
+        QString styleName;
+        qint64 palette;
+        QSize cell;
+        int side;
+        qreal ratio;
+        bool marked;
+        QRgb background;
+        bool operator==(const TCellLook &) const = default;
+    };
+    static constexpr size_t kKeptLooks = 16;
+    static std::vector<std::pair<TCellLook, QImage>> kept;
+    QStyle *style = widget->style();
+    const TCellLook look{style, style->name(), QPalette().cacheKey(), cell, side, ratio, marked, background.rgba()};
+    for (const auto &[keptLook, image] : kept) {
+        if (keptLook == look)
+            return image;
+    }
+    QImage image(cell * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    QPainter painter(&image);
+    painter.fillRect(QRect(QPoint(0, 0), cell), background);
+    painter.drawImage(QPoint(2, (cell.height() - side) / 2), MarkBoxImage(widget, side, ratio, marked));
+    painter.end();
+    if (kept.size() == kKeptLooks)
+        kept.erase(kept.begin());
+    kept.emplace_back(look, image);
+    return image;
+}
+
 bool HasRussianLetter(const QString &text)
 {
     for (const QChar c : text)
@@ -415,17 +452,18 @@ void TBaseForm::DrawMarkCell(IDBGrid *grid, QObject *sender, QPainter *painter, 
 
 void TBaseForm::DrawMarkBox(TCustomDBGrid *grid, QPainter *painter, const QRect &rect, TField *field, bool empty)
 {
-    painter->fillRect(rect, ColorToQColor(clMainBackground));
-    painter->setPen(Qt::black);
-    if (!empty) {
+    const QColor background = ColorToQColor(clMainBackground);
+    const int side = qMin(rect.height() - 2, 13);
+    if (!empty && side > 0 && rect.width() > 0) {
         const bool marked = MarkOfValue(field, grid->DrawingValue(field));
-        const int side = qMin(rect.height() - 2, 13);
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-        if (side > 0)
-            painter->drawImage(QPoint(rect.left() + 2, rect.top() + (rect.height() - side) / 2),
-                               MarkBoxImage(grid->Widget(), side, ratio, marked));
+        painter->drawImage(rect.topLeft(), MarkCellImage(grid->Widget(), rect.size(), side, ratio, marked, background));
         return;
     }
+    painter->fillRect(rect, background);
+    if (!empty)
+        return;
+    painter->setPen(Qt::black);
     QStyleOptionButton option;
     option.rect = rect;
     grid->Widget()->style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, painter, grid->Widget());

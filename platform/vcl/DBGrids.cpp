@@ -196,6 +196,31 @@ private:
     QList<QMetaObject::Connection> m_connections;
 };
 
+namespace {
+
+// The plain colour a viewport's background is filled with, or an invalid
+// colour when it is a pattern, a picture or not opaque (then the widget's own
+// fill is kept).
+QColor OpaqueBackground(const QWidget *viewport)
+{
+    const QBrush brush = viewport->palette().brush(viewport->backgroundRole());
+    return brush.style() == Qt::SolidPattern && brush.color().alpha() == 255 ? brush.color() : QColor();
+}
+
+// Fills the part of `region` outside `covered` with the viewport's background,
+// as Qt fills a viewport before its paint event.
+void FillUncovered(QWidget *viewport, const QRegion &region, const QRect &covered, const QColor &background)
+{
+    const QRegion uncovered = region.subtracted(covered);
+    if (uncovered.isEmpty())
+        return;
+    QPainter painter(viewport);
+    for (const QRect &rect : uncovered)
+        painter.fillRect(rect, background);
+}
+
+} // namespace
+
 // The grid's title row and row indicator. A header that does not highlight
 // the sections of selected cells draws nothing from the selection, so a move
 // of the current cell repaints none of its sections (the indicator's two rows
@@ -206,6 +231,50 @@ public:
     using QHeaderView::QHeaderView;
 
 protected:
+    // The row indicator's viewport paints itself where its background is a
+    // plain colour: its sections are kept on that background, and a repaint's
+    // part past the last row is filled here as Qt would (Qt's own fill, with a
+    // painter of its own, cost as much as the two sections of a click).
+    void paintEvent(QPaintEvent *event) override
+    {
+        QWidget *port = viewport();
+        const QColor background = orientation() == Qt::Vertical ? OpaqueBackground(port) : QColor();
+        const bool opaque = background.isValid();
+        const QRect sections(0, 0, port->width(), count() > 0 ? length() - offset() : 0);
+        if (port->testAttribute(Qt::WA_OpaquePaintEvent)) {
+            FillUncovered(port, event->region(), opaque ? sections : QRect(),
+                          port->palette().color(port->backgroundRole()));
+        }
+        if (port->testAttribute(Qt::WA_OpaquePaintEvent) != opaque)
+            port->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+        if (!opaque || !sections.contains(event->rect()) || !paintRows(event->rect(), background))
+            QHeaderView::paintEvent(event);
+    }
+
+    // A repaint of the indicator within its rows: their sections alone, on
+    // one base look (the model gives them no font of their own, they keep no
+    // state to restore, and nothing lies past the last row to draw).
+    bool paintRows(const QRect &rect, const QColor &background) const
+    {
+        const int first = visualIndexAt(rect.top());
+        const int last = visualIndexAt(rect.bottom());
+        if (first < 0 || last < first)
+            return false;
+        QWidget *port = viewport();
+        QPainter painter(port);
+        QStyleOptionHeaderV2 base;
+        initStyleOption(&base);
+        const qreal ratio = port->devicePixelRatioF();
+        for (int visual = first; visual <= last; ++visual) {
+            const int logical = logicalIndex(visual);
+            if (isSectionHidden(logical))
+                continue;
+            const QRect section(0, sectionViewportPosition(logical), port->width(), sectionSize(logical));
+            drawRow(&painter, section, logical, base, ratio, background);
+        }
+        return true;
+    }
+
     QRegion visualRegionForSelection(const QItemSelection &selection) const override
     {
         return highlightSections() ? QHeaderView::visualRegionForSelection(selection) : QRegion();
@@ -220,13 +289,22 @@ protected:
             QHeaderView::paintSection(painter, rect, logicalIndex);
             return;
         }
-        QStyleOptionHeaderV2 option;
-        initStyleOption(&option);
+        QStyleOptionHeaderV2 base;
+        initStyleOption(&base);
+        drawRow(painter, rect, logicalIndex, base, painter->device()->devicePixelRatioF(),
+                viewport()->testAttribute(Qt::WA_OpaquePaintEvent) ? OpaqueBackground(viewport()) : QColor());
+    }
+
+    // A row's section in its kept look, `base` being the header's own look.
+    void drawRow(QPainter *painter, const QRect &rect, int logicalIndex, const QStyleOptionHeaderV2 &base,
+                 qreal ratio, const QColor &background) const
+    {
+        QStyleOptionHeaderV2 option = base;
         initStyleOptionForIndex(&option, logicalIndex);
         option.rect = QRect(QPoint(0, 0), rect.size());
-        const SectionLook look{rect.size(), painter->device()->devicePixelRatioF(), option.text,
-                               int(option.state), int(option.position), int(option.selectedPosition),
-                               int(option.textAlignment), option.palette.cacheKey(), painter->font(), style()};
+        const SectionLook look{rect.size(), ratio, option.text, int(option.state), int(option.position),
+                               int(option.selectedPosition), int(option.textAlignment), option.palette.cacheKey(),
+                               painter->font(), style(), background};
         painter->drawPixmap(rect.topLeft(), sectionPixmap(look, option));
     }
 
@@ -242,6 +320,7 @@ private:
         qint64 palette;
         QFont font;
         const QStyle *style;
+        QColor background;   // the viewport's fill under the section (none: transparent around it)
         bool operator==(const SectionLook &) const = default;
     };
     static constexpr size_t kKeptLooks = 8;
@@ -259,6 +338,17 @@ private:
         painter.setFont(look.font);
         style()->drawControl(QStyle::CE_Header, &option, &painter, this);
         painter.end();
+        if (look.background.isValid()) {
+            // The section as it shows over the viewport's fill, in the same
+            // two steps: the fill, then the section over it.
+            QPixmap filled(pixmap.size());
+            filled.setDevicePixelRatio(look.ratio);
+            filled.fill(look.background);
+            QPainter over(&filled);
+            over.drawPixmap(0, 0, pixmap);
+            over.end();
+            pixmap = filled;
+        }
         if (m_looks.size() == kKeptLooks)
             m_looks.erase(m_looks.begin());
         m_looks.emplace_back(look, pixmap);
@@ -266,6 +356,72 @@ private:
     }
 
     mutable std::vector<std::pair<SectionLook, QPixmap>> m_looks;
+};
+
+// The grid's table. Where the drawing event paints every cell whole (no
+// default drawing under it) and the grid lines are opaque, the viewport
+// paints itself: Qt fills no background under a repaint (a painter of its own
+// and a fill, as much as drawing the two mark cells of a click cost), and a
+// repaint's part past the last row or column is filled here as Qt would.
+class GridView : public QTableView {
+public:
+    explicit GridView(TCustomDBGrid *grid)
+        : m_grid(grid)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QWidget *port = viewport();
+        const QColor background = OpaqueBackground(port);
+        const bool whole = background.isValid() && cellsPaintedWhole();
+        if (port->testAttribute(Qt::WA_OpaquePaintEvent)) {
+            // Set at an earlier paint: what the cells leave is filled here,
+            // and all of it when the cells are no longer painted whole.
+            FillUncovered(port, event->region(), whole ? cellsRect() : QRect(),
+                          background.isValid() ? background : port->palette().color(port->backgroundRole()));
+        }
+        if (port->testAttribute(Qt::WA_OpaquePaintEvent) != whole)
+            port->setAttribute(Qt::WA_OpaquePaintEvent, whole);
+        QTableView::paintEvent(event);
+    }
+
+private:
+    bool cellsPaintedWhole() const
+    {
+        if (!m_grid || !m_grid->OnDrawColumnCell || m_grid->DefaultDrawing() || isRightToLeft())
+            return false;
+        if (!showGrid())
+            return true;
+        // The lines' colour comes from the style and the palette: asked again
+        // when either changes.
+        const std::pair<const QStyle *, qint64> look{style(), palette().cacheKey()};
+        if (look != m_linesLook) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            const QColor lines = QColor::fromRgba(
+                static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+            m_linesLook = look;
+            m_opaqueLines = lines.alpha() == 255;
+        }
+        return m_opaqueLines;
+    }
+    // The cells' part of the viewport: up to the end of the last column and row.
+    QRect cellsRect() const
+    {
+        const QHeaderView *columns = horizontalHeader();
+        const QHeaderView *rows = verticalHeader();
+        if (columns->count() == 0 || rows->count() == 0)
+            return {};
+        const int right = columns->length() - columns->offset();
+        const int bottom = rows->length() - rows->offset();
+        return QRect(QPoint(0, 0), QPoint(right - 1, bottom - 1));
+    }
+
+    QPointer<TCustomDBGrid> m_grid;
+    mutable std::pair<const QStyle *, qint64> m_linesLook{nullptr, 0};
+    mutable bool m_opaqueLines = false;
 };
 
 // Paints cells through OnDrawColumnCell when it is set.
@@ -464,7 +620,7 @@ TCustomDBGrid::TCustomDBGrid(QObject *owner, TWinControl *parent)
     : TCustomGrid(owner)
     , m_columns(this)
 {
-    auto *view = new QTableView;
+    auto *view = new GridView(this);
     for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
         // Clickable, as a view's own headers are, but neither highlights the
         // sections of the current cell: titles keep their weight when it

@@ -161,6 +161,8 @@ public:
     // changes (the grid notes which fields its drawing reads).
     int DrawingRecNo() const { return m_drawingRecNo; }
     QVariant DrawingValue(const TField *field) const;
+    // Without default drawing the drawing event paints each cell whole:
+    // nothing of the grid's is drawn under it.
     bool DefaultDrawing() const { return m_defaultDrawing; }
     void SetDefaultDrawing(bool on) { m_defaultDrawing = on; }
     // Draws a data cell the standard way (background and display text).

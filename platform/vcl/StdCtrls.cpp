@@ -375,6 +375,105 @@ QRect ChangedTextRect(const QLabel *label, const QString &before, const QString 
     return changed;
 }
 
+// A static text's label. A plain one-line text that fits draws as the
+// label's style draws it (a left, vertically centred line in the text colour)
+// but is shaped once: the label lays the line out, measures it and shapes it
+// again, a seventh of a marking click that moves the caption beside the list.
+// Anything else is drawn by the label itself.
+class TStaticTextLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    // Such a line on a plain colour fills its background with the same
+    // painter: Qt fills nothing under the label then (its own painter and
+    // fill cost half as much as the line).
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QRect room = plainLineRoom();
+        const QColor background = plainBackground();
+        const bool filledHere = testAttribute(Qt::WA_OpaquePaintEvent);
+        const bool opaque = room.isValid() && background.isValid();
+        if (filledHere != opaque)
+            setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+        if (!room.isValid()) {
+            if (filledHere) {
+                // Set at an earlier paint: the fill Qt left out.
+                QPainter painter(this);
+                for (const QRect &rect : event->region())
+                    painter.fillRect(rect, palette().brush(backgroundRole()));
+            }
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        if (filledHere) {
+            for (const QRect &rect : event->region())
+                painter.fillRect(rect, background.isValid() ? QBrush(background) : palette().brush(backgroundRole()));
+        }
+        if (frameShape() != QFrame::NoFrame)
+            drawFrame(&painter);
+        const QFontMetricsF metrics(font());
+        const qreal ascent = metrics.ascent();
+        const qreal top = room.y() + (room.height() - (ascent + metrics.descent())) / 2;
+        painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+        painter.drawText(QPointF(room.x(), top + ascent), text());
+    }
+
+private:
+    // The plain colour the label fills itself with before it is painted; an
+    // invalid colour when it shows what lies under it or fills it otherwise.
+    QColor plainBackground() const
+    {
+        if (!autoFillBackground() || testAttribute(Qt::WA_StyledBackground) || testAttribute(Qt::WA_NoSystemBackground)
+            || isWindow())
+            return {};
+        const QBrush brush = palette().brush(backgroundRole());
+        return brush.style() == Qt::SolidPattern && brush.color().alpha() == 255 ? brush.color() : QColor();
+    }
+    // Where the label's text goes when it is drawn as one plain line inside
+    // it; an invalid rectangle otherwise.
+    QRect plainLineRoom() const
+    {
+        const QString shown = text();
+        if (shown.isEmpty() || wordWrap() || !isEnabled() || buddy() || layoutDirection() != Qt::LeftToRight
+            || alignment() != (Qt::AlignLeft | Qt::AlignVCenter)
+            || textFormat() == Qt::RichText || textFormat() == Qt::MarkdownText
+            || (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable))
+            || (indent() < 0 ? frameWidth() != 0 : indent() != 0) || !IsSimpleRun(shown)
+            || (textFormat() == Qt::AutoText && Qt::mightBeRichText(shown)))
+            return {};
+        const QFont &shape = font();
+        if (shape.underline() || shape.overline() || shape.strikeOut())
+            return {};
+        if (style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+            return {};
+        const QFontMetricsF metrics(shape);
+        QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        // The whole line inside: the label would clip it otherwise. Every
+        // character is the font's own (another font's line may be higher).
+        if (metrics.ascent() + metrics.descent() > room.height() || shown.size() * metrics.maxWidth() > room.width())
+            return {};
+        if (shape != m_checkedFont || m_fontsOwn.size() > 128) {
+            m_checkedFont = shape;
+            m_fontsOwn.clear();
+        }
+        for (const QChar c : shown) {
+            if (m_fontsOwn.contains(c))
+                continue;
+            if (!metrics.inFont(c))
+                return {};
+            m_fontsOwn += c;
+        }
+        return room;
+    }
+
+    // The characters found in the font last asked (a caption that follows a
+    // list shows the same few again and again).
+    mutable QFont m_checkedFont;
+    mutable QString m_fontsOwn;
+};
+
 } // namespace
 
 void SetLabelText(QLabel *label, const QString &text)
@@ -477,7 +576,7 @@ void TCustomLabel::SetAutoSize(bool autoSize)
 TStaticText::TStaticText(QObject *owner, TWinControl *parent)
     : TWinControl(owner)
 {
-    auto *widget = new QLabel;
+    auto *widget = new TStaticTextLabel;
     widget->resize(65, 17);
     SetWidget(widget);
     SetParent(parent);

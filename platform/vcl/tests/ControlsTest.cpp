@@ -454,6 +454,94 @@ TEST(VclControls, ANewTextRepaintsFromItsFirstChangedCharacter)
     }
 }
 
+// A static text draws what a label with the same text, font, colours, frame
+// and place draws: a plain line that fits as much as a text it hands to the
+// label (too long or high for it, another font's characters, underlined,
+// disabled, aligned otherwise, an indent or a margin).
+TEST(VclControls, StaticTextDrawsAsALabel)
+{
+    struct TCase {
+        const char *name;
+        QString text;
+        QSize size;
+        int pointSize = 0;
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+        bool enabled = true;
+        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        int indent = -1;
+        int margin = 0;
+        QFrame::Shape frame = QFrame::NoFrame;
+    };
+    const QSize strip(300, 19);
+    const TCase cases[] = {
+        {"card number", QStringLiteral("70000020"), strip},
+        {"Cyrillic and pairs", QStringLiteral("Карта 70 (WAVE) AV To"), strip},
+        {"bold", QStringLiteral("Гр. номер"), strip, 0, true},
+        {"italic", QStringLiteral("Wj_|ÁÉ fi"), strip, 0, false, true},
+        {"larger font, odd height", QStringLiteral("Иванов Иван"), QSize(300, 24), 13},
+        {"even height", QStringLiteral("7000"), QSize(300, 20)},
+        {"higher than the label", QStringLiteral("70000020"), QSize(300, 8)},
+        {"wider than the label", QStringLiteral("Иванов Иван Иванович, ООО «Ромашка»"), QSize(60, 19)},
+        {"another font's characters", QStringLiteral("70 \u2603 \u4E2D"), strip},
+        {"underlined", QStringLiteral("70000020"), strip, 0, false, false, true},
+        {"disabled", QStringLiteral("70000020"), strip, 0, false, false, false, false},
+        {"centred", QStringLiteral("70000020"), strip, 0, false, false, false, true, Qt::AlignCenter},
+        {"indent", QStringLiteral("70000020"), strip, 0, false, false, false, true, Qt::AlignLeft | Qt::AlignVCenter, 5},
+        {"margin", QStringLiteral("70000020"), QSize(300, 23), 0, false, false, false, true,
+         Qt::AlignLeft | Qt::AlignVCenter, -1, 2},
+        {"frame", QStringLiteral("70000020"), QSize(300, 23), 0, false, false, false, true,
+         Qt::AlignLeft | Qt::AlignVCenter, -1, 0, QFrame::Box},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm form;
+        form.SetClientSize(320, 60);
+        auto *value = new TStaticText(&form, &form);
+        value->SetBounds(4, 4, c.size.width(), c.size.height());
+        value->SetCaption(c.text);
+        auto *ours = qobject_cast<QLabel *>(value->Widget());
+        QLabel plain(c.text, form.Widget());
+        for (QLabel *label : {ours, &plain}) {
+            QFont font = label->font();
+            if (c.pointSize > 0)
+                font.setPointSize(c.pointSize);
+            font.setBold(c.bold);
+            font.setItalic(c.italic);
+            font.setUnderline(c.underline);
+            label->setFont(font);
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::Window, QColor(0xC0, 0xDC, 0xC0));
+            palette.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
+            label->setPalette(palette);
+            label->setAutoFillBackground(true);
+            label->setEnabled(c.enabled);
+            label->setAlignment(c.alignment);
+            label->setIndent(c.indent);
+            label->setMargin(c.margin);
+            label->setFrameShape(c.frame);
+            label->setGeometry(4, 4, c.size.width(), c.size.height());
+        }
+        form.Show();
+        QApplication::processEvents();
+        EXPECT_TRUE(ours->grab().toImage() == plain.grab().toImage());
+        // A text the label draws itself, then a short one again: the window
+        // shows what the label draws.
+        for (const QString &text : {QStringLiteral("Иванов Иван Иванович, ООО «Ромашка», ") + c.text, c.text}) {
+            value->SetCaption(text);
+            plain.setText(text);
+            QApplication::processEvents();
+            const QImage shown = QGuiApplication::primaryScreen()
+                                     ->grabWindow(form.Widget()->winId())
+                                     .toImage()
+                                     .copy(ours->geometry())
+                                     .convertToFormat(QImage::Format_RGB32);
+            EXPECT_TRUE(shown == plain.grab().toImage().convertToFormat(QImage::Format_RGB32)) << text.toStdString();
+        }
+    }
+}
+
 // A window held by a static made before the first control is freed at exit
 // after every later static: the list of forms and the table that finds a
 // control by its widget must still be there for it (they were gone: the form

@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTableView>
 
 namespace {
@@ -314,6 +315,76 @@ TEST(VclDBGrid, RowIndicatorFollowsTheClickedRow)
     EXPECT_EQ(indicator->viewport()->grab(section(2)).toImage(), current);
     EXPECT_EQ(indicator->viewport()->grab(section(0)).toImage(), other);
     form->Free();
+}
+
+namespace {
+
+// What the window shows of `widget` (the screen's copy) and what a whole
+// repaint of it draws.
+QImage ShownPart(QWidget *widget)
+{
+    const QRect area(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(widget->window()->winId())
+        .toImage()
+        .copy(area)
+        .convertToFormat(QImage::Format_RGB32);
+}
+QImage RepaintedWhole(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// A grid whose drawing event paints its cells whole paints its viewport
+// itself (Qt fills no background under it), and the row indicator keeps its
+// sections on their background: after each change the window shows what a
+// whole repaint draws, over the cells and past the last row, on new colours
+// too. A grid drawn the default way is checked alike.
+TEST(VclDBGrid, RepaintsShowWhatAWholeRepaintDraws)
+{
+    for (const bool drawnByForm : {true, false}) {
+        SCOPED_TRACE(drawnByForm ? "cells drawn by the form" : "default drawing");
+        auto *form = CreateForm<TMarkForm>(nullptr);
+        if (!drawnByForm) {
+            form->Grid->OnDrawColumnCell = {};
+            form->Grid->SetDefaultDrawing(true);
+        }
+        form->Show();
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
+        QTableView *view = form->Grid->View();
+        QWidget *cells = view->viewport();
+        QWidget *indicator = view->verticalHeader()->viewport();
+        const auto check = [&](const char *step) {
+            SCOPED_TRACE(step);
+            for (int pass = 0; pass < 3; ++pass)
+                QApplication::processEvents();
+            EXPECT_TRUE(ShownPart(cells) == RepaintedWhole(cells)) << "the cells";
+            EXPECT_TRUE(ShownPart(indicator) == RepaintedWhole(indicator)) << "the row indicator";
+        };
+        check("shown");
+        EXPECT_EQ(cells->testAttribute(Qt::WA_OpaquePaintEvent), drawnByForm);
+        EXPECT_TRUE(indicator->testAttribute(Qt::WA_OpaquePaintEvent));
+        ClickViewCell(view, 2, 0);
+        check("a marking click");
+        ClickViewCell(view, 1, 0);
+        check("a click on the row above");
+        // The space past the last row takes a new background colour, and the
+        // sections theirs.
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Base, QColor(0xE0, 0xF0, 0xD0));
+        palette.setColor(QPalette::Button, QColor(0xD0, 0xD8, 0xF0));
+        view->setPalette(palette);
+        view->verticalHeader()->setPalette(palette);
+        check("new colours");
+        form->Data->Last();
+        check("the data set moved");
+        form->Data->EmptyDataSet();
+        check("no rows");
+        form->Free();
+    }
 }
 
 // A grid whose drawing reads the mark in other cells of the row (a marked row
