@@ -239,6 +239,14 @@ private:
     const std::array<TField *, kCardItemFields> &CardItemFields(const QList<TField *> &fields) const;
     mutable QList<TField *> m_itemFieldsOf;
     mutable std::array<TField *, kCardItemFields> m_itemFields{};
+    // A card item from the current record, its source fields found already.
+    std::unique_ptr<TDBItem> BuildCardItem(const std::array<TField *, kCardItemFields> &found) const;
+    // The card items of every record of `query`.
+    void WalkCardItems(TDataSet *query);
+    // The text of a card's bonus scheme number as the item keeps it.
+    QString TypeText(const QVariant &type) const;
+    mutable double m_lastType = 0;
+    mutable QString m_lastTypeText;
 
     bool m_mirroring = false;
     bool m_bound = false;

@@ -18,6 +18,7 @@
 #include "Pelmora/Pelmora.h"
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
+#include "rtl/Format.h"
 #include "ora/OraDataSet.h"
 #include "ora/ProcRegistry.h"
 #include "data/DataSource.h"
@@ -191,6 +192,22 @@ TEST_F(CardsWindowTest, TheClientListReportsEachClientsCardsUnderIt)
     const QStringList cards = GridReportCells(w, w->DBGridCardClient);
     EXPECT_TRUE(cards.contains(card));
     EXPECT_FALSE(cards.contains(client)) << "the client cards report themselves";
+    w->Free();
+}
+
+TEST_F(CardsWindowTest, EveryClientRowIsCaptionedByItsNumberAndName)
+{
+    auto *w = Make();
+    TDataSet *clients = w->OraQueryClient;
+    ASSERT_FALSE(clients->IsEmpty());
+    const TField *caption = clients->FieldByName(QStringLiteral("Caption"));
+    const TField *id = clients->FieldByName(QStringLiteral("ID"));
+    const TField *name = clients->FieldByName(QStringLiteral("NAME"));
+    for (int recNo = 1; recNo <= clients->RecordCount(); ++recNo) {
+        const QString expected = QStringLiteral("[") + FloatToStr(clients->FieldValueAt(recNo, id).toDouble())
+                                 + QStringLiteral("] ") + clients->FieldValueAt(recNo, name).toString();
+        EXPECT_EQ(clients->FieldValueAt(recNo, caption).toString(), expected) << recNo;
+    }
     w->Free();
 }
 
