@@ -11,9 +11,12 @@
 #include <QDateTime>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class TAction;
 class TCheckBox;
@@ -245,8 +248,7 @@ private:
     void WalkCardItems(TDataSet *query);
     // The text of a card's bonus scheme number as the item keeps it.
     QString TypeText(const QVariant &type) const;
-    mutable double m_lastType = 0;
-    mutable QString m_lastTypeText;
+    mutable std::vector<std::pair<std::uint64_t, QString>> m_typeTexts;
 
     bool m_mirroring = false;
     bool m_bound = false;

@@ -119,16 +119,19 @@ std::unique_ptr<TDBItem> TFrm_Cards::BuildCardItem(const std::array<TField *, kC
 
 QString TFrm_Cards::TypeText(const QVariant &type) const
 {
-    // The cards of a run share a few bonus schemes: a scheme number is turned
-    // into its text once while the next cards have the same.
+    // The cards of a run share a few bonus schemes: each scheme number is
+    // turned into its text once (up to a handful of them).
+    constexpr std::size_t kKnownTypes = 16;
     if (type.typeId() != QMetaType::Double)
         return type.toString();
-    const double number = type.toDouble();
-    if (!m_lastTypeText.isNull() && std::bit_cast<std::uint64_t>(number) == std::bit_cast<std::uint64_t>(m_lastType))
-        return m_lastTypeText;
-    m_lastType = number;
-    m_lastTypeText = type.toString();
-    return m_lastTypeText;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(type.toDouble());
+    for (const auto &[known, text] : m_typeTexts)
+        if (known == bits)
+            return text;
+    QString text = type.toString();
+    if (m_typeTexts.size() < kKnownTypes)
+        m_typeTexts.emplace_back(bits, text);
+    return text;
 }
 
 void TFrm_Cards::PrepareReportObjects()

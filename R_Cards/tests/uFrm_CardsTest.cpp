@@ -211,6 +211,35 @@ TEST_F(CardsWindowTest, EveryClientRowIsCaptionedByItsNumberAndName)
     w->Free();
 }
 
+TEST_F(CardsWindowTest, EveryCardItemOfARunCarriesItsCardsValues)
+{
+    auto *w = Make();
+    TDataSet *cards = w->OraQuery1;
+    w->PrepareReportObjects();
+    ASSERT_EQ(w->FCardItems->Count(), cards->RecordCount());
+    const auto at = [cards](int recNo, const char *name) {
+        return cards->FieldValueAt(recNo, cards->FieldByName(QLatin1String(name)));
+    };
+    QSet<QString> schemes;
+    for (int recNo = 1; recNo <= cards->RecordCount(); ++recNo) {
+        SCOPED_TRACE(recNo);
+        const QVariantList ids = w->FCardItems->GetItem(recNo - 1)->ID().toList();
+        ASSERT_EQ(ids.size(), 11);
+        EXPECT_EQ(ids.at(0).toDouble(), at(recNo, "NAME").toDouble());
+        EXPECT_EQ(ids.at(1).toDouble(), at(recNo, "CLIENT_ID").toDouble());
+        EXPECT_EQ(ids.at(2).toString(), at(recNo, "CARRIER").toString());
+        EXPECT_EQ(ids.at(3).toString(), at(recNo, "QEL_TYPE").toString());
+        EXPECT_EQ(ids.at(4).toString(), at(recNo, "QEL_TYPE_NAME").toString());
+        EXPECT_EQ(ids.at(5).toDouble(), -1.0);
+        EXPECT_EQ(ids.at(7).toDouble(), at(recNo, "MAX_BONUS").toDouble());
+        EXPECT_EQ(ids.at(10).toDouble(), at(recNo, "DISCONT_PERCENT").toDouble());
+        schemes.insert(ids.at(3).toString());
+    }
+    // Cards of several schemes, in no order of theirs.
+    EXPECT_GE(schemes.size(), 2);
+    w->Free();
+}
+
 TEST_F(CardsWindowTest, TheModulesReadTheOptionControlsByName)
 {
     auto *w = Make();
