@@ -32,9 +32,27 @@ void TReportLinesDataSet::TAppend::Set(int def, const QVariant &value)
         // would be lost, so it is an error, not dropped.
         if (m_row >= m_count)
             throw EDatabaseError(QStringLiteral("TReportLinesDataSet.TAppend.Set: more records than the %1 announced").arg(m_count));
-        m_set.FillValue(def, m_row, value);
+        Fill(def, value);
     } else if (def >= 0 && def < m_record.size()) {
         m_record[def] = value;
+    }
+}
+
+void TReportLinesDataSet::TAppend::Fill(int def, const QVariant &value)
+{
+    // The typed fills store a value as FillValue does, without converting it
+    // through the field first; a null needs nothing (the record starts null).
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return;
+    case QMetaType::Double:
+        return m_set.FillFloat(def, m_row, value.toDouble());
+    case QMetaType::QString:
+        return m_set.FillText(def, m_row, value.toString());
+    case QMetaType::QDateTime:
+        return m_set.FillDateTime(def, m_row, value.toDateTime());
+    default:
+        return value.isNull() ? void() : m_set.FillValue(def, m_row, value);
     }
 }
 

@@ -32,6 +32,8 @@ public:
         void Next();
 
     private:
+        void Fill(int def, const QVariant &value);
+
         TReportLinesDataSet &m_set;
         bool m_columns = false;
         int m_row = 0;

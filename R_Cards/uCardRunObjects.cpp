@@ -16,7 +16,7 @@
 
 // --- TCardObjectsTable ---------------------------------------------------------------------------
 
-TCardObjectsTable::TCardObjectsTable(QObject *owner) : TClientDataSet(owner) {}
+TCardObjectsTable::TCardObjectsTable(QObject *owner) : TReportLinesDataSet(owner) {}
 
 void TCardObjectsTable::AppendValues(const std::vector<QVariant> &values)
 {
@@ -45,7 +45,8 @@ TCardRunObjects::~TCardRunObjects()
     if (m_finished)
         return;
     try {
-        // A run broken off while its cards were read: the table shows what it took.
+        // A run broken off while its cards were read: the table shows what it
+        // took (a bulk append broken off takes none of its rows).
         m_table->Appended();
     } catch (...) {
         // The run is ending with its own error.
@@ -73,7 +74,7 @@ std::vector<TCardRunObjects::TColumn> TCardRunObjects::Plan(const TDataSet *sour
 
 template <typename TRead>
 void TCardRunObjects::Add(const std::vector<TColumn> &plan, TField *number, double groupId, const QString &groupName,
-                          const TRead &value)
+                          const TRead &value, TReportLinesDataSet::TAppend *rows)
 {
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const TColumn &column = plan[i];
@@ -86,7 +87,13 @@ void TCardRunObjects::Add(const std::vector<TColumn> &plan, TField *number, doub
         case TSource::None: m_row[i] = QVariant(); break;
         }
     }
-    m_table->AppendValues(m_row);
+    if (rows) {
+        for (std::size_t i = 0; i < m_row.size(); ++i)
+            rows->Set(int(i), m_row[i]);
+        rows->Next();
+    } else {
+        m_table->AppendValues(m_row);
+    }
     // A card without a number is sent as 0, as the number field reads it.
     m_cards.push_back({value(number).toDouble(), groupId, groupName});
 }
@@ -101,11 +108,13 @@ void TCardRunObjects::AddShown(TDataSet *source)
 {
     const std::vector<TColumn> plan = Plan(source);
     TField *number = source->FieldByName(QStringLiteral("NAME"));
-    m_table->ReserveRows(source->RecordCount());
+    source->CheckBrowseMode();
     m_cards.reserve(m_cards.size() + std::size_t(source->RecordCount()));
+    TReportLinesDataSet::TAppend rows(*m_table, source->RecordCount());
     ForEachShownObjectRow(source, [&](int recNo) {
-        Add(plan, number, -1, QString(),
-            [source, recNo](const TField *field) { return source->FieldValueAt(recNo, field); });
+        Add(
+            plan, number, -1, QString(),
+            [source, recNo](const TField *field) { return source->FieldValueAt(recNo, field); }, &rows);
     });
 }
 

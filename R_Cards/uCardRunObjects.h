@@ -4,7 +4,7 @@
 // the server are then filled at once, instead of a table row and a server
 // call per card.
 
-#include "data/ClientDataSet.h"
+#include "uReportLinesDataSet.h"
 
 #include <QHash>
 #include <QList>
@@ -19,14 +19,12 @@ class TField;
 class TOraPackage;
 
 // The objects table of the card window: an in-memory table that also takes a
-// whole run's rows at once.
-class TCardObjectsTable : public TClientDataSet {
+// whole run's rows at once (a bulk append of the shown rows, or row by row).
+class TCardObjectsTable : public TReportLinesDataSet {
     Q_OBJECT
 public:
     explicit TCardObjectsTable(QObject *owner = nullptr);
 
-    // Room for `count` more rows.
-    void ReserveRows(int count) { ReserveRecords(count); }
     // Appends a row (values in field order, as AppendRecord takes them)
     // without telling anyone; Appended() ends a batch.
     void AppendValues(const std::vector<QVariant> &values);
@@ -49,9 +47,10 @@ public:
     void AddCurrent(TDataSet *source, double groupId, const QString &groupName);
     // Every row that `source` shows, in its order, read where it is: the data
     // set does not move, so its controls and scroll handlers stay still. A
-    // pending edit is ended first, as moving would. The run's progress window
-    // steps as it does over any walk of the objects; a cancel raises the user
-    // break.
+    // pending edit is ended first, as moving would. The rows go into the table
+    // in one bulk append. The run's progress window steps as it does over any
+    // walk of the objects; a cancel raises the user break, and the table then
+    // takes none of the rows read.
     void AddShown(TDataSet *source);
 
     int Count() const { return int(m_cards.size()); }
@@ -77,9 +76,10 @@ private:
 
     std::vector<TColumn> Plan(const TDataSet *source) const;
     // One row of the table and one card; `value` reads a field of the row.
+    // Without `rows` the row is appended alone.
     template <typename TRead>
     void Add(const std::vector<TColumn> &plan, TField *number, double groupId, const QString &groupName,
-             const TRead &value);
+             const TRead &value, TReportLinesDataSet::TAppend *rows = nullptr);
     // The expiry date as the table keeps it (day.month.year), read from the
     // card list's value as a field reads a date and time.
     QVariant ExpiryText(const QVariant &value);

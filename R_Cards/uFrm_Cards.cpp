@@ -24,6 +24,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 
 namespace {
@@ -84,6 +85,27 @@ TRadioGroup *FilterGroup(QObject *owner, TWinControl *parent, const char *name, 
     group->SetItemsList(items);
     group->SetItemIndex(2);
     return group;
+}
+
+// "[ID] NAME", the caption of a client row. A client number is whole: it is
+// written as its digits, which is the number's text for every whole value
+// below 10^15, without going through the general float formatting.
+QString ClientCaption(const TField *id, const TField *name)
+{
+    QString idText;
+    const double number = id->IsNull() ? 0 : id->AsFloat();
+    if (!id->IsNull() && std::trunc(number) == number && std::fabs(number) < 1e15 && !(number == 0 && std::signbit(number)))
+        idText = QString::number(qint64(number));
+    else
+        idText = id->AsString();
+    const QString nameText = name->AsString();
+    QString caption;
+    caption.reserve(idText.size() + nameText.size() + 3);
+    caption += u'[';
+    caption += idText;
+    caption += QLatin1String("] ");
+    caption += nameText;
+    return caption;
 }
 
 // The mark join of the card list as the window stores it.
@@ -195,8 +217,7 @@ void TFrm_Cards::CreateQueries()
     OraQueryClient->FieldByName(QStringLiteral("E_MAIL"))->SetDisplayLabel(QStringLiteral("Эл. адрес"));
     OraQueryClient->OnCalcFields = TEvent<TDataSet *>(this, [](TDataSet *data) {
         data->FieldByName(QStringLiteral("Caption"))
-            ->SetAsString(QStringLiteral("[") + data->FieldByName(QStringLiteral("ID"))->AsString() + QStringLiteral("] ")
-                          + data->FieldByName(QStringLiteral("NAME"))->AsString());
+            ->SetAsString(ClientCaption(data->FieldByName(QStringLiteral("ID")), data->FieldByName(QStringLiteral("NAME"))));
     });
 
     QStringList clientCards = kCardsQuery.mid(0, 6);

@@ -11,9 +11,12 @@
 #include <QDateTime>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class TAction;
 class TCheckBox;
@@ -239,6 +242,13 @@ private:
     const std::array<TField *, kCardItemFields> &CardItemFields(const QList<TField *> &fields) const;
     mutable QList<TField *> m_itemFieldsOf;
     mutable std::array<TField *, kCardItemFields> m_itemFields{};
+    // A card item from the current record, its source fields found already.
+    std::unique_ptr<TDBItem> BuildCardItem(const std::array<TField *, kCardItemFields> &found) const;
+    // The card items of every record of `query`.
+    void WalkCardItems(TDataSet *query);
+    // The text of a card's bonus scheme number as the item keeps it.
+    QString TypeText(const QVariant &type) const;
+    mutable std::vector<std::pair<std::uint64_t, QString>> m_typeTexts;
 
     bool m_mirroring = false;
     bool m_bound = false;

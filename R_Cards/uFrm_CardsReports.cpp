@@ -36,6 +36,9 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/StdCtrls.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace {
 
 constexpr int kEntryRegister = 7;
@@ -84,10 +87,14 @@ const std::array<TField *, TFrm_Cards::kCardItemFields> &TFrm_Cards::CardItemFie
 
 std::unique_ptr<TDBItem> TFrm_Cards::BuildCardItem(const QList<TField *> &fields) const
 {
+    return BuildCardItem(CardItemFields(fields));
+}
+
+std::unique_ptr<TDBItem> TFrm_Cards::BuildCardItem(const std::array<TField *, kCardItemFields> &found) const
+{
     // Positions in kItemFields.
     enum { kName, kClientId, kCarrier, kType, kTypeName, kGroup, kGroupName, kMaxBonus, kCurrentBonus, kOldBonus,
            kDiscount };
-    const std::array<TField *, kCardItemFields> &found = CardItemFields(fields);
     const auto value = [&found](int index) {
         TField *f = found[std::size_t(index)];
         if (!f)
@@ -99,7 +106,7 @@ std::unique_ptr<TDBItem> TFrm_Cards::BuildCardItem(const QList<TField *> &fields
     const QVariantList ids{value(kName).toDouble(),
                            value(kClientId).toDouble(),
                            value(kCarrier).toString(),
-                           value(kType).toString(),
+                           TypeText(value(kType)),
                            value(kTypeName).toString(),
                            group ? group->AsFloat() : -1.0,
                            groupName ? groupName->AsString() : QString(),
@@ -108,6 +115,23 @@ std::unique_ptr<TDBItem> TFrm_Cards::BuildCardItem(const QList<TField *> &fields
                            value(kOldBonus).toDouble(),
                            value(kDiscount).toDouble()};
     return std::make_unique<TDBItem>(QVariant(ids), QStringLiteral("карта: ") + QString::number(qint64(ids.at(0).toDouble())));
+}
+
+QString TFrm_Cards::TypeText(const QVariant &type) const
+{
+    // The cards of a run share a few bonus schemes: each scheme number is
+    // turned into its text once (up to a handful of them).
+    constexpr std::size_t kKnownTypes = 16;
+    if (type.typeId() != QMetaType::Double)
+        return type.toString();
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(type.toDouble());
+    for (const auto &[known, text] : m_typeTexts)
+        if (known == bits)
+            return text;
+    QString text = type.toString();
+    if (m_typeTexts.size() < kKnownTypes)
+        m_typeTexts.emplace_back(bits, text);
+    return text;
 }
 
 void TFrm_Cards::PrepareReportObjects()
@@ -142,9 +166,16 @@ void TFrm_Cards::PrepareReportObjects()
     if (group)
         BuildGroupCardItems();
     else
-        FCardItems->DBItemOfDataSet(query, creation);
+        WalkCardItems(query);
     if (MainPageControl->ActivePage() == TabSheet2)
         FObjectsChanged = false;
+}
+
+void TFrm_Cards::WalkCardItems(TDataSet *query)
+{
+    // Every record of the walk has the same fields: they are found once.
+    const std::array<TField *, kCardItemFields> found = CardItemFields(query->Fields());
+    FCardItems->DBItemOfDataSet(query, [this, &found](const QList<TField *> &) { return BuildCardItem(found); });
 }
 
 TDataSet *TFrm_Cards::GetObjectsDataSet(TDataSet *dataSet, int allRecords)

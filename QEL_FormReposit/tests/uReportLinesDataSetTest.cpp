@@ -31,8 +31,8 @@ void Define(TClientDataSet &set)
     set.FieldDefs().Add(QStringLiteral("CODE"), ftString, 20);
 }
 
-// Values of each definition as a cursor hands them over: numbers as texts or
-// doubles, long texts, empty and null ones, dates as texts and date-times.
+// Values of each definition as a cursor hands them over: numbers as texts,
+// doubles or integers (also into a text field), long texts, empty and null ones, dates as texts and date-times.
 QVariantList Row(int i)
 {
     const QVariant id = i % 3 == 0 ? QVariant(double(i)) : QVariant(QString::number(i));
@@ -40,7 +40,11 @@ QVariantList Row(int i)
     const QVariant date = i % 2 ? QVariant(QStringLiteral("2026-11-0%1 12:30:00").arg(1 + i % 3))
                                 : QVariant(QDateTime(QDate(2026, 11, 1 + i % 5), QTime(8, i % 60)));
     const QVariant amount = i % 5 == 0 ? QVariant() : i % 5 == 1 ? QVariant(QStringLiteral("1.25")) : QVariant(i * 0.1);
-    return {id, name, date, amount, i % 7 ? QVariant(i * 1000003LL) : QVariant(QStringLiteral("A-%1").arg(i))};
+    const QVariant code = i % 7 == 0   ? QVariant(QStringLiteral("A-%1").arg(i))
+                          : i % 7 == 3 ? QVariant(i * 0.5 - 3) // a float into a text field
+                          : i % 7 == 5 ? QVariant(int(i))
+                                       : QVariant(i * 1000003LL);
+    return {id, name, date, amount, code};
 }
 
 // Appends `count` records in bulk, announcing `announced` of them (the same

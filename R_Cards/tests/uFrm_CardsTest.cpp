@@ -18,6 +18,7 @@
 #include "Pelmora/Pelmora.h"
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
+#include "rtl/Format.h"
 #include "ora/OraDataSet.h"
 #include "ora/ProcRegistry.h"
 #include "data/DataSource.h"
@@ -191,6 +192,51 @@ TEST_F(CardsWindowTest, TheClientListReportsEachClientsCardsUnderIt)
     const QStringList cards = GridReportCells(w, w->DBGridCardClient);
     EXPECT_TRUE(cards.contains(card));
     EXPECT_FALSE(cards.contains(client)) << "the client cards report themselves";
+    w->Free();
+}
+
+TEST_F(CardsWindowTest, EveryClientRowIsCaptionedByItsNumberAndName)
+{
+    auto *w = Make();
+    TDataSet *clients = w->OraQueryClient;
+    ASSERT_FALSE(clients->IsEmpty());
+    const TField *caption = clients->FieldByName(QStringLiteral("Caption"));
+    const TField *id = clients->FieldByName(QStringLiteral("ID"));
+    const TField *name = clients->FieldByName(QStringLiteral("NAME"));
+    for (int recNo = 1; recNo <= clients->RecordCount(); ++recNo) {
+        const QString expected = QStringLiteral("[") + FloatToStr(clients->FieldValueAt(recNo, id).toDouble())
+                                 + QStringLiteral("] ") + clients->FieldValueAt(recNo, name).toString();
+        EXPECT_EQ(clients->FieldValueAt(recNo, caption).toString(), expected) << recNo;
+    }
+    w->Free();
+}
+
+TEST_F(CardsWindowTest, EveryCardItemOfARunCarriesItsCardsValues)
+{
+    auto *w = Make();
+    TDataSet *cards = w->OraQuery1;
+    w->PrepareReportObjects();
+    ASSERT_EQ(w->FCardItems->Count(), cards->RecordCount());
+    const auto at = [cards](int recNo, const char *name) {
+        return cards->FieldValueAt(recNo, cards->FieldByName(QLatin1String(name)));
+    };
+    QSet<QString> schemes;
+    for (int recNo = 1; recNo <= cards->RecordCount(); ++recNo) {
+        SCOPED_TRACE(recNo);
+        const QVariantList ids = w->FCardItems->GetItem(recNo - 1)->ID().toList();
+        ASSERT_EQ(ids.size(), 11);
+        EXPECT_EQ(ids.at(0).toDouble(), at(recNo, "NAME").toDouble());
+        EXPECT_EQ(ids.at(1).toDouble(), at(recNo, "CLIENT_ID").toDouble());
+        EXPECT_EQ(ids.at(2).toString(), at(recNo, "CARRIER").toString());
+        EXPECT_EQ(ids.at(3).toString(), at(recNo, "QEL_TYPE").toString());
+        EXPECT_EQ(ids.at(4).toString(), at(recNo, "QEL_TYPE_NAME").toString());
+        EXPECT_EQ(ids.at(5).toDouble(), -1.0);
+        EXPECT_EQ(ids.at(7).toDouble(), at(recNo, "MAX_BONUS").toDouble());
+        EXPECT_EQ(ids.at(10).toDouble(), at(recNo, "DISCONT_PERCENT").toDouble());
+        schemes.insert(ids.at(3).toString());
+    }
+    // Cards of several schemes, in no order of theirs.
+    EXPECT_GE(schemes.size(), 2);
     w->Free();
 }
 

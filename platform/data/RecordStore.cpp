@@ -17,6 +17,8 @@ constexpr std::size_t kFewRecentTexts = 64;  // the same while the store holds f
 constexpr std::int64_t kMsPerDay = 86400000;
 // Slots from which growing the columns beats between them.
 constexpr std::uint32_t kLargeGrowth = 65536;
+// Texts of this many slots tell what a column fill's texts will take in all.
+constexpr std::uint32_t kProjectTextsFrom = 1024;
 
 // Compares without case: ASCII letters folded directly, other characters
 // through Unicode case folding.
@@ -421,6 +423,7 @@ void TRecordStore::setText(Column &c, std::uint32_t slot, const char16_t *data, 
             return;
         }
     }
+    growChars(c, slot, length >= kLengthMask ? length + 2 : length);
     const std::uint64_t offset = c.chars.size();
     if (length >= kLengthMask) {
         c.chars.push_back(char16_t(length & 0xFFFF));
@@ -432,6 +435,23 @@ void TRecordStore::setText(Column &c, std::uint32_t slot, const char16_t *data, 
     c.chars.insert(c.chars.end(), data, data + length);
     if (known)
         *known = c.refs[slot];
+}
+
+void TRecordStore::growChars(Column &c, std::uint32_t slot, std::size_t more)
+{
+    const std::size_t need = c.chars.size() + more;
+    if (need <= c.chars.capacity())
+        return;
+    std::size_t wanted = std::max(need, c.chars.capacity() * 2);
+    // A column filled slot after slot (a fetched result, a bulk append) grows
+    // at once to what its texts so far come to over every slot the store has
+    // room for, instead of doubling, copying all it holds, a dozen times.
+    if (slot >= kProjectTextsFrom && slot < m_room) {
+        const std::size_t perSlot = c.chars.size() / (std::size_t(slot) + 1) + 1;
+        const std::size_t projected = perSlot * m_room + perSlot * m_room / 8;
+        wanted = std::clamp(projected, wanted, std::max(wanted, c.chars.capacity() * 8));
+    }
+    c.chars.reserve(wanted);
 }
 
 void TRecordStore::growRecent(Column &c, std::size_t size)

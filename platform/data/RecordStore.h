@@ -105,6 +105,8 @@ private:
             bits[i >> 6] &= ~(std::uint64_t(1) << (i & 63));
     }
     void setText(Column &c, std::uint32_t slot, const char16_t *data, std::size_t length);
+    // Room for `more` characters of a text set into `slot`.
+    void growChars(Column &c, std::uint32_t slot, std::size_t more);
     // Makes the table of recent texts `size` long, keeping what it remembers.
     void growRecent(Column &c, std::size_t size);
     static void addGarbage(Column &c, std::size_t length);

@@ -144,8 +144,12 @@ SELECT K.NAME,
        K.ID_LOYAL,
        CAST(K.NAME AS TEXT) AS FIELD_FOR_FIND,
        'CARD:' || K.NAME AS ROWID_QUERY
+  -- The cards are read before their clients (CROSS JOIN keeps that order):
+  -- without an order asked for, SQLite would walk the clients and reach the
+  -- cards through CARD_CLIENT, a random read of the card table per card
+  -- (marking every card of the window took 2.5 times as long).
   FROM CARD K
-  JOIN CLIENT C ON C.ID = K.CLIENT_ID
+  CROSS JOIN CLIENT C ON C.ID = K.CLIENT_ID
   JOIN QEL_TYPE T ON T.ID = K.QEL_TYPE
   JOIN CARD_STATE S ON S.ID = K.ID_CARD_STATE;
 

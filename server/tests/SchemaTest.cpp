@@ -1,3 +1,4 @@
+#include "server/DemoData.h"
 #include "server/ServerDatabase.h"
 #include "server/ServerError.h"
 #include "server/ServerSchema.h"
@@ -32,6 +33,23 @@ TEST_F(SchemaTest, EmptySchemaHasEveryTableAndEveryViewRuns)
     EXPECT_EQ(QueryValue(db.get(), QStringLiteral("SELECT VALUE FROM SRV_PARAM WHERE NAME='MAIN_MES'")).toString(),
               QStringLiteral("руб"));
     EXPECT_EQ(QueryValue(db.get(), QStringLiteral("SELECT COUNT(DISTINCT GUID_REPORT) FROM V_VDQEL_EXPORT_DATA")).toInt(), 3);
+}
+
+// Marking every card of the window runs the card list's query without its
+// order: the view still reads the cards in their own order and looks each
+// client up, rather than walking the clients and reaching every card through
+// an index (a random read of the card table per card).
+TEST_F(SchemaTest, CardViewReadsTheCardsBeforeTheirClients)
+{
+    InitServerDatabase(path(), true, ParseDemoScale(QStringLiteral("cards=3000,days=1")));
+    TTestDb db = OpenTestDb(path());
+    QStringList plan;
+    for (const QVariantList &row : QueryRows(db.get(), QStringLiteral("EXPLAIN QUERY PLAN SELECT ROWID_QUERY FROM V_QEL_CARD")))
+        plan << row.last().toString();
+    ASSERT_FALSE(plan.isEmpty());
+    EXPECT_EQ(plan.first().toStdString(), "SCAN K") << plan.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(QueryValue(db.get(), QStringLiteral("SELECT COUNT(*) FROM V_QEL_CARD")).toInt(),
+              QueryValue(db.get(), QStringLiteral("SELECT COUNT(*) FROM CARD")).toInt());
 }
 
 TEST_F(SchemaTest, TemporaryListsArePrivatePerConnectionAndSurviveCommit)
