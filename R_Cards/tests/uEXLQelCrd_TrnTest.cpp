@@ -14,6 +14,7 @@
 #include "Pelmora/Pelmora.h"
 #include "ora/OraStoredProc.h"
 #include "rtl/FormatSettings.h"
+#include "rtl/LongWork.h"
 #include "xls/BandReport.h"
 #include "xls/Workbook.h"
 
@@ -155,6 +156,41 @@ TEST_F(CardTrnTest, ClientDetailWriteOffsAndThePercentText)
     EXPECT_EQ(writeOffs, allWriteOffs);
     EXPECT_EQ(ownWriteOffs, 2);
     EXPECT_TRUE(report->LegendFlags & lgBonusMinusPlus);
+}
+
+// A cancel of the run (the progress window's stop) pressed while the
+// write-offs go into the report ends the preparation with the user break.
+// The press comes from inside that loop: at a beat while the write-off
+// cursor stands past its first row.
+TEST_F(CardTrnTest, ACancelEndsTheWriteOffsOfALongPeriod)
+{
+    const qint64 card = AddWriteOffs();
+    // Enough write-offs for the loop to beat.
+    m_session->Execute(QStringLiteral("WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 700) "
+                                      "INSERT INTO BONUS_MOVE (CARD, DATEOF, KIND, AMOUNT, ID_SERVICING) "
+                                      "SELECT B.CARD, B.DATEOF, 2, 1, B.ID_SERVICING FROM BONUS_MOVE B, N "
+                                      "WHERE B.KIND = 2 AND B.CARD = ?"),
+                       {card});
+    SendCards(AllCards());
+    m_window.SetControl("ChBoxClientDetail1", false);
+    m_window.SetControl("chkRealizedTurnoverBonus", true);
+    TOraStoredProc *writeOffs = nullptr;
+    bool pressed = false;
+    const TLongWorkBeat kept = SetLongWorkBeat([&] {
+        if (!pressed && writeOffs && writeOffs->Active() && writeOffs->RecNo() > 1) {
+            pressed = true;
+            AskLongWorkStop(true);
+        }
+    });
+    try {
+        Prepared<TEXLQelCrd_TrnNotFlat>([&writeOffs](TEXLQelCrd_TrnNotFlat &r) { writeOffs = r.SP_WrittenBonus_Trn; });
+        ADD_FAILURE() << "the report was prepared whole";
+    } catch (const ETerminated &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("user break"));
+    }
+    SetLongWorkBeat(kept);
+    AskLongWorkStop(false);
+    EXPECT_TRUE(pressed);
 }
 
 TEST_F(CardTrnTest, ServicingsListCarriesTheClientsAndTheGoodsSwitchAddsTheGoodsLines)

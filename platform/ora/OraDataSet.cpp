@@ -318,7 +318,8 @@ void TOraDataSet::FillColumn(int def, const TOraColumnValues &values)
     // record path's conversion.
     using Kind = TOraColumnValues::Kind;
     for (qsizetype r = 0; r < values.Size(); ++r) {
-        if ((r & 1023) == 1023) LongWorkBeat();
+        // A cancel ends the open (the query drops what it took).
+        if ((r & 1023) == 1023) LongWorkCheckpoint();
         const int row = int(r);
         switch (values.KindAt(r)) {
         case Kind::Null: break;
