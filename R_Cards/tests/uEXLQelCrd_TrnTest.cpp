@@ -9,10 +9,13 @@
 #include "uEXLQelCrd_Trn.h"
 #include "uEXLQelCrd_TrnFlat.h"
 #include "uEXLQelCrd_TrnNotFlat.h"
+#include "uCardRunObjects.h"
 #include "uQelCrd_TrnRows.h"
 
 #include "Pelmora/Pelmora.h"
+#include "ora/OraPackage.h"
 #include "ora/OraStoredProc.h"
+#include "ora/ProcRegistry.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/LongWork.h"
 #include "xls/BandReport.h"
@@ -191,6 +194,54 @@ TEST_F(CardTrnTest, ACancelEndsTheWriteOffsOfALongPeriod)
     SetLongWorkBeat(kept);
     AskLongWorkStop(false);
     EXPECT_TRUE(pressed);
+}
+
+// A cancel of the run pressed while the cards of a run are made into the
+// server's list ends the gathering before the list is sent: while the list is
+// sized (its first beat) and while its items are filled (its third beat: the
+// sizing of 9,000 items beats twice before). The press comes from inside the
+// work; a double of the list's procedure counts its calls.
+TEST_F(CardTrnTest, ACancelEndsTheGatheringBeforeTheCardsAreSent)
+{
+    auto &registry = TOraProcRegistry::Instance();
+    TProcDecl counted = *registry.Find(QStringLiteral("QEL_REPORT_TEMP_PACK"), QStringLiteral("INS_X$ARRAY_LIST"));
+    int sent = 0;
+    counted.Body = [&sent, body = counted.Body](TOraCall &call) {
+        ++sent;
+        body(call);
+    };
+    const TProcDouble proc(counted);
+    TOraPackage package;
+    package.SetSession(m_session.get());
+    package.SetPackageName(QStringLiteral("QEL.QEL_REPORT_TEMP_PACK"));
+    TClientDataSet shown;
+    shown.FieldDefs().Add(QStringLiteral("NAME"), ftFloat);
+    shown.CreateDataSet();
+    for (int card = 1; card <= 9000; ++card)
+        shown.AppendRecord({double(card)});
+    for (const int pressAt : {1, 3}) {
+        SCOPED_TRACE(pressAt);
+        TCardObjectsTable table;
+        table.FieldDefs().Add(QStringLiteral("NAME"), ftFloat);
+        table.CreateDataSet();
+        TCardRunObjects objects(&table);
+        objects.AddShown(&shown);
+        int beats = 0;
+        const TLongWorkBeat kept = SetLongWorkBeat([&] {
+            if (++beats == pressAt)
+                AskLongWorkStop(true);
+        });
+        try {
+            objects.Finish(&package, kSchema, QStringLiteral("card_sel"));
+            ADD_FAILURE() << "the list was sent";
+        } catch (const ETerminated &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("user break"));
+        }
+        SetLongWorkBeat(kept);
+        AskLongWorkStop(false);
+        EXPECT_EQ(beats, pressAt) << "ended at the beat of the press";
+        EXPECT_EQ(sent, 0);
+    }
 }
 
 TEST_F(CardTrnTest, ServicingsListCarriesTheClientsAndTheGoodsSwitchAddsTheGoodsLines)
