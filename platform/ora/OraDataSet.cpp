@@ -389,6 +389,7 @@ void TOraDataSet::DefineFields(const TOraRowSet &rows)
     };
     QVarLengthArray<TColumnDef, 32> columns;
     for (int c = 0; c < rows.Columns.size(); ++c) {
+        if (rows.Rows.size() > 4096) LongWorkBeat(); // each column of a large result is read whole
         const TOraColumn &col = rows.Columns[c];
         TFieldType type = ftString;
         int size = 0;
