@@ -167,9 +167,9 @@ void TCardRunObjects::SendList(TOraPackage *package, const QString &schema, cons
         item.SetAttrValue(QStringLiteral("SUB_ID"), card.GroupId);
         item.SetAttrValue(QStringLiteral("NAME"), card.GroupName);
         item.SetAttrValue(QStringLiteral("CAPTION"), QString());
-        // A long list is long work: the windows go on painting meanwhile.
+        // A long list is long work: the windows go on painting meanwhile, and a cancel ends it.
         if ((i & 4095) == 4095)
-            LongWorkBeat();
+            LongWorkCheckpoint();
     }
     package->CallProcedure(QStringLiteral("ins_x$array_list"),
                            {QVariant::fromValue(std::shared_ptr<TOraObject>(list)), dataType});

@@ -8,6 +8,7 @@
 #include "data/Field.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
+#include "rtl/LongWork.h"
 #include "xls/Worksheet.h"
 
 #include <algorithm>
@@ -177,6 +178,8 @@ void AppendWriteOff(TClientDataSet *ds, TDataSet *c, bool clients, bool withHold
     if (withHolder)
         row << f("owner") << f("POS_ADDRESS");
     ds->AppendRecord(row);
+    // The write-offs of a long period are long work: a cancel ends it here.
+    if ((c->RecNo() & 1023) == 0) LongWorkCheckpoint();
 }
 
 } // namespace QelCardsTrn

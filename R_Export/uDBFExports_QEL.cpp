@@ -6,6 +6,7 @@
 #include "dbf/OemText.h"
 #include "ora/OraStoredProc.h"
 #include "rtl/HostPaths.h"
+#include "rtl/LongWork.h"
 #include "vcl/Forms.h"
 #include "xls/BandReport.h"
 
@@ -152,7 +153,10 @@ void TDBFExport_QEL::WriteRecords(TDbf &dbf)
     }
 
     using TKind = TDataSet::TStoredValue::TKind;
+    int written = 0;
     for (ExportProc->First(); !ExportProc->Eof(); ExportProc->Next()) {
+        // A long table is long work: the windows paint, and a cancel ends it unfinished.
+        if ((++written & 4095) == 0) LongWorkCheckpoint();
         dbf.Append();
         for (const TColumn &column : columns) {
             // The stored value as it is where it needs no conversion, the

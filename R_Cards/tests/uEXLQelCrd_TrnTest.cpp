@@ -9,11 +9,15 @@
 #include "uEXLQelCrd_Trn.h"
 #include "uEXLQelCrd_TrnFlat.h"
 #include "uEXLQelCrd_TrnNotFlat.h"
+#include "uCardRunObjects.h"
 #include "uQelCrd_TrnRows.h"
 
 #include "Pelmora/Pelmora.h"
+#include "ora/OraPackage.h"
 #include "ora/OraStoredProc.h"
+#include "ora/ProcRegistry.h"
 #include "rtl/FormatSettings.h"
+#include "rtl/LongWork.h"
 #include "xls/BandReport.h"
 #include "xls/Workbook.h"
 
@@ -155,6 +159,89 @@ TEST_F(CardTrnTest, ClientDetailWriteOffsAndThePercentText)
     EXPECT_EQ(writeOffs, allWriteOffs);
     EXPECT_EQ(ownWriteOffs, 2);
     EXPECT_TRUE(report->LegendFlags & lgBonusMinusPlus);
+}
+
+// A cancel of the run (the progress window's stop) pressed while the
+// write-offs go into the report ends the preparation with the user break.
+// The press comes from inside that loop: at a beat while the write-off
+// cursor stands past its first row.
+TEST_F(CardTrnTest, ACancelEndsTheWriteOffsOfALongPeriod)
+{
+    const qint64 card = AddWriteOffs();
+    // Enough write-offs for the loop to beat.
+    m_session->Execute(QStringLiteral("WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 700) "
+                                      "INSERT INTO BONUS_MOVE (CARD, DATEOF, KIND, AMOUNT, ID_SERVICING) "
+                                      "SELECT B.CARD, B.DATEOF, 2, 1, B.ID_SERVICING FROM BONUS_MOVE B, N "
+                                      "WHERE B.KIND = 2 AND B.CARD = ?"),
+                       {card});
+    SendCards(AllCards());
+    m_window.SetControl("ChBoxClientDetail1", false);
+    m_window.SetControl("chkRealizedTurnoverBonus", true);
+    TOraStoredProc *writeOffs = nullptr;
+    bool pressed = false;
+    const TLongWorkBeat kept = SetLongWorkBeat([&] {
+        if (!pressed && writeOffs && writeOffs->Active() && writeOffs->RecNo() > 1) {
+            pressed = true;
+            AskLongWorkStop(true);
+        }
+    });
+    try {
+        Prepared<TEXLQelCrd_TrnNotFlat>([&writeOffs](TEXLQelCrd_TrnNotFlat &r) { writeOffs = r.SP_WrittenBonus_Trn; });
+        ADD_FAILURE() << "the report was prepared whole";
+    } catch (const ETerminated &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("user break"));
+    }
+    SetLongWorkBeat(kept);
+    AskLongWorkStop(false);
+    EXPECT_TRUE(pressed);
+}
+
+// A cancel of the run pressed while the cards of a run are made into the
+// server's list ends the gathering before the list is sent: while the list is
+// sized (its first beat) and while its items are filled (its third beat: the
+// sizing of 9,000 items beats twice before). The press comes from inside the
+// work; a double of the list's procedure counts its calls.
+TEST_F(CardTrnTest, ACancelEndsTheGatheringBeforeTheCardsAreSent)
+{
+    auto &registry = TOraProcRegistry::Instance();
+    TProcDecl counted = *registry.Find(QStringLiteral("QEL_REPORT_TEMP_PACK"), QStringLiteral("INS_X$ARRAY_LIST"));
+    int sent = 0;
+    counted.Body = [&sent, body = counted.Body](TOraCall &call) {
+        ++sent;
+        body(call);
+    };
+    const TProcDouble proc(counted);
+    TOraPackage package;
+    package.SetSession(m_session.get());
+    package.SetPackageName(QStringLiteral("QEL.QEL_REPORT_TEMP_PACK"));
+    TClientDataSet shown;
+    shown.FieldDefs().Add(QStringLiteral("NAME"), ftFloat);
+    shown.CreateDataSet();
+    for (int card = 1; card <= 9000; ++card)
+        shown.AppendRecord({double(card)});
+    for (const int pressAt : {1, 3}) {
+        SCOPED_TRACE(pressAt);
+        TCardObjectsTable table;
+        table.FieldDefs().Add(QStringLiteral("NAME"), ftFloat);
+        table.CreateDataSet();
+        TCardRunObjects objects(&table);
+        objects.AddShown(&shown);
+        int beats = 0;
+        const TLongWorkBeat kept = SetLongWorkBeat([&] {
+            if (++beats == pressAt)
+                AskLongWorkStop(true);
+        });
+        try {
+            objects.Finish(&package, kSchema, QStringLiteral("card_sel"));
+            ADD_FAILURE() << "the list was sent";
+        } catch (const ETerminated &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("user break"));
+        }
+        SetLongWorkBeat(kept);
+        AskLongWorkStop(false);
+        EXPECT_EQ(beats, pressAt) << "ended at the beat of the press";
+        EXPECT_EQ(sent, 0);
+    }
 }
 
 TEST_F(CardTrnTest, ServicingsListCarriesTheClientsAndTheGoodsSwitchAddsTheGoodsLines)

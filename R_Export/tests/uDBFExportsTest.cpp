@@ -12,6 +12,8 @@
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
 #include "ora/OraPackage.h"
+#include "ora/OraStoredProc.h"
+#include "rtl/LongWork.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -462,6 +464,47 @@ TEST_F(DbfExportsTest, AFailedExportLeavesNoFileAndAnOlderFileIntact)
             }
         }
     }
+}
+
+// A cancel of the run (the progress window's stop) pressed while the table
+// is written ends the export with the user break: the table is never
+// finished, and an older file of the name stays as it was. The press comes
+// from inside the writing: at a beat while the cursor stands past its first row.
+TEST_F(DbfExportsTest, ACancelWhileTheTableIsWrittenLeavesNoFileAndTheOlderFileIntact)
+{
+    const QString name = QStringLiteral("trn.dbf");
+    const QByteArray older("an older export");
+    {
+        QFile file(OutFile(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(older);
+    }
+    SetLayout(kGuidTrn, {{QStringLiteral("CARD_NUM"), QStringLiteral("N"), QStringLiteral("12"), 1},
+                         {QStringLiteral("SERVICE"), QStringLiteral("C"), QStringLiteral("10"), 1}});
+    TExportProcDouble proc(QStringLiteral("GET_BONUS_TRN"), QStringLiteral("DATASET"),
+                           QStringLiteral("WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 6000) "
+                                          "SELECT X AS CARD_NUM, 'a' AS SERVICE FROM N"));
+    auto module = Module<TDBFCardBonusTrn>(kGuidTrn, name);
+    bool pressed = false;
+    const TLongWorkBeat kept = SetLongWorkBeat([&] {
+        TOraStoredProc *cursor = module->ExportProc;
+        if (!pressed && cursor && cursor->Active() && cursor->RecNo() > 1) {
+            pressed = true;
+            AskLongWorkStop(true);
+        }
+    });
+    try {
+        module->Prepare();
+        ADD_FAILURE() << "the table was written whole";
+    } catch (const ETerminated &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("user break"));
+    }
+    SetLongWorkBeat(kept);
+    AskLongWorkStop(false);
+    EXPECT_TRUE(pressed);
+    module.reset();
+    EXPECT_EQ(QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    EXPECT_EQ(ReadFile(OutFile(name)), older);
 }
 
 TEST_F(DbfExportsTest, ALayoutWithoutMarkedRowsIsRefusedBeforeTheProcedure)

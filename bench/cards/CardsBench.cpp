@@ -19,8 +19,10 @@
 //   a click under 50 us.
 // - A whole run from the window ("Отчет по обслуживаниям" in detail over every
 //   card, saved): when the progress window is up, the longest time it stands
-//   still, the longest gap between processed events (when it began and what
-//   the window showed as it ended), and in a second run the
+//   still, the longest gap between processed events in all and in each phase
+//   (when it began and what the window showed as it ended: the run probe,
+//   bench/common/RunProbe.h, which bench/runs uses for the other plug-ins' long
+//   reports), and in a second run the
 //   time from a press of its cancel button to the run's end. Goals: up within
 //   0.5 s, moving at least once a second, gaps under 200 ms, a cancel within 1 s.
 
@@ -36,6 +38,7 @@
 #include "FakeConsoleHost.h"
 #include "ParamsOnlyDM.h"
 #include "ReportRun.h"
+#include "RunProbe.h"
 
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
@@ -309,143 +312,9 @@ void BM_MarkingClick(benchmark::State &state)
     }
 }
 
-// The phases of a run, as the progress window and the report's temporary
-// folder show them: gathering the objects ("Loading data"), counting
-// ("Counting data": the server's statement, then the report's lines filled),
-// building the sheet (the report's title) and saving it (the workbook's part
-// file in the temporary folder).
-enum TRunPhase { rpNone, rpGather, rpCount, rpBuild, rpSave, rpPhases };
-const char *const kPhaseNames[rpPhases] = {"none", "gather", "count", "build", "save"};
-
 // How long each phase took in the last run without a cancel (seconds); a
 // cancelled run presses "Отменить" that share of it after the phase began.
 double g_phaseS[rpPhases] = {};
-
-// Keeps one event of its own queued and notes how long each waited (the gaps
-// between processed events), what the progress window showed meanwhile and
-// when each phase began.
-class TRunProbe : public QObject {
-public:
-    explicit TRunProbe(QString tempFolder) : m_temp(std::move(tempFolder)) { Post(); }
-    ~TRunProbe() override { m_stopped = true; }
-
-    TRunPhase cancelIn = rpNone; // presses the window's cancel button in this phase ...
-    double cancelAfterS = 0;     // ... this long after it began
-    double upAfterS = -1;       // when the progress window was first seen
-    double cancelledAtS = -1;
-    TRunPhase cancelledIn = rpNone;
-    double longestGapMs = 0;
-    double longestGapAtS = 0;   // when the longest gap began
-    QString longestGapIn;       // what the window showed when it ended
-    double longestStillS = 0;   // the longest time the window was up without a change (a busy bar moves)
-    QStringList phases;         // the texts it showed, in order
-    double phaseAt[rpPhases] = {-1, -1, -1, -1, -1};
-
-    void Finish() { Still(Now()); }
-
-protected:
-    bool event(QEvent *e) override
-    {
-        if (e->type() != QEvent::User)
-            return QObject::event(e);
-        const double now = Now();
-        const bool longest = (now - m_postedAt) * 1000.0 > longestGapMs;
-        if (longest) {
-            longestGapMs = (now - m_postedAt) * 1000.0;
-            longestGapAtS = m_postedAt;
-        }
-        Sample(now);
-        if (longest)
-            longestGapIn = m_look;
-        Post();
-        return true;
-    }
-
-private:
-    double Now() const { return double(m_clock.nsecsElapsed()) / 1e9; }
-    void Post()
-    {
-        if (m_stopped)
-            return;
-        m_postedAt = Now();
-        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
-    }
-    void Still(double now)
-    {
-        if (m_changedAt >= 0)
-            longestStillS = std::max(longestStillS, now - m_changedAt);
-    }
-    // The phase the window's text and the temporary folder show; the folder
-    // is looked at now and then only.
-    TRunPhase PhaseOf(const QString &label, double now)
-    {
-        if (label.startsWith(QLatin1String("Loading data")))
-            return rpGather;
-        if (label.startsWith(QLatin1String("Counting data")))
-            return rpCount;
-        if (m_phase == rpSave)
-            return rpSave;
-        if (now - m_lookedAt >= 0.02) {
-            m_lookedAt = now;
-            if (!QDir(m_temp).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty())
-                return rpSave;
-        }
-        return rpBuild;
-    }
-    void Sample(double now)
-    {
-        QWidget *form = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->findChild<QProgressBar *>())
-                form = w;
-        if (!form) {
-            Still(now);
-            m_changedAt = -1;
-            return;
-        }
-        if (upAfterS < 0)
-            upAfterS = now;
-        QString label;
-        for (QLabel *l : form->findChildren<QLabel *>())
-            label += l->text();
-        if (const TRunPhase phase = PhaseOf(label, now); phase > m_phase) {
-            m_phase = phase;
-            phaseAt[phase] = now;
-        }
-        const QProgressBar *bar = form->findChild<QProgressBar *>();
-        // A busy bar (no total) is drawn moving by the style while events are processed.
-        const bool busy = bar->minimum() == 0 && bar->maximum() == 0;
-        const QString look = label + QString::number(bar->value());
-        if (look != m_look || m_changedAt < 0 || busy) {
-            Still(now);
-            m_look = look;
-            m_changedAt = now;
-            if (phases.isEmpty() || phases.last() != label)
-                phases << label;
-        }
-        // A phase shorter than in the timed run is cancelled at the start of
-        // the next one (the label says where the press came).
-        const bool due = m_phase > cancelIn || (m_phase == cancelIn && now - phaseAt[m_phase] >= cancelAfterS);
-        if (cancelIn != rpNone && due && cancelledAtS < 0) {
-            for (QPushButton *button : form->findChildren<QPushButton *>()) {
-                if (button->isVisible() && button->isEnabled()) {
-                    cancelledAtS = now;
-                    cancelledIn = m_phase;
-                    button->click();
-                }
-            }
-        }
-    }
-
-    QString m_temp;
-    QElapsedTimer m_clock = [] { QElapsedTimer t; t.start(); return t; }();
-    double m_postedAt = 0;
-    double m_changedAt = -1;
-    double m_lookedAt = -1;
-    TRunPhase m_phase = rpNone;
-    QString m_look;
-    bool m_stopped = false;
-};
 
 // Argument: 0 runs to the end and times the phases; P*100+S presses
 // "Отменить" S% into phase P (1 gathering, 2 counting, 3 building, 4 saving)
@@ -492,22 +361,11 @@ void BM_ResponsiveRun(benchmark::State &state)
         w->RunReports();
         const double total = double(timer.nsecsElapsed()) / 1e9;
         probe.Finish();
-        state.counters["s"] = total;
-        state.counters["up_after_s"] = probe.upAfterS;
-        state.counters["still_s"] = probe.longestStillS;
-        state.counters["gap_ms"] = probe.longestGapMs;
-        state.counters["gap_at_s"] = probe.longestGapAtS;
-        QString label = probe.phases.join(QStringLiteral(" | ")) + QStringLiteral("; longest gap in: ") + probe.longestGapIn;
+        const QString label = probe.Report(state, total);
         if (phase == 0) {
-            for (int p = rpGather; p < rpPhases; ++p) {
-                const double end = p + 1 < rpPhases ? probe.phaseAt[p + 1] : total;
-                g_phaseS[p] = probe.phaseAt[p] >= 0 && end >= 0 ? end - probe.phaseAt[p] : 0;
-                state.counters[std::string(kPhaseNames[p]) + "_s"] = g_phaseS[p];
-            }
+            for (int p = rpGather; p < rpPhases; ++p)
+                g_phaseS[p] = probe.PhaseSeconds(p, total);
         } else {
-            state.counters["cancel_at_s"] = probe.cancelledAtS;
-            state.counters["cancel_to_end_s"] = probe.cancelledAtS >= 0 ? total - probe.cancelledAtS : -1;
-            label += QStringLiteral("; cancelled in: ") + QLatin1String(kPhaseNames[probe.cancelledIn]);
             // A save cancelled while its file was packed leaves the packing to
             // end alone; the files are counted once it has.
             state.PauseTiming();

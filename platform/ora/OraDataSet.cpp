@@ -319,7 +319,8 @@ void TOraDataSet::FillColumn(int def, const TOraColumnValues &values)
     // record path's conversion.
     using Kind = TOraColumnValues::Kind;
     for (qsizetype r = 0; r < values.Size(); ++r) {
-        if ((r & 1023) == 1023) LongWorkBeat();
+        // A cancel ends the open (the query drops what it took).
+        if ((r & 1023) == 1023) LongWorkCheckpoint();
         const int row = int(r);
         switch (values.KindAt(r)) {
         case Kind::Null: break;
@@ -389,6 +390,7 @@ void TOraDataSet::DefineFields(const TOraRowSet &rows)
     };
     QVarLengthArray<TColumnDef, 32> columns;
     for (int c = 0; c < rows.Columns.size(); ++c) {
+        if (rows.Rows.size() > 4096) LongWorkBeat(); // each column of a large result is read whole
         const TOraColumn &col = rows.Columns[c];
         TFieldType type = ftString;
         int size = 0;

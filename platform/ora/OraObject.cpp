@@ -145,11 +145,12 @@ void TOraArray::SetSize(int size)
     QEL_ASSERT(size >= 0, QStringLiteral("TOraArray.SetSize: negative size"));
     while (m_items.size() > size) m_items.removeLast();
     m_items.reserve(size);
-    // A list of many thousand items (the cards of a run) is long work.
+    // A list of many thousand items (the cards of a run) is long work: a
+    // cancel ends it, the items made so far kept.
     while (m_items.size() < size) {
         m_items.append(MakeOraValue(m_element));
         if ((m_items.size() & 4095) == 0)
-            LongWorkBeat();
+            LongWorkCheckpoint();
     }
 }
 

@@ -5,9 +5,9 @@
 #include "ora/OraSql.h"
 #include "ora/OraValues.h"
 #include "rtl/LongWork.h"
+#include "rtl/SteadyClock.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QTimer>
@@ -47,16 +47,6 @@ QList<TOraSession *> &KeptReaders()
 {
     static QList<TOraSession *> &sessions = *new QList<TOraSession *>;
     return sessions;
-}
-
-qint64 MonotonicMs()
-{
-    static const QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.elapsed();
 }
 
 QString Prefixed(const QString &where, const QString &text)
@@ -555,7 +545,7 @@ void TOraSession::EndKeptRead()
 
 void TOraSession::RefreshKeptRead()
 {
-    if (m_keptRead && m_stepDepth == 0 && MonotonicMs() - m_keptSince >= kKeptReadMs) EndKeptRead();
+    if (m_keptRead && m_stepDepth == 0 && SteadyClockMs() - m_keptSince >= kKeptReadMs) EndKeptRead();
 }
 
 void TOraSession::BeforeStatement(sqlite3_stmt *stmt)
@@ -575,7 +565,7 @@ bool TOraSession::KeepRead(bool continued)
         // In WAL mode other connections commit while this one reads: a kept
         // read would show their rows only once it ends.
         if (ServerFileInWal()) return false;
-        m_keptSince = MonotonicMs();
+        m_keptSince = SteadyClockMs();
         PostKeptReadRelease();
     }
     m_keptRead = true;

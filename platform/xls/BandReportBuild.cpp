@@ -3,6 +3,7 @@
 #include "data/ControlsOff.h"
 #include "data/DataSet.h"
 #include "rtl/Format.h"
+#include "rtl/LongWork.h"
 #include "rtl/Rounding.h"
 #include "xls/BandReport.h"
 #include "xls/FormulaRefs.h"
@@ -189,6 +190,8 @@ void TEXLReportBuild::WalkRecords()
             WriteBand(band, &m_totals);
         if (done % ProgressStep == 0)
             Progress(done, total);
+        else if ((done & 15) == 0)
+            LongWorkBeat(); // a record's bands may take long (many merged areas): the windows paint between
         m_data->Next();
         if (m_data->Eof()) {
             // The last record stays current for the last footers.

@@ -1,5 +1,6 @@
 #include "xls/Worksheet.h"
 
+#include "rtl/LongWork.h"
 #include "xls/FormulaRefs.h"
 #include "xls/NumberFormat.h"
 #include "xls/Workbook.h"
@@ -1217,6 +1218,7 @@ void TWorksheet::AutoFitColumns(int first, int last)
             look.measured = std::max(look.measured, EstimateTextWidth(cell));
     };
     for (int r = 1; r <= RowCount(); ++r) {
+        if ((r & 4095) == 0) LongWorkBeat(); // a long sheet is long work: the windows paint
         const TRowData &row = m_rows[size_t(r - 1)];
         const int width = std::min(last, RowWidth(row));
         const bool rowMerged = !merged.empty() && RowsHaveMerges(r, r);

@@ -3,6 +3,8 @@
 
 #include "xls/Worksheet.h"
 
+#include "rtl/LongWork.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -311,6 +313,7 @@ void TWorksheet::ReshapeRows(int first, int last, int col1, int col2, const TLoo
 {
     last = std::min(last, RowCount());
     for (int r = std::max(first, 1); r <= last; ++r) {
+        if ((r & 4095) == 0) LongWorkBeat(); // a long sheet is long work: the windows paint
         TRowData &row = m_rows[size_t(r - 1)];
         if (!row.shape || col1 > RowWidth(row))
             continue;

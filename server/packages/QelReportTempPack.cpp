@@ -7,6 +7,7 @@
 #include "server/packages/PackageUtil.h"
 
 #include "ora/OraObject.h"
+#include "rtl/LongWork.h"
 
 namespace ServerPkg {
 namespace {
@@ -167,6 +168,8 @@ void InsXArrayList(TOraCall &call)
     const auto number = [](const QVariant &value) { return value.isNull() ? QVariant() : QVariant(value.toDouble()); };
     const auto text = [](const QVariant &value) { return value.isNull() ? QVariant() : QVariant(value.toString()); };
     const auto insert = [&call](const QVariantList &binds) {
+        // A long list is long work: a cancel ends the call between two statements, and the call adds nothing.
+        LongWorkCheckpoint();
         QStringList rows(binds.size() / kArrayColumns, kArrayRow);
         call.Exec(kInsertArray + rows.join(QStringLiteral(", ")), binds);
     };

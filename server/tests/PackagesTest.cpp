@@ -11,6 +11,7 @@
 #include "data/Field.h"
 #include "ora/OraSession.h"
 #include "ora/ProcRegistry.h"
+#include "rtl/LongWork.h"
 
 #include <QTemporaryDir>
 
@@ -222,6 +223,47 @@ TEST_F(PackagesTest, AListInOneCallIsWhatACallPerItemAdds)
                       {{QStringLiteral("PID_LIST"), nameless}}),
                  EOraError);
     EXPECT_TRUE(list("bad").isEmpty());
+    session->Rollback();
+}
+
+// A cancel of the run (the progress window's stop) asked while a long list is
+// written ends the call between two of its statements with the user break: the
+// call adds nothing (the rows of its first statement go too), what the
+// transaction held before stays, and the next call runs whole (the stop is
+// taken once). The press comes from inside the work, at its second beat.
+TEST_F(PackagesTest, ACancelEndsALongListBetweenItsStatementsAndTheCallAddsNothing)
+{
+    auto session = Open();
+    Call(*session, kTemp, QStringLiteral("INS_X$ARRAY"),
+         {{QStringLiteral("PID"), 1.0}, {QStringLiteral("PDATA_TYPE"), QStringLiteral("long")}});
+    QList<QPair<double, double>> ids;
+    for (int i = 0; i < 1000; ++i)
+        ids.append({double(100 + i), -1});
+    const auto items = Items(*session, ids);
+    int beats = 0;
+    const TLongWorkBeat kept = SetLongWorkBeat([&beats] {
+        if (++beats == 2)
+            AskLongWorkStop(true);
+    });
+    const auto addList = [&] {
+        Call(*session, kTemp, QStringLiteral("INS_X$ARRAY_LIST"), {{QStringLiteral("PDATA_TYPE"), QStringLiteral("long")}},
+             {{QStringLiteral("PID_LIST"), items}});
+    };
+    const auto count = [&] {
+        return Value(*session, QStringLiteral("SELECT COUNT(*) FROM X$ARRAY WHERE DATA_TYPE = 'long'")).toInt();
+    };
+    try {
+        addList();
+        ADD_FAILURE() << "the list was written whole after " << beats << " beats";
+    } catch (const ETerminated &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("user break"));
+    }
+    EXPECT_EQ(count(), 1) << "the call added nothing; the row before it stays";
+    EXPECT_TRUE(session->InTransaction());
+    addList();
+    EXPECT_EQ(count(), 1001);
+    SetLongWorkBeat(kept);
+    AskLongWorkStop(false);
     session->Rollback();
 }
 

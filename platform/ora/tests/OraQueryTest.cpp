@@ -451,6 +451,38 @@ void ExpectSameRecords(TDataSet &got, TDataSet &want)
 
 } // namespace
 
+// A cancel of the run (the progress window's stop) pressed while a fetched
+// result goes into the set, column by column, ends the open with the user
+// break at the fill's next beat: the set stays closed without records, and the
+// next open takes the whole result. The press comes from inside the fill.
+TEST(OraColumnFill, ACancelPressedDuringTheFillEndsTheOpen)
+{
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "columns held elsewhere" : "columns let go of");
+        const auto kept = ColumnsOfEveryKind();
+        TGivenRowsSet set;
+        set.Given = held ? kept : ColumnsOfEveryKind();
+        int beats = 0;
+        const TLongWorkBeat previous = SetLongWorkBeat([&beats] {
+            if (++beats == 1)
+                AskLongWorkStop(true);
+        });
+        try {
+            set.Open();
+            ADD_FAILURE() << "the fill ran to its end after " << beats << " beats";
+        } catch (const ETerminated &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("user break"));
+        }
+        SetLongWorkBeat(previous);
+        AskLongWorkStop(false);
+        EXPECT_FALSE(set.Active());
+        EXPECT_EQ(set.RecordCount(), 0);
+        set.Given = ColumnsOfEveryKind();
+        set.Open();
+        EXPECT_EQ(set.RecordCount(), 2100);
+    }
+}
+
 // Typed columns go straight into the store's columns: the same fields and the
 // same values, nulls and moments as the same rows taken one by one, whether
 // the set lets go of the columns as it goes or someone else keeps them.

@@ -205,6 +205,32 @@ TEST_F(OraStoredProcTest, ALongListBeatsWhileItIsSized)
     EXPECT_THROW(array.ItemAsObject(3), EOraError);
 }
 
+// A cancel of the run (the progress window's stop) pressed while a long list
+// is sized ends the sizing with the user break at its next beat: the list
+// keeps the items made so far and can be sized again. The press comes from
+// inside the sizing, at its first beat.
+TEST_F(OraStoredProcTest, ACancelEndsTheSizingOfALongList)
+{
+    TOraArray array(TOraType(session.get(), "QEL.TARRAY"));
+    int beats = 0;
+    const TLongWorkBeat kept = SetLongWorkBeat([&] {
+        if (++beats == 1)
+            AskLongWorkStop(true);
+    });
+    try {
+        array.SetSize(20000);
+        ADD_FAILURE() << "the list was sized whole";
+    } catch (const ETerminated &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("user break"));
+    }
+    SetLongWorkBeat(kept);
+    AskLongWorkStop(false);
+    EXPECT_EQ(beats, 1);
+    EXPECT_EQ(array.Size(), 4096);
+    array.SetSize(5000);
+    EXPECT_EQ(array.Size(), 5000);
+}
+
 TEST_F(OraStoredProcTest, ObjectTypeParameters)
 {
     const TOraType itemType(session.get(), "QEL.TDBITEM");

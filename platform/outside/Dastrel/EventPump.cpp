@@ -1,21 +1,12 @@
 #include "Dastrel/EventPump.h"
 
+#include "rtl/SteadyClock.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <utility>
 
 namespace {
-
-qint64 SteadyMs()
-{
-    static const QElapsedTimer started = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return started.elapsed();
-}
 
 void ProcessPending(int maxMs)
 {
@@ -25,7 +16,7 @@ void ProcessPending(int maxMs)
 } // namespace
 
 TEventPump::TEventPump()
-    : TEventPump(SteadyMs, ProcessPending)
+    : TEventPump(SteadyClockMs, ProcessPending)
 {
 }
 

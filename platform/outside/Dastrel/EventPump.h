@@ -18,11 +18,12 @@ public:
     using TPass = std::function<void(int maxMs)>;
 
     // The longest a pass processes events.
-    static constexpr int kPassMs = 30;
+    static constexpr int kPassMs = 20;
     // The stretch the work has to itself after a pass before the next one
-    // (with a pass, well under the fifth of a second a window may go without
-    // answering).
-    static constexpr qint64 kGapMs = 60;
+    // (with a pass and the work's own stretch between two beats, well under
+    // the fifth of a second a window may go without answering, also on a
+    // loaded machine; the work keeps two thirds of the time at least).
+    static constexpr qint64 kGapMs = 40;
 
     // The steady clock and the application's event loop.
     TEventPump();

@@ -203,7 +203,9 @@ TEST_P(DastrelEventPump, WorkAdvancesAndEventsPassSeveralTimesASecond)
     for (size_t i = 1; i < passStarts.size(); ++i)
         longestWithout = std::max(longestWithout, passStarts[i] - passEnds[i - 1]);
     EXPECT_LE(longestWithout, TEventPump::kGapMs + c.StepMs);
-    EXPECT_LE(longestWithout + TEventPump::kPassMs, 150);
+    // A pass, the gap and a statement's stretch between two beats stay well
+    // under the fifth of a second a window may go without answering.
+    EXPECT_LE(longestWithout + TEventPump::kPassMs, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, DastrelEventPump,
