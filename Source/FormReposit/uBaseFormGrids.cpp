@@ -57,12 +57,27 @@ bool MarkOfValue(const TField *field, const QVariant &value)
     return false;
 }
 
+// A short list of drawn images kept by their look, compared field by field (a
+// text key for the pixmap cache, made at each cell, cost as much as the copy);
+// images outlive the application object. The oldest look goes first.
+template <typename TLook, typename TDraw>
+QImage KeptImage(std::vector<std::pair<TLook, QImage>> &kept, const TLook &look, TDraw draw)
+{
+    static constexpr size_t kKeptLooks = 16;
+    for (const auto &[keptLook, image] : kept) {
+        if (keptLook == look)
+            return image;
+    }
+    if (kept.size() == kKeptLooks)
+        kept.erase(kept.begin());
+    kept.emplace_back(look, draw());
+    return kept.back().second;
+}
+
 // The style's check box of a mark cell, drawn once per style, application
 // palette, size, pixel ratio and mark and kept: a grid draws a box in every
 // visible row, and the style's own drawing (frame, gradient, tick) costs far
-// more than a copy. The few looks are kept in a short list compared field by
-// field (a text key for the pixmap cache, made at each cell, cost as much as
-// the copy); they are kept as images, which outlive the application object.
+// more than a copy.
 QImage MarkBoxImage(const QWidget *widget, int side, qreal ratio, bool marked)
 {
     struct TBoxLook {
@@ -74,28 +89,22 @@ QImage MarkBoxImage(const QWidget *widget, int side, qreal ratio, bool marked)
         bool marked;
         bool operator==(const TBoxLook &) const = default;
     };
-    static constexpr size_t kKeptLooks = 16;
     static std::vector<std::pair<TBoxLook, QImage>> kept;
     QStyle *style = widget->style();
     const TBoxLook look{style, style->name(), QPalette().cacheKey(), side, ratio, marked};
-    for (const auto &[keptLook, image] : kept) {
-        if (keptLook == look)
-            return image;
-    }
-    QImage box(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
-    box.setDevicePixelRatio(ratio);
-    box.fill(Qt::transparent);
-    QPainter painter(&box);
-    painter.setPen(Qt::black);
-    QStyleOptionButton option;
-    option.rect = QRect(0, 0, side, side);
-    option.state = QStyle::State_Enabled | (marked ? QStyle::State_On : QStyle::State_Off);
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, widget);
-    painter.end();
-    if (kept.size() == kKeptLooks)
-        kept.erase(kept.begin());
-    kept.emplace_back(look, box);
-    return box;
+    return KeptImage(kept, look, [&] {
+        QImage box(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+        box.setDevicePixelRatio(ratio);
+        box.fill(Qt::transparent);
+        QPainter painter(&box);
+        painter.setPen(Qt::black);
+        QStyleOptionButton option;
+        option.rect = QRect(0, 0, side, side);
+        option.state = QStyle::State_Enabled | (marked ? QStyle::State_On : QStyle::State_Off);
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, widget);
+        painter.end();
+        return box;
+    });
 }
 
 // A whole mark cell: the mark column's colour with the check box on it, as
@@ -115,24 +124,18 @@ QImage MarkCellImage(const QWidget *widget, const QSize &cell, int side, qreal r
         QRgb background;
         bool operator==(const TCellLook &) const = default;
     };
-    static constexpr size_t kKeptLooks = 16;
     static std::vector<std::pair<TCellLook, QImage>> kept;
     QStyle *style = widget->style();
     const TCellLook look{style, style->name(), QPalette().cacheKey(), cell, side, ratio, marked, background.rgba()};
-    for (const auto &[keptLook, image] : kept) {
-        if (keptLook == look)
-            return image;
-    }
-    QImage image(cell * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    QPainter painter(&image);
-    painter.fillRect(QRect(QPoint(0, 0), cell), background);
-    painter.drawImage(QPoint(2, (cell.height() - side) / 2), MarkBoxImage(widget, side, ratio, marked));
-    painter.end();
-    if (kept.size() == kKeptLooks)
-        kept.erase(kept.begin());
-    kept.emplace_back(look, image);
-    return image;
+    return KeptImage(kept, look, [&] {
+        QImage image(cell * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        QPainter painter(&image);
+        painter.fillRect(QRect(QPoint(0, 0), cell), background);
+        painter.drawImage(QPoint(2, (cell.height() - side) / 2), MarkBoxImage(widget, side, ratio, marked));
+        painter.end();
+        return image;
+    });
 }
 
 bool HasRussianLetter(const QString &text)
