@@ -24,7 +24,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
 
 
 namespace {
@@ -87,17 +86,10 @@ TRadioGroup *FilterGroup(QObject *owner, TWinControl *parent, const char *name, 
     return group;
 }
 
-// "[ID] NAME", the caption of a client row. A client number is whole: it is
-// written as its digits, which is the number's text for every whole value
-// below 10^15, without going through the general float formatting.
+// "[ID] NAME", the caption of a client row, made with one allocation.
 QString ClientCaption(const TField *id, const TField *name)
 {
-    QString idText;
-    const double number = id->IsNull() ? 0 : id->AsFloat();
-    if (!id->IsNull() && std::trunc(number) == number && std::fabs(number) < 1e15 && !(number == 0 && std::signbit(number)))
-        idText = QString::number(qint64(number));
-    else
-        idText = id->AsString();
+    const QString idText = id->AsString();
     const QString nameText = name->AsString();
     QString caption;
     caption.reserve(idText.size() + nameText.size() + 3);
