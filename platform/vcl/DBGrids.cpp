@@ -21,6 +21,7 @@
 #include <QWheelEvent>
 
 #include <cstdlib>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -361,8 +362,10 @@ private:
 // The grid's table. Where the drawing event paints every cell whole (no
 // default drawing under it) and the grid lines are opaque, the viewport
 // paints itself: Qt fills no background under a repaint (a painter of its own
-// and a fill, as much as drawing the two mark cells of a click cost), and a
-// repaint's part past the last row or column is filled here as Qt would.
+// and a fill, as much as drawing the two mark cells of a click cost), a
+// repaint's part past the last row or column is filled here as Qt would, and
+// the cells and their lines are drawn here too (the table's own paint built a
+// style look and a style panel for each cell that nothing showed of).
 class GridView : public QTableView {
 public:
     explicit GridView(TCustomDBGrid *grid)
@@ -384,10 +387,138 @@ protected:
         }
         if (port->testAttribute(Qt::WA_OpaquePaintEvent) != whole)
             port->setAttribute(Qt::WA_OpaquePaintEvent, whole);
+        if (whole && state() != DraggingState) {
+            paintCells(event->region());
+            return;
+        }
         QTableView::paintEvent(event);
     }
 
+    // The grid never edits in place (no edit trigger, no cell editable or
+    // checkable): a click or a move of the current cell asks the delegate
+    // nothing (Qt built a whole cell look to ask it, at each click).
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override
+    {
+        if (editTriggers() == NoEditTriggers && trigger != AllEditTriggers)
+            return false;
+        return QTableView::edit(index, trigger, event);
+    }
+
 private:
+    // The cells a repaint touches, each drawn once by the drawing event, and
+    // their grid lines: what the table's own paint draws for cells painted
+    // whole, without the per-cell look, style panel and delegate it builds
+    // for them. The grid sets no spans and draws left to right.
+    void paintCells(const QRegion &region)
+    {
+        const QHeaderView *columns = horizontalHeader();
+        const QHeaderView *rows = verticalHeader();
+        if (columns->count() == 0 || rows->count() == 0 || !m_grid)
+            return;
+        const QPoint last(columns->length() - columns->offset() - 1, rows->length() - rows->offset() - 1);
+        QPainter painter(viewport());
+        TDrawnCells drawn(region.rectCount() > 1);
+        for (QRect dirty : region) {
+            dirty.setBottom(std::min(dirty.bottom(), last.y()));
+            dirty.setRight(std::min(dirty.right(), last.x()));
+            if (!dirty.isValid())
+                continue;
+            const TSections span = sectionsOf(dirty);
+            if (span.top < 0 || span.top > span.bottom)
+                continue;
+            paintSpan(painter, span, drawn);
+            if (showGrid())
+                paintLines(painter, dirty, span);
+        }
+    }
+
+    // The visual rows and columns a dirty rectangle touches.
+    struct TSections {
+        int top, bottom, left, right;
+    };
+    TSections sectionsOf(const QRect &dirty) const
+    {
+        const QHeaderView *columns = horizontalHeader();
+        const QHeaderView *rows = verticalHeader();
+        const int left = columns->visualIndexAt(dirty.left());
+        const int right = columns->visualIndexAt(dirty.right());
+        const int bottom = rows->visualIndexAt(dirty.bottom());
+        return {rows->visualIndexAt(dirty.top()), bottom == -1 ? rows->count() - 1 : bottom,
+                left == -1 ? 0 : left, right == -1 ? columns->count() - 1 : right};
+    }
+
+    // Cells drawn by this repaint, where it has more than one rectangle.
+    class TDrawnCells {
+    public:
+        explicit TDrawnCells(bool kept)
+            : m_kept(kept)
+        {
+        }
+        bool firstTime(int row, int column)
+        {
+            return !m_kept || m_cells.insert(std::pair{row, column}).second;
+        }
+
+    private:
+        bool m_kept;
+        std::set<std::pair<int, int>> m_cells;
+    };
+
+    void paintSpan(QPainter &painter, const TSections &span, TDrawnCells &drawn)
+    {
+        const QHeaderView *columns = horizontalHeader();
+        const QHeaderView *rows = verticalHeader();
+        const int gridSize = showGrid() ? 1 : 0;
+        const QItemSelectionModel *selection = selectionModel();
+        for (int visualRow = span.top; visualRow <= span.bottom; ++visualRow) {
+            const int row = rows->logicalIndex(visualRow);
+            if (rows->isSectionHidden(row))
+                continue;
+            const int rowY = rowViewportPosition(row);
+            const int rowHeight = this->rowHeight(row) - gridSize;
+            for (int visualColumn = span.left; visualColumn <= span.right; ++visualColumn) {
+                const int column = columns->logicalIndex(visualColumn);
+                if (columns->isSectionHidden(column) || !drawn.firstTime(visualRow, visualColumn))
+                    continue;
+                const QRect rect(columnViewportPosition(column), rowY, columnWidth(column) - gridSize, rowHeight);
+                const bool selected = selection && selection->isSelected(model()->index(row, column));
+                m_grid->drawCell(&painter, rect, row, column, selected);
+            }
+        }
+    }
+
+    // The lines under and right of the touched cells, across the dirty
+    // rectangle, as the table draws them.
+    void paintLines(QPainter &painter, const QRect &dirty, TSections span) const
+    {
+        const QHeaderView *columns = horizontalHeader();
+        const QHeaderView *rows = verticalHeader();
+        while (span.bottom > 0 && rows->isSectionHidden(rows->logicalIndex(span.bottom)))
+            --span.bottom;
+        const QPen old = painter.pen();
+        painter.setPen(QPen(m_linesColour, 1, gridStyle()));
+        for (int visualRow = span.top; visualRow <= span.bottom; ++visualRow) {
+            const int row = rows->logicalIndex(visualRow);
+            if (rows->isSectionHidden(row))
+                continue;
+            const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+            painter.drawLine(QLineF(dirty.left(), y, dirty.right(), y).translated(0.5, 0.5));
+        }
+        for (int visualColumn = span.left; visualColumn <= span.right; ++visualColumn) {
+            const int column = columns->logicalIndex(visualColumn);
+            if (columns->isSectionHidden(column))
+                continue;
+            const int x = columnViewportPosition(column) + columnWidth(column) - 1;
+            painter.drawLine(QLineF(x, dirty.top(), x, dirty.bottom()).translated(0.5, 0.5));
+        }
+        if (m_linesWhenHeadersHidden && columns->isHidden() && rowViewportPosition(rows->logicalIndex(span.top)) == 0)
+            painter.drawLine(dirty.left(), 0, dirty.right(), 0);
+        if (m_linesWhenHeadersHidden && rows->isHidden()
+            && columnViewportPosition(columns->logicalIndex(span.left)) == 0)
+            painter.drawLine(0, dirty.top(), 0, dirty.bottom());
+        painter.setPen(old);
+    }
+
     bool cellsPaintedWhole() const
     {
         if (!m_grid || !m_grid->OnDrawColumnCell || m_grid->DefaultDrawing() || isRightToLeft())
@@ -400,12 +531,12 @@ private:
         if (look != m_linesLook) {
             QStyleOptionViewItem option;
             initViewItemOption(&option);
-            const QColor lines = QColor::fromRgba(
+            m_linesColour = QColor::fromRgba(
                 static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+            m_linesWhenHeadersHidden = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
             m_linesLook = look;
-            m_opaqueLines = lines.alpha() == 255;
         }
-        return m_opaqueLines;
+        return m_linesColour.alpha() == 255;
     }
     // The cells' part of the viewport: up to the end of the last column and row.
     QRect cellsRect() const
@@ -421,7 +552,8 @@ private:
 
     QPointer<TCustomDBGrid> m_grid;
     mutable std::pair<const QStyle *, qint64> m_linesLook{nullptr, 0};
-    mutable bool m_opaqueLines = false;
+    mutable QColor m_linesColour;
+    mutable bool m_linesWhenHeadersHidden = false;
 };
 
 // Paints cells through OnDrawColumnCell when it is set.
@@ -437,18 +569,10 @@ public:
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
-        TColumn *column = m_grid->VisibleColumn(index.column());
-        const TGridDrawState state =
-            m_grid->cellState(index.row(), index.column(), (option.state & QStyle::State_Selected) != 0);
-        m_grid->m_drawingRecNo = index.row() + 1;
-        m_grid->m_drawingField = column ? column->Field() : nullptr;
         if (m_grid->DefaultDrawing())
             QStyledItemDelegate::paint(painter, option, index);
-        painter->save();
-        m_grid->OnDrawColumnCell(m_grid, painter, option.rect, column ? column->Index() : -1, column, state);
-        painter->restore();
-        m_grid->m_drawingRecNo = 0;
-        m_grid->m_drawingField = nullptr;
+        m_grid->drawCell(painter, option.rect, index.row(), index.column(),
+                         (option.state & QStyle::State_Selected) != 0);
     }
 
 private:
@@ -831,6 +955,19 @@ void TCustomDBGrid::DefaultDrawColumnCell(QPainter *painter, const QRect &rect, 
     painter->setPen((state & gdSelected) ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text));
     painter->drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
                       field->FormatDisplayText(DrawingValue(field)));
+}
+
+void TCustomDBGrid::drawCell(QPainter *painter, const QRect &rect, int row, int viewColumn, bool selected)
+{
+    TColumn *column = VisibleColumn(viewColumn);
+    const TGridDrawState state = cellState(row, viewColumn, selected);
+    m_drawingRecNo = row + 1;
+    m_drawingField = column ? column->Field() : nullptr;
+    painter->save();
+    OnDrawColumnCell(this, painter, rect, column ? column->Index() : -1, column, state);
+    painter->restore();
+    m_drawingRecNo = 0;
+    m_drawingField = nullptr;
 }
 
 TGridDrawState TCustomDBGrid::cellState(int row, int viewColumn, bool selected) const

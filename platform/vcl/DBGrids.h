@@ -191,6 +191,7 @@ private:
     friend class TDBGridColumns;
     friend class GridColumnsModel;
     friend class GridDelegate;
+    friend class GridView;
     void layoutChanged();
     void applyColumnWidths();
     void followDataSet();
@@ -198,6 +199,9 @@ private:
     void repaintNeighbours(const QModelIndex &previous, const QModelIndex &current) const;
     void applyOptions();
     TGridDrawState cellState(int row, int viewColumn, bool selected) const;
+    // Runs the drawing event for one cell, on the painter's state as it is
+    // and given back as it was.
+    void drawCell(QPainter *painter, const QRect &rect, int row, int viewColumn, bool selected);
 
     TDBGridColumns m_columns;
     std::unique_ptr<TDataSetTableModel> m_source;

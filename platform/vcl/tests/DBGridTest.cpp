@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+#include <string>
+
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -18,6 +22,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QScrollBar>
 #include <QPainter>
 #include <QScreen>
 #include <QTableView>
@@ -93,6 +98,8 @@ protected:
     {
         if (column->FieldName() != QLatin1String("RCHECK")) {
             Grid->DefaultDrawColumnCell(painter, rect, dataCol, column, state);
+            if (state & gdFocused)
+                painter->drawRect(rect.adjusted(1, 1, -2, -2));
             if (nameShowsMark && Grid->DrawingValue(Data->FieldByName(QStringLiteral("RCHECK"))).toBool())
                 painter->fillRect(rect.adjusted(0, 0, 0, -rect.height() / 2), Qt::yellow);
             return;
@@ -386,6 +393,80 @@ TEST(VclDBGrid, RepaintsShowWhatAWholeRepaintDraws)
         form->Free();
     }
 }
+
+namespace {
+
+// A look of the grid: its name and what sets it up on a shown window.
+struct TGridLook {
+    const char *name;
+    std::function<void(TMarkForm *, QTableView *)> setUp;
+};
+
+void PrintTo(const TGridLook &look, std::ostream *os) { *os << look.name; }
+
+const TGridLook kGridLooks[] = {
+    {"PlainLook", [](TMarkForm *, QTableView *) {}},
+    {"WholeRowsSelected", [](TMarkForm *form, QTableView *) { form->Grid->SetOptions(form->Grid->Options() | dgRowSelect); }},
+    {"NoGridLines",
+     [](TMarkForm *form, QTableView *) { form->Grid->SetOptions(form->Grid->Options() & ~(dgColLines | dgRowLines)); }},
+    {"NoTitlesNorIndicator",
+     [](TMarkForm *form, QTableView *) { form->Grid->SetOptions(form->Grid->Options() & ~(dgTitles | dgIndicator)); }},
+    {"ColumnHiddenInTheView",
+     [](TMarkForm *form, QTableView *view) {
+         form->Grid->Columns()->Items(2)->SetVisible(true);
+         view->setColumnHidden(1, true);
+     }},
+    {"RowHiddenInTheView", [](TMarkForm *, QTableView *view) { view->setRowHidden(3, true); }},
+    {"ScrolledSideways",
+     [](TMarkForm *form, QTableView *view) {
+         form->Grid->Columns()->Items(1)->SetWidth(600);
+         view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+         view->horizontalScrollBar()->setValue(17);
+     }},
+    {"FocusedGrid", [](TMarkForm *, QTableView *view) { view->setFocus(); }},
+};
+
+class VclDBGridLook : public ::testing::TestWithParam<TGridLook> {};
+
+} // namespace
+
+// Whatever the grid's look, a grid whose drawing event paints its cells
+// whole shows after each change what a whole repaint draws: the current cell
+// and its focus, the selection, the grid lines and what lies past the cells.
+TEST_P(VclDBGridLook, RepaintsShowWhatAWholeRepaintDraws)
+{
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    form->Show();
+    QTableView *view = form->Grid->View();
+    GetParam().setUp(form, view);
+    QWidget *cells = view->viewport();
+    const auto check = [&](const char *step) {
+        SCOPED_TRACE(step);
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
+        EXPECT_TRUE(ShownPart(cells) == RepaintedWhole(cells)) << "the cells";
+    };
+    check("shown");
+    ASSERT_TRUE(cells->testAttribute(Qt::WA_OpaquePaintEvent)) << "the cells are painted by the grid itself";
+    const int lastColumn = view->model()->columnCount() - 1;
+    ClickViewCell(view, 2, 0);
+    check("a marking click");
+    ClickViewCell(view, 1, 0);
+    check("a click on the row above");
+    ClickViewCell(view, 1, lastColumn);
+    check("a click on the last column");
+    ClickViewCell(view, 0, lastColumn);
+    check("a click on the first row");
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(view, &down);
+    check("a row down by key");
+    form->Data->Last();
+    check("the data set moved");
+    form->Free();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, VclDBGridLook, ::testing::ValuesIn(kGridLooks),
+                         [](const ::testing::TestParamInfo<TGridLook> &info) { return std::string(info.param.name); });
 
 // A grid whose drawing reads the mark in other cells of the row (a marked row
 // coloured) repaints those cells when the mark changes.
