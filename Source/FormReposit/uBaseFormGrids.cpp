@@ -110,23 +110,27 @@ QImage MarkBoxImage(const QWidget *widget, int side, qreal ratio, bool marked)
 // A whole mark cell: the mark column's colour with the check box on it, as
 // the cell is drawn (the fill, then the box over it at the cell's left), kept
 // for the few cell sizes and colours a window shows: one copy draws a cell.
+// On an opaque colour the cell is kept without an alpha channel: it is copied
+// onto the window as it is, where a cell with one is blended pixel by pixel.
 QImage MarkCellImage(const QWidget *widget, const QSize &cell, int side, qreal ratio, bool marked,
                      const QColor &background)
 {
+    // Compared in this order: what tells the kept cells of a window apart
+    // first, the style's name (a text) last.
     struct TCellLook {
-        const QStyle *style;
-        QString styleName;
-        qint64 palette;
+        bool marked;
         QSize cell;
         int side;
         qreal ratio;
-        bool marked;
         QRgb background;
+        const QStyle *style;
+        qint64 palette;
+        QString styleName;
         bool operator==(const TCellLook &) const = default;
     };
     static std::vector<std::pair<TCellLook, QImage>> kept;
     QStyle *style = widget->style();
-    const TCellLook look{style, style->name(), QPalette().cacheKey(), cell, side, ratio, marked, background.rgba()};
+    const TCellLook look{marked, cell, side, ratio, background.rgba(), style, QPalette().cacheKey(), style->name()};
     return KeptImage(kept, look, [&] {
         QImage image(cell * ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
@@ -134,7 +138,7 @@ QImage MarkCellImage(const QWidget *widget, const QSize &cell, int side, qreal r
         painter.fillRect(QRect(QPoint(0, 0), cell), background);
         painter.drawImage(QPoint(2, (cell.height() - side) / 2), MarkBoxImage(widget, side, ratio, marked));
         painter.end();
-        return image;
+        return background.alpha() == 255 ? image.convertToFormat(QImage::Format_RGB32) : image;
     });
 }
 

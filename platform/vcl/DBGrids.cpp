@@ -495,28 +495,40 @@ private:
         const QHeaderView *rows = verticalHeader();
         while (span.bottom > 0 && rows->isSectionHidden(rows->logicalIndex(span.bottom)))
             --span.bottom;
+        // A solid line of one pixel is a rectangle of one pixel's width: a
+        // fill sets the same pixels at a fraction of a line's cost, and
+        // needs no pen.
+        const bool solid = gridStyle() == Qt::SolidLine;
         const QPen old = painter.pen();
-        painter.setPen(QPen(m_linesColour, 1, gridStyle()));
+        if (!solid)
+            painter.setPen(QPen(m_linesColour, 1, gridStyle()));
+        const auto line = [&painter, solid, this](const QRect &pixels, qreal centre = 0.5) {
+            if (solid)
+                painter.fillRect(pixels, m_linesColour);
+            else
+                painter.drawLine(QLineF(pixels.topLeft(), pixels.bottomRight()).translated(centre, centre));
+        };
         for (int visualRow = span.top; visualRow <= span.bottom; ++visualRow) {
             const int row = rows->logicalIndex(visualRow);
             if (rows->isSectionHidden(row))
                 continue;
             const int y = rowViewportPosition(row) + rowHeight(row) - 1;
-            painter.drawLine(QLineF(dirty.left(), y, dirty.right(), y).translated(0.5, 0.5));
+            line(QRect(QPoint(dirty.left(), y), QPoint(dirty.right(), y)));
         }
         for (int visualColumn = span.left; visualColumn <= span.right; ++visualColumn) {
             const int column = columns->logicalIndex(visualColumn);
             if (columns->isSectionHidden(column))
                 continue;
             const int x = columnViewportPosition(column) + columnWidth(column) - 1;
-            painter.drawLine(QLineF(x, dirty.top(), x, dirty.bottom()).translated(0.5, 0.5));
+            line(QRect(QPoint(x, dirty.top()), QPoint(x, dirty.bottom())));
         }
         if (m_linesWhenHeadersHidden && columns->isHidden() && rowViewportPosition(rows->logicalIndex(span.top)) == 0)
-            painter.drawLine(dirty.left(), 0, dirty.right(), 0);
+            line(QRect(QPoint(dirty.left(), 0), QPoint(dirty.right(), 0)), 0);
         if (m_linesWhenHeadersHidden && rows->isHidden()
             && columnViewportPosition(columns->logicalIndex(span.left)) == 0)
-            painter.drawLine(0, dirty.top(), 0, dirty.bottom());
-        painter.setPen(old);
+            line(QRect(QPoint(0, dirty.top()), QPoint(0, dirty.bottom())), 0);
+        if (!solid)
+            painter.setPen(old);
     }
 
     bool cellsPaintedWhole() const
