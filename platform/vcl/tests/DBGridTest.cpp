@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QPainter>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace {
@@ -284,6 +285,37 @@ TEST(VclDBGrid, MarkingClickRepaintsTheMarkCellsOnly)
     EXPECT_EQ(navigator.Area, 0);
     EXPECT_TRUE(form->Navigator->ButtonEnabled(nbNext));
     EXPECT_FALSE(form->Navigator->ButtonEnabled(nbPost));
+    form->Free();
+}
+
+// The grid never edits in place: a click, and the move of the current cell
+// it makes, ask the cell delegate nothing (the view asked it at each release,
+// on a whole cell look built for the question).
+TEST(VclDBGrid, ClickAsksTheDelegateNothing)
+{
+    class TAskedDelegate : public QStyledItemDelegate {
+    public:
+        using QStyledItemDelegate::QStyledItemDelegate;
+        int asked = 0;
+        bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                         const QModelIndex &index) override
+        {
+            ++asked;
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        }
+    };
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    form->Show();
+    QApplication::processEvents();
+    QTableView *view = form->Grid->View();
+    auto *delegate = new TAskedDelegate(view);
+    view->setItemDelegate(delegate);
+    ClickViewCell(view, 2, 0);
+    ClickViewCell(view, 2, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(markedNames(form->Data), QStringList{}) << "marked, then unmarked";
+    EXPECT_EQ(form->Data->RecNo(), 3);
+    EXPECT_EQ(delegate->asked, 0);
     form->Free();
 }
 
