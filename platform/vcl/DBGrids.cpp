@@ -8,6 +8,7 @@
 #include "data/Field.h"
 
 #include <QAbstractTableModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -20,6 +21,7 @@
 #include <QTableView>
 #include <QWheelEvent>
 
+#include <array>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -387,7 +389,84 @@ protected:
         QTableView::paintEvent(event);
     }
 
+    // The current cell moved. A view without editors (no edit triggers, no
+    // cell widget, no accessibility client, no rows to fetch) does here what
+    // Qt's view does, without the editor bookkeeping and the per-cell option
+    // set-up of its edit step: the cells left and entered are repainted
+    // (those of neighbouring rows as one rectangle: two rectangles clip every
+    // fill and copy of the repaint span by span) and, when the view scrolls
+    // by itself, the cell entered is brought into view. The two cells are
+    // noted: a selection that moves with the current cell repaints nothing
+    // more (see selectionChanged).
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        if (!plainCurrentChange(current, previous)) {
+            QTableView::currentChanged(current, previous);
+            repaintNeighbours(previous, current);
+            return;
+        }
+        QWidget *port = viewport();
+        const QRect left = previous.isValid() ? visualRect(previous) : QRect();
+        if (hasAutoScroll())
+            scrollTo(current);
+        const QRect entered = visualRect(current);
+        if (left.isValid() && previous.column() == current.column() && std::abs(previous.row() - current.row()) == 1) {
+            port->update(left.united(entered));
+        } else {
+            port->update(left);
+            port->update(entered);
+        }
+        if (testAttribute(Qt::WA_InputMethodEnabled))
+            setAttribute(Qt::WA_InputMethodEnabled, false);
+        m_repainting = {previous, current};
+    }
+
+    // A selection change of single cells already repainted for the current
+    // cell's move (a click or a move of the current cell selects the cell
+    // entered and leaves the one left) repaints nothing more; anything else
+    // is repainted as the view does.
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override
+    {
+        if (QAccessible::isActive() || !amongRepainting(selected) || !amongRepainting(deselected))
+            QTableView::selectionChanged(selected, deselected);
+    }
+
+    // A paint takes the cells noted for repainting.
+    bool viewportEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_repainting = {};
+        return QTableView::viewportEvent(event);
+    }
+
 private:
+    bool plainCurrentChange(const QModelIndex &current, const QModelIndex &previous) const
+    {
+        return current.isValid() && isVisible() && state() == NoState && editTriggers() == NoEditTriggers
+               && !QAccessible::isActive() && !(current.flags() & Qt::ItemIsEditable)
+               && !(previous.isValid() && indexWidget(previous)) && !model()->canFetchMore(QModelIndex());
+    }
+    // As the view repaints the cell left and the cell entered, those of two
+    // neighbouring rows as one rectangle.
+    void repaintNeighbours(const QModelIndex &previous, const QModelIndex &current)
+    {
+        if (!previous.isValid() || !current.isValid() || previous.column() != current.column()
+            || std::abs(previous.row() - current.row()) != 1)
+            return;
+        viewport()->update(visualRect(previous).united(visualRect(current)));
+    }
+    bool amongRepainting(const QItemSelection &selection) const
+    {
+        for (const QItemSelectionRange &range : selection) {
+            if (range.top() != range.bottom() || range.left() != range.right())
+                return false;
+            const QModelIndex cell = range.topLeft();
+            if (std::find(m_repainting.begin(), m_repainting.end(), cell) == m_repainting.end())
+                return false;
+        }
+        return true;
+    }
+
     bool cellsPaintedWhole() const
     {
         if (!m_grid || !m_grid->OnDrawColumnCell || m_grid->DefaultDrawing() || isRightToLeft())
@@ -420,6 +499,10 @@ private:
     }
 
     QPointer<TCustomDBGrid> m_grid;
+    // The cells marked for repainting by the last move of the current cell,
+    // until the next paint (a change of rows in between repaints the whole
+    // viewport anyway).
+    std::array<QModelIndex, 2> m_repainting;
     mutable std::pair<const QStyle *, qint64> m_linesLook{nullptr, 0};
     mutable bool m_opaqueLines = false;
 };
@@ -653,8 +736,7 @@ TCustomDBGrid::TCustomDBGrid(QObject *owner, TWinControl *parent)
     view->setItemDelegate(new GridDelegate(this));
     view->viewport()->installEventFilter(this);
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current, const QModelIndex &previous) {
-                repaintNeighbours(previous, current);
+            [this](const QModelIndex &current, const QModelIndex &) {
                 if (m_syncing) {
                     viewCurrentChanged(current.row(), current.column());
                     return;
@@ -860,19 +942,6 @@ void TCustomDBGrid::followDataSet()
     view->setCurrentIndex(m_model->index(row, column));
     view->scrollTo(m_model->index(row, column));
     m_syncing = false;
-}
-
-void TCustomDBGrid::repaintNeighbours(const QModelIndex &previous, const QModelIndex &current) const
-{
-    // The view repaints the cell left and the cell entered. Those of two
-    // neighbouring rows are repainted as one rectangle (the grid line between
-    // them too): two rectangles clip every fill and copy of the repaint span by
-    // span, which cost as much as the drawing itself.
-    QTableView *view = View();
-    if (!view || !previous.isValid() || !current.isValid() || previous.column() != current.column()
-        || std::abs(previous.row() - current.row()) != 1)
-        return;
-    view->viewport()->update(view->visualRect(previous).united(view->visualRect(current)));
 }
 
 void TCustomDBGrid::viewCurrentChanged(int row, int column)

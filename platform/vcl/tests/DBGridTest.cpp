@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -383,6 +386,60 @@ TEST(VclDBGrid, RepaintsShowWhatAWholeRepaintDraws)
         check("the data set moved");
         form->Data->EmptyDataSet();
         check("no rows");
+        form->Free();
+    }
+}
+
+// The selected cell follows the user's moves (clicks on neighbouring and far
+// rows, in another column, a key, a move of the data set) and a selection
+// made alone; after each the window shows what a whole repaint draws, the
+// selection's highlight included.
+TEST(VclDBGrid, SelectionFollowsTheCurrentCellOnTheScreen)
+{
+    struct TStep {
+        const char *name;
+        std::function<void(TMarkForm *, QTableView *)> apply;
+        int row, column;   // the selected cell afterwards
+    };
+    const auto key = [](QTableView *view, Qt::Key code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+    };
+    const std::vector<TStep> steps = {
+        {"a click two rows down", [](TMarkForm *, QTableView *view) { ClickViewCell(view, 2, 0); }, 2, 0},
+        {"a click on the next row", [](TMarkForm *, QTableView *view) { ClickViewCell(view, 3, 0); }, 3, 0},
+        {"a click in another column", [](TMarkForm *, QTableView *view) { ClickViewCell(view, 3, 1); }, 3, 1},
+        {"a click on the first row", [](TMarkForm *, QTableView *view) { ClickViewCell(view, 0, 1); }, 0, 1},
+        {"the down key", [key](TMarkForm *, QTableView *view) { key(view, Qt::Key_Down); }, 1, 1},
+        {"the data set moved", [](TMarkForm *form, QTableView *) { form->Data->Next(); }, 2, 1},
+        {"a cell selected alone",
+         [](TMarkForm *, QTableView *view) {
+             view->selectionModel()->select(view->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+         },
+         0, 0},
+        {"a click on the cell current before", [](TMarkForm *, QTableView *view) { ClickViewCell(view, 2, 1); }, 2, 1},
+    };
+    for (const bool drawnByForm : {true, false}) {
+        SCOPED_TRACE(drawnByForm ? "cells drawn by the form" : "default drawing");
+        auto *form = CreateForm<TMarkForm>(nullptr);
+        if (!drawnByForm) {
+            form->Grid->OnDrawColumnCell = {};
+            form->Grid->SetDefaultDrawing(true);
+        }
+        form->Show();
+        QTableView *view = form->Grid->View();
+        view->setFocus();
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
+        for (const TStep &step : steps) {
+            SCOPED_TRACE(step.name);
+            step.apply(form, view);
+            for (int pass = 0; pass < 3; ++pass)
+                QApplication::processEvents();
+            EXPECT_EQ(view->selectionModel()->selectedIndexes(), QModelIndexList{view->model()->index(step.row, step.column)});
+            EXPECT_EQ(form->Data->RecNo() - 1, view->currentIndex().row());
+            EXPECT_TRUE(ShownPart(view->viewport()) == RepaintedWhole(view->viewport()));
+        }
         form->Free();
     }
 }
