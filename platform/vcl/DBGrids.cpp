@@ -71,8 +71,7 @@ public:
                 // changes: those two header sections are repainted. A header
                 // data change, even of one row, makes the view lay out all its
                 // items and repaint them.
-                markRowHeader(m_indicatorRow);
-                markRowHeader(row);
+                markRowHeaders(m_indicatorRow, row);
                 m_indicatorRow = row;
                 m_grid->followDataSet();
             });
@@ -87,13 +86,17 @@ public:
     void refresh()
     {
         m_visible.clear();
+        m_sourceColumns.clear();
         if (!m_source)
             return;
         for (int i = 0; i < m_grid->m_columns.Count(); ++i) {
             TColumn *column = m_grid->m_columns.Items(i);
             TField *field = column->Field();
-            if (column->Visible() && field && m_source->ColumnOf(field) >= 0)
+            const int sourceColumn = column->Visible() && field ? m_source->ColumnOf(field) : -1;
+            if (sourceColumn >= 0) {
                 m_visible.push_back(column);
+                m_sourceColumns.push_back(sourceColumn);
+            }
         }
     }
     void resetAll()
@@ -176,25 +179,43 @@ private:
         const bool oneField = topLeft.column() == bottomRight.column();
         const TField *field = oneField ? m_source->FieldAt(topLeft.column()) : nullptr;
         const bool wholeRow = !field || m_grid->m_rowDrawingFields.contains(field);
+        // The view columns showing the changed field are those over its
+        // model column (noted when the columns were laid out).
         for (int column = 0; column < columns; ++column) {
-            if (wholeRow || columnAt(column)->Field() == field)
+            if (wholeRow || m_sourceColumns[size_t(column)] == topLeft.column())
                 emit dataChanged(index(row, column), index(row, column));
         }
     }
-    void markRowHeader(int row)
+    // Repaints the row indicator's sections of the row left and the row
+    // entered; those of neighbouring rows as one rectangle.
+    void markRowHeaders(int left, int entered)
     {
         QTableView *view = m_grid->View();
-        if (!view || row < 0 || row >= rowCount())
+        if (!view)
             return;
         QHeaderView *header = view->verticalHeader();
-        header->viewport()->update(0, header->sectionViewportPosition(row), header->viewport()->width(),
-                                   header->sectionSize(row));
+        const auto section = [this, header](int row) {
+            return row < 0 || row >= rowCount() ? QRect()
+                                                : QRect(0, header->sectionViewportPosition(row),
+                                                        header->viewport()->width(), header->sectionSize(row));
+        };
+        const QRect first = section(left);
+        const QRect second = section(entered);
+        if (first.isValid() && second.isValid() && std::abs(left - entered) == 1) {
+            header->viewport()->update(first.united(second));
+            return;
+        }
+        if (first.isValid())
+            header->viewport()->update(first);
+        if (second.isValid())
+            header->viewport()->update(second);
     }
 
     TCustomDBGrid *m_grid;
     QPointer<TDataSetTableModel> m_source;
     int m_indicatorRow = -1;   // the row whose header shows the indicator
     std::vector<TColumn *> m_visible;
+    std::vector<int> m_sourceColumns;   // the model column under each visible column
     QList<QMetaObject::Connection> m_connections;
 };
 
