@@ -273,18 +273,22 @@ void SetRcheckMacroText(TOraMacro &macro, const QString &text)
 
 void Set_ORDER_LINES_REPORT(TDataSet *dataSet, bool marked)
 {
-    if (!IsStoredSelectQuery(dataSet))
+    // A marking click comes here: the query's key field and macros are
+    // looked up once each.
+    if (!dataSet || !dataSet->inherits("TOraQuery"))
         return;
     auto *query = static_cast<TOraQuery *>(dataSet);
+    const TField *rowId = query->FindField(QStringLiteral("ROWID_QUERY"));
+    const TOraMacro *service = rowId ? query->FindMacro(QStringLiteral("GUID_SERVICE")) : nullptr;
+    if (!service)
+        return;
     const QString procedure = marked ? QStringLiteral("INS_ORDER_LINES_REPORT") : QStringLiteral("DEL_ORDER_LINES_REPORT");
     try {
         TOraPackage package;
         package.SetSession(query->UsedSession());
         const TOraMacro *schema = query->FindMacro(QStringLiteral("Shema"));
         package.SetPackageName((schema ? schema->Value().trimmed() : QString()) + QStringLiteral(".TEMP_SELECT_PACK"));
-        package.CallProcedure(procedure,
-                              {RcheckMacroText(query->MacroByName(QStringLiteral("GUID_SERVICE"))), query->Name(),
-                               query->FieldByName(QStringLiteral("ROWID_QUERY"))->AsString()});
+        package.CallProcedure(procedure, {RcheckMacroText(*service), query->Name(), rowId->AsString()});
     } catch (const std::exception &e) {
         MsgBox(QStringLiteral("uComFunctions.Set_ORDER_LINES_REPORT: Error execution TEMP_SELECT_PACK.") + procedure
                    + QStringLiteral(":\r\n") + UserLangErrorText(QString::fromUtf8(e.what())).trimmed() + QStringLiteral("\r\n\"Settings.ini\": [COM_SETTINGS] StoreSelect=1"),
