@@ -462,6 +462,48 @@ TEST(VclDBGrid, RowDrawnFromTheMarkIsRepaintedWhenTheMarkChanges)
     form->Free();
 }
 
+// A field written in place repaints the cells that show it in the current
+// row, wherever the grid's columns put it (columns in another order than the
+// fields, a hidden column before it, the field shown twice), and no other.
+TEST(VclDBGrid, AWrittenFieldRepaintsItsCellsInTheGridsColumnOrder)
+{
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    TDBGridColumns *columns = form->Grid->Columns();
+    columns->Clear();
+    for (const char *name : {"ID", "NAME", "RCHECK", "NAME"}) {
+        TColumn *column = columns->Add();
+        column->SetFieldName(QString::fromLatin1(name));
+        column->SetWidth(60);
+    }
+    columns->Items(0)->SetVisible(false);
+    form->Show();
+    form->Data->Next();
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    QTableView *view = form->Grid->View();
+    ASSERT_EQ(view->model()->columnCount(), 3);
+    const int row = form->Data->RecNo() - 1;
+    const auto cell = [view, row](int column) { return view->visualRect(view->model()->index(row, column)); };
+    struct TWrite {
+        const char *field;
+        QVariant value;
+        std::vector<int> repainted;   // the view columns whose cells are repainted
+    };
+    for (const TWrite &write : {TWrite{"RCHECK", true, {1}}, TWrite{"NAME", QStringLiteral("Southwest"), {0, 2}},
+                                TWrite{"ID", 20, {}}}) {
+        SCOPED_TRACE(write.field);
+        TPaintedArea painted(view->viewport());
+        ASSERT_TRUE(form->Data->WriteCurrentValue(form->Data->FieldByName(QString::fromLatin1(write.field)), write.value));
+        QApplication::processEvents();
+        for (int column = 0; column < 3; ++column) {
+            const bool wanted = std::find(write.repainted.begin(), write.repainted.end(), column) != write.repainted.end();
+            EXPECT_EQ(painted.Region.intersects(cell(column)), wanted) << "view column " << column;
+        }
+    }
+    EXPECT_EQ(form->NameEdit->Text(), QStringLiteral("Southwest")) << "the bound edit follows the write";
+    form->Free();
+}
+
 // A data edit that is not shown (a collapsed detail panel) follows the record
 // when it is shown or its text is read, not at every move.
 TEST(VclDBGrid, HiddenDataEditCatchesUpWhenShownOrRead)
