@@ -76,6 +76,20 @@ bool TakesValuesOnly(const TProcDecl &decl)
     return true;
 }
 
+// The full name of the procedure called last, made again only for another
+// one (a marking click calls the same procedure each time).
+QString CallName(const TProcDecl &decl)
+{
+    struct TKept {
+        const TProcDecl *decl = nullptr;
+        QString package, name, full;
+    };
+    static TKept kept;
+    if (&decl != kept.decl || decl.Name != kept.name || decl.Package != kept.package)
+        kept = {&decl, decl.Package, decl.Name, decl.FullName()};
+    return kept.full;
+}
+
 } // namespace
 
 TOraPackage::TOraPackage(QObject *owner) : QObject(owner) {}
@@ -125,7 +139,7 @@ QVariant TOraPackage::Call(const QString &name, const QVariantList &args, bool f
     if (!function && TakesValuesOnly(decl)) {
         // Nothing comes back: the values go to the body as they are, without
         // parameters to hold them (a marking click makes such a call).
-        TOraCall call(session, decl.FullName());
+        TOraCall call(session, CallName(decl));
         for (int i = 0; i < decl.Params.size(); ++i)
             call.SetArg(decl.Params[i].Name, i < args.size() ? args[i] : QVariant());
         session.RunProcedure(decl, call, Where(method));

@@ -338,6 +338,18 @@ QImage RepaintedWhole(QWidget *widget)
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// The mark form shown, its cells drawn by the form or the grid's default way.
+TMarkForm *ShownMarkForm(bool drawnByForm)
+{
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    if (!drawnByForm) {
+        form->Grid->OnDrawColumnCell = {};
+        form->Grid->SetDefaultDrawing(true);
+    }
+    form->Show();
+    return form;
+}
+
 } // namespace
 
 // A grid whose drawing event paints its cells whole paints its viewport
@@ -349,12 +361,7 @@ TEST(VclDBGrid, RepaintsShowWhatAWholeRepaintDraws)
 {
     for (const bool drawnByForm : {true, false}) {
         SCOPED_TRACE(drawnByForm ? "cells drawn by the form" : "default drawing");
-        auto *form = CreateForm<TMarkForm>(nullptr);
-        if (!drawnByForm) {
-            form->Grid->OnDrawColumnCell = {};
-            form->Grid->SetDefaultDrawing(true);
-        }
-        form->Show();
+        auto *form = ShownMarkForm(drawnByForm);
         for (int pass = 0; pass < 3; ++pass)
             QApplication::processEvents();
         QTableView *view = form->Grid->View();
@@ -421,12 +428,7 @@ TEST(VclDBGrid, SelectionFollowsTheCurrentCellOnTheScreen)
     };
     for (const bool drawnByForm : {true, false}) {
         SCOPED_TRACE(drawnByForm ? "cells drawn by the form" : "default drawing");
-        auto *form = CreateForm<TMarkForm>(nullptr);
-        if (!drawnByForm) {
-            form->Grid->OnDrawColumnCell = {};
-            form->Grid->SetDefaultDrawing(true);
-        }
-        form->Show();
+        auto *form = ShownMarkForm(drawnByForm);
         QTableView *view = form->Grid->View();
         view->setFocus();
         for (int pass = 0; pass < 3; ++pass)
