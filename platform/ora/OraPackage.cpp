@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <utility>
+
 // --- TOraPackageVariable ---
 
 TOraPackageVariable::TOraPackageVariable(QString package, QString name, TOraDataType type, QVariant value)
@@ -84,7 +86,7 @@ QString CallName(const TProcDecl &decl)
         const TProcDecl *decl = nullptr;
         QString package, name, full;
     };
-    static TKept kept;
+    static thread_local TKept kept;
     if (&decl != kept.decl || decl.Name != kept.name || decl.Package != kept.package)
         kept = {&decl, decl.Package, decl.Name, decl.FullName()};
     return kept.full;
@@ -96,9 +98,15 @@ TOraPackage::TOraPackage(QObject *owner) : QObject(owner) {}
 
 QString TOraPackage::Where(const char *method) const
 {
-    QString where = QStringLiteral("TOraPackage.") + QLatin1String(method);
-    if (!Name().isEmpty()) where += QStringLiteral(": ") + Name();
-    return where;
+    const QString name = Name();
+    if (name.isEmpty()) {
+        // An unnamed package (a marking click makes one per call) names the
+        // method alone: made once per method.
+        static thread_local std::pair<const char *, QString> kept;
+        if (kept.first != method) kept = {method, QStringLiteral("TOraPackage.") + QLatin1String(method)};
+        return kept.second;
+    }
+    return QStringLiteral("TOraPackage.") + QLatin1String(method) + QStringLiteral(": ") + name;
 }
 
 TOraSession &TOraPackage::RunSession(const char *method) const
