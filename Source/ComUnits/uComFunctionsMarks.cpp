@@ -257,13 +257,20 @@ bool IsStoredSelectQuery(const TDataSet *dataSet)
     return query->FindField(QStringLiteral("ROWID_QUERY")) && query->Macros().FindMacro(QStringLiteral("GUID_SERVICE"));
 }
 
-QString RcheckMacroText(const TOraMacro &macro)
+namespace {
+
+// The text inside a macro's value: a quoted literal's text, else the value.
+QString UnquotedText(const QString &macroValue)
 {
-    const QString value = macro.Value().trimmed();
+    const QString value = macroValue.trimmed();
     if (!IsQuotedLiteral(value))
         return value;
     return value.mid(1, value.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
 }
+
+} // namespace
+
+QString RcheckMacroText(const TOraMacro &macro) { return UnquotedText(macro.Value()); }
 
 void SetRcheckMacroText(TOraMacro &macro, const QString &text)
 {
@@ -271,20 +278,57 @@ void SetRcheckMacroText(TOraMacro &macro, const QString &text)
     macro.SetValue(QLatin1Char('\'') + inner.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''));
 }
 
+namespace {
+
+// The text made from a macro's value, made again only when the value changes
+// (a marking click reads the same service and schema each time).
+class TMacroText {
+public:
+    explicit TMacroText(QString (*make)(const QString &))
+        : m_make(make)
+    {
+    }
+    const QString &Of(const QString &value)
+    {
+        if (!m_made || value != m_value) {
+            m_text = m_make(value);
+            m_value = value;
+            m_made = true;
+        }
+        return m_text;
+    }
+
+private:
+    QString (*m_make)(const QString &);
+    QString m_value;
+    QString m_text;
+    bool m_made = false;
+};
+
+QString TempSelectPackName(const QString &schema) { return schema.trimmed() + QStringLiteral(".TEMP_SELECT_PACK"); }
+
+} // namespace
+
 void Set_ORDER_LINES_REPORT(TDataSet *dataSet, bool marked)
 {
-    if (!IsStoredSelectQuery(dataSet))
+    // A marking click comes here: the query's key field and macros are
+    // looked up once each.
+    if (!dataSet || !dataSet->inherits("TOraQuery"))
         return;
     auto *query = static_cast<TOraQuery *>(dataSet);
+    const TField *rowId = query->FindField(QStringLiteral("ROWID_QUERY"));
+    const TOraMacro *service = rowId ? query->FindMacro(QStringLiteral("GUID_SERVICE")) : nullptr;
+    if (!service)
+        return;
     const QString procedure = marked ? QStringLiteral("INS_ORDER_LINES_REPORT") : QStringLiteral("DEL_ORDER_LINES_REPORT");
     try {
         TOraPackage package;
         package.SetSession(query->UsedSession());
+        static TMacroText packageName(TempSelectPackName);
+        static TMacroText serviceText(UnquotedText);
         const TOraMacro *schema = query->FindMacro(QStringLiteral("Shema"));
-        package.SetPackageName((schema ? schema->Value().trimmed() : QString()) + QStringLiteral(".TEMP_SELECT_PACK"));
-        package.CallProcedure(procedure,
-                              {RcheckMacroText(query->MacroByName(QStringLiteral("GUID_SERVICE"))), query->Name(),
-                               query->FieldByName(QStringLiteral("ROWID_QUERY"))->AsString()});
+        package.SetPackageName(packageName.Of(schema ? schema->Value() : QString()));
+        package.CallProcedure(procedure, {serviceText.Of(service->Value()), query->Name(), rowId->AsString()});
     } catch (const std::exception &e) {
         MsgBox(QStringLiteral("uComFunctions.Set_ORDER_LINES_REPORT: Error execution TEMP_SELECT_PACK.") + procedure
                    + QStringLiteral(":\r\n") + UserLangErrorText(QString::fromUtf8(e.what())).trimmed() + QStringLiteral("\r\n\"Settings.ini\": [COM_SETTINGS] StoreSelect=1"),

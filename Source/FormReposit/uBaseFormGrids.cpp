@@ -585,7 +585,7 @@ void TBaseForm::SetRCheck(TDataSet *dataSet)
         throw Exception(QStringLiteral("TBaseForm.SetRCheck: \r\nDS = nil"));
     if (dataSet->IsEmpty())
         return;
-    if (InheritsFromClassName(dataSet, QStringLiteral("TOraDataSet")) && dataSet->property("ReadOnly").toBool())
+    if (dataSet->inherits("TOraDataSet") && dataSet->property("ReadOnly").toBool())
         return;
     TField *field = dataSet->FindField(FRCheckFld);
     if (!field)

@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <utility>
+
 // --- TOraPackageVariable ---
 
 TOraPackageVariable::TOraPackageVariable(QString package, QString name, TOraDataType type, QVariant value)
@@ -76,15 +78,35 @@ bool TakesValuesOnly(const TProcDecl &decl)
     return true;
 }
 
+// The full name of the procedure called last, made again only for another
+// one (a marking click calls the same procedure each time).
+QString CallName(const TProcDecl &decl)
+{
+    struct TKept {
+        const TProcDecl *decl = nullptr;
+        QString package, name, full;
+    };
+    static thread_local TKept kept;
+    if (&decl != kept.decl || decl.Name != kept.name || decl.Package != kept.package)
+        kept = {&decl, decl.Package, decl.Name, decl.FullName()};
+    return kept.full;
+}
+
 } // namespace
 
 TOraPackage::TOraPackage(QObject *owner) : QObject(owner) {}
 
 QString TOraPackage::Where(const char *method) const
 {
-    QString where = QStringLiteral("TOraPackage.") + QLatin1String(method);
-    if (!Name().isEmpty()) where += QStringLiteral(": ") + Name();
-    return where;
+    const QString name = Name();
+    if (name.isEmpty()) {
+        // An unnamed package (a marking click makes one per call) names the
+        // method alone: made once per method.
+        static thread_local std::pair<const char *, QString> kept;
+        if (kept.first != method) kept = {method, QStringLiteral("TOraPackage.") + QLatin1String(method)};
+        return kept.second;
+    }
+    return QStringLiteral("TOraPackage.") + QLatin1String(method) + QStringLiteral(": ") + name;
 }
 
 TOraSession &TOraPackage::RunSession(const char *method) const
@@ -125,7 +147,7 @@ QVariant TOraPackage::Call(const QString &name, const QVariantList &args, bool f
     if (!function && TakesValuesOnly(decl)) {
         // Nothing comes back: the values go to the body as they are, without
         // parameters to hold them (a marking click makes such a call).
-        TOraCall call(session, decl.FullName());
+        TOraCall call(session, CallName(decl));
         for (int i = 0; i < decl.Params.size(); ++i)
             call.SetArg(decl.Params[i].Name, i < args.size() ? args[i] : QVariant());
         session.RunProcedure(decl, call, Where(method));

@@ -328,7 +328,16 @@ const TProcDecl *TOraProcRegistry::KeptPackageProc(const QString &package, const
                                                    const QString &name) const
 {
     if (m_packageProcsGeneration != m_generation) return nullptr;
-    return m_packageProcs.value(TPackageProcKey{package, schema, name});
+    if (m_lastPackageDecl && name == m_lastPackageProc.Name && package == m_lastPackageProc.Package
+        && schema == m_lastPackageProc.Schema)
+        return m_lastPackageDecl;
+    TPackageProcKey key{package, schema, name};
+    const TProcDecl *decl = m_packageProcs.value(key);
+    if (decl) {
+        m_lastPackageProc = std::move(key);
+        m_lastPackageDecl = decl;
+    }
+    return decl;
 }
 
 void TOraProcRegistry::KeepPackageProc(const QString &package, const QString &schema, const QString &name,
@@ -337,6 +346,7 @@ void TOraProcRegistry::KeepPackageProc(const QString &package, const QString &sc
     // A registration may move or replace any declaration: what was kept before it goes.
     if (m_packageProcsGeneration != m_generation || m_packageProcs.size() >= 1024) {
         m_packageProcs.clear();
+        m_lastPackageDecl = nullptr;
         m_packageProcsGeneration = m_generation;
     }
     m_packageProcs.insert(TPackageProcKey{package, schema, name}, decl);

@@ -369,6 +369,10 @@ private:
     };
     mutable QHash<TPackageProcKey, const TProcDecl *> m_packageProcs;
     mutable int m_packageProcsGeneration = 0;
+    // The name asked last and what it came to (a marking click asks the same
+    // one each time): found again without hashing its three parts.
+    mutable TPackageProcKey m_lastPackageProc;
+    mutable const TProcDecl *m_lastPackageDecl = nullptr;
     QHash<QString, TPackageVariableDecl> m_variables;
     QHash<QString, TOraTypeDecl> m_types;
     QList<std::function<void(TOraCall &)>> m_setups;

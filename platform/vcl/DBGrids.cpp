@@ -8,6 +8,7 @@
 #include "data/Field.h"
 
 #include <QAbstractTableModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -20,6 +21,7 @@
 #include <QTableView>
 #include <QWheelEvent>
 
+#include <array>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -70,8 +72,7 @@ public:
                 // changes: those two header sections are repainted. A header
                 // data change, even of one row, makes the view lay out all its
                 // items and repaint them.
-                markRowHeader(m_indicatorRow);
-                markRowHeader(row);
+                markRowHeaders(m_indicatorRow, row);
                 m_indicatorRow = row;
                 m_grid->followDataSet();
             });
@@ -86,13 +87,17 @@ public:
     void refresh()
     {
         m_visible.clear();
+        m_sourceColumns.clear();
         if (!m_source)
             return;
         for (int i = 0; i < m_grid->m_columns.Count(); ++i) {
             TColumn *column = m_grid->m_columns.Items(i);
             TField *field = column->Field();
-            if (column->Visible() && field && m_source->ColumnOf(field) >= 0)
+            const int sourceColumn = column->Visible() && field ? m_source->ColumnOf(field) : -1;
+            if (sourceColumn >= 0) {
                 m_visible.push_back(column);
+                m_sourceColumns.push_back(sourceColumn);
+            }
         }
     }
     void resetAll()
@@ -175,25 +180,43 @@ private:
         const bool oneField = topLeft.column() == bottomRight.column();
         const TField *field = oneField ? m_source->FieldAt(topLeft.column()) : nullptr;
         const bool wholeRow = !field || m_grid->m_rowDrawingFields.contains(field);
+        // The view columns showing the changed field are those over its
+        // model column (noted when the columns were laid out).
         for (int column = 0; column < columns; ++column) {
-            if (wholeRow || columnAt(column)->Field() == field)
+            if (wholeRow || m_sourceColumns[size_t(column)] == topLeft.column())
                 emit dataChanged(index(row, column), index(row, column));
         }
     }
-    void markRowHeader(int row)
+    // Repaints the row indicator's sections of the row left and the row
+    // entered; those of neighbouring rows as one rectangle.
+    void markRowHeaders(int left, int entered)
     {
         QTableView *view = m_grid->View();
-        if (!view || row < 0 || row >= rowCount())
+        if (!view)
             return;
         QHeaderView *header = view->verticalHeader();
-        header->viewport()->update(0, header->sectionViewportPosition(row), header->viewport()->width(),
-                                   header->sectionSize(row));
+        const auto section = [this, header](int row) {
+            return row < 0 || row >= rowCount() ? QRect()
+                                                : QRect(0, header->sectionViewportPosition(row),
+                                                        header->viewport()->width(), header->sectionSize(row));
+        };
+        const QRect first = section(left);
+        const QRect second = section(entered);
+        if (first.isValid() && second.isValid() && std::abs(left - entered) == 1) {
+            header->viewport()->update(first.united(second));
+            return;
+        }
+        if (first.isValid())
+            header->viewport()->update(first);
+        if (second.isValid())
+            header->viewport()->update(second);
     }
 
     TCustomDBGrid *m_grid;
     QPointer<TDataSetTableModel> m_source;
     int m_indicatorRow = -1;   // the row whose header shows the indicator
     std::vector<TColumn *> m_visible;
+    std::vector<int> m_sourceColumns;   // the model column under each visible column
     QList<QMetaObject::Connection> m_connections;
 };
 
@@ -394,6 +417,56 @@ protected:
         QTableView::paintEvent(event);
     }
 
+    // The current cell moved. A view without editors (no edit triggers, no
+    // cell widget, no accessibility client, no rows to fetch) does here what
+    // Qt's view does, without the editor bookkeeping and the per-cell option
+    // set-up of its edit step: the cells left and entered are repainted
+    // (those of neighbouring rows as one rectangle: two rectangles clip every
+    // fill and copy of the repaint span by span) and, when the view scrolls
+    // by itself, the cell entered is brought into view. The two cells are
+    // noted: a selection that moves with the current cell repaints nothing
+    // more (see selectionChanged).
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        if (!plainCurrentChange(current, previous)) {
+            QTableView::currentChanged(current, previous);
+            repaintNeighbours(previous, current);
+            return;
+        }
+        QWidget *port = viewport();
+        const QRect left = previous.isValid() ? visualRect(previous) : QRect();
+        if (hasAutoScroll())
+            scrollTo(current);
+        const QRect entered = visualRect(current);
+        if (left.isValid() && previous.column() == current.column() && std::abs(previous.row() - current.row()) == 1) {
+            port->update(left.united(entered));
+        } else {
+            port->update(left);
+            port->update(entered);
+        }
+        if (testAttribute(Qt::WA_InputMethodEnabled))
+            setAttribute(Qt::WA_InputMethodEnabled, false);
+        m_repainting = {previous, current};
+    }
+
+    // A selection change of single cells already repainted for the current
+    // cell's move (a click or a move of the current cell selects the cell
+    // entered and leaves the one left) repaints nothing more; anything else
+    // is repainted as the view does.
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override
+    {
+        if (QAccessible::isActive() || !amongRepainting(selected) || !amongRepainting(deselected))
+            QTableView::selectionChanged(selected, deselected);
+    }
+
+    // A paint takes the cells noted for repainting.
+    bool viewportEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_repainting = {};
+        return QTableView::viewportEvent(event);
+    }
+
     // The grid never edits in place (no edit trigger, no cell editable or
     // checkable): a click or a move of the current cell asks the delegate
     // nothing (Qt built a whole cell look to ask it, at each click).
@@ -405,6 +478,33 @@ protected:
     }
 
 private:
+    bool plainCurrentChange(const QModelIndex &current, const QModelIndex &previous) const
+    {
+        return current.isValid() && isVisible() && state() == NoState && editTriggers() == NoEditTriggers
+               && !QAccessible::isActive() && !(current.flags() & Qt::ItemIsEditable)
+               && !(previous.isValid() && indexWidget(previous)) && !model()->canFetchMore(QModelIndex());
+    }
+    // As the view repaints the cell left and the cell entered, those of two
+    // neighbouring rows as one rectangle.
+    void repaintNeighbours(const QModelIndex &previous, const QModelIndex &current)
+    {
+        if (!previous.isValid() || !current.isValid() || previous.column() != current.column()
+            || std::abs(previous.row() - current.row()) != 1)
+            return;
+        viewport()->update(visualRect(previous).united(visualRect(current)));
+    }
+    bool amongRepainting(const QItemSelection &selection) const
+    {
+        for (const QItemSelectionRange &range : selection) {
+            if (range.top() != range.bottom() || range.left() != range.right())
+                return false;
+            const QModelIndex cell = range.topLeft();
+            if (std::find(m_repainting.begin(), m_repainting.end(), cell) == m_repainting.end())
+                return false;
+        }
+        return true;
+    }
+
     // The cells a repaint touches, each drawn once by the drawing event, and
     // their grid lines: what the table's own paint draws for cells painted
     // whole, without the per-cell look, style panel and delegate it builds
@@ -563,6 +663,10 @@ private:
     }
 
     QPointer<TCustomDBGrid> m_grid;
+    // The cells marked for repainting by the last move of the current cell,
+    // until the next paint (a change of rows in between repaints the whole
+    // viewport anyway).
+    std::array<QModelIndex, 2> m_repainting;
     mutable std::pair<const QStyle *, qint64> m_linesLook{nullptr, 0};
     mutable QColor m_linesColour;
     mutable bool m_linesWhenHeadersHidden = false;
@@ -789,8 +893,7 @@ TCustomDBGrid::TCustomDBGrid(QObject *owner, TWinControl *parent)
     view->setItemDelegate(new GridDelegate(this));
     view->viewport()->installEventFilter(this);
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current, const QModelIndex &previous) {
-                repaintNeighbours(previous, current);
+            [this](const QModelIndex &current, const QModelIndex &) {
                 if (m_syncing) {
                     viewCurrentChanged(current.row(), current.column());
                     return;
@@ -1009,19 +1112,6 @@ void TCustomDBGrid::followDataSet()
     view->setCurrentIndex(m_model->index(row, column));
     view->scrollTo(m_model->index(row, column));
     m_syncing = false;
-}
-
-void TCustomDBGrid::repaintNeighbours(const QModelIndex &previous, const QModelIndex &current) const
-{
-    // The view repaints the cell left and the cell entered. Those of two
-    // neighbouring rows are repainted as one rectangle (the grid line between
-    // them too): two rectangles clip every fill and copy of the repaint span by
-    // span, which cost as much as the drawing itself.
-    QTableView *view = View();
-    if (!view || !previous.isValid() || !current.isValid() || previous.column() != current.column()
-        || std::abs(previous.row() - current.row()) != 1)
-        return;
-    view->viewport()->update(view->visualRect(previous).united(view->visualRect(current)));
 }
 
 void TCustomDBGrid::viewCurrentChanged(int row, int column)

@@ -196,7 +196,6 @@ private:
     void applyColumnWidths();
     void followDataSet();
     void viewCurrentChanged(int row, int column);
-    void repaintNeighbours(const QModelIndex &previous, const QModelIndex &current) const;
     void applyOptions();
     TGridDrawState cellState(int row, int viewColumn, bool selected) const;
     // Runs the drawing event for one cell, on the painter's state as it is

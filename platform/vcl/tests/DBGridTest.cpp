@@ -13,6 +13,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -374,6 +375,18 @@ QImage RepaintedWhole(QWidget *widget)
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// The mark form shown, its cells drawn by the form or the grid's default way.
+TMarkForm *ShownMarkForm(bool drawnByForm)
+{
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    if (!drawnByForm) {
+        form->Grid->OnDrawColumnCell = {};
+        form->Grid->SetDefaultDrawing(true);
+    }
+    form->Show();
+    return form;
+}
+
 } // namespace
 
 // A grid whose drawing event paints its cells whole paints its viewport
@@ -385,12 +398,7 @@ TEST(VclDBGrid, RepaintsShowWhatAWholeRepaintDraws)
 {
     for (const bool drawnByForm : {true, false}) {
         SCOPED_TRACE(drawnByForm ? "cells drawn by the form" : "default drawing");
-        auto *form = CreateForm<TMarkForm>(nullptr);
-        if (!drawnByForm) {
-            form->Grid->OnDrawColumnCell = {};
-            form->Grid->SetDefaultDrawing(true);
-        }
-        form->Show();
+        auto *form = ShownMarkForm(drawnByForm);
         for (int pass = 0; pass < 3; ++pass)
             QApplication::processEvents();
         QTableView *view = form->Grid->View();
@@ -500,6 +508,55 @@ TEST_P(VclDBGridLook, RepaintsShowWhatAWholeRepaintDraws)
 INSTANTIATE_TEST_SUITE_P(Looks, VclDBGridLook, ::testing::ValuesIn(kGridLooks),
                          [](const ::testing::TestParamInfo<TGridLook> &info) { return std::string(info.param.name); });
 
+// The selected cell follows the user's moves (clicks on neighbouring and far
+// rows, in another column, a key, a move of the data set) and a selection
+// made alone; after each the window shows what a whole repaint draws, the
+// selection's highlight included.
+TEST(VclDBGrid, SelectionFollowsTheCurrentCellOnTheScreen)
+{
+    struct TStep {
+        const char *name;
+        std::function<void(TMarkForm *, QTableView *)> apply;
+        int row, column;   // the selected cell afterwards
+    };
+    const auto key = [](QTableView *view, Qt::Key code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+    };
+    const std::vector<TStep> steps = {
+        {"a click two rows down", [](TMarkForm *, QTableView *view) { ClickViewCell(view, 2, 0); }, 2, 0},
+        {"a click on the next row", [](TMarkForm *, QTableView *view) { ClickViewCell(view, 3, 0); }, 3, 0},
+        {"a click in another column", [](TMarkForm *, QTableView *view) { ClickViewCell(view, 3, 1); }, 3, 1},
+        {"a click on the first row", [](TMarkForm *, QTableView *view) { ClickViewCell(view, 0, 1); }, 0, 1},
+        {"the down key", [key](TMarkForm *, QTableView *view) { key(view, Qt::Key_Down); }, 1, 1},
+        {"the data set moved", [](TMarkForm *form, QTableView *) { form->Data->Next(); }, 2, 1},
+        {"a cell selected alone",
+         [](TMarkForm *, QTableView *view) {
+             view->selectionModel()->select(view->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+         },
+         0, 0},
+        {"a click on the cell current before", [](TMarkForm *, QTableView *view) { ClickViewCell(view, 2, 1); }, 2, 1},
+    };
+    for (const bool drawnByForm : {true, false}) {
+        SCOPED_TRACE(drawnByForm ? "cells drawn by the form" : "default drawing");
+        auto *form = ShownMarkForm(drawnByForm);
+        QTableView *view = form->Grid->View();
+        view->setFocus();
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
+        for (const TStep &step : steps) {
+            SCOPED_TRACE(step.name);
+            step.apply(form, view);
+            for (int pass = 0; pass < 3; ++pass)
+                QApplication::processEvents();
+            EXPECT_EQ(view->selectionModel()->selectedIndexes(), QModelIndexList{view->model()->index(step.row, step.column)});
+            EXPECT_EQ(form->Data->RecNo() - 1, view->currentIndex().row());
+            EXPECT_TRUE(ShownPart(view->viewport()) == RepaintedWhole(view->viewport()));
+        }
+        form->Free();
+    }
+}
+
 // A grid whose drawing reads the mark in other cells of the row (a marked row
 // coloured) repaints those cells when the mark changes.
 TEST(VclDBGrid, RowDrawnFromTheMarkIsRepaintedWhenTheMarkChanges)
@@ -515,6 +572,48 @@ TEST(VclDBGrid, RowDrawnFromTheMarkIsRepaintedWhenTheMarkChanges)
     EXPECT_EQ(markedNames(form->Data), QStringList{"East"});
     EXPECT_TRUE(cells.Region.contains(view->visualRect(view->model()->index(2, 1)).center()))
         << "the name cell of the marked row is drawn anew";
+    form->Free();
+}
+
+// A field written in place repaints the cells that show it in the current
+// row, wherever the grid's columns put it (columns in another order than the
+// fields, a hidden column before it, the field shown twice), and no other.
+TEST(VclDBGrid, AWrittenFieldRepaintsItsCellsInTheGridsColumnOrder)
+{
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    TDBGridColumns *columns = form->Grid->Columns();
+    columns->Clear();
+    for (const char *name : {"ID", "NAME", "RCHECK", "NAME"}) {
+        TColumn *column = columns->Add();
+        column->SetFieldName(QString::fromLatin1(name));
+        column->SetWidth(60);
+    }
+    columns->Items(0)->SetVisible(false);
+    form->Show();
+    form->Data->Next();
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    QTableView *view = form->Grid->View();
+    ASSERT_EQ(view->model()->columnCount(), 3);
+    const int row = form->Data->RecNo() - 1;
+    const auto cell = [view, row](int column) { return view->visualRect(view->model()->index(row, column)); };
+    struct TWrite {
+        const char *field;
+        QVariant value;
+        std::vector<int> repainted;   // the view columns whose cells are repainted
+    };
+    for (const TWrite &write : {TWrite{"RCHECK", true, {1}}, TWrite{"NAME", QStringLiteral("Southwest"), {0, 2}},
+                                TWrite{"ID", 20, {}}}) {
+        SCOPED_TRACE(write.field);
+        TPaintedArea painted(view->viewport());
+        ASSERT_TRUE(form->Data->WriteCurrentValue(form->Data->FieldByName(QString::fromLatin1(write.field)), write.value));
+        QApplication::processEvents();
+        for (int column = 0; column < 3; ++column) {
+            const bool wanted = std::find(write.repainted.begin(), write.repainted.end(), column) != write.repainted.end();
+            EXPECT_EQ(painted.Region.intersects(cell(column)), wanted) << "view column " << column;
+        }
+    }
+    EXPECT_EQ(form->NameEdit->Text(), QStringLiteral("Southwest")) << "the bound edit follows the write";
     form->Free();
 }
 
