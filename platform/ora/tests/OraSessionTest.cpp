@@ -1,6 +1,7 @@
 #include "OraTestSchema.h"
 #include "ora/OraDataSet.h"
 #include "rtl/LongWork.h"
+#include "rtl/testing/UserBreak.h"
 
 #include <gtest/gtest.h>
 
@@ -391,12 +392,9 @@ TEST(OraSession, AStopOfTheLongWorkEndsALongReadingStatement)
         if (++beats == stopAt)
             AskLongWorkStop(true);
     });
-    try {
+    EXPECT_TRUE(EndsWithUserBreak([&] {
         s->Select(longCount, {});
-        ADD_FAILURE() << "the statement ran to its end after " << beats << " beats";
-    } catch (const ETerminated &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("user break"));
-    }
+    })) << "the statement ran to its end after " << beats << " beats";
     EXPECT_EQ(beats, stopAt) << "ended at the beat that saw the stop";
     EXPECT_EQ(Count(*s, numbers(100000) + QStringLiteral("SELECT COUNT(*) FROM N")), 100000) << "taken once";
 
@@ -470,12 +468,9 @@ TEST(OraSession, APressWhileConvertingALargeResultEndsWithTheUserBreak)
     // The dates' statement runs the same steps; the beats after them convert.
     stopAt = beats + 1;
     beats = 0;
-    try {
+    EXPECT_TRUE(EndsWithUserBreak([&] {
         select(QStringLiteral("2026-11-01 10:00:00"));
-        ADD_FAILURE() << "the conversion ran to its end after " << beats << " beats";
-    } catch (const ETerminated &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("user break"));
-    }
+    })) << "the conversion ran to its end after " << beats << " beats";
     EXPECT_EQ(beats, stopAt);
 
     beats = 0;
