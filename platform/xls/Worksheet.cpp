@@ -618,7 +618,7 @@ std::vector<TCellRange> TWorksheet::MergesWithinRows(int first, int last) const
     std::vector<TCellRange> merges;
     if (!RowsHaveMerges(first, last))
         return merges;
-    for (const uint32_t place : m_mergeIndex.Touching(first, last)) {
+    for (const uint32_t place : m_mergeIndex.Touching(m_merges, first, last)) {
         const TCellRange &merge = m_merges[place];
         if (merge.row1 >= first && merge.row2 <= last)
             merges.push_back(merge);
@@ -1285,8 +1285,8 @@ void TWorksheet::AddMerge(const TCellRange &range, bool clearCovered)
             if (r != range.row1 || c != range.col1)
                 SetCellKind((*cells)[size_t(c - 1)], TCellKind::Empty);
     }
-    m_mergeIndex.Add(range, uint32_t(m_merges.size()));
     m_merges.push_back(range);
+    m_mergeIndex.Add(m_merges, uint32_t(m_merges.size() - 1));
     RowFor(range.row2);
     CoverMerge(range, 1);
 }
@@ -1300,7 +1300,7 @@ void TWorksheet::UnMerge(const TCellRange &range)
 {
     if (!RowsHaveMerges(range.row1, range.row2) || !ColumnsHaveMerges(range.col1, range.col2))
         return;
-    std::vector<uint32_t> places = m_mergeIndex.Touching(range.row1, range.row2);
+    std::vector<uint32_t> places = m_mergeIndex.Touching(m_merges, range.row1, range.row2);
     std::erase_if(places, [&](uint32_t place) { return !m_merges[place].Intersects(range); });
     if (places.empty())
         return;
@@ -1328,7 +1328,7 @@ bool TWorksheet::MergeArea(int row, int col, TCellRange *area) const
 {
     if (!RowsHaveMerges(row, row) || !ColumnsHaveMerges(col, col))
         return false;
-    for (const uint32_t place : m_mergeIndex.Touching(row, row))
+    for (const uint32_t place : m_mergeIndex.Touching(m_merges, row, row))
         if (m_merges[place].Contains(row, col)) {
             if (area)
                 *area = m_merges[place];
