@@ -297,6 +297,7 @@ private:
                        const std::function<void(TBorderLine &)> &change);
     void StructureChanged(bool rows, int at, int count, int band1 = 0, int band2 = 0);
     void AdjustMerges(bool rows, int at, int count, int band1, int band2);
+    // The row and column counts of the merged areas and their row index, anew.
     void RebuildMergeCounts();
     bool RowsHaveMerges(int first, int last) const;
     bool ColumnsHaveMerges(int first, int last) const;
