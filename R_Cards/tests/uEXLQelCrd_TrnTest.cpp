@@ -18,6 +18,7 @@
 #include "ora/ProcRegistry.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/LongWork.h"
+#include "rtl/testing/UserBreak.h"
 #include "xls/BandReport.h"
 #include "xls/Workbook.h"
 
@@ -185,12 +186,9 @@ TEST_F(CardTrnTest, ACancelEndsTheWriteOffsOfALongPeriod)
             AskLongWorkStop(true);
         }
     });
-    try {
+    EXPECT_TRUE(EndsWithUserBreak([&] {
         Prepared<TEXLQelCrd_TrnNotFlat>([&writeOffs](TEXLQelCrd_TrnNotFlat &r) { writeOffs = r.SP_WrittenBonus_Trn; });
-        ADD_FAILURE() << "the report was prepared whole";
-    } catch (const ETerminated &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("user break"));
-    }
+    })) << "the report was prepared whole";
     SetLongWorkBeat(kept);
     AskLongWorkStop(false);
     EXPECT_TRUE(pressed);
@@ -231,12 +229,9 @@ TEST_F(CardTrnTest, ACancelEndsTheGatheringBeforeTheCardsAreSent)
             if (++beats == pressAt)
                 AskLongWorkStop(true);
         });
-        try {
+        EXPECT_TRUE(EndsWithUserBreak([&] {
             objects.Finish(&package, kSchema, QStringLiteral("card_sel"));
-            ADD_FAILURE() << "the list was sent";
-        } catch (const ETerminated &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("user break"));
-        }
+        })) << "the list was sent";
         SetLongWorkBeat(kept);
         AskLongWorkStop(false);
         EXPECT_EQ(beats, pressAt) << "ended at the beat of the press";

@@ -14,6 +14,7 @@
 #include "ora/OraPackage.h"
 #include "ora/OraStoredProc.h"
 #include "rtl/LongWork.h"
+#include "rtl/testing/UserBreak.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -493,12 +494,7 @@ TEST_F(DbfExportsTest, ACancelWhileTheTableIsWrittenLeavesNoFileAndTheOlderFileI
             AskLongWorkStop(true);
         }
     });
-    try {
-        module->Prepare();
-        ADD_FAILURE() << "the table was written whole";
-    } catch (const ETerminated &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("user break"));
-    }
+    EXPECT_TRUE(EndsWithUserBreak([&] { module->Prepare(); })) << "the table was written whole";
     SetLongWorkBeat(kept);
     AskLongWorkStop(false);
     EXPECT_TRUE(pressed);

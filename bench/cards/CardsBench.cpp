@@ -118,9 +118,12 @@ struct TBenchWorld {
     QList<qint64> cardNumbers;
 };
 
+// Made by the first benchmark that needs it; main frees it after the last,
+// while Qt is still whole, and with it the demo folder.
+std::unique_ptr<TBenchWorld> world;
+
 TBenchWorld &World()
 {
-    static std::unique_ptr<TBenchWorld> world;
     if (world)
         return *world;
     StartApplication("bench_cards");
@@ -165,9 +168,6 @@ TBenchWorld &World()
     }
     for (const QVariantList &row : rows.Rows)
         world->cardNumbers << row.at(0).toLongLong();
-    // The window goes at exit before the statics made while it was built (the
-    // settings cache its closing steps read).
-    std::atexit([] { world.reset(); });
     return *world;
 }
 
@@ -574,3 +574,17 @@ BENCHMARK(BM_WindowOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ObjectsOfARun)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DirectSqliteXlsxwriter)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TurnoverByServicing)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The world (its window first, then the demo database's folder of 120-170 MB
+// in TMPDIR) goes before main returns: at exit, Qt's own statics are partly
+// gone and freeing the window there crashed before the folder was removed.
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    world.reset();
+    return 0;
+}

@@ -133,7 +133,31 @@ void BM_ModelAndWriter(benchmark::State &state)
     state.counters["cells"] = double(Rows) * Columns;
 }
 
+// Merged areas of a banded sheet: two one-row areas on every row and a
+// three-row area every third row, as a band report merges them band after
+// band. Adding an area that meets none should not cost more as the sheet grows:
+// the time should grow with the rows, not with their square.
+void BM_BandedMerges(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    size_t merges = 0;
+    for (auto _ : state) {
+        TWorkbook book;
+        TWorksheet *sheet = book.AddSheet(QStringLiteral("Merges"));
+        for (int r = 1; r <= rows; ++r) {
+            sheet->Merge(TCellRange(r, 1, r, 2));
+            sheet->Merge(TCellRange(r, 4, r, 6));
+            if (r % 3 == 1)
+                sheet->Merge(TCellRange(r, 8, r + 2, 9));
+        }
+        merges = sheet->MergedRanges().size();
+        benchmark::DoNotOptimize(merges);
+    }
+    state.counters["merges"] = double(merges);
+}
+
 } // namespace
 
+BENCHMARK(BM_BandedMerges)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DirectConstantMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ModelAndWriter)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -414,6 +414,11 @@ auto TOraSession::Stepping(sqlite3_stmt *stmt, Step step) -> decltype(step())
         if (restore())
             throw ETerminated(QStringLiteral("user break"));
         throw;
+    } catch (...) {
+        // The user break of long work inside the step (converting a large
+        // result) and any other failure leave the session as it was.
+        restore();
+        throw;
     }
 }
 

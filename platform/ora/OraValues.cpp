@@ -365,7 +365,8 @@ void AppendAsRead(TOraColumnValues &values, sqlite3_stmt *stmt, int i, int sqlit
 // The values of a column without a declared type read as the type its values
 // gave it (whole numbers stay as they are read; texts likewise). Converting a
 // large result's columns is long work of its own, after the statement's last
-// beat: it beats every few thousand values.
+// beat: it beats every few thousand values, and a cancel asked meanwhile ends
+// it with the user break.
 void ConvertColumn(TOraColumnValues &values, TOraDataType type, TDateTexts &dates, qsizetype &converted)
 {
     if (type != TOraDataType::Float && type != TOraDataType::DateTime)
@@ -380,7 +381,7 @@ void ConvertColumn(TOraColumnValues &values, TOraDataType type, TDateTexts &date
                 values.SetDateTime(r, moment.toDateTime());
         }
         if (++converted % kBeatEveryValues == 0)
-            LongWorkBeat();
+            LongWorkCheckpoint();
     }
     values.DropUnusedTexts();
 }

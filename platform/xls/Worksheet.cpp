@@ -567,6 +567,7 @@ void TWorksheet::RebuildMergeCounts()
     m_mergeColumns.clear();
     for (const TCellRange &merge : m_merges)
         CoverMerge(merge, 1);
+    m_mergeIndex.Rebuild(m_merges);
 }
 
 namespace {
@@ -610,6 +611,19 @@ void TWorksheet::CoverMerge(const TCellRange &range, int delta)
 {
     Cover(m_mergeRows, range.row1, range.row2, delta);
     Cover(m_mergeColumns, range.col1, range.col2, delta);
+}
+
+std::vector<TCellRange> TWorksheet::MergesWithinRows(int first, int last) const
+{
+    std::vector<TCellRange> merges;
+    if (!RowsHaveMerges(first, last))
+        return merges;
+    for (const uint32_t place : m_mergeIndex.Touching(m_merges, first, last)) {
+        const TCellRange &merge = m_merges[place];
+        if (merge.row1 >= first && merge.row2 <= last)
+            merges.push_back(merge);
+    }
+    return merges;
 }
 
 bool TWorksheet::RowsHaveMerges(int first, int last) const
@@ -792,10 +806,7 @@ void TWorksheet::InsertCopiedRows(int srcFirst, int srcLast, int dstRow)
         const TRowData from = r <= RowCount() ? m_rows[size_t(r - 1)] : TRowData();
         copied.push_back({RowCells(from, scratch), from.height, from.hidden});
     }
-    std::vector<TCellRange> merges;
-    for (const TCellRange &merge : m_merges)
-        if (merge.row1 >= srcFirst && merge.row2 <= srcLast)
-            merges.push_back(merge);
+    const std::vector<TCellRange> merges = MergesWithinRows(srcFirst, srcLast);
     InsertRows(dstRow, count);
     const int dRows = dstRow - srcFirst;
     for (int i = 0; i < count; ++i) {
@@ -945,12 +956,8 @@ void TWorksheet::CopyRowsFrom(const TWorksheet &src, int srcFirst, int srcLast, 
     }
     if (!src.RowsHaveMerges(srcFirst, srcLast))
         return;
-    std::vector<TCellRange> merges;
-    for (const TCellRange &merge : src.m_merges)
-        if (merge.row1 >= srcFirst && merge.row2 <= srcLast)
-            merges.push_back(TCellRange(merge.row1 + dRows, merge.col1, merge.row2 + dRows, merge.col2));
-    for (const TCellRange &merge : merges)
-        AddMerge(merge, false);
+    for (const TCellRange &merge : src.MergesWithinRows(srcFirst, srcLast))
+        AddMerge(TCellRange(merge.row1 + dRows, merge.col1, merge.row2 + dRows, merge.col2), false);
 }
 
 // --- columns and rows ---
@@ -1279,6 +1286,7 @@ void TWorksheet::AddMerge(const TCellRange &range, bool clearCovered)
                 SetCellKind((*cells)[size_t(c - 1)], TCellKind::Empty);
     }
     m_merges.push_back(range);
+    m_mergeIndex.Add(m_merges, uint32_t(m_merges.size() - 1));
     RowFor(range.row2);
     CoverMerge(range, 1);
 }
@@ -1292,13 +1300,23 @@ void TWorksheet::UnMerge(const TCellRange &range)
 {
     if (!RowsHaveMerges(range.row1, range.row2) || !ColumnsHaveMerges(range.col1, range.col2))
         return;
-    const auto end = std::remove_if(m_merges.begin(), m_merges.end(), [&](const TCellRange &merge) {
-        if (!merge.Intersects(range))
-            return false;
-        CoverMerge(merge, -1);
-        return true;
-    });
-    m_merges.erase(end, m_merges.end());
+    std::vector<uint32_t> places = m_mergeIndex.Touching(m_merges, range.row1, range.row2);
+    std::erase_if(places, [&](uint32_t place) { return !m_merges[place].Intersects(range); });
+    if (places.empty())
+        return;
+    for (const uint32_t place : places)
+        CoverMerge(m_merges[place], -1);
+    // The areas left keep their order.
+    size_t kept = places.front();
+    for (size_t i = kept, next = 0; i < m_merges.size(); ++i) {
+        if (next < places.size() && places[next] == i) {
+            ++next;
+            continue;
+        }
+        m_merges[kept++] = m_merges[i];
+    }
+    m_merges.resize(kept);
+    m_mergeIndex.Remove(places);
 }
 
 void TWorksheet::UnMerge(const QString &range)
@@ -1310,10 +1328,10 @@ bool TWorksheet::MergeArea(int row, int col, TCellRange *area) const
 {
     if (!RowsHaveMerges(row, row) || !ColumnsHaveMerges(col, col))
         return false;
-    for (const TCellRange &merge : m_merges)
-        if (merge.Contains(row, col)) {
+    for (const uint32_t place : m_mergeIndex.Touching(m_merges, row, row))
+        if (m_merges[place].Contains(row, col)) {
             if (area)
-                *area = merge;
+                *area = m_merges[place];
             return true;
         }
     return false;

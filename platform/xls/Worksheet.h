@@ -15,6 +15,7 @@
 
 #include "xls/CellAddress.h"
 #include "xls/CellStyle.h"
+#include "xls/MergeRowIndex.h"
 #include "xls/PageSetup.h"
 #include "xls/XlsTypes.h"
 
@@ -296,10 +297,13 @@ private:
                        const std::function<void(TBorderLine &)> &change);
     void StructureChanged(bool rows, int at, int count, int band1 = 0, int band2 = 0);
     void AdjustMerges(bool rows, int at, int count, int band1, int band2);
+    // The row and column counts of the merged areas and their row index, anew.
     void RebuildMergeCounts();
     bool RowsHaveMerges(int first, int last) const;
     bool ColumnsHaveMerges(int first, int last) const;
     void CoverMerge(const TCellRange &range, int delta);
+    // The merged areas lying wholly within the rows, in the order they were made.
+    std::vector<TCellRange> MergesWithinRows(int first, int last) const;
     void AddMerge(const TCellRange &range, bool clearCovered);
     void DeleteCellsShiftLeft(const TCellRange &range);
     void DeleteCellsShiftUp(const TCellRange &range);
@@ -334,6 +338,8 @@ private:
     // areas cost no more than small ones.
     std::map<int, int> m_mergeRows;
     std::map<int, int> m_mergeColumns;
+    // The places in m_merges of the areas by their rows.
+    TMergeRowIndex m_mergeIndex;
     // The formats a number format made of others, by the number format: the
     // workbook's formats are never changed or removed, so a conversion holds.
     QHash<QString, TStyleMemo> m_numberFormatMemo;

@@ -12,6 +12,7 @@
 #include "ora/OraSession.h"
 #include "ora/ProcRegistry.h"
 #include "rtl/LongWork.h"
+#include "rtl/testing/UserBreak.h"
 
 #include <QTemporaryDir>
 
@@ -252,12 +253,7 @@ TEST_F(PackagesTest, ACancelEndsALongListBetweenItsStatementsAndTheCallAddsNothi
     const auto count = [&] {
         return Value(*session, QStringLiteral("SELECT COUNT(*) FROM X$ARRAY WHERE DATA_TYPE = 'long'")).toInt();
     };
-    try {
-        addList();
-        ADD_FAILURE() << "the list was written whole after " << beats << " beats";
-    } catch (const ETerminated &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("user break"));
-    }
+    EXPECT_TRUE(EndsWithUserBreak([&] { addList(); })) << "the list was written whole after " << beats << " beats";
     EXPECT_EQ(count(), 1) << "the call added nothing; the row before it stays";
     EXPECT_TRUE(session->InTransaction());
     addList();

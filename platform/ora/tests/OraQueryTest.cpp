@@ -5,6 +5,7 @@
 #include "ora/OraDataSet.h"
 #include "ora/OraStoredProc.h"
 #include "rtl/LongWork.h"
+#include "rtl/testing/UserBreak.h"
 
 #include <gtest/gtest.h>
 
@@ -467,12 +468,7 @@ TEST(OraColumnFill, ACancelPressedDuringTheFillEndsTheOpen)
             if (++beats == 1)
                 AskLongWorkStop(true);
         });
-        try {
-            set.Open();
-            ADD_FAILURE() << "the fill ran to its end after " << beats << " beats";
-        } catch (const ETerminated &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("user break"));
-        }
+        EXPECT_TRUE(EndsWithUserBreak([&] { set.Open(); })) << "the fill ran to its end after " << beats << " beats";
         SetLongWorkBeat(previous);
         AskLongWorkStop(false);
         EXPECT_FALSE(set.Active());

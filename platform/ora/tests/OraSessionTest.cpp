@@ -1,6 +1,7 @@
 #include "OraTestSchema.h"
 #include "ora/OraDataSet.h"
 #include "rtl/LongWork.h"
+#include "rtl/testing/UserBreak.h"
 
 #include <gtest/gtest.h>
 
@@ -391,12 +392,9 @@ TEST(OraSession, AStopOfTheLongWorkEndsALongReadingStatement)
         if (++beats == stopAt)
             AskLongWorkStop(true);
     });
-    try {
+    EXPECT_TRUE(EndsWithUserBreak([&] {
         s->Select(longCount, {});
-        ADD_FAILURE() << "the statement ran to its end after " << beats << " beats";
-    } catch (const ETerminated &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("user break"));
-    }
+    })) << "the statement ran to its end after " << beats << " beats";
     EXPECT_EQ(beats, stopAt) << "ended at the beat that saw the stop";
     EXPECT_EQ(Count(*s, numbers(100000) + QStringLiteral("SELECT COUNT(*) FROM N")), 100000) << "taken once";
 
@@ -444,6 +442,50 @@ TEST(OraSession, ConvertingALargeResultBeats)
     EXPECT_EQ(textType, TOraDataType::String);
     EXPECT_EQ(dateType, TOraDataType::DateTime);
     EXPECT_GE(dateBeats - textBeats, kRows / 4096) << textBeats << " beats for the texts, " << dateBeats << " for the dates";
+}
+
+// A cancel pressed while a large result's columns are converted (after the
+// statement's last beat) ends the fetch with the user break, and the session
+// is as it was: a later cancelled read ends alone, and a later failing
+// statement reports its own error, not a user break.
+TEST(OraSession, APressWhileConvertingALargeResultEndsWithTheUserBreak)
+{
+    TestDatabase db;
+    auto s = db.Open();
+    const auto select = [&](const QString &value) {
+        return s->Select(QStringLiteral("WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N "
+                                        "WHERE X < 50000) SELECT '%1' AS V FROM N")
+                             .arg(value),
+                         {});
+    };
+    int beats = 0;
+    int stopAt = 0;
+    const TLongWorkBeat kept = SetLongWorkBeat([&] {
+        if (++beats == stopAt)
+            AskLongWorkStop(true);
+    });
+    select(QStringLiteral("2026-11-0x"));
+    // The dates' statement runs the same steps; the beats after them convert.
+    stopAt = beats + 1;
+    beats = 0;
+    EXPECT_TRUE(EndsWithUserBreak([&] {
+        select(QStringLiteral("2026-11-01 10:00:00"));
+    })) << "the conversion ran to its end after " << beats << " beats";
+    EXPECT_EQ(beats, stopAt);
+
+    beats = 0;
+    stopAt = 2;
+    EXPECT_THROW(select(QStringLiteral("2026-11-0x")), ETerminated);
+    try {
+        s->Select(QStringLiteral("SELECT ABS(-9223372036854775807 - 1) AS V"), {});
+        ADD_FAILURE() << "no overflow";
+    } catch (const EOraError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("integer overflow"))) << e.message().toStdString();
+    }
+    stopAt = 0;
+    EXPECT_EQ(select(QStringLiteral("2026-11-01 10:00:00")).Rows.size(), 50000);
+    AskLongWorkStop(false);
+    SetLongWorkBeat(kept);
 }
 
 // A statement run again keeps the columns it read the first time, until the

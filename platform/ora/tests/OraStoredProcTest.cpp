@@ -2,6 +2,7 @@
 #include "ora/OraObject.h"
 #include "ora/OraStoredProc.h"
 #include "rtl/LongWork.h"
+#include "rtl/testing/UserBreak.h"
 
 #include <gtest/gtest.h>
 
@@ -217,12 +218,7 @@ TEST_F(OraStoredProcTest, ACancelEndsTheSizingOfALongList)
         if (++beats == 1)
             AskLongWorkStop(true);
     });
-    try {
-        array.SetSize(20000);
-        ADD_FAILURE() << "the list was sized whole";
-    } catch (const ETerminated &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("user break"));
-    }
+    EXPECT_TRUE(EndsWithUserBreak([&] { array.SetSize(20000); })) << "the list was sized whole";
     SetLongWorkBeat(kept);
     AskLongWorkStop(false);
     EXPECT_EQ(beats, 1);

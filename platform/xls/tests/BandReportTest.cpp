@@ -8,6 +8,7 @@
 #include "xls/ExcelHooks.h"
 #include "xls/Workbook.h"
 #include "xls/Worksheet.h"
+#include "rtl/testing/UserBreak.h"
 
 #include <QDate>
 #include <QDir>
@@ -481,12 +482,7 @@ TEST_F(BandReportBuildTest, CancelledBuildRaisesUserBreakAndLeavesNoWorkbook)
             EXPECT_EQ(total, 6);
             cancel = done == 0;
         });
-    try {
-        m_report.Build();
-        FAIL() << "no exception";
-    } catch (const ETerminated &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("user break"));
-    }
+    ASSERT_TRUE(EndsWithUserBreak([&] { m_report.Build(); }));
     EXPECT_EQ(m_report.Workbook(), nullptr);
     EXPECT_FALSE(m_report.Building());
     EXPECT_THROW(m_report.SaveAs(m_dir.filePath(QStringLiteral("x.xlsx"))), EBandReportError);

@@ -4,6 +4,7 @@
 #include "rtl/Exception.h"
 #include "rtl/LongWork.h"
 #include "xls/Workbook.h"
+#include "rtl/testing/UserBreak.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,12 +127,7 @@ TEST(XlsxSaveCancel, ACancelledSaveLeavesNoFile)
                 AskLongWorkStop(true);
             }
         });
-        try {
-            book.SaveToFile(path);
-            ADD_FAILURE() << "the save went through";
-        } catch (const ETerminated &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("user break"));
-        }
+        EXPECT_TRUE(EndsWithUserBreak([&] { book.SaveToFile(path); })) << "the save went through";
         SetLongWorkBeat(kept);
         AskLongWorkStop(false);
         EXPECT_TRUE(asked);
