@@ -117,71 +117,107 @@ void SetLabelText(QLabel *label, const QString &text)
 
 // --- TShapedLine -------------------------------------------------------------
 
+namespace {
+
+// The glyph runs of `text` laid out in one line, placed from the baseline's
+// left end.
+QList<QGlyphRun> ShapedRuns(const QString &text, const QFont &font, QPaintDevice *device)
+{
+    QTextLayout layout(text, font, device);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    const QPointF baseline(0, line.ascent());
+    for (QGlyphRun &run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF &position : positions)
+            position -= baseline;
+        run.setPositions(positions);
+    }
+    return runs;
+}
+
+// Every pair of digits, "000102...9899": a caption that shows a number
+// learns at once how each digit stands after each other one.
+QString DigitPairs()
+{
+    QString pairs;
+    for (char first = '0'; first <= '9'; ++first) {
+        for (char second = '0'; second <= '9'; ++second)
+            pairs += QLatin1Char(first) + QString(QLatin1Char(second));
+    }
+    return pairs;
+}
+
+} // namespace
+
 void TShapedLine::Shape(const QString &text, const QFont &font, QPaintDevice *device)
 {
     m_text = text;
     m_font = font;
     m_shaped = true;
     m_patchable = false;
-    QTextLayout layout(text, font, device);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1e6);
-    layout.endLayout();
-    m_runs = layout.glyphRuns();
-    // Positions from the baseline's left end.
-    const QPointF baseline(0, line.ascent());
-    for (QGlyphRun &run : m_runs) {
-        QList<QPointF> positions = run.positions();
-        for (QPointF &position : positions)
-            position -= baseline;
-        run.setPositions(positions);
-    }
+    m_runs = ShapedRuns(text, font, device);
     if (font != m_learnedFont || m_glyphOf.size() > kMostLearned || m_steps.size() > kMostLearned) {
         m_learnedFont = font;
         m_glyphOf.clear();
         m_steps.clear();
+        m_digitsLearned = false;
     }
-    if (m_runs.size() == 1)
-        learn(m_runs.front());
+    if (m_runs.size() != 1 || !learn(text, m_runs.front(), m_glyphs))
+        return;
+    m_indexes = m_runs.front().glyphIndexes();
+    m_positions = m_runs.front().positions();
+    m_patchable = true;
+    if (m_digitsLearned || std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+        return;
+    m_digitsLearned = true;
+    const QString digits = DigitPairs();
+    const QList<QGlyphRun> runs = ShapedRuns(digits, font, device);
+    QList<TGlyph> glyphs;
+    if (runs.size() == 1)
+        learn(digits, runs.front(), glyphs);
 }
 
-void TShapedLine::learn(const QGlyphRun &run)
+// Learns the glyphs of `text` and the steps between its characters from its
+// shaped `run`, and puts each character's glyph into `glyphs`; false when
+// the run is not one glyph a character on one baseline.
+bool TShapedLine::learn(const QString &text, const QGlyphRun &run, QList<TGlyph> &glyphs)
 {
     const QList<quint32> indexes = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
-    const qsizetype count = m_text.size();
+    const qsizetype count = text.size();
     if (indexes.size() != count || positions.size() != count
         || std::any_of(positions.begin(), positions.end(), [](QPointF p) { return p.y() != 0; }))
-        return;
+        return false;
     const QRawFont raw = run.rawFont();
-    m_glyphs.resize(count);
+    glyphs.resize(count);
     for (qsizetype i = 0; i < count; ++i) {
-        const char16_t c = m_text.at(i).unicode();
+        const char16_t c = text.at(i).unicode();
         auto known = m_glyphOf.find(c);
         if (known != m_glyphOf.end() && known->index == indexes[i]) {
-            m_glyphs[i] = *known;
+            glyphs[i] = *known;
             continue;
         }
         const QRectF box = raw.boundingRect(indexes[i]);
-        m_glyphs[i] = {indexes[i], box.left() - kInkSpare, box.right() + kInkSpare};
+        glyphs[i] = {indexes[i], box.left() - kInkSpare, box.right() + kInkSpare};
         if (known == m_glyphOf.end())
-            m_glyphOf.insert(c, m_glyphs[i]);
+            m_glyphOf.insert(c, glyphs[i]);
         else
             known->settled = false;
     }
     for (qsizetype i = 0; i + 1 < count; ++i) {
         const qreal step = positions[i + 1].x() - positions[i].x();
-        const quint32 pair = pairKey(m_text.at(i), m_text.at(i + 1));
+        const quint32 pair = pairKey(text.at(i), text.at(i + 1));
         const auto kept = m_steps.find(pair);
         if (kept == m_steps.end())
             m_steps.insert(pair, step);
         else if (*kept != step)
             *kept = std::numeric_limits<qreal>::quiet_NaN();
     }
-    m_indexes = indexes;
-    m_positions = positions;
-    m_patchable = true;
+    return true;
 }
 
 std::optional<qreal> TShapedLine::step(QChar a, QChar b) const

@@ -45,7 +45,7 @@ private:
         bool settled = true;   // false: the character took other glyphs in other lines
     };
 
-    void learn(const QGlyphRun &run);
+    bool learn(const QString &text, const QGlyphRun &run, QList<TGlyph> &glyphs);
     std::optional<qreal> step(QChar a, QChar b) const;
     static quint32 pairKey(QChar a, QChar b) { return quint32(a.unicode()) << 16 | b.unicode(); }
 
@@ -62,6 +62,7 @@ private:
     QFont m_learnedFont;
     QHash<char16_t, TGlyph> m_glyphOf;
     QHash<quint32, qreal> m_steps;   // NaN: the pair stood differently in two lines
+    bool m_digitsLearned = false;
 };
 
 // A static text's label. A plain one-line text that fits draws as the

@@ -150,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TSeriesCase{"CountingCardNumbers", [] { return Numbered(QStringLiteral("Карта 7000"), 0, 130, 4); },
                     TRepaint::Glyphs},
+        TSeriesCase{"FirstStepsOfANumber", [] { return Numbered(QStringLiteral("Карта 7000"), 19, 24, 4); },
+                    TRepaint::Glyphs},
         TSeriesCase{"CountingDown", [] { return Numbered(QStringLiteral("No. "), 9130, 9000); }, TRepaint::Glyphs},
         TSeriesCase{"SlantedDigitsBetweenOverhangs",
                     [] { return Cycled(QStringLiteral("fjf#fjf 1#1"), QStringLiteral("0123456789/")); },
