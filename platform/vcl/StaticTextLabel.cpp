@@ -266,6 +266,25 @@ std::optional<std::pair<qreal, qreal>> TShapedLine::Patch(const QString &text)
     return std::pair(left, right);
 }
 
+std::optional<std::pair<qsizetype, qsizetype>> TShapedLine::Reaching(qreal left, qreal right) const
+{
+    if (!m_patchable)
+        return std::nullopt;
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < m_glyphs.size(); ++i) {
+        const qreal x = m_positions[i].x();
+        if (x + m_glyphs[i].inkRight < left || x + m_glyphs[i].inkLeft > right)
+            continue;
+        if (first < 0)
+            first = i;
+        last = i;
+    }
+    if (first < 0)
+        return std::nullopt;
+    return std::pair(first, last);
+}
+
 void TShapedLine::Draw(QPainter &painter, QPointF origin, qreal left, qreal right) const
 {
     if (!m_patchable) {
@@ -275,18 +294,10 @@ void TShapedLine::Draw(QPainter &painter, QPointF origin, qreal left, qreal righ
     }
     // Glyphs drawn in the line's order, so that where inks overlap the pixels
     // are those of the whole line.
-    qsizetype first = -1;
-    qsizetype last = -1;
-    for (qsizetype i = 0; i < m_glyphs.size(); ++i) {
-        const qreal x = origin.x() + m_positions[i].x();
-        if (x + m_glyphs[i].inkRight < left || x + m_glyphs[i].inkLeft > right)
-            continue;
-        if (first < 0)
-            first = i;
-        last = i;
-    }
-    if (first < 0)
+    const auto reaching = Reaching(left - origin.x(), right - origin.x());
+    if (!reaching)
         return;
+    const auto [first, last] = *reaching;
     if (first == 0 && last == m_glyphs.size() - 1) {
         painter.drawGlyphRun(origin, m_runs.front());
         return;
@@ -354,20 +365,66 @@ void TStaticTextLabel::paintEvent(QPaintEvent *event)
         QLabel::paintEvent(event);
         return;
     }
+    const QString shown = text();
+    if (!m_line.Holds(shown, font()))
+        m_line.Shape(shown, font(), this);
+    const qreal top = room.y() + (room.height() - (m_ascent + m_descent)) / 2;
+    const QPointF origin(room.x(), top + m_ascent);
+    const QBrush pen = palette().brush(foregroundRole());
+    const QRect dirty = event->rect();
     QPainter painter(this);
+    if (filledHere && frameShape() == QFrame::NoFrame && event->region().rectCount() == 1
+        && drawKeptPart(painter, dirty, origin, background, pen))
+        return;
     if (filledHere) {
         for (const QRect &rect : event->region())
             painter.fillRect(rect, background.isValid() ? QBrush(background) : palette().brush(backgroundRole()));
     }
     if (frameShape() != QFrame::NoFrame)
         drawFrame(&painter);
-    const QString shown = text();
-    if (!m_line.Holds(shown, font()))
-        m_line.Shape(shown, font(), this);
-    const qreal top = room.y() + (room.height() - (m_ascent + m_descent)) / 2;
-    painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
-    const QRect dirty = event->rect();
-    m_line.Draw(painter, QPointF(room.x(), top + m_ascent), dirty.left(), dirty.right() + 1);
+    painter.setPen(QPen(pen, painter.pen().widthF()));
+    m_line.Draw(painter, origin, dirty.left(), dirty.right() + 1);
+}
+
+// Draws the small `part` of a plain line on a plain colour as it was drawn
+// before: the few glyphs a caption's change repaints (the last digits of a
+// number) come back again and again. False when the part is not such a one.
+bool TStaticTextLabel::drawKeptPart(QPainter &painter, const QRect &part, QPointF origin, const QColor &background,
+                                    const QBrush &pen)
+{
+    if (pen.style() != Qt::SolidPattern || devicePixelRatio() != 1 || part.width() > 4 * m_maxWidth
+        || part.height() > height())
+        return false;
+    const QPointF inPart = origin - QPointF(part.topLeft());
+    const auto reaching = m_line.Reaching(-inPart.x(), part.width() - inPart.x());
+    if (!reaching || reaching->second - reaching->first >= TPartKey::kMostGlyphs)
+        return false;
+    TPartKey key;
+    key.size = part.size();
+    key.origin = inPart;
+    key.background = background.rgba();
+    key.pen = pen.color().rgba();
+    key.count = reaching->second - reaching->first + 1;
+    for (qsizetype i = 0; i < key.count; ++i) {
+        key.glyphs[size_t(i)] = m_line.GlyphIndex(reaching->first + i);
+        key.xs[size_t(i)] = m_line.GlyphX(reaching->first + i);
+    }
+    if (m_partsFont != font() || m_parts.size() >= 256) {
+        m_parts.clear();
+        m_partsFont = font();
+    }
+    auto kept = m_parts.find(key);
+    if (kept == m_parts.end()) {
+        QImage drawn(part.size(), QImage::Format_RGB32);
+        drawn.fill(background);
+        QPainter on(&drawn);
+        on.setPen(QPen(pen, painter.pen().widthF()));
+        m_line.Draw(on, inPart, 0, part.width());
+        on.end();
+        kept = m_parts.insert(key, drawn);
+    }
+    painter.drawImage(part.topLeft(), *kept);
+    return true;
 }
 
 // The plain colour the label fills itself with before it is painted; an

@@ -7,8 +7,10 @@
 #include <QHash>
 #include <QLabel>
 #include <QList>
+#include <QImage>
 #include <QPointer>
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -36,6 +38,12 @@ public:
     // Draws, with the baseline's left end at `origin`, every glyph whose ink
     // may reach the span [left, right] (in the painter's coordinates).
     void Draw(QPainter &painter, QPointF origin, qreal left, qreal right) const;
+    // The first and last glyph whose ink may reach the span [left, right]
+    // from the line's left end; nothing when none does or the line is not
+    // one glyph a character.
+    std::optional<std::pair<qsizetype, qsizetype>> Reaching(qreal left, qreal right) const;
+    quint32 GlyphIndex(qsizetype i) const { return m_indexes[i]; }
+    qreal GlyphX(qsizetype i) const { return m_positions[i].x(); }
 
 private:
     struct TGlyph {
@@ -83,6 +91,30 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // A few glyphs on a plain colour as drawn in a small part of the label:
+    // the part's size, where the baseline's left end stands in it, the
+    // colours and each glyph with its place.
+    struct TPartKey {
+        static constexpr qsizetype kMostGlyphs = 4;
+        QSize size;
+        QPointF origin;
+        QRgb background = 0;
+        QRgb pen = 0;
+        qsizetype count = 0;
+        std::array<quint32, kMostGlyphs> glyphs{};
+        std::array<qreal, kMostGlyphs> xs{};
+        bool operator==(const TPartKey &other) const = default;
+        friend size_t qHash(const TPartKey &key, size_t seed = 0)
+        {
+            seed = qHashMulti(seed, key.size.width(), key.size.height(), key.origin.x(), key.origin.y(),
+                              key.background, key.pen, key.count);
+            seed = qHashRange(key.glyphs.begin(), key.glyphs.begin() + key.count, seed);
+            return qHashRange(key.xs.begin(), key.xs.begin() + key.count, seed);
+        }
+    };
+
+    bool drawKeptPart(QPainter &painter, const QRect &part, QPointF origin, const QColor &background,
+                      const QBrush &pen);
     QColor plainBackground() const;
     QRect plainLineRoom() const;
     bool plainText(const QString &shown) const;
@@ -103,4 +135,7 @@ private:
     mutable Qt::TextFormat m_plainFormat = Qt::PlainText;
     mutable QPointer<QStyle> m_fusion;   // the style last found to be Fusion
     TShapedLine m_line;
+    // Parts drawn before, for the font they were drawn in.
+    QHash<TPartKey, QImage> m_parts;
+    QFont m_partsFont;
 };

@@ -96,7 +96,7 @@ class StaticTextSeries : public ::testing::TestWithParam<TSeriesCase> {};
 // whether the change repainted only the glyphs that changed (digits that
 // stand where the old ones stood, also slanted ones reaching over their
 // neighbours) or more (another length, a pair that stands closer, a text the
-// label draws itself).
+// label draws itself), also when the same change comes back in other colours.
 TEST_P(StaticTextSeries, ShowsWhatAWholeRepaintShows)
 {
     const TSeriesCase &c = GetParam();
@@ -124,18 +124,29 @@ TEST_P(StaticTextSeries, ShowsWhatAWholeRepaintShows)
     bool fewGlyphs = false;
     bool partOnly = false;
     const int fewGlyphsWide = 3 * label->fontMetrics().maxWidth();
-    for (const QString &text : texts) {
-        SCOPED_TRACE(text.toStdString());
-        TPaintRecorder paints;
-        label->installEventFilter(&paints);
-        caption->SetCaption(text);
-        QApplication::processEvents();
-        label->removeEventFilter(&paints);
-        ASSERT_EQ(label->text(), StripHotkey(text));
-        const QRect painted = paints.Painted.boundingRect();
-        fewGlyphs = fewGlyphs || (!painted.isEmpty() && painted.width() <= fewGlyphsWide);
-        partOnly = partOnly || (!painted.isEmpty() && painted.right() < label->rect().right());
-        ASSERT_TRUE(Shown(form, label) == Whole(form, label));
+    // The series again in another text colour, then on another background:
+    // the same changes come back drawn in them.
+    const std::pair<QColor, QColor> looks[] = {{QColor(0x00, 0x00, 0x80), QColor(0xC0, 0xDC, 0xC0)},
+                                               {QColor(0x80, 0x00, 0x00), QColor(0xC0, 0xDC, 0xC0)},
+                                               {QColor(0x80, 0x00, 0x00), QColor(0xA6, 0xCA, 0xF0)}};
+    for (const auto &[ink, paper] : looks) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, ink);
+        palette.setColor(QPalette::Window, paper);
+        label->setPalette(palette);
+        for (const QString &text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            TPaintRecorder paints;
+            label->installEventFilter(&paints);
+            caption->SetCaption(text);
+            QApplication::processEvents();
+            label->removeEventFilter(&paints);
+            ASSERT_EQ(label->text(), StripHotkey(text));
+            const QRect painted = paints.Painted.boundingRect();
+            fewGlyphs = fewGlyphs || (!painted.isEmpty() && painted.width() <= fewGlyphsWide);
+            partOnly = partOnly || (!painted.isEmpty() && painted.right() < label->rect().right());
+            ASSERT_TRUE(Shown(form, label) == Whole(form, label));
+        }
     }
     if (c.Repaint == TRepaint::Glyphs) {
         EXPECT_TRUE(fewGlyphs) << "no change repainted only its glyphs";
