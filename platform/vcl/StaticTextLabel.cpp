@@ -168,7 +168,9 @@ void TShapedLine::Shape(const QString &text, const QFont &font, QPaintDevice *de
     }
     if (m_runs.size() != 1 || !learn(text, m_runs.front(), m_glyphs))
         return;
-    m_indexes = m_runs.front().glyphIndexes();
+    // Kept apart from the run: a swap then changes a list that is not shared.
+    const QList<quint32> shaped = m_runs.front().glyphIndexes();
+    m_indexes = QList<quint32>(shaped.cbegin(), shaped.cend());
     m_positions = m_runs.front().positions();
     m_patchable = true;
     if (m_digitsLearned || std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
@@ -262,7 +264,6 @@ std::optional<std::pair<qreal, qreal>> TShapedLine::Patch(const QString &text)
         m_indexes[i] = glyph.index;
     }
     m_text = text;
-    m_runs.front().setGlyphIndexes(m_indexes);
     return std::pair(left, right);
 }
 
@@ -298,13 +299,14 @@ void TShapedLine::Draw(QPainter &painter, QPointF origin, qreal left, qreal righ
     if (!reaching)
         return;
     const auto [first, last] = *reaching;
-    if (first == 0 && last == m_glyphs.size() - 1) {
-        painter.drawGlyphRun(origin, m_runs.front());
-        return;
-    }
+    // The glyphs swapped in since the line was shaped are in m_indexes only.
     QGlyphRun part = m_runs.front();
-    part.setGlyphIndexes(m_indexes.mid(first, last - first + 1));
-    part.setPositions(m_positions.mid(first, last - first + 1));
+    if (first == 0 && last == m_glyphs.size() - 1) {
+        part.setGlyphIndexes(m_indexes);
+    } else {
+        part.setGlyphIndexes(m_indexes.mid(first, last - first + 1));
+        part.setPositions(m_positions.mid(first, last - first + 1));
+    }
     painter.drawGlyphRun(origin, part);
 }
 
