@@ -375,7 +375,7 @@ void TStaticTextLabel::paintEvent(QPaintEvent *event)
     const QBrush pen = palette().brush(foregroundRole());
     const QRect dirty = event->rect();
     QPainter painter(this);
-    if (filledHere && frameShape() == QFrame::NoFrame && event->region().rectCount() == 1
+    if (filledHere && background.isValid() && frameShape() == QFrame::NoFrame && event->region().rectCount() == 1
         && drawKeptPart(painter, dirty, origin, background, pen))
         return;
     if (filledHere) {
@@ -394,8 +394,7 @@ void TStaticTextLabel::paintEvent(QPaintEvent *event)
 bool TStaticTextLabel::drawKeptPart(QPainter &painter, const QRect &part, QPointF origin, const QColor &background,
                                     const QBrush &pen)
 {
-    if (pen.style() != Qt::SolidPattern || devicePixelRatio() != 1 || part.width() > 4 * m_maxWidth
-        || part.height() > height())
+    if (pen.style() != Qt::SolidPattern || devicePixelRatio() != 1 || part.width() > 4 * m_maxWidth)
         return false;
     const QPointF inPart = origin - QPointF(part.topLeft());
     const auto reaching = m_line.Reaching(-inPart.x(), part.width() - inPart.x());
