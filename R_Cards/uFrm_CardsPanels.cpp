@@ -18,6 +18,8 @@
 
 #include <QWidget>
 
+#include <array>
+
 namespace {
 
 constexpr TColor kPink = 0x00C7C7E9;  // RGB(233, 199, 199)
@@ -233,6 +235,32 @@ const TCardDetailPanel &TFrm_Cards::DetailPanel(int number) const
 // After a card list scrolls: the caption again, and under the bonus the
 // previous month's bonus for the scheme of kind 3, the discount percent for
 // any other.
+namespace {
+
+// The caption of a detail panel's middle value, "<name> :", made once per
+// name and language (a move of the list asks for it).
+const QString &MiddleCaption(const TResString &name)
+{
+    struct TMade {
+        const TResString *name = nullptr;
+        bool russian = false;
+        QString caption;
+    };
+    static std::array<TMade, 2> made;
+    static size_t next = 0;
+    const bool russian = IsUserLangRussian();
+    for (const TMade &m : made) {
+        if (m.name == &name && m.russian == russian)
+            return m.caption;
+    }
+    TMade &m = made[next];
+    next = (next + 1) % made.size();
+    m = {&name, russian, ResStr(name) + QStringLiteral(" :")};
+    return m.caption;
+}
+
+} // namespace
+
 void TFrm_Cards::CardScrolled(TDataSet *dataSet)
 {
     TCardDetailPanel &detail = DetailOf(dataSet);
@@ -244,7 +272,7 @@ void TFrm_Cards::CardScrolled(TDataSet *dataSet)
     const bool previousMonth = type && !type->IsNull() && type->AsInteger() == 3;
     // Mostly the same as for the row before: a label that already reads so is
     // left as it is.
-    const QString caption = ResStr(previousMonth ? rstr_BonusPrevMonth : rstr_DiscountPercent) + QStringLiteral(" :");
+    const QString &caption = MiddleCaption(previousMonth ? rstr_BonusPrevMonth : rstr_DiscountPercent);
     if (detail.MiddleLabel->Caption() != caption)
         detail.MiddleLabel->SetCaption(caption);
     detail.Middle->SetDataField(previousMonth ? QStringLiteral("OLD_BONUS") : QStringLiteral("DISCONT_PERCENT"));

@@ -739,9 +739,17 @@ void TDecoratedMainBaseForm_1::UpdateTopPanel()
     else
         GetNoObjectsText(text);
     sttxtTopPanel->SetCaption(text);
+    // The prefix names the list's name field: at a move of the list it is
+    // the one shown already, translated as before.
     QString caption;
     GetObjectsCaption(caption);
+    const bool russian = IsUserLangRussian();
+    if (caption == m_topPrefixSource && russian == m_topPrefixRussian && sttxtTopPanelL->Caption() == m_topPrefixShown)
+        return;
     sttxtTopPanelL->SetCaption(TranslateText(caption));
+    m_topPrefixSource = caption;
+    m_topPrefixRussian = russian;
+    m_topPrefixShown = sttxtTopPanelL->Caption();
 }
 
 void TDecoratedMainBaseForm_1::ReportSettings1CurrentRecChange(QObject *)

@@ -278,6 +278,10 @@ private:
     QDateTime m_lastRunEnd;
     QDateTime m_lastClick;
     bool m_lastClickIgnored = false;
+    // The top panel's prefix: the caption it was made of, in which language, and the text it showed.
+    QString m_topPrefixSource;
+    bool m_topPrefixRussian = false;
+    QString m_topPrefixShown;
     QStringList m_results[6];
     QString m_lastHeaders[6]; // the header of each list's last group
     bool m_perRecordEMail = false;

@@ -3,6 +3,7 @@
 #include "vcl/ActnList.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
+#include "vcl/StaticTextLabel.h"
 #include "vcl/Translation.h"
 
 #include <QApplication>
@@ -307,193 +308,6 @@ QString StripHotkey(const QString &text)
 
 // --- Labels ------------------------------------------------------------------
 
-namespace {
-
-// A text whose glyphs stand where a left-to-right run of its characters puts
-// them, one after the other: no marks, pairs, right-to-left or Indic scripts,
-// mnemonics, tabs or line breaks.
-bool IsSimpleRun(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x0590 || c.unicode() < 0x20 || c == QLatin1Char('&') || c.isMark())
-            return false;
-    }
-    return true;
-}
-
-// The advance of `text` in `font`. The last few are kept: a label that follows
-// a list gets texts whose beginning stays for many moves, and shaping it anew
-// costs as much as drawing the label. Kept for the life of the program (a
-// font outliving the application object is never freed).
-qreal KeptAdvance(const QFont &font, const QString &text)
-{
-    struct TKept {
-        QFont font;
-        QString text;
-        qreal advance = 0;
-    };
-    static auto *kept = new std::array<TKept, 4>;
-    static size_t next = 0;
-    for (const TKept &k : *kept) {
-        if (!k.text.isNull() && k.text == text && k.font == font)
-            return k.advance;
-    }
-    const qreal advance = QFontMetricsF(font).horizontalAdvance(text);
-    (*kept)[next] = {font, text, advance};
-    next = (next + 1) % kept->size();
-    return advance;
-}
-
-// The part of `label` that a change of its plain, left-aligned, one-line text
-// from `before` to `after` repaints: from the first character that differs
-// (less the widest glyph, for kerning and overhangs) to the right edge. An
-// empty rectangle when the whole label may change.
-QRect ChangedTextRect(const QLabel *label, const QString &before, const QString &after)
-{
-    if (!label->isVisible() || label->wordWrap() || label->hasScaledContents() || !label->isEnabled()
-        || label->layoutDirection() != Qt::LeftToRight || label->textFormat() == Qt::RichText)
-        return {};
-    const Qt::Alignment horizontal = label->alignment() & Qt::AlignHorizontal_Mask;
-    if (horizontal != Qt::AlignLeft && horizontal != Qt::AlignLeading)
-        return {};
-    if (label->textFormat() == Qt::AutoText && (Qt::mightBeRichText(before) || Qt::mightBeRichText(after)))
-        return {};
-    if (!IsSimpleRun(before) || !IsSimpleRun(after))
-        return {};
-    qsizetype same = 0;
-    while (same < before.size() && same < after.size() && before.at(same) == after.at(same))
-        ++same;
-    if (same == 0)
-        return {};
-    const QFontMetricsF metrics(label->font());
-    const QRect contents = label->contentsRect();
-    // Where the text starts at the earliest: an indent or a frame only move it right.
-    const qreal left = contents.left() + label->margin() + std::max(0, label->indent())
-                       + KeptAdvance(label->font(), before.left(same)) - metrics.maxWidth() - 1;
-    QRect changed = contents;
-    changed.setLeft(std::max(contents.left(), int(std::floor(left))));
-    return changed;
-}
-
-// A static text's label. A plain one-line text that fits draws as the
-// label's style draws it (a left, vertically centred line in the text colour)
-// but is shaped once: the label lays the line out, measures it and shapes it
-// again, a seventh of a marking click that moves the caption beside the list.
-// Anything else is drawn by the label itself.
-class TStaticTextLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    // Such a line on a plain colour fills its background with the same
-    // painter: Qt fills nothing under the label then (its own painter and
-    // fill cost half as much as the line).
-    void paintEvent(QPaintEvent *event) override
-    {
-        const QRect room = plainLineRoom();
-        const QColor background = plainBackground();
-        const bool filledHere = testAttribute(Qt::WA_OpaquePaintEvent);
-        const bool opaque = room.isValid() && background.isValid();
-        if (filledHere != opaque)
-            setAttribute(Qt::WA_OpaquePaintEvent, opaque);
-        if (!room.isValid()) {
-            if (filledHere) {
-                // Set at an earlier paint: the fill Qt left out.
-                QPainter painter(this);
-                for (const QRect &rect : event->region())
-                    painter.fillRect(rect, palette().brush(backgroundRole()));
-            }
-            QLabel::paintEvent(event);
-            return;
-        }
-        QPainter painter(this);
-        if (filledHere) {
-            for (const QRect &rect : event->region())
-                painter.fillRect(rect, background.isValid() ? QBrush(background) : palette().brush(backgroundRole()));
-        }
-        if (frameShape() != QFrame::NoFrame)
-            drawFrame(&painter);
-        const QFontMetricsF metrics(font());
-        const qreal ascent = metrics.ascent();
-        const qreal top = room.y() + (room.height() - (ascent + metrics.descent())) / 2;
-        painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
-        painter.drawText(QPointF(room.x(), top + ascent), text());
-    }
-
-private:
-    // The plain colour the label fills itself with before it is painted; an
-    // invalid colour when it shows what lies under it or fills it otherwise.
-    QColor plainBackground() const
-    {
-        if (!autoFillBackground() || testAttribute(Qt::WA_StyledBackground) || testAttribute(Qt::WA_NoSystemBackground)
-            || isWindow())
-            return {};
-        const QBrush brush = palette().brush(backgroundRole());
-        return brush.style() == Qt::SolidPattern && brush.color().alpha() == 255 ? brush.color() : QColor();
-    }
-    // Where the label's text goes when it is drawn as one plain line inside
-    // it; an invalid rectangle otherwise.
-    QRect plainLineRoom() const
-    {
-        const QString shown = text();
-        if (shown.isEmpty() || wordWrap() || !isEnabled() || buddy() || layoutDirection() != Qt::LeftToRight
-            || alignment() != (Qt::AlignLeft | Qt::AlignVCenter)
-            || textFormat() == Qt::RichText || textFormat() == Qt::MarkdownText
-            || (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable))
-            || (indent() < 0 ? frameWidth() != 0 : indent() != 0) || !IsSimpleRun(shown)
-            || (textFormat() == Qt::AutoText && Qt::mightBeRichText(shown)))
-            return {};
-        const QFont &shape = font();
-        if (shape.underline() || shape.overline() || shape.strikeOut())
-            return {};
-        if (style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-            return {};
-        const QFontMetricsF metrics(shape);
-        QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-        // The whole line inside: the label would clip it otherwise. Every
-        // character is the font's own (another font's line may be higher).
-        if (metrics.ascent() + metrics.descent() > room.height() || shown.size() * metrics.maxWidth() > room.width())
-            return {};
-        if (shape != m_checkedFont || m_fontsOwn.size() > 128) {
-            m_checkedFont = shape;
-            m_fontsOwn.clear();
-        }
-        for (const QChar c : shown) {
-            if (m_fontsOwn.contains(c))
-                continue;
-            if (!metrics.inFont(c))
-                return {};
-            m_fontsOwn += c;
-        }
-        return room;
-    }
-
-    // The characters found in the font last asked (a caption that follows a
-    // list shows the same few again and again).
-    mutable QFont m_checkedFont;
-    mutable QString m_fontsOwn;
-};
-
-} // namespace
-
-void SetLabelText(QLabel *label, const QString &text)
-{
-    const QString before = label->text();
-    if (text == before)
-        return;
-    const QRect changed = ChangedTextRect(label, before, text);
-    if (changed.isEmpty()) {
-        label->setText(text);
-        return;
-    }
-    // The label would repaint all of itself; the characters before the first
-    // change stay as they are drawn.
-    label->setAttribute(Qt::WA_UpdatesDisabled, true);
-    label->setText(text);
-    label->setAttribute(Qt::WA_UpdatesDisabled, false);
-    label->update(changed);
-}
-
 TCustomLabel::TCustomLabel(QObject *owner, TWinControl *parent)
     : TControl(owner)
 {
@@ -584,8 +398,8 @@ TStaticText::TStaticText(QObject *owner, TWinControl *parent)
 
 void TStaticText::ApplyCaption(const QString &caption)
 {
-    if (auto *l = qobject_cast<QLabel *>(Widget()))
-        SetLabelText(l, StripHotkey(caption));
+    if (auto *l = dynamic_cast<TStaticTextLabel *>(Widget()))
+        l->ShowText(StripHotkey(caption));
 }
 
 // --- Edits -------------------------------------------------------------------

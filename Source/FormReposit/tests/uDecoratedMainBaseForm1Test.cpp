@@ -298,6 +298,42 @@ TEST_F(ReportWindowTest, TopStripShowsOnlyWithTheCurrentRecordOption)
     }
 }
 
+// The top strip's prefix names the list's name field as the user's language
+// has it; a move of the list leaves it as it is, and puts it back when
+// something else was shown there meanwhile.
+TEST_F(ReportWindowTest, TopStripPrefixFollowsTheNameFieldAndTheLanguage)
+{
+    struct TUserLanguage {
+        explicit TUserLanguage(int lang) { SetUserAppLangId(lang); }
+        ~TUserLanguage() { SetUserAppLangId(0); }
+    };
+    const TUserLanguage russianUser(LANG_RUSSIAN);
+    auto *w = Create<TTestReportWindow>(&m_log, false);
+    w->Show();
+    TField *name = w->OraQuery1->FindField(w->GetNameField(w->OraQuery1));
+    ASSERT_NE(name, nullptr);
+    const QString label = QStringLiteral("Наименование клиента");
+    name->SetDisplayLabel(label);
+    w->UpdateTopPanel();
+    const QString russian = w->TranslateText(label);
+    EXPECT_EQ(w->sttxtTopPanelL->Caption(), russian);
+    w->sttxtTopPanelL->SetCaption(QStringLiteral("Prefix"));
+    w->UpdateTopPanel();
+    EXPECT_EQ(w->sttxtTopPanelL->Caption(), russian);
+    {
+        const TUserLanguage englishUser(LANG_ENGLISH);
+        const QString inEnglish = w->TranslateText(label);
+        ASSERT_NE(inEnglish, russian);
+        w->UpdateTopPanel();
+        EXPECT_EQ(w->sttxtTopPanelL->Caption(), inEnglish);
+    }
+    SetUserAppLangId(LANG_RUSSIAN);
+    name->SetDisplayLabel(QStringLiteral("Клиент"));
+    w->UpdateTopPanel();
+    EXPECT_EQ(w->sttxtTopPanelL->Caption(), w->TranslateText(QStringLiteral("Клиент")));
+    w->Free();
+}
+
 const TReportDecl kUntranslated[] = {
     {"{R9}", "Список клиентов", "Список клиентов"},
     {nullptr, nullptr, nullptr},

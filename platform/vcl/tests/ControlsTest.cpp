@@ -397,8 +397,8 @@ TEST(VclControls, ChangingTextKeepsItsPlaceInTheRow)
 }
 
 // A new text that keeps the beginning of the old one repaints from its first
-// changed character on; what the window shows then is what a whole repaint
-// shows. Other texts and alignments repaint the whole text.
+// changed character on (to the end when its length changes); what the window
+// shows then is what a whole repaint shows. Other texts and alignments repaint the whole text.
 TEST(VclControls, ANewTextRepaintsFromItsFirstChangedCharacter)
 {
     struct TCase {
@@ -442,7 +442,11 @@ TEST(VclControls, ANewTextRepaintsFromItsFirstChangedCharacter)
         label->removeEventFilter(&paints);
         EXPECT_EQ(label->text(), StripHotkey(c.after));
         const QRect painted = paints.painted.boundingRect();
-        EXPECT_EQ(painted.right(), label->rect().right());
+        // A text of another length moves the end; digits swapped in place
+        // may repaint only themselves.
+        if (c.before.size() != c.after.size()) {
+            EXPECT_EQ(painted.right(), label->rect().right());
+        }
         EXPECT_EQ(painted.left() > 0, c.partial) << painted.left();
         const QImage shown = QGuiApplication::primaryScreen()
                                  ->grabWindow(form.Widget()->winId())

@@ -1,0 +1,210 @@
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/Graphics.h"
+#include "vcl/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QScreen>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The region a widget was asked to paint, summed over its paint events.
+class TPaintRecorder : public QObject {
+public:
+    QRegion Painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            Painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+// The label's pixels as the window shows them (after the repaints its
+// changes asked for) and as a repaint of all of it draws them.
+QImage Shown(TForm &form, const QLabel *label)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(form.Widget()->winId())
+        .toImage()
+        .copy(label->geometry())
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Whole(TForm &form, const QLabel *label)
+{
+    return form.Widget()->grab(label->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// What the repaints of a series of captions are expected to be.
+enum class TRepaint {
+    Glyphs,   // at least one change repaints only a few glyphs
+    ToEnd,    // every change repaints from its first changed character to the end or all of it
+    Any,
+};
+
+struct TSeriesCase {
+    const char *Name;
+    std::function<std::vector<QString>()> Texts;
+    TRepaint Repaint;
+    bool Italic = false;
+    int PointSize = 0;
+};
+
+std::ostream &operator<<(std::ostream &out, const TSeriesCase &c) { return out << c.Name; }
+
+// "prefix" followed by the numbers from..to, each `width` digits long.
+std::vector<QString> Numbered(const QString &prefix, int from, int to, int width = 0)
+{
+    std::vector<QString> texts;
+    for (int n = from; from <= to ? n <= to : n >= to; n += from <= to ? 1 : -1)
+        texts.push_back(prefix + QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0')));
+    return texts;
+}
+
+// `pattern` with its '#' replaced by each character of `fill` in turn, over
+// a few rounds.
+std::vector<QString> Cycled(const QString &pattern, const QString &fill, int rounds = 3)
+{
+    std::vector<QString> texts;
+    for (int round = 0; round < rounds; ++round) {
+        for (const QChar c : fill) {
+            QString text = pattern;
+            texts.push_back(text.replace(QLatin1Char('#'), c));
+        }
+    }
+    return texts;
+}
+
+class StaticTextSeries : public ::testing::TestWithParam<TSeriesCase> {};
+
+} // namespace
+
+// A caption that follows a list changes a few characters at each move. Its
+// window shows after every change what a repaint of the whole caption shows,
+// whether the change repainted only the glyphs that changed (digits that
+// stand where the old ones stood, also slanted ones reaching over their
+// neighbours) or more (another length, a pair that stands closer, a text the
+// label draws itself), also when the same change comes back in other colours.
+TEST_P(StaticTextSeries, ShowsWhatAWholeRepaintShows)
+{
+    const TSeriesCase &c = GetParam();
+    TForm form;
+    form.SetClientSize(340, 40);
+    auto *strip = new TPanel(&form, &form);
+    strip->SetBounds(0, 0, 340, 40);
+    strip->SetColor(clMoneyGreen);
+    strip->Font()->SetColor(clNavy);
+    auto *caption = new TStaticText(&form, strip);
+    caption->SetBounds(6, 10, 320, 19);
+    auto *label = qobject_cast<QLabel *>(caption->Widget());
+    label->setAutoFillBackground(true);
+    QFont font = label->font();
+    font.setItalic(c.Italic);
+    if (c.PointSize > 0)
+        font.setPointSize(c.PointSize);
+    label->setFont(font);
+    caption->SetHeight(label->fontMetrics().height() + 4);
+    const std::vector<QString> texts = c.Texts();
+    caption->SetCaption(texts.front());
+    form.Show();
+    QApplication::processEvents();
+
+    bool fewGlyphs = false;
+    bool partOnly = false;
+    const int fewGlyphsWide = 3 * label->fontMetrics().maxWidth();
+    // The series again in another text colour, then on another background:
+    // the same changes come back drawn in them.
+    const std::pair<QColor, QColor> looks[] = {{QColor(0x00, 0x00, 0x80), QColor(0xC0, 0xDC, 0xC0)},
+                                               {QColor(0x80, 0x00, 0x00), QColor(0xC0, 0xDC, 0xC0)},
+                                               {QColor(0x80, 0x00, 0x00), QColor(0xA6, 0xCA, 0xF0)}};
+    for (const auto &[ink, paper] : looks) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, ink);
+        palette.setColor(QPalette::Window, paper);
+        label->setPalette(palette);
+        for (const QString &text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            TPaintRecorder paints;
+            label->installEventFilter(&paints);
+            caption->SetCaption(text);
+            QApplication::processEvents();
+            label->removeEventFilter(&paints);
+            ASSERT_EQ(label->text(), StripHotkey(text));
+            const QRect painted = paints.Painted.boundingRect();
+            fewGlyphs = fewGlyphs || (!painted.isEmpty() && painted.width() <= fewGlyphsWide);
+            partOnly = partOnly || (!painted.isEmpty() && painted.right() < label->rect().right());
+            ASSERT_TRUE(Shown(form, label) == Whole(form, label));
+        }
+    }
+    if (c.Repaint == TRepaint::Glyphs) {
+        EXPECT_TRUE(fewGlyphs) << "no change repainted only its glyphs";
+    }
+    if (c.Repaint == TRepaint::ToEnd) {
+        EXPECT_FALSE(partOnly) << "a change repainted only a part in the middle";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VclStaticText, StaticTextSeries,
+    ::testing::Values(
+        TSeriesCase{"CountingCardNumbers", [] { return Numbered(QStringLiteral("Карта 7000"), 0, 130, 4); },
+                    TRepaint::Glyphs},
+        TSeriesCase{"FirstStepsOfANumber", [] { return Numbered(QStringLiteral("Карта 7000"), 19, 24, 4); },
+                    TRepaint::Glyphs},
+        TSeriesCase{"CountingDown", [] { return Numbered(QStringLiteral("No. "), 9130, 9000); }, TRepaint::Glyphs},
+        TSeriesCase{"SlantedDigitsBetweenOverhangs",
+                    [] { return Cycled(QStringLiteral("fjf#fjf 1#1"), QStringLiteral("0123456789/")); },
+                    TRepaint::Glyphs, true},
+        TSeriesCase{"LargerFont", [] { return Numbered(QStringLiteral("70"), 0, 150, 3); }, TRepaint::Glyphs, false,
+                    15},
+        TSeriesCase{"GrowingAndShrinking",
+                    [] {
+                        std::vector<QString> texts = Numbered(QStringLiteral("Карта "), 95, 1005);
+                        const std::vector<QString> down = Numbered(QStringLiteral("Карта "), 1005, 8);
+                        texts.insert(texts.end(), down.begin(), down.end());
+                        return texts;
+                    },
+                    TRepaint::Any},
+        TSeriesCase{"PairsThatStandCloser",
+                    [] { return Cycled(QStringLiteral("LAVA T#Y.V"), QStringLiteral("oaAVWTy.,1")); },
+                    TRepaint::Any},
+        TSeriesCase{"MarksAndHotkeys",
+                    [] { return Cycled(QStringLiteral("A&&B #"), QStringLiteral("0123456789")); },
+                    TRepaint::ToEnd},
+        TSeriesCase{"RichText",
+                    [] { return Cycled(QStringLiteral("<b>70#</b>"), QStringLiteral("0123456789")); },
+                    TRepaint::ToEnd},
+        TSeriesCase{"TagsComingAndGoing",
+                    [] { return Cycled(QStringLiteral("#b>70 1"), QStringLiteral("<a1<b2")); },
+                    TRepaint::Any}),
+    [](const ::testing::TestParamInfo<TSeriesCase> &info) { return std::string(info.param.Name); });
+
+// A caption changed while its window holds back repaints leaves them held
+// back (a change used to let its label repaint again).
+TEST(VclStaticText, ChangeKeepsRepaintsHeldBack)
+{
+    TForm form;
+    form.SetClientSize(300, 40);
+    auto *caption = new TStaticText(&form, &form);
+    caption->SetBounds(10, 10, 200, 19);
+    caption->SetCaption(QStringLiteral("70000019"));
+    form.Show();
+    QApplication::processEvents();
+    form.Widget()->setUpdatesEnabled(false);
+    caption->SetCaption(QStringLiteral("70000020"));
+    EXPECT_FALSE(caption->Widget()->updatesEnabled());
+    form.Widget()->setUpdatesEnabled(true);
+    EXPECT_TRUE(caption->Widget()->updatesEnabled());
+}
