@@ -94,4 +94,13 @@ void Free(void *data, std::size_t room)
         std::free(data);
 }
 
+void GiveBack(void *data, std::size_t used, std::size_t room)
+{
+    if (!data || !HugePages::Large(room))
+        return;
+    const std::size_t kept = PageRounded(used);
+    if (kept < room)
+        madvise(static_cast<char *>(data) + kept, room - kept, MADV_DONTNEED);
+}
+
 } // namespace OraColumnMemory

@@ -127,6 +127,26 @@ TEST(OraColumnBuffer, ALargeRoomAsksForHugePages)
     }
 }
 
+// A complete column gives back the memory of its room past its values (the
+// last huge page written into is backed whole) and keeps its values; it can
+// still grow.
+TEST(OraColumnBuffer, ACompleteColumnGivesBackItsEmptyRoom)
+{
+    TOraColumnBuffer<std::uint64_t> buffer;
+    constexpr std::uint64_t count = 300000; // 2.4 MB in a room of 4 MB
+    for (std::uint64_t i = 0; i < count; ++i)
+        buffer.push_back(i * 3);
+    buffer.giveBackRoom();
+    if (const std::optional<qint64> resident = ResidentKiB(buffer.data())) {
+        EXPECT_LE(*resident, qint64(count * 8 / 1024 + 4));
+    }
+    for (std::uint64_t i = 0; i < count; ++i)
+        ASSERT_EQ(buffer[i], i * 3) << i;
+    buffer.push_back(7);
+    EXPECT_EQ(buffer.back(), 7u);
+    EXPECT_EQ(buffer.size(), count + 1);
+}
+
 // UTF-8 texts decode as Qt's decoder decodes them, whether short sequences
 // only (Latin, Cyrillic) or longer, broken or with a byte-order mark.
 TEST(OraColumnValues, Utf8DecodesAsQtDoes)
