@@ -477,9 +477,9 @@ void TRecordStore::addGarbage(Column &c, std::size_t length)
 
 void TRecordStore::compactText(Column &c)
 {
-    std::vector<char16_t> chars;
+    TValues<char16_t> chars;
     chars.reserve(c.chars.size() - c.garbage);
-    std::vector<std::uint64_t> refs(c.refs.size(), 0);
+    TValues<std::uint64_t> refs(c.refs.size(), 0);
     std::swap(refs, c.refs);
     std::swap(chars, c.chars);
     // Offsets change: what was remembered of the old characters goes.

@@ -5,6 +5,7 @@
 // number is a stable record identity; deleted slots are only marked.
 
 #include "data/DB.h"
+#include "rtl/HugePages.h"
 
 #include <QDateTime>
 #include <QString>
@@ -68,19 +69,23 @@ public:
     static QDateTime MsToDateTime(std::int64_t ms);
 
 private:
+    // A large store's columns are written whole as it fills: their blocks
+    // come in huge pages where the system gives them.
+    template <typename T>
+    using TValues = std::vector<T, THugePageAllocator<T>>;
     struct Column {
         Kind kind = Kind::Variant;
-        std::vector<std::uint64_t> nulls;   // bit set: null
-        std::vector<std::int32_t> i32;      // Int32, Date (Julian day), Time (ms of the day)
-        std::vector<std::int64_t> i64;      // Int64, DateTime (ms)
+        TValues<std::uint64_t> nulls;   // bit set: null
+        TValues<std::int32_t> i32;      // Int32, Date (Julian day), Time (ms of the day)
+        TValues<std::int64_t> i64;      // Int64, DateTime (ms)
         // DateTime: the local moment as it was set, handed back as it is
         // (building a local moment from its fields asks the system's time
         // zone each time); invalid when the value was set in another form.
         std::vector<QDateTime> moments;
-        std::vector<double> dbl;            // Double
-        std::vector<std::uint8_t> u8;       // Bool
-        std::vector<std::uint64_t> refs;    // Text, Bytes: offset << 24 | length
-        std::vector<char16_t> chars;        // Text, Bytes
+        TValues<double> dbl;            // Double
+        TValues<std::uint8_t> u8;       // Bool
+        TValues<std::uint64_t> refs;    // Text, Bytes: offset << 24 | length
+        TValues<char16_t> chars;        // Text, Bytes
         std::size_t garbage = 0;            // at most this many characters no longer referenced
         std::vector<QVariant> var;          // Variant
         // Text, Bytes: equal texts share their characters. `recent` maps a
@@ -93,11 +98,11 @@ private:
         mutable std::uint64_t lastRef = ~std::uint64_t(0);
         mutable QString lastText;
     };
-    static bool bit(const std::vector<std::uint64_t> &bits, std::uint32_t i)
+    static bool bit(const TValues<std::uint64_t> &bits, std::uint32_t i)
     {
         return (bits[i >> 6] >> (i & 63)) & 1u;
     }
-    static void setBit(std::vector<std::uint64_t> &bits, std::uint32_t i, bool on)
+    static void setBit(TValues<std::uint64_t> &bits, std::uint32_t i, bool on)
     {
         if (on)
             bits[i >> 6] |= (std::uint64_t(1) << (i & 63));
@@ -113,7 +118,7 @@ private:
     void compactText(Column &c);
 
     std::vector<Column> m_columns;
-    std::vector<std::uint64_t> m_deleted;
+    TValues<std::uint64_t> m_deleted;
     std::uint32_t m_slots = 0;
     // Slots every column has room for.
     std::uint32_t m_room = 0;

@@ -1,5 +1,7 @@
 #include "ora/OraColumnBuffer.h"
 
+#include "rtl/HugePages.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,7 +13,8 @@ namespace OraColumnMemory {
 namespace {
 
 // Rooms from this size on are mapped: below it the heap serves them well and
-// a mapping would cost more than the copies it saves.
+// a mapping would cost more than the copies it saves. From a huge page on
+// they are whole huge pages (see HugePages).
 constexpr std::size_t kMappedBytes = std::size_t(256) << 10;
 
 bool Mapped(std::size_t room)
@@ -52,6 +55,18 @@ void *Resize(void *data, std::size_t used, std::size_t room, std::size_t &bytes)
             throw std::bad_alloc();
         return resized;
     }
+    if (HugePages::Large(bytes)) {
+        bytes = HugePages::Rounded(bytes);
+        if (HugePages::Large(room))
+            return HugePages::Remap(data, room, bytes);
+        // The values so far are copied into the first huge room: moved, their
+        // small pages would keep that room from taking huge ones.
+        void *const huge = HugePages::Map(bytes);
+        if (used > 0)
+            std::memcpy(huge, data, used);
+        Free(data, room);
+        return huge;
+    }
     bytes = PageRounded(bytes);
     if (Mapped(room)) {
         // The kernel moves the pages to the new room: nothing is copied.
@@ -71,10 +86,21 @@ void Free(void *data, std::size_t room)
 {
     if (!data)
         return;
-    if (Mapped(room))
+    if (HugePages::Large(room))
+        HugePages::Unmap(data, room);
+    else if (Mapped(room))
         munmap(data, room);
     else
         std::free(data);
+}
+
+void GiveBack(void *data, std::size_t used, std::size_t room)
+{
+    if (!data || !HugePages::Large(room))
+        return;
+    const std::size_t kept = PageRounded(used);
+    if (kept < room)
+        madvise(static_cast<char *>(data) + kept, room - kept, MADV_DONTNEED);
 }
 
 } // namespace OraColumnMemory

@@ -21,6 +21,9 @@ namespace OraColumnMemory {
 // given (page-rounded when mapped). Throws std::bad_alloc when out of memory.
 void *Resize(void *data, std::size_t used, std::size_t room, std::size_t &bytes);
 void Free(void *data, std::size_t room);
+// Gives the memory of a mapped room's pages past its first `used` bytes back
+// to the system (the room stays; those pages read as zeros if written again).
+void GiveBack(void *data, std::size_t used, std::size_t room);
 
 } // namespace OraColumnMemory
 
@@ -119,6 +122,9 @@ public:
     }
     // Frees the room too.
     void release() { TOraColumnBuffer().swap(*this); }
+    // Lets the system have the memory of the room past the values (a huge
+    // page is backed whole once written into; the last one is mostly empty).
+    void giveBackRoom() { OraColumnMemory::GiveBack(m_data, m_size * sizeof(T), m_room * sizeof(T)); }
 
 private:
     void grow(std::size_t needed) { setRoom(std::max({needed, 2 * m_room, std::size_t(16)})); }

@@ -231,6 +231,13 @@ void TOraColumnValues::DropUnusedTexts()
     m_lastText.clear();
 }
 
+void TOraColumnValues::GiveBackRoom()
+{
+    m_kinds.giveBackRoom();
+    m_cells.giveBackRoom();
+    m_chars.giveBackRoom();
+}
+
 void TOraColumnValues::Release()
 {
     m_kinds.release();

@@ -52,6 +52,9 @@ public:
 
     // Frees everything (the column is empty afterwards).
     void Release();
+    // The column is complete: the memory of its rooms past its values goes
+    // back to the system.
+    void GiveBackRoom();
 
 private:
     void appendChars(const char16_t *data, qsizetype length, std::size_t from);

@@ -1,4 +1,5 @@
 #include "ora/OraColumnValues.h"
+#include "rtl/testing/HugePageAdvice.h"
 
 #include <QStringDecoder>
 
@@ -102,6 +103,48 @@ TEST(OraColumnBuffer, GrowsAndShrinksAsAVectorDoes)
     EXPECT_TRUE(moved.empty());
     moved.push_back(u'a');
     EXPECT_EQ(moved[0], u'a');
+}
+
+// A column of a large result grows into rooms of huge pages (fewer faults as
+// it is written): its values stay as a vector keeps them through the first
+// huge room (copied) and the later ones (moved).
+TEST(OraColumnBuffer, ALargeRoomAsksForHugePages)
+{
+    TOraColumnBuffer<std::uint64_t> buffer;
+    std::vector<std::uint64_t> want;
+    for (std::uint64_t i = 0; i < 700000; ++i) { // 5.6 MB
+        buffer.push_back(i * 40503);
+        want.push_back(i * 40503);
+        if (i == 200000) {
+            if (const std::optional<bool> asked = AskedForHugePages(buffer.data())) {
+                EXPECT_TRUE(*asked) << "1.6 MB";
+            }
+        }
+    }
+    ASSERT_TRUE(std::equal(want.begin(), want.end(), buffer.begin(), buffer.end()));
+    if (const std::optional<bool> asked = AskedForHugePages(buffer.data())) {
+        EXPECT_TRUE(*asked) << "5.6 MB";
+    }
+}
+
+// A complete column gives back the memory of its room past its values (the
+// last huge page written into is backed whole) and keeps its values; it can
+// still grow.
+TEST(OraColumnBuffer, ACompleteColumnGivesBackItsEmptyRoom)
+{
+    TOraColumnBuffer<std::uint64_t> buffer;
+    constexpr std::uint64_t count = 300000; // 2.4 MB in a room of 4 MB
+    for (std::uint64_t i = 0; i < count; ++i)
+        buffer.push_back(i * 3);
+    buffer.giveBackRoom();
+    if (const std::optional<qint64> resident = ResidentKiB(buffer.data())) {
+        EXPECT_LE(*resident, qint64(count * 8 / 1024 + 4));
+    }
+    for (std::uint64_t i = 0; i < count; ++i)
+        ASSERT_EQ(buffer[i], i * 3) << i;
+    buffer.push_back(7);
+    EXPECT_EQ(buffer.back(), 7u);
+    EXPECT_EQ(buffer.size(), count + 1);
 }
 
 // UTF-8 texts decode as Qt's decoder decodes them, whether short sequences
