@@ -275,6 +275,7 @@ void BM_MarkingClick(benchmark::State &state)
     QTableView *view = grid->View();
     const int column = grid->ViewColumnOf(grid->Columns()->FindByFieldName(QStringLiteral("RCHECK")));
     const int clicks = int(state.range(0));
+    const bool rowByRow = state.range(1) != 0;
     // Under callgrind --instr-atstart=no --collect-atstart=no: instructions
     // counted from here, and only while a click is handled.
     CALLGRIND_START_INSTRUMENTATION;
@@ -289,7 +290,15 @@ void BM_MarkingClick(benchmark::State &state)
             // Scrolling is the user's own move, not part of the click: the
             // rows it brings in are painted before the click (a repaint left
             // for the next pass of the event loop was counted in the click).
-            view->scrollTo(view->model()->index(row, column));
+            // A user clicking down the list turns a page when the next row is
+            // below the view; row by row, the list moves one row before each
+            // click once the clicks reach the view's bottom, and the scroll's
+            // repaint leaves the processor's caches cold for the click.
+            const QModelIndex next = view->model()->index(row, column);
+            if (rowByRow)
+                view->scrollTo(next);
+            else if (!view->viewport()->rect().contains(view->visualRect(next)))
+                view->scrollTo(next, QAbstractItemView::PositionAtTop);
             for (int pass = 0; pass < 3; ++pass)
                 QApplication::processEvents();
             QElapsedTimer timer;
@@ -555,8 +564,9 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
 
 // Arguments: the number of cards (the first N of the card list).
 BENCHMARK(BM_SelectAllTool)->Unit(benchmark::kMillisecond)->Iterations(1);
-// Argument: the number of clicks, one a row from the first.
-BENCHMARK(BM_MarkingClick)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Arguments: the number of clicks, one a row from the first; 0 the list turned
+// a page at a time (the user's way), 1 moved one row before every click.
+BENCHMARK(BM_MarkingClick)->Args({2000, 0})->Args({2000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 // Argument: 0 a whole run; P*100+S a run cancelled S% into phase P (see the function).
 BENCHMARK(BM_ResponsiveRun)
     ->Arg(0)
