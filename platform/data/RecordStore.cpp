@@ -127,33 +127,7 @@ std::uint32_t TRecordStore::AddSlot()
     }
     for (Column &c : m_columns) {
         setBit(c.nulls, slot, true);
-        switch (c.kind) {
-        case Kind::Int32:
-        case Kind::Date:
-        case Kind::Time:
-            c.i32.push_back(0);
-            break;
-        case Kind::Int64:
-            c.i64.push_back(0);
-            break;
-        case Kind::DateTime:
-            c.i64.push_back(0);
-            c.moments.emplace_back();
-            break;
-        case Kind::Double:
-            c.dbl.push_back(0.0);
-            break;
-        case Kind::Bool:
-            c.u8.push_back(0);
-            break;
-        case Kind::Text:
-        case Kind::Bytes:
-            c.refs.push_back(0);
-            break;
-        case Kind::Variant:
-            c.var.emplace_back();
-            break;
-        }
+        resizeValues(c, slot + 1);
     }
     return slot;
 }
@@ -178,36 +152,41 @@ std::uint32_t TRecordStore::AddSlots(std::uint32_t count)
         std::fill(c.nulls.begin() + std::ptrdiff_t(std::min(whole, words)), c.nulls.end(), ~std::uint64_t(0));
         if (const std::uint32_t tail = last & 63; tail != 0 && whole < words)
             c.nulls.back() = (std::uint64_t(1) << tail) - 1;
-        switch (c.kind) {
-        case Kind::Int32:
-        case Kind::Date:
-        case Kind::Time:
-            c.i32.resize(last, 0);
-            break;
-        case Kind::Int64:
-            c.i64.resize(last, 0);
-            break;
-        case Kind::DateTime:
-            c.i64.resize(last, 0);
-            c.moments.resize(last);
-            break;
-        case Kind::Double:
-            c.dbl.resize(last, 0.0);
-            break;
-        case Kind::Bool:
-            c.u8.resize(last, 0);
-            break;
-        case Kind::Text:
-        case Kind::Bytes:
-            c.refs.resize(last, 0);
-            break;
-        case Kind::Variant:
-            c.var.resize(last);
-            break;
-        }
+        resizeValues(c, last);
     }
     m_slots = last;
     return first;
+}
+
+void TRecordStore::resizeValues(Column &c, std::uint32_t size)
+{
+    switch (c.kind) {
+    case Kind::Int32:
+    case Kind::Date:
+    case Kind::Time:
+        c.i32.resize(size, 0);
+        break;
+    case Kind::Int64:
+        c.i64.resize(size, 0);
+        break;
+    case Kind::DateTime:
+        c.i64.resize(size, 0);
+        c.moments.resize(size);
+        break;
+    case Kind::Double:
+        c.dbl.resize(size, 0.0);
+        break;
+    case Kind::Bool:
+        c.u8.resize(size, 0);
+        break;
+    case Kind::Text:
+    case Kind::Bytes:
+        c.refs.resize(size, 0);
+        break;
+    case Kind::Variant:
+        c.var.resize(size);
+        break;
+    }
 }
 
 void TRecordStore::Reserve(std::uint32_t slotCount)

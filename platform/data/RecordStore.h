@@ -116,6 +116,8 @@ private:
     void growRecent(Column &c, std::size_t size);
     static void addGarbage(Column &c, std::size_t length);
     void compactText(Column &c);
+    // Sizes the column's values to `size` slots, new ones zero (null by their bits).
+    static void resizeValues(Column &c, std::uint32_t size);
 
     std::vector<Column> m_columns;
     TValues<std::uint64_t> m_deleted;

@@ -27,6 +27,32 @@
 #include <utility>
 #include <vector>
 
+namespace {
+
+// Repaints two parts of a widget (either may be empty); those of neighbouring
+// rows as one rectangle: two rectangles clip every fill and copy of the
+// repaint span by span.
+void UpdateBoth(QWidget *widget, const QRect &first, const QRect &second, bool neighbours)
+{
+    if (neighbours && first.isValid() && second.isValid()) {
+        widget->update(first.united(second));
+        return;
+    }
+    if (first.isValid())
+        widget->update(first);
+    if (second.isValid())
+        widget->update(second);
+}
+
+// Two cells of one column on neighbouring rows.
+bool NeighbourCells(const QModelIndex &first, const QModelIndex &second)
+{
+    return first.isValid() && second.isValid() && first.column() == second.column()
+           && std::abs(first.row() - second.row()) == 1;
+}
+
+} // namespace
+
 // The grid's columns over the data set model: one view column per visible
 // grid column whose field is shown by the model.
 class GridColumnsModel : public QAbstractTableModel {
@@ -200,16 +226,7 @@ private:
                                                 : QRect(0, header->sectionViewportPosition(row),
                                                         header->viewport()->width(), header->sectionSize(row));
         };
-        const QRect first = section(left);
-        const QRect second = section(entered);
-        if (first.isValid() && second.isValid() && std::abs(left - entered) == 1) {
-            header->viewport()->update(first.united(second));
-            return;
-        }
-        if (first.isValid())
-            header->viewport()->update(first);
-        if (second.isValid())
-            header->viewport()->update(second);
+        UpdateBoth(header->viewport(), section(left), section(entered), std::abs(left - entered) == 1);
     }
 
     TCustomDBGrid *m_grid;
@@ -421,8 +438,7 @@ protected:
     // cell widget, no accessibility client, no rows to fetch) does here what
     // Qt's view does, without the editor bookkeeping and the per-cell option
     // set-up of its edit step: the cells left and entered are repainted
-    // (those of neighbouring rows as one rectangle: two rectangles clip every
-    // fill and copy of the repaint span by span) and, when the view scrolls
+    // (those of neighbouring rows as one rectangle) and, when the view scrolls
     // by itself, the cell entered is brought into view. The two cells are
     // noted: a selection that moves with the current cell repaints nothing
     // more (see selectionChanged).
@@ -433,17 +449,10 @@ protected:
             repaintNeighbours(previous, current);
             return;
         }
-        QWidget *port = viewport();
         const QRect left = previous.isValid() ? visualRect(previous) : QRect();
         if (hasAutoScroll())
             scrollTo(current);
-        const QRect entered = visualRect(current);
-        if (left.isValid() && previous.column() == current.column() && std::abs(previous.row() - current.row()) == 1) {
-            port->update(left.united(entered));
-        } else {
-            port->update(left);
-            port->update(entered);
-        }
+        UpdateBoth(viewport(), left, visualRect(current), NeighbourCells(previous, current));
         if (testAttribute(Qt::WA_InputMethodEnabled))
             setAttribute(Qt::WA_InputMethodEnabled, false);
         m_repainting = {previous, current};
@@ -488,10 +497,8 @@ private:
     // neighbouring rows as one rectangle.
     void repaintNeighbours(const QModelIndex &previous, const QModelIndex &current)
     {
-        if (!previous.isValid() || !current.isValid() || previous.column() != current.column()
-            || std::abs(previous.row() - current.row()) != 1)
-            return;
-        viewport()->update(visualRect(previous).united(visualRect(current)));
+        if (NeighbourCells(previous, current))
+            viewport()->update(visualRect(previous).united(visualRect(current)));
     }
     bool amongRepainting(const QItemSelection &selection) const
     {
