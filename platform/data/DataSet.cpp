@@ -625,8 +625,8 @@ void TDataSet::EnableControls()
     if (--d->disableCount > 0 || !d->changedWhileDisabled)
         return;
     d->changedWhileDisabled = false;
-    emit dataEvent(deUpdateState, nullptr);
-    emit dataEvent(deDataSetChange, nullptr);
+    tellSources(deUpdateState, nullptr);
+    tellSources(deDataSetChange, nullptr);
 }
 
 bool TDataSet::ControlsDisabled() const
@@ -639,6 +639,21 @@ void TDataSet::DataEvent(TDataEvent event, TField *field)
     if (d->disableCount > 0) {
         d->changedWhileDisabled = true;
         return;
+    }
+    tellSources(event, field);
+}
+
+void TDataSet::tellSources(TDataEvent event, TField *field)
+{
+    // The data sources by a direct call (a signal's dispatch cost more than
+    // most of them do), then the signal's receivers. A source unlinked while
+    // the event goes round is not told.
+    if (!d->dataSources.isEmpty()) {
+        const QList<QPointer<TDataSource>> sources = d->dataSources;
+        for (const QPointer<TDataSource> &source : sources) {
+            if (source && source->m_dataSet == this)
+                source->OnDataSetEvent(event, field);
+        }
     }
     emit dataEvent(event, field);
 }

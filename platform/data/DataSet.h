@@ -221,8 +221,9 @@ public:
     TEvent<TDataSet *> AfterFetch;
 
 signals:
-    // Emitted to data sources and models; not while controls are disabled
-    // (one dataSetChanged follows EnableControls then).
+    // Emitted after the data sources are told (they are called directly);
+    // not while controls are disabled (one dataSetChanged follows
+    // EnableControls then).
     void dataEvent(TDataEvent event, TField *field);
 
 protected:
@@ -283,6 +284,8 @@ private:
     // Makes the named index or the field list (one of them empty) the current
     // order; puts the previous one back when the new one cannot be applied.
     void ChooseIndex(const QString &name, const QString &fieldNames);
+    // Tells the data sources, then the dataEvent signal's receivers.
+    void tellSources(TDataEvent event, TField *field);
 
     friend class TField;
     friend class TAggregate;

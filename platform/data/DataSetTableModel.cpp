@@ -7,12 +7,16 @@ TDataSetTableModel::TDataSetTableModel(TDataSource *source, QObject *parent)
     : QAbstractTableModel(parent), m_source(source)
 {
     QEL_ASSERT(source, QStringLiteral("TDataSetTableModel.Create: DataSource = nil"));
-    connect(source, &TDataSource::dataEvent, this, &TDataSetTableModel::OnDataEvent);
+    source->AddLink(this);
     connect(source, &TDataSource::dataSetReplaced, this, [this](TDataSet *) { Rebuild(); });
     Rebuild();
 }
 
-TDataSetTableModel::~TDataSetTableModel() = default;
+TDataSetTableModel::~TDataSetTableModel()
+{
+    if (m_source)
+        m_source->RemoveLink(this);
+}
 
 TDataSet *TDataSetTableModel::DataSet() const
 {
@@ -97,7 +101,7 @@ void TDataSetTableModel::SetCurrentRow(int row)
     dataSet->SetRecNo(RowToRecNo(row));
 }
 
-void TDataSetTableModel::OnDataEvent(TDataEvent event, TField *field)
+void TDataSetTableModel::DataEvent(TDataEvent event, TField *field)
 {
     TDataSet *dataSet = DataSet();
     switch (event) {

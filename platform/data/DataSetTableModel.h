@@ -6,16 +6,16 @@
 // record in step: CurrentRow() is RecNo() - 1.
 
 #include "data/DB.h"
+#include "data/DataSource.h"
 
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>
 
 class TDataSet;
-class TDataSource;
 class TField;
 
-class TDataSetTableModel : public QAbstractTableModel {
+class TDataSetTableModel : public QAbstractTableModel, private TDataLink {
     Q_OBJECT
 public:
     // Roles beyond Qt's: the field's value (QVariant) of the cell.
@@ -46,7 +46,7 @@ signals:
     void currentRowChanged(int row);
 
 private:
-    void OnDataEvent(TDataEvent event, TField *field);
+    void DataEvent(TDataEvent event, TField *field) override;
     void Rebuild();
 
     QPointer<TDataSource> m_source;

@@ -3,6 +3,8 @@
 #include "data/DataSet.h"
 #include "data/DataSetPrivate.h"
 
+#include <algorithm>
+
 TDataSource::TDataSource(QObject *owner) : QObject(owner) {}
 
 TDataSource::~TDataSource()
@@ -19,15 +21,12 @@ void TDataSource::SetDataSet(TDataSet *dataSet)
 {
     if (dataSet == m_dataSet)
         return;
-    if (m_dataSet) {
-        QObject::disconnect(m_connection);
+    // The data set tells its sources by a direct call (see TDataSet::DataEvent).
+    if (m_dataSet)
         m_dataSet->d->dataSources.removeAll(QPointer<TDataSource>(this));
-    }
     m_dataSet = dataSet;
-    if (dataSet) {
+    if (dataSet)
         dataSet->d->dataSources.append(QPointer<TDataSource>(this));
-        m_connection = connect(dataSet, &TDataSet::dataEvent, this, &TDataSource::OnDataSetEvent);
-    }
     emit dataSetReplaced(dataSet);
     const TDataSetState now = State();
     if (now != m_lastState) {
@@ -43,8 +42,8 @@ void TDataSource::SetEnabled(bool enabled)
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
-    emit dataEvent(deUpdateState, nullptr);
-    emit dataEvent(deDataSetChange, nullptr);
+    notify(deUpdateState, nullptr);
+    notify(deDataSetChange, nullptr);
     m_lastState = State();
     OnStateChange(this);
     OnDataChange(this, nullptr);
@@ -63,11 +62,48 @@ void TDataSource::Edit()
         m_dataSet->Edit();
 }
 
+void TDataSource::AddLink(TDataLink *link)
+{
+    if (link && std::find(m_links.begin(), m_links.end(), link) == m_links.end())
+        m_links.push_back(link);
+}
+
+void TDataSource::RemoveLink(TDataLink *link)
+{
+    const auto at = std::find(m_links.begin(), m_links.end(), link);
+    if (at == m_links.end())
+        return;
+    if (m_notifying > 0)
+        *at = nullptr;
+    else
+        m_links.erase(at);
+}
+
+void TDataSource::notify(TDataEvent event, TField *field)
+{
+    // By index up to the links there were: a link may add or remove links.
+    const size_t count = m_links.size();
+    ++m_notifying;
+    try {
+        for (size_t i = 0; i < count; ++i) {
+            if (TDataLink *link = m_links[i])
+                link->DataEvent(event, field);
+        }
+    } catch (...) {
+        if (--m_notifying == 0)
+            std::erase(m_links, nullptr);
+        throw;
+    }
+    if (--m_notifying == 0)
+        std::erase(m_links, nullptr);
+    emit dataEvent(event, field);
+}
+
 void TDataSource::OnDataSetEvent(TDataEvent event, TField *field)
 {
     if (!m_enabled)
         return;
-    emit dataEvent(event, field);
+    notify(event, field);
     switch (event) {
     case deUpdateState: {
         const TDataSetState now = State();

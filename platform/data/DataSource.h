@@ -8,8 +8,26 @@
 #include <QObject>
 #include <QPointer>
 
+#include <vector>
+
 class TDataSet;
 class TField;
+
+// What a control or a model bound to a data source hears of it: every
+// notification (while the source is enabled), by a direct call. A data event
+// reaches the links in the order they were added, before the receivers of
+// the source's dataEvent signal; a link removed while an event goes round is
+// not called any more, one added is called from the next event on.
+class TDataLink {
+public:
+    virtual void DataEvent(TDataEvent event, TField *field) = 0;
+
+protected:
+    TDataLink() = default;
+    ~TDataLink() = default;
+    TDataLink(const TDataLink &) = default;
+    TDataLink &operator=(const TDataLink &) = default;
+};
 
 class TDataSource : public QObject {
     Q_OBJECT
@@ -36,6 +54,10 @@ public:
     TNotifyEvent OnStateChange;
     TNotifyEvent OnUpdateData;
 
+    // Links told of every notification; a link removes itself before it goes.
+    void AddLink(TDataLink *link);
+    void RemoveLink(TDataLink *link);
+
 signals:
     // Every notification of the data set (while enabled).
     void dataEvent(TDataEvent event, TField *field);
@@ -45,11 +67,14 @@ signals:
 private:
     friend class TDataSet;
     void OnDataSetEvent(TDataEvent event, TField *field);
+    // Tells the links, then the signal's receivers.
+    void notify(TDataEvent event, TField *field);
 
     QList<QPointer<TDataSet>> m_details; // data sets whose MasterSource this is
 
     QPointer<TDataSet> m_dataSet;
-    QMetaObject::Connection m_connection;
+    std::vector<TDataLink *> m_links;   // nullptr: removed while an event went round
+    int m_notifying = 0;
     bool m_enabled = true;
     bool m_autoEdit = true;
     TDataSetState m_lastState = dsInactive;

@@ -19,19 +19,22 @@ TFieldDataLink::TFieldDataLink(QObject *context, std::function<void()> onDataCha
 {
 }
 
-TFieldDataLink::~TFieldDataLink() { QObject::disconnect(m_connection); }
+TFieldDataLink::~TFieldDataLink()
+{
+    if (m_source)
+        m_source->RemoveLink(this);
+}
 
 TDataSource *TFieldDataLink::DataSource() const { return m_source; }
 
 void TFieldDataLink::SetDataSource(TDataSource *source)
 {
-    QObject::disconnect(m_connection);
+    if (m_source)
+        m_source->RemoveLink(this);
     m_source = source;
     m_modified = false;
-    if (source) {
-        m_connection = QObject::connect(source, &TDataSource::dataEvent, m_context,
-                                        [this](TDataEvent event, TField *field) { onDataEvent(event, field); });
-    }
+    if (source)
+        source->AddLink(this);
     m_onDataChange();
 }
 
@@ -92,18 +95,26 @@ void TFieldDataLink::UpdateRecord()
     m_modified = false;
 }
 
-void TFieldDataLink::onDataEvent(int event, TField *field)
+bool TFieldDataLink::showsField(const TField *field) const
+{
+    // The field found by the name is named so, up to case and spaces around.
+    if (field->FieldName().compare(QStringView(m_fieldName).trimmed(), Qt::CaseInsensitive) != 0)
+        return false;
+    return field == Field();
+}
+
+void TFieldDataLink::DataEvent(TDataEvent event, TField *field)
 {
     switch (event) {
     case deUpdateRecord:
         UpdateRecord();
         return;
     case deFieldChange:
-        if (field != Field() || m_updating)
+        if (m_updating || (field ? !showsField(field) : Field() != nullptr))
             return;
         break;
     case deRecordChange:
-        if (field && field != Field())
+        if (field && !showsField(field))
             return;
         break;
     default:
@@ -292,16 +303,21 @@ TDBNavigator::TDBNavigator(QObject *owner, TWinControl *parent)
     SetParent(parent);
 }
 
-TDBNavigator::~TDBNavigator() { QObject::disconnect(m_connection); }
+TDBNavigator::~TDBNavigator()
+{
+    if (m_source)
+        m_source->RemoveLink(this);
+}
 
 TDataSource *TDBNavigator::DataSource() const { return m_source; }
 
 void TDBNavigator::SetDataSource(TDataSource *source)
 {
-    QObject::disconnect(m_connection);
+    if (m_source)
+        m_source->RemoveLink(this);
     m_source = source;
     if (source)
-        m_connection = connect(source, &TDataSource::dataEvent, this, [this] { scheduleUpdate(); });
+        source->AddLink(this);
     updateButtons();
 }
 
@@ -336,9 +352,12 @@ QToolButton *TDBNavigator::Button(TNavigateBtn button) const
 
 bool TDBNavigator::ButtonEnabled(TNavigateBtn button) const { return Button(button)->isEnabled(); }
 
+// A notification that leaves every button as it is (a move inside the list,
+// a written value) posts nothing: the buttons follow the state, and a state
+// that changes again before control returns comes with another notification.
 void TDBNavigator::scheduleUpdate()
 {
-    if (m_updatePending)
+    if (m_updatePending || wantedButtons() == m_enabledButtons)
         return;
     m_updatePending = true;
     QMetaObject::invokeMethod(this, [this] { flushUpdate(); }, Qt::QueuedConnection);
@@ -350,28 +369,27 @@ void TDBNavigator::flushUpdate() const
         updateButtons();
 }
 
-void TDBNavigator::updateButtons() const
+TButtonSet TDBNavigator::wantedButtons() const
 {
-    m_updatePending = false;
-    const auto enable = [this](TNavigateBtn button, bool enabled) {
-        m_buttons[static_cast<size_t>(button)]->setEnabled(enabled);
-    };
     TDataSet *dataSet = m_source ? m_source->DataSet() : nullptr;
     const bool active = dataSet && dataSet->Active() && m_source->Enabled();
     const bool editing = active && (dataSet->State() == dsEdit || dataSet->State() == dsInsert);
     const bool canMoveBack = active && !editing && !dataSet->Bof();
     const bool canMoveOn = active && !editing && !dataSet->Eof();
     const bool hasRows = active && !dataSet->IsEmpty();
-    enable(nbFirst, canMoveBack);
-    enable(nbPrior, canMoveBack);
-    enable(nbNext, canMoveOn);
-    enable(nbLast, canMoveOn);
-    enable(nbInsert, active && !editing);
-    enable(nbDelete, hasRows && !editing);
-    enable(nbEdit, hasRows && !editing);
-    enable(nbPost, editing);
-    enable(nbCancel, editing);
-    enable(nbRefresh, active && !editing);
+    const auto when = [](TNavigateBtn button, bool enabled) { return enabled ? NavButton(button) : 0u; };
+    return when(nbFirst, canMoveBack) | when(nbPrior, canMoveBack) | when(nbNext, canMoveOn)
+           | when(nbLast, canMoveOn) | when(nbInsert, active && !editing) | when(nbDelete, hasRows && !editing)
+           | when(nbEdit, hasRows && !editing) | when(nbPost, editing) | when(nbCancel, editing)
+           | when(nbRefresh, active && !editing);
+}
+
+void TDBNavigator::updateButtons() const
+{
+    m_updatePending = false;
+    m_enabledButtons = wantedButtons();
+    for (int i = nbFirst; i <= nbRefresh; ++i)
+        m_buttons[static_cast<size_t>(i)]->setEnabled((m_enabledButtons & NavButton(TNavigateBtn(i))) != 0);
 }
 
 void TDBNavigator::BtnClick(TNavigateBtn button)

@@ -4,6 +4,8 @@
 
 #include "vcl/StdCtrls.h"
 
+#include "data/DataSource.h"
+
 #include <QPointer>
 
 #include <functional>
@@ -12,12 +14,11 @@
 class QLineEdit;
 class QToolButton;
 class TDataSet;
-class TDataSource;
 class TField;
 
 // The link of a control to one field: follows the data set's notifications
 // and writes the control's pending edit when the record is posted.
-class TFieldDataLink {
+class TFieldDataLink : private TDataLink {
 public:
     // onDataChange: show the field's value anew; onUpdateData: write the
     // control's text into the field.
@@ -44,14 +45,16 @@ public:
     void UpdateRecord();
 
 private:
-    void onDataEvent(int event, TField *field);
+    void DataEvent(TDataEvent event, TField *field) override;
+    // Whether a changed field is the one shown; a field of another name is
+    // told apart without looking the name up.
+    bool showsField(const TField *field) const;
 
     QObject *m_context;
     std::function<void()> m_onDataChange;
     std::function<void()> m_onUpdateData;
     QPointer<TDataSource> m_source;
     QString m_fieldName;
-    QMetaObject::Connection m_connection;
     bool m_modified = false;
     bool m_updating = false;
 };
@@ -112,7 +115,7 @@ using TButtonSet = unsigned; // bits 1 << TNavigateBtn
 constexpr TButtonSet NavButton(TNavigateBtn button) { return 1u << button; }
 constexpr TButtonSet kAllNavButtons = 0x3FF;
 
-class TDBNavigator : public TWinControl {
+class TDBNavigator : public TWinControl, private TDataLink {
     Q_OBJECT
     Q_PROPERTY(QStringList Hints READ Hints WRITE SetHints)
 public:
@@ -142,13 +145,16 @@ public:
     TEvent<QObject *, TNavigateBtn> OnClick;
 
 private:
+    // The buttons the data set's state enables now.
+    TButtonSet wantedButtons() const;
+    void DataEvent(TDataEvent, TField *) override { scheduleUpdate(); }
     void updateButtons() const;
     void scheduleUpdate();
     void flushUpdate() const;
 
     QPointer<TDataSource> m_source;
     mutable bool m_updatePending = false;
-    QMetaObject::Connection m_connection;
+    mutable TButtonSet m_enabledButtons = 0;   // as the buttons were last set
     std::vector<QToolButton *> m_buttons;
     TButtonSet m_visibleButtons = kAllNavButtons;
     QStringList m_hints;
