@@ -255,9 +255,10 @@ void TDataSet::First()
     d->checkActive("First");
     CheckBrowseMode();
     BeforeScroll(this);
-    d->scrollTo(0);
+    // The ends are known before the move is told (a navigator reads them).
     d->bof = true;
     d->eof = d->shown().empty();
+    d->scrollTo(0);
     AfterScroll(this);
 }
 
@@ -266,9 +267,9 @@ void TDataSet::Last()
     d->checkActive("Last");
     CheckBrowseMode();
     BeforeScroll(this);
-    d->scrollTo(int(d->shown().size()) - 1);
     d->eof = true;
     d->bof = d->shown().empty();
+    d->scrollTo(int(d->shown().size()) - 1);
     AfterScroll(this);
 }
 
@@ -342,8 +343,8 @@ void TDataSet::SetRecNo(int recNo)
     if (count == 0 || recNo < 1 || recNo > count || recNo == d->curPos + 1)
         return;
     BeforeScroll(this);
-    d->scrollTo(recNo - 1);
     d->bof = d->eof = false;
+    d->scrollTo(recNo - 1);
     AfterScroll(this);
 }
 
@@ -709,8 +710,8 @@ void TDataSet::GotoBookmark(const TBookmark &bookmark)
     if (!BookmarkValid(bookmark))
         DatabaseError("GotoBookmark", QStringLiteral("Record not found"));
     BeforeScroll(this);
-    d->scrollTo(d->find(bookmark.m_slot));
     d->bof = d->eof = false;
+    d->scrollTo(d->find(bookmark.m_slot));
     AfterScroll(this);
 }
 
@@ -733,8 +734,8 @@ bool TDataSet::Locate(const QString &keyFields, const QVariant &keyValues, TLoca
     if (pos < 0)
         return false;
     BeforeScroll(this);
-    d->scrollTo(pos);
     d->bof = d->eof = false;
+    d->scrollTo(pos);
     AfterScroll(this);
     return true;
 }

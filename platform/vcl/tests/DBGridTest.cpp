@@ -669,4 +669,114 @@ TEST(VclDBGrid, DataAwareEditWritesOnPostAndNavigatorFollowsState)
     form->Free();
 }
 
+namespace {
+
+// Counts the queued calls posted to an object (a navigator's refresh).
+class TQueuedCalls : public QObject {
+public:
+    explicit TQueuedCalls(QObject *watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::MetaCall;
+        return false;
+    }
+};
+
+// The buttons a navigator shows enabled.
+TButtonSet EnabledButtons(TDBNavigator *nav)
+{
+    TButtonSet enabled = 0;
+    for (int i = nbFirst; i <= nbRefresh; ++i) {
+        if (nav->ButtonEnabled(TNavigateBtn(i)))
+            enabled |= NavButton(TNavigateBtn(i));
+    }
+    return enabled;
+}
+
+} // namespace
+
+// The navigator's buttons follow the data set once control returns to the
+// event loop; a move or a written value that leaves every button as it is
+// posts no refresh.
+TEST(VclDBGrid, NavigatorRefreshesOnlyWhenAButtonChanges)
+{
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    TDBNavigator *nav = form->Navigator;
+    TQueuedCalls queued(nav);
+    const TButtonSet browsing = NavButton(nbInsert) | NavButton(nbDelete) | NavButton(nbEdit) | NavButton(nbRefresh);
+    const TButtonSet back = NavButton(nbFirst) | NavButton(nbPrior);
+    const TButtonSet on = NavButton(nbNext) | NavButton(nbLast);
+    EXPECT_EQ(EnabledButtons(nav), browsing | on) << "at the first row";
+    QCoreApplication::processEvents();
+
+    struct TStep {
+        const char *what;
+        std::function<void()> act;
+        int posts;
+        TButtonSet buttons;
+    };
+    const TStep steps[] = {
+        {"second row", [form] { form->Data->Next(); }, 1, browsing | back | on},
+        {"third row", [form] { form->Data->Next(); }, 0, browsing | back | on},
+        {"a written mark",
+         [form] { form->Data->WriteCurrentValue(form->Data->FieldByName(QStringLiteral("RCHECK")), true); }, 0,
+         browsing | back | on},
+        {"an edit posted in one go",
+         [form] {
+             form->Data->Edit();
+             form->Data->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Eastern"));
+             form->Data->Post();
+         },
+         1, browsing | back | on},
+        {"an edit left open", [form] { form->Data->Edit(); }, 1, NavButton(nbPost) | NavButton(nbCancel)},
+        {"cancelled", [form] { form->Data->Cancel(); }, 1, browsing | back | on},
+        {"last row", [form] { form->Data->Last(); }, 1, browsing | back},
+    };
+    for (const TStep &step : steps) {
+        queued.count = 0;
+        step.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(queued.count, step.posts) << step.what;
+        EXPECT_EQ(EnabledButtons(nav), step.buttons) << step.what;
+    }
+    form->Free();
+}
+
+// A bound edit follows a write of its field however the field name is
+// spelt, and after the data set's fields were made anew; a write of another
+// field leaves it alone.
+TEST(VclDBGrid, BoundEditFollowsItsFieldAfterAFieldListChange)
+{
+    for (const char *spelling : {"NAME", "name", " Name "}) {
+        SCOPED_TRACE(spelling);
+        auto *form = CreateForm<TMarkForm>(nullptr);
+        form->Show();
+        form->NameEdit->SetDataField(QString::fromLatin1(spelling));
+        TClientDataSet *data = form->Data;
+        data->SetRecNo(2);
+        const auto write = [data](const char *field, const QVariant &value) {
+            ASSERT_TRUE(data->WriteCurrentValue(data->FieldByName(QString::fromLatin1(field)), value));
+        };
+        write("NAME", QStringLiteral("Southern"));
+        EXPECT_EQ(form->NameEdit->Text(), QStringLiteral("Southern"));
+        auto *line = qobject_cast<QLineEdit *>(form->NameEdit->Widget());
+        ASSERT_NE(line, nullptr);
+        line->setText(QStringLiteral("typed over"));
+        write("ID", 12);
+        EXPECT_EQ(line->text(), QStringLiteral("typed over")) << "another field's write shows nothing anew";
+
+        data->Close();
+        data->FieldDefs().Add(QStringLiteral("NOTE"), ftString, 10);
+        data->CreateDataSet();
+        data->AppendRecord({true, 7, QStringLiteral("Central"), QStringLiteral("new")});
+        EXPECT_EQ(line->text(), QStringLiteral("Central"));
+        write("NAME", QStringLiteral("Middle"));
+        EXPECT_EQ(line->text(), QStringLiteral("Middle")) << "the field made anew is followed";
+        form->Free();
+    }
+}
+
 #include "DBGridTest.moc"
