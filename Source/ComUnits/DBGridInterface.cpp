@@ -33,6 +33,10 @@ int TDBIntList::Add(TGridInterfaced *item)
 {
     QEL_ASSERT(item, QStringLiteral("TDBIntList.Add: Item = nil"));
     m_items.emplace_back(item);
+    IInterface *found = item->QueryInterface(GridInterfaceId());
+    m_grids.push_back(found ? dynamic_cast<IDBGrid *>(found) : nullptr);
+    if (found)
+        found->Release(); // the list's own reference keeps the object
     return Count() - 1;
 }
 
@@ -46,22 +50,25 @@ void TDBIntList::Delete(int index)
 {
     QEL_ASSERT(index >= 0 && index < Count(), QStringLiteral("TDBIntList.Delete: index %1 out of bounds").arg(index));
     m_items.erase(m_items.begin() + index);
+    m_grids.erase(m_grids.begin() + index);
 }
 
 void TDBIntList::Clear()
 {
     // Last first, as an object list frees its items.
-    while (!m_items.empty())
+    while (!m_items.empty()) {
+        m_grids.pop_back();
         m_items.pop_back();
+    }
 }
 
 TInterfacePtr<IDBGrid> TDBIntList::GetItem(int index) const
 {
-    TGridInterfaced *object = Objects(index);
-    IInterface *found = object->QueryInterface(GridInterfaceId());
-    if (!found)
+    Objects(index); // checks the index
+    IDBGrid *grid = m_grids[size_t(index)];
+    if (!grid)
         throw Exception(QStringLiteral("TDBIntList.GetItem(%1): IDBGrid interface is not obtained").arg(index));
-    return TInterfacePtr<IDBGrid>::Adopt(dynamic_cast<IDBGrid *>(found));
+    return TInterfacePtr<IDBGrid>(grid);
 }
 
 TInterfacePtr<IDBGrid> TDBIntList::FindByControl(TWinControl *control) const

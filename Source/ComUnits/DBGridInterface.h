@@ -45,4 +45,7 @@ public:
 
 private:
     std::vector<TInterfacePtr<TGridInterfaced>> m_items;
+    // Each item's IDBGrid (nullptr when it has none), asked once when added:
+    // a window looks its grids up at every move of a list.
+    std::vector<IDBGrid *> m_grids;
 };

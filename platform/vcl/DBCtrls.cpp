@@ -43,6 +43,7 @@ void TFieldDataLink::SetFieldName(const QString &name)
     if (name == m_fieldName)
         return;
     m_fieldName = name;
+    m_lookedUpName = name.trimmed();
     m_modified = false;
     m_onDataChange();
 }
@@ -97,8 +98,10 @@ void TFieldDataLink::UpdateRecord()
 
 bool TFieldDataLink::showsField(const TField *field) const
 {
-    // The field found by the name is named so, up to case and spaces around.
-    if (field->FieldName().compare(QStringView(m_fieldName).trimmed(), Qt::CaseInsensitive) != 0)
+    // The field found by the name is named so, up to case and spaces around
+    // (a name of another length is another field's, told at once).
+    const QString &name = field->FieldName();
+    if (name.size() != m_lookedUpName.size() || name.compare(m_lookedUpName, Qt::CaseInsensitive) != 0)
         return false;
     return field == Field();
 }

@@ -55,6 +55,7 @@ private:
     std::function<void()> m_onUpdateData;
     QPointer<TDataSource> m_source;
     QString m_fieldName;
+    QString m_lookedUpName;   // the name as the data set looks it up (trimmed)
     bool m_modified = false;
     bool m_updating = false;
 };

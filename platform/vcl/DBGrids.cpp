@@ -468,6 +468,30 @@ protected:
             QTableView::selectionChanged(selected, deselected);
     }
 
+    // A press selects the cell it made current (the pressed cell, from its
+    // centre to the pressed point): that cell is selected as the table does,
+    // without looking both corners up and building a range of them. Any other
+    // rectangle (a drag, a grid line, a cell not current) goes the table's way.
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override
+    {
+        const QModelIndex cell = currentIndex();
+        QItemSelectionModel *selection = selectionModel();
+        if (!selection || !cell.isValid() || selectionMode() != SingleSelection || selectionBehavior() != SelectItems
+            || isRightToLeft()) {
+            QTableView::setSelection(rect, command);
+            return;
+        }
+        const QRect cellRect = visualRect(cell);
+        const QPoint topLeft(std::min(rect.left(), rect.right()), std::min(rect.top(), rect.bottom()));
+        const QPoint bottomRight(std::max(rect.left(), rect.right()), std::max(rect.top(), rect.bottom()));
+        constexpr Qt::ItemFlags selectable = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+        if (!cellRect.contains(topLeft) || !cellRect.contains(bottomRight) || (cell.flags() & selectable) != selectable) {
+            QTableView::setSelection(rect, command);
+            return;
+        }
+        selection->select(QItemSelection(cell, cell), command);
+    }
+
     // A paint takes the cells noted for repainting.
     bool viewportEvent(QEvent *event) override
     {

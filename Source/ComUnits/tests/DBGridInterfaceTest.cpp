@@ -24,6 +24,25 @@ TEST(DBGridInterfaceTest, FindByControlAndGetItem)
     EXPECT_FALSE(list.FindByControl(nullptr));
 }
 
+// The interface of each entry follows the list as entries are deleted and added.
+TEST(DBGridInterfaceTest, GetItemFollowsDeletedAndAddedEntries)
+{
+    TDBGrid first, second, third;
+    TDBIntList list;
+    list.Add(new TGridStub(&first));
+    list.Add(new TNotAGrid);
+    list.Add(new TGridStub(&second));
+    list.Delete(1);
+    EXPECT_EQ(list.GetItem(1)->GetGrid(), &second);
+    list.Delete(0);
+    list.Add(new TGridStub(&third));
+    EXPECT_EQ(list.GetItem(0)->GetGrid(), &second);
+    EXPECT_EQ(list.GetItem(1)->GetGrid(), &third);
+    list.Clear();
+    list.Add(new TGridStub(&first));
+    EXPECT_EQ(list.GetItem(0)->GetGrid(), &first);
+}
+
 TEST(DBGridInterfaceTest, GetItemOfAnObjectWithoutTheInterfaceNamesTheIndex)
 {
     TDBGrid grid;

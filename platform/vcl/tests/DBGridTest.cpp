@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -179,6 +180,25 @@ void ClickViewCell(QTableView *view, int row, int column)
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(view->viewport(), &event);
     }
+}
+
+// A press at a point of a cell (from its top left corner; {-1, -1}: the grid
+// line at its bottom right), optionally moved with the button held into
+// another cell's centre, and a release there.
+void PressAndDrag(QTableView *view, int row, int column, QPoint offset, std::optional<std::pair<int, int>> to = {})
+{
+    const QRect cell = view->visualRect(view->model()->index(row, column));
+    const QPoint at = offset == QPoint(-1, -1) ? cell.bottomRight() + QPoint(1, 1) : cell.topLeft() + offset;
+    const QPoint end = to ? view->visualRect(view->model()->index(to->first, to->second)).center() : at;
+    const auto send = [view](QEvent::Type type, QPoint point, Qt::MouseButtons held) {
+        QMouseEvent event(type, point, view->viewport()->mapToGlobal(point), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          held, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    if (to)
+        send(QEvent::MouseMove, end, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, end, Qt::NoButton);
 }
 
 } // namespace
@@ -536,6 +556,10 @@ TEST(VclDBGrid, SelectionFollowsTheCurrentCellOnTheScreen)
          },
          0, 0},
         {"a click on the cell current before", [](TMarkForm *, QTableView *view) { ClickViewCell(view, 2, 1); }, 2, 1},
+        {"a press near a cell's corner", [](TMarkForm *, QTableView *view) { PressAndDrag(view, 1, 0, {2, 2}); }, 1, 0},
+        {"a drag into the next row's other column",
+         [](TMarkForm *, QTableView *view) { PressAndDrag(view, 2, 0, {0, 0}, std::pair{3, 1}); }, 3, 1},
+        {"a press on a grid line", [](TMarkForm *, QTableView *view) { PressAndDrag(view, 1, 1, {-1, -1}); }, 1, 1},
     };
     for (const bool drawnByForm : {true, false}) {
         SCOPED_TRACE(drawnByForm ? "cells drawn by the form" : "default drawing");
