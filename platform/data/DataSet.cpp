@@ -650,11 +650,16 @@ void TDataSet::tellSources(TDataEvent event, TField *field)
     // most of them do), then the signal's receivers. A source unlinked while
     // the event goes round is not told.
     if (!d->dataSources.isEmpty()) {
+        const QPointer<TDataSet> alive(this);
         const QList<QPointer<TDataSource>> sources = d->dataSources;
         for (const QPointer<TDataSource> &source : sources) {
+            if (!alive)
+                return;
             if (source && source->m_dataSet == this)
                 source->OnDataSetEvent(event, field);
         }
+        if (!alive)
+            return;
     }
     emit dataEvent(event, field);
 }

@@ -42,8 +42,8 @@ void TDataSource::SetEnabled(bool enabled)
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
-    notify(deUpdateState, nullptr);
-    notify(deDataSetChange, nullptr);
+    if (!notify(deUpdateState, nullptr) || !notify(deDataSetChange, nullptr))
+        return;
     m_lastState = State();
     OnStateChange(this);
     OnDataChange(this, nullptr);
@@ -79,31 +79,36 @@ void TDataSource::RemoveLink(TDataLink *link)
         m_links.erase(at);
 }
 
-void TDataSource::notify(TDataEvent event, TField *field)
+bool TDataSource::notify(TDataEvent event, TField *field)
 {
-    // By index up to the links there were: a link may add or remove links.
+    // By index up to the links there were: a link may add or remove links,
+    // or free the source (a window closed by what it heard).
+    const QPointer<TDataSource> alive(this);
     const size_t count = m_links.size();
     ++m_notifying;
+    const auto done = [this, &alive] {
+        if (alive && --m_notifying == 0)
+            std::erase(m_links, nullptr);
+    };
     try {
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = 0; i < count && alive; ++i) {
             if (TDataLink *link = m_links[i])
                 link->DataEvent(event, field);
         }
     } catch (...) {
-        if (--m_notifying == 0)
-            std::erase(m_links, nullptr);
+        done();
         throw;
     }
-    if (--m_notifying == 0)
-        std::erase(m_links, nullptr);
-    emit dataEvent(event, field);
+    done();
+    if (alive)
+        emit dataEvent(event, field);
+    return alive;
 }
 
 void TDataSource::OnDataSetEvent(TDataEvent event, TField *field)
 {
-    if (!m_enabled)
+    if (!m_enabled || !notify(event, field))
         return;
-    notify(event, field);
     switch (event) {
     case deUpdateState: {
         const TDataSetState now = State();

@@ -67,8 +67,9 @@ signals:
 private:
     friend class TDataSet;
     void OnDataSetEvent(TDataEvent event, TField *field);
-    // Tells the links, then the signal's receivers.
-    void notify(TDataEvent event, TField *field);
+    // Tells the links, then the signal's receivers; false when the source
+    // was freed meanwhile.
+    bool notify(TDataEvent event, TField *field);
 
     QList<QPointer<TDataSet>> m_details; // data sets whose MasterSource this is
 

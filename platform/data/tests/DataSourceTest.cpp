@@ -169,3 +169,32 @@ TEST(DataSourceLinks, ScrollIsToldWithTheEndsOfTheRowMovedTo)
         EXPECT_EQ(ds->Eof(), move.eof) << move.what;
     }
 }
+
+// A link may free the source it hears (a window closed by what it heard):
+// the rest of the event is dropped there, and the data set goes on telling
+// its other sources.
+TEST(DataSourceLinks, ALinkMayFreeTheSourceItHears)
+{
+    auto ds = MakeSample();
+    auto doomed = std::make_unique<TDataSource>();
+    TDataSource other;
+    doomed->SetDataSet(ds.get());
+    other.SetDataSet(ds.get());
+    QStringList log;
+    TLoggingLink freeing(QStringLiteral("freeing"), log), after(QStringLiteral("after"), log),
+        onOther(QStringLiteral("other"), log);
+    doomed->AddLink(&freeing);
+    doomed->AddLink(&after);
+    other.AddLink(&onOther);
+    int heardBySignal = 0;
+    QObject::connect(doomed.get(), &TDataSource::dataEvent, [&heardBySignal] { ++heardBySignal; });
+    freeing.OnEvent = [&doomed](TDataEvent) { doomed.reset(); };
+    ds->SetRecNo(2);
+    EXPECT_EQ(doomed, nullptr);
+    EXPECT_EQ(heardBySignal, 0);
+    EXPECT_EQ(log, QStringList({Heard("freeing", deDataSetScroll), Heard("other", deDataSetScroll)}));
+
+    log.clear();
+    ds->SetRecNo(3);
+    EXPECT_EQ(log, QStringList({Heard("other", deDataSetScroll)}));
+}
