@@ -19,6 +19,7 @@
 #include <QStyledItemDelegate>
 #include <QScrollBar>
 #include <QTableView>
+#include <QVarLengthArray>
 #include <QWheelEvent>
 
 #include <array>
@@ -269,7 +270,27 @@ void FillUncovered(QWidget *viewport, const QRegion &region, const QRect &covere
 // column's title and row's indicator at each click).
 class GridHeader : public QHeaderView {
 public:
-    using QHeaderView::QHeaderView;
+    GridHeader(Qt::Orientation orientation, QWidget *parent)
+        : QHeaderView(orientation, parent)
+    {
+        // A section sized apart from the others makes the rows uneven until
+        // the sections are laid out afresh.
+        connect(this, &QHeaderView::sectionResized, this, [this](int, int, int size) {
+            if (size != defaultSectionSize())
+                m_evenRows = false;
+        });
+    }
+
+    void reset() override
+    {
+        QHeaderView::reset();
+        m_evenRows = true;
+    }
+    void setModel(QAbstractItemModel *model) override
+    {
+        QHeaderView::setModel(model);
+        m_gridModel = dynamic_cast<GridColumnsModel *>(model) != nullptr;
+    }
 
 protected:
     // The row indicator's viewport paints itself where its background is a
@@ -297,8 +318,10 @@ protected:
     // state to restore, and nothing lies past the last row to draw).
     bool paintRows(const QRect &rect, const QColor &background) const
     {
-        const int first = visualIndexAt(rect.top());
-        const int last = visualIndexAt(rect.bottom());
+        const int height = evenRowHeight();
+        const int first = height > 0 ? (rect.top() + offset()) / height : visualIndexAt(rect.top());
+        const int last = height > 0 ? std::min((rect.bottom() + offset()) / height, count() - 1)
+                                    : visualIndexAt(rect.bottom());
         if (first < 0 || last < first)
             return false;
         QWidget *port = viewport();
@@ -306,7 +329,18 @@ protected:
         QStyleOptionHeaderV2 base;
         initStyleOption(&base);
         const qreal ratio = port->devicePixelRatioF();
+        const bool plain = height > 0 && plainRows();
         for (int visual = first; visual <= last; ++visual) {
+            if (plain) {
+                const QRect section(0, visual * height - offset(), port->width(), height);
+                drawPlainRow(&painter, section, visual, base, ratio, background);
+                continue;
+            }
+            if (height > 0) {
+                const QRect section(0, visual * height - offset(), port->width(), height);
+                drawRow(&painter, section, visual, base, ratio, background);
+                continue;
+            }
             const int logical = logicalIndex(visual);
             if (isSectionHidden(logical))
                 continue;
@@ -314,6 +348,57 @@ protected:
             drawRow(&painter, section, logical, base, ratio, background);
         }
         return true;
+    }
+
+    // The height of every row where all are alike, in their own order and
+    // none hidden (the grid's rows: each row's place follows from its
+    // number, where the header looked it up section by section); 0 when not.
+    int evenRowHeight() const
+    {
+        const int height = defaultSectionSize();
+        if (!m_evenRows || height <= 0 || count() == 0 || sectionsMoved() || hiddenSectionCount() != 0
+            || stretchLastSection() || length() != count() * height)
+            return 0;
+        const ResizeMode mode = sectionResizeMode(0);
+        return mode == Fixed || mode == Interactive ? height : 0;
+    }
+
+    // Rows whose sections differ from one another only by their text and by
+    // being first or last: the grid's own model (a row's text alone, no font,
+    // colour, icon or alignment of its own), nothing selected in the header,
+    // no sort indicator, and no pointer over the column (a section under it
+    // or pressed looks apart). A look is then kept by those inputs and the
+    // header's own look, and drawn without the per-section look Qt builds.
+    bool plainRows() const
+    {
+        return m_gridModel && !m_pointerOver && !isSortIndicatorShown()
+               && !(selectionModel() && selectionModel()->hasSelection());
+    }
+
+    // Notes the pointer coming over the column and leaving it.
+    bool viewportEvent(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Enter:
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            m_pointerOver = true;
+            break;
+        case QEvent::Leave:
+        case QEvent::HoverLeave:
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            m_pointerOver = QApplication::mouseButtons() != Qt::NoButton;
+            break;
+        default:
+            break;
+        }
+        return QHeaderView::viewportEvent(event);
     }
 
     QRegion visualRegionForSelection(const QItemSelection &selection) const override
@@ -343,13 +428,53 @@ protected:
         QStyleOptionHeaderV2 option = base;
         initStyleOptionForIndex(&option, logicalIndex);
         option.rect = QRect(QPoint(0, 0), rect.size());
-        const SectionLook look{rect.size(), ratio, option.text, int(option.state), int(option.position),
-                               int(option.selectedPosition), int(option.textAlignment), option.palette.cacheKey(),
-                               painter->font(), style(), background};
-        painter->drawPixmap(rect.topLeft(), sectionPixmap(look, option));
+        painter->drawPixmap(rect.topLeft(),
+                            sectionPixmap(sectionLook(option, rect.size(), ratio, painter->font(), background), option));
+    }
+
+    // A plain row's section (see plainRows): its look is found by the row's
+    // text, its place among the rows and the header's own look; a look not
+    // kept yet is drawn as drawRow draws it.
+    void drawPlainRow(QPainter *painter, const QRect &rect, int visual, const QStyleOptionHeaderV2 &base,
+                      qreal ratio, const QColor &background) const
+    {
+        const PlainRowLook look{rect.size(), ratio, model()->headerData(visual, Qt::Vertical).toString(),
+                                visual == 0, visual == count() - 1, int(base.state), int(base.direction),
+                                base.palette.cacheKey(), int(defaultAlignment()), int(textElideMode()),
+                                painter->font(), style(), background};
+        for (const auto &[kept, pixmap] : m_plainLooks) {
+            if (kept == look) {
+                painter->drawPixmap(rect.topLeft(), pixmap);
+                return;
+            }
+        }
+        QStyleOptionHeaderV2 option = base;
+        initStyleOptionForIndex(&option, visual);
+        option.rect = QRect(QPoint(0, 0), rect.size());
+        const QPixmap pixmap = sectionPixmap(sectionLook(option, rect.size(), ratio, painter->font(), background), option);
+        if (m_plainLooks.size() == kKeptLooks)
+            m_plainLooks.erase(m_plainLooks.begin());
+        m_plainLooks.emplace_back(look, pixmap);
+        painter->drawPixmap(rect.topLeft(), pixmap);
     }
 
 private:
+    struct PlainRowLook {
+        QSize size;
+        qreal ratio;
+        QString text;
+        bool first;
+        bool last;
+        int state;
+        int direction;
+        qint64 palette;
+        int alignment;
+        int elide;
+        QFont font;
+        const QStyle *style;
+        QColor background;
+        bool operator==(const PlainRowLook &) const = default;
+    };
     struct SectionLook {
         QSize size;
         qreal ratio;
@@ -365,6 +490,13 @@ private:
         bool operator==(const SectionLook &) const = default;
     };
     static constexpr size_t kKeptLooks = 8;
+
+    SectionLook sectionLook(const QStyleOptionHeaderV2 &option, const QSize &size, qreal ratio, const QFont &font,
+                            const QColor &background) const
+    {
+        return {size, ratio, option.text, int(option.state), int(option.position), int(option.selectedPosition),
+                int(option.textAlignment), option.palette.cacheKey(), font, style(), background};
+    }
 
     QPixmap sectionPixmap(const SectionLook &look, const QStyleOptionHeaderV2 &option) const
     {
@@ -397,7 +529,83 @@ private:
     }
 
     mutable std::vector<std::pair<SectionLook, QPixmap>> m_looks;
+    mutable std::vector<std::pair<PlainRowLook, QPixmap>> m_plainLooks;
+    bool m_gridModel = false;   // the model is the grid's own
+    bool m_pointerOver = false;   // the pointer is over the column, or a button pressed there
+    bool m_evenRows = true;   // no section sized apart since the sections were laid out
 };
+
+namespace {
+
+// A painter's state as the grid hands it to the drawing event, put back after
+// each cell at the cost of what the event changed: a pen, brush or font is set
+// back, and anything else changed (a clip, a transform, an opacity, ...)
+// starts the painter afresh on its device, as it began. A save and a restore
+// of the painter around each cell copied its whole state twice; a drawing
+// event that copies a kept picture changes none of it.
+class TPainterBaseline {
+public:
+    explicit TPainterBaseline(const QPainter &painter)
+        : m_pen(painter.pen())
+        , m_brush(painter.brush())
+        , m_font(painter.font())
+        , m_brushOrigin(painter.brushOrigin())
+        , m_background(painter.background())
+        , m_backgroundMode(painter.backgroundMode())
+        , m_opacity(painter.opacity())
+        , m_composition(painter.compositionMode())
+        , m_hints(painter.renderHints())
+        , m_direction(painter.layoutDirection())
+        , m_transform(painter.worldTransform())
+        , m_worldTransform(painter.worldMatrixEnabled())
+        , m_viewTransform(painter.viewTransformEnabled())
+        , m_clipping(painter.hasClipping())
+    {
+    }
+
+    void putBack(QPainter &painter, QWidget *device) const
+    {
+        if (!unchangedBeyondTools(painter)) {
+            painter.end();
+            painter.begin(device);
+            return;
+        }
+        if (painter.pen() != m_pen)
+            painter.setPen(m_pen);
+        if (painter.brush() != m_brush)
+            painter.setBrush(m_brush);
+        if (painter.font() != m_font)
+            painter.setFont(m_font);
+    }
+
+private:
+    bool unchangedBeyondTools(const QPainter &painter) const
+    {
+        return painter.isActive() && painter.hasClipping() == m_clipping && painter.opacity() == m_opacity
+               && painter.compositionMode() == m_composition && painter.renderHints() == m_hints
+               && painter.worldMatrixEnabled() == m_worldTransform && painter.viewTransformEnabled() == m_viewTransform
+               && painter.worldTransform() == m_transform && painter.brushOrigin() == m_brushOrigin
+               && painter.backgroundMode() == m_backgroundMode && painter.background() == m_background
+               && painter.layoutDirection() == m_direction;
+    }
+
+    QPen m_pen;
+    QBrush m_brush;
+    QFont m_font;
+    QPointF m_brushOrigin;
+    QBrush m_background;
+    Qt::BGMode m_backgroundMode;
+    qreal m_opacity;
+    QPainter::CompositionMode m_composition;
+    QPainter::RenderHints m_hints;
+    Qt::LayoutDirection m_direction;
+    QTransform m_transform;
+    bool m_worldTransform;
+    bool m_viewTransform;
+    bool m_clipping;
+};
+
+} // namespace
 
 // The grid's table. Where the drawing event paints every cell whole (no
 // default drawing under it) and the grid lines are opaque, the viewport
@@ -548,6 +756,7 @@ private:
             return;
         const QPoint last(columns->length() - columns->offset() - 1, rows->length() - rows->offset() - 1);
         QPainter painter(viewport());
+        TPainterBaseline baseline(painter);
         TDrawnCells drawn(region.rectCount() > 1);
         for (QRect dirty : region) {
             dirty.setBottom(std::min(dirty.bottom(), last.y()));
@@ -557,7 +766,7 @@ private:
             const TSections span = sectionsOf(dirty);
             if (span.top < 0 || span.top > span.bottom)
                 continue;
-            paintSpan(painter, span, drawn);
+            paintSpan(painter, baseline, span, drawn);
             if (showGrid())
                 paintLines(painter, dirty, span);
         }
@@ -595,12 +804,18 @@ private:
         std::set<std::pair<int, int>> m_cells;
     };
 
-    void paintSpan(QPainter &painter, const TSections &span, TDrawnCells &drawn)
+    // The cells of a span, row by row; each column's field is looked up once.
+    void paintSpan(QPainter &painter, const TPainterBaseline &baseline, const TSections &span, TDrawnCells &drawn)
     {
         const QHeaderView *columns = horizontalHeader();
         const QHeaderView *rows = verticalHeader();
         const int gridSize = showGrid() ? 1 : 0;
         const QItemSelectionModel *selection = selectionModel();
+        QVarLengthArray<std::pair<TColumn *, TField *>, 16> shown;
+        for (int visualColumn = span.left; visualColumn <= span.right; ++visualColumn) {
+            TColumn *column = m_grid->VisibleColumn(columns->logicalIndex(visualColumn));
+            shown.append({column, column ? column->Field() : nullptr});
+        }
         for (int visualRow = span.top; visualRow <= span.bottom; ++visualRow) {
             const int row = rows->logicalIndex(visualRow);
             if (rows->isSectionHidden(row))
@@ -613,7 +828,9 @@ private:
                     continue;
                 const QRect rect(columnViewportPosition(column), rowY, columnWidth(column) - gridSize, rowHeight);
                 const bool selected = selection && selection->isSelected(model()->index(row, column));
-                m_grid->drawCell(&painter, rect, row, column, selected);
+                const auto &[gridColumn, field] = shown[visualColumn - span.left];
+                m_grid->runDrawingEvent(&painter, rect, row, column, gridColumn, field, selected);
+                baseline.putBack(painter, viewport());
             }
         }
     }
@@ -767,6 +984,10 @@ void TColumn::SetFieldName(const QString &name)
 
 TField *TColumn::Field() const
 {
+    // While its cell is drawn: the field the grid looked up for the drawing
+    // (a drawing event asks for it at every cell).
+    if (m_grid->m_drawingColumn == this)
+        return m_grid->m_drawingField;
     TDataSet *dataSet = m_grid->DataSet();
     return dataSet && !m_fieldName.isEmpty() ? dataSet->FindField(m_fieldName) : nullptr;
 }
@@ -1106,14 +1327,22 @@ void TCustomDBGrid::DefaultDrawColumnCell(QPainter *painter, const QRect &rect, 
 void TCustomDBGrid::drawCell(QPainter *painter, const QRect &rect, int row, int viewColumn, bool selected)
 {
     TColumn *column = VisibleColumn(viewColumn);
+    painter->save();
+    runDrawingEvent(painter, rect, row, viewColumn, column, column ? column->Field() : nullptr, selected);
+    painter->restore();
+}
+
+void TCustomDBGrid::runDrawingEvent(QPainter *painter, const QRect &rect, int row, int viewColumn, TColumn *column,
+                                    TField *field, bool selected)
+{
     const TGridDrawState state = cellState(row, viewColumn, selected);
     m_drawingRecNo = row + 1;
-    m_drawingField = column ? column->Field() : nullptr;
-    painter->save();
+    m_drawingField = field;
+    m_drawingColumn = column;
     OnDrawColumnCell(this, painter, rect, column ? column->Index() : -1, column, state);
-    painter->restore();
     m_drawingRecNo = 0;
     m_drawingField = nullptr;
+    m_drawingColumn = nullptr;
 }
 
 TGridDrawState TCustomDBGrid::cellState(int row, int viewColumn, bool selected) const

@@ -201,6 +201,10 @@ private:
     // Runs the drawing event for one cell, on the painter's state as it is
     // and given back as it was.
     void drawCell(QPainter *painter, const QRect &rect, int row, int viewColumn, bool selected);
+    // Runs the drawing event for one cell of a column whose field the caller
+    // looked up; the painter's state is left as the event leaves it.
+    void runDrawingEvent(QPainter *painter, const QRect &rect, int row, int viewColumn, TColumn *column,
+                         TField *field, bool selected);
 
     TDBGridColumns m_columns;
     std::unique_ptr<TDataSetTableModel> m_source;
@@ -212,7 +216,8 @@ private:
     bool m_defaultDrawing = true;
     bool m_syncing = false;
     int m_drawingRecNo = 0;
-    const TField *m_drawingField = nullptr;   // the field of the cell being drawn
+    TField *m_drawingField = nullptr;   // the field of the cell being drawn
+    const TColumn *m_drawingColumn = nullptr;   // and its column
     // Fields the drawing event read for cells of other fields (a row coloured
     // by its state): a change of one of them repaints the whole row.
     mutable QSet<const TField *> m_rowDrawingFields;

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
@@ -46,6 +47,11 @@ public:
     int drawnMarks = 0;
     int scrolls = 0;
     bool nameShowsMark = false;   // a marked row's name is drawn on another colour
+    // Run on the painter after each cell is drawn (a drawing event that
+    // leaves the painter changed).
+    std::function<void(QPainter *, const QRect &)> afterCell;
+    // Notes the painter's state as each cell is handed it.
+    std::function<void(const QPainter *)> beforeCell;
 
 protected:
     void CreateComponents() override
@@ -97,7 +103,17 @@ protected:
         Grid->OnKeyDown = TKeyEvent(this, &TMarkForm::GridKeyDown);
     }
 
-    void DrawCell(QObject *, QPainter *painter, const QRect &rect, int dataCol, TColumn *column, TGridDrawState state)
+    void DrawCell(QObject *sender, QPainter *painter, const QRect &rect, int dataCol, TColumn *column,
+                  TGridDrawState state)
+    {
+        if (beforeCell)
+            beforeCell(painter);
+        DrawCellAlone(sender, painter, rect, dataCol, column, state);
+        if (afterCell)
+            afterCell(painter, rect);
+    }
+    void DrawCellAlone(QObject *, QPainter *painter, const QRect &rect, int dataCol, TColumn *column,
+                       TGridDrawState state)
     {
         if (column->FieldName() != QLatin1String("RCHECK")) {
             Grid->DefaultDrawColumnCell(painter, rect, dataCol, column, state);
@@ -456,6 +472,14 @@ TEST(VclDBGrid, RepaintsShowWhatAWholeRepaintDraws)
 
 namespace {
 
+// Appends rows after the form's four, the first row staying current.
+void AddRows(TMarkForm *form, int count)
+{
+    for (int i = 0; i < count; ++i)
+        form->Data->AppendRecord({i % 3 == 0, 10 + i, QStringLiteral("Row %1").arg(i)});
+    form->Data->First();
+}
+
 // A look of the grid: its name and what sets it up on a shown window.
 struct TGridLook {
     const char *name;
@@ -484,6 +508,25 @@ const TGridLook kGridLooks[] = {
          view->horizontalScrollBar()->setValue(17);
      }},
     {"FocusedGrid", [](TMarkForm *, QTableView *view) { view->setFocus(); }},
+    {"TallerRows", [](TMarkForm *, QTableView *view) { view->verticalHeader()->setDefaultSectionSize(27); }},
+    {"OneRowTaller", [](TMarkForm *, QTableView *view) { view->setRowHeight(1, 31); }},
+    {"RowsMovedInTheView", [](TMarkForm *, QTableView *view) { view->verticalHeader()->moveSection(0, 3); }},
+    {"ScrolledDownByPixels",
+     [](TMarkForm *form, QTableView *view) {
+         AddRows(form, 30);
+         view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+         view->verticalScrollBar()->setValue(7);
+     }},
+    {"PointerOverTheIndicator",
+     [](TMarkForm *, QTableView *view) {
+         QWidget *indicator = view->verticalHeader()->viewport();
+         const QPoint at(indicator->width() / 2, view->rowViewportPosition(2) + 3);
+         QEnterEvent enter(at, indicator->mapToGlobal(at), indicator->mapToGlobal(at));
+         QApplication::sendEvent(indicator, &enter);
+         QMouseEvent move(QEvent::MouseMove, at, indicator->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+         QApplication::sendEvent(indicator, &move);
+     }},
 };
 
 class VclDBGridLook : public ::testing::TestWithParam<TGridLook> {};
@@ -492,7 +535,9 @@ class VclDBGridLook : public ::testing::TestWithParam<TGridLook> {};
 
 // Whatever the grid's look, a grid whose drawing event paints its cells
 // whole shows after each change what a whole repaint draws: the current cell
-// and its focus, the selection, the grid lines and what lies past the cells.
+// and its focus, the selection, the grid lines and what lies past the cells,
+// and the row indicator's sections (the current row's and the others, rows of
+// another height, scrolled by part of a row, moved, under the pointer).
 TEST_P(VclDBGridLook, RepaintsShowWhatAWholeRepaintDraws)
 {
     auto *form = CreateForm<TMarkForm>(nullptr);
@@ -500,11 +545,15 @@ TEST_P(VclDBGridLook, RepaintsShowWhatAWholeRepaintDraws)
     QTableView *view = form->Grid->View();
     GetParam().setUp(form, view);
     QWidget *cells = view->viewport();
+    QWidget *indicator = view->verticalHeader()->viewport();
     const auto check = [&](const char *step) {
         SCOPED_TRACE(step);
         for (int pass = 0; pass < 3; ++pass)
             QApplication::processEvents();
         EXPECT_TRUE(ShownPart(cells) == RepaintedWhole(cells)) << "the cells";
+        if (indicator->isVisible()) {
+            EXPECT_TRUE(ShownPart(indicator) == RepaintedWhole(indicator)) << "the row indicator";
+        }
     };
     check("shown");
     ASSERT_TRUE(cells->testAttribute(Qt::WA_OpaquePaintEvent)) << "the cells are painted by the grid itself";
@@ -527,6 +576,116 @@ TEST_P(VclDBGridLook, RepaintsShowWhatAWholeRepaintDraws)
 
 INSTANTIATE_TEST_SUITE_P(Looks, VclDBGridLook, ::testing::ValuesIn(kGridLooks),
                          [](const ::testing::TestParamInfo<TGridLook> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// What a drawing event may leave changed on the painter it was handed.
+struct TPainterChange {
+    const char *name;
+    std::function<void(QPainter *, const QRect &)> change;
+};
+
+void PrintTo(const TPainterChange &change, std::ostream *os) { *os << change.name; }
+
+const TPainterChange kPainterChanges[] = {
+    {"Pen", [](QPainter *painter, const QRect &) { painter->setPen(QPen(Qt::green, 3)); }},
+    {"Brush", [](QPainter *painter, const QRect &) { painter->setBrush(Qt::red); }},
+    {"Font",
+     [](QPainter *painter, const QRect &) {
+         QFont font = painter->font();
+         font.setBold(true);
+         font.setPointSize(font.pointSize() + 3);
+         painter->setFont(font);
+     }},
+    {"Clip", [](QPainter *painter, const QRect &rect) { painter->setClipRect(rect.adjusted(0, 0, -rect.width() / 2, 0)); }},
+    {"Translation", [](QPainter *painter, const QRect &) { painter->translate(5, 3); }},
+    {"Opacity", [](QPainter *painter, const QRect &) { painter->setOpacity(0.4); }},
+    {"CompositionMode", [](QPainter *painter, const QRect &) { painter->setCompositionMode(QPainter::CompositionMode_Xor); }},
+    {"RenderHints", [](QPainter *painter, const QRect &) { painter->setRenderHint(QPainter::Antialiasing); }},
+    {"BackgroundMode",
+     [](QPainter *painter, const QRect &) {
+         painter->setBackgroundMode(Qt::OpaqueMode);
+         painter->setBackground(Qt::blue);
+     }},
+    {"BrushOrigin", [](QPainter *painter, const QRect &) { painter->setBrushOrigin(3, 4); }},
+    {"Window", [](QPainter *painter, const QRect &) { painter->setWindow(0, 0, 50, 50); }},
+    {"SavedNotRestored", [](QPainter *painter, const QRect &) { painter->save(); painter->setPen(Qt::magenta); }},
+    {"Everything",
+     [](QPainter *painter, const QRect &rect) {
+         painter->setPen(Qt::green);
+         painter->setBrush(Qt::red);
+         painter->setClipRect(rect);
+         painter->rotate(10);
+         painter->setOpacity(0.5);
+     }},
+};
+
+// A painter's state as a drawing event sees it.
+struct TPainterSeen {
+    QPen pen;
+    QBrush brush;
+    QFont font;
+    bool clipping;
+    QTransform transform;
+    qreal opacity;
+    QPainter::CompositionMode composition;
+    QPainter::RenderHints hints;
+    Qt::BGMode backgroundMode;
+    QBrush background;
+    QPointF brushOrigin;
+    bool viewTransform;
+    bool operator==(const TPainterSeen &) const = default;
+};
+
+TPainterSeen SeenOn(const QPainter *painter)
+{
+    return {painter->pen(),           painter->brush(),        painter->font(),
+            painter->hasClipping(),   painter->worldTransform(), painter->opacity(),
+            painter->compositionMode(), painter->renderHints(), painter->backgroundMode(),
+            painter->background(),    painter->brushOrigin(),  painter->viewTransformEnabled()};
+}
+
+class VclDBGridPainterChange : public ::testing::TestWithParam<TPainterChange> {};
+
+} // namespace
+
+// Each cell's drawing event is handed the painter as the first cell was,
+// whatever the cells drawn before it left changed on it, in a whole repaint
+// and in the repaint of a click; and the screen shows what a whole repaint
+// draws.
+TEST_P(VclDBGridPainterChange, EachCellIsHandedThePainterAsTheFirstWas)
+{
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    form->Show();
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    QTableView *view = form->Grid->View();
+    QWidget *cells = view->viewport();
+    std::vector<TPainterSeen> seen;
+    form->beforeCell = [&seen](const QPainter *painter) { seen.push_back(SeenOn(painter)); };
+    form->afterCell = GetParam().change;
+    const auto check = [&](const char *step, size_t fewestCells) {
+        SCOPED_TRACE(step);
+        ASSERT_GE(seen.size(), fewestCells);
+        for (size_t cell = 1; cell < seen.size(); ++cell)
+            EXPECT_TRUE(seen[cell] == seen.front()) << "cell " << cell << " of " << seen.size();
+        seen.clear();
+    };
+    const QImage whole = RepaintedWhole(cells);
+    check("a whole repaint", 8);
+    ClickViewCell(view, 2, 0);
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    check("a marking click", 2);
+    EXPECT_TRUE(ShownPart(cells) == RepaintedWhole(cells)) << "the cells after the click";
+    EXPECT_FALSE(whole.isNull());
+    form->Free();
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, VclDBGridPainterChange, ::testing::ValuesIn(kPainterChanges),
+                         [](const ::testing::TestParamInfo<TPainterChange> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // The selected cell follows the user's moves (clicks on neighbouring and far
 // rows, in another column, a key, a move of the data set) and a selection
