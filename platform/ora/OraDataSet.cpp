@@ -22,6 +22,9 @@ void TOraMacro::SetValue(const QString &value)
 
 TOraMacro *TOraMacros::FindMacro(const QString &name)
 {
+    // A name is mostly asked as it was declared: found by its bytes first.
+    for (TOraMacro &m : m_items)
+        if (m.Name() == name) return &m;
     // Equal without case means equal in length: other lengths are passed by at once.
     for (TOraMacro &m : m_items)
         if (m.Name().size() == name.size() && m.Name().compare(name, Qt::CaseInsensitive) == 0) return &m;
