@@ -75,10 +75,10 @@ private:
 // marking click: the same service and query each time, another row). It
 // behaves as TOraPackage::CallProcedure with those texts, errors included.
 // What the package and procedure come to is kept for the schema and the
-// registry's generation; a text equal to the
-// one given before keeps its UTF-8; a procedure that is one statement
-// (TProcDecl::Statement) gets its texts bound by position to the statement
-// the session keeps for it.
+// registry's generation, and a text equal to the one given before keeps its
+// UTF-8. A procedure that is one statement (TProcDecl::Statement) gets its
+// texts bound by position to the statement the session keeps for it; the
+// first call, and any call of another procedure, is a package call.
 class TOraProcedureCall {
 public:
     TOraProcedureCall(QString packageName, QString procedure);
