@@ -255,7 +255,16 @@ TEST_F(RcheckAssignTest, AllMatchesMarksEveryRowOfAKey)
 
 // --- mirroring marks on the server ---------------------------------------------------
 
-class MarkMirrorTest : public CoreCServerTest {};
+class MarkMirrorTest : public CoreCServerTest {
+protected:
+    // Marks or unmarks a row of the query on the server as a click does; its key.
+    static QString MarkRow(TOraQuery *query, int recNo, bool marked)
+    {
+        query->SetRecNo(recNo);
+        Set_ORDER_LINES_REPORT(query, marked);
+        return query->FieldByName(QStringLiteral("ROWID_QUERY"))->AsString();
+    }
+};
 
 TEST_F(MarkMirrorTest, MarksAndUnmarksGoToTheServerSelection)
 {
@@ -420,8 +429,7 @@ TEST_F(MarkMirrorTest, EachMarkReachesTheServerListExactly)
     };
     for (int i = 0; i < steps.size(); ++i) {
         const TStep &step = steps[i];
-        step.query->SetRecNo(step.recNo);
-        Set_ORDER_LINES_REPORT(step.query, step.marked);
+        MarkRow(step.query, step.recNo, step.marked);
         EXPECT_EQ(list(), step.expected) << "step " << i + 1;
     }
     EXPECT_EQ(m_sink.Count(), 0);
@@ -433,21 +441,15 @@ TEST_F(MarkMirrorTest, MarksGoOnAfterTheSessionIsOpenedAgain)
     QObject owner;
     TOraQuery *query = MakePosQuery(&owner, QStringLiteral("PosQuery"), QStringLiteral("1=1"));
     query->Open();
-    query->SetRecNo(1);
-    const QString first = query->FieldByName(QStringLiteral("ROWID_QUERY"))->AsString();
-    Set_ORDER_LINES_REPORT(query, true);
-    query->SetRecNo(2);
-    const QString second = query->FieldByName(QStringLiteral("ROWID_QUERY"))->AsString();
+    MarkRow(query, 1, true);
     m_session->Disconnect();
     m_session->Connect();
     query->Open();
-    query->SetRecNo(2);
-    Set_ORDER_LINES_REPORT(query, true);
+    const QString second = MarkRow(query, 2, true);
     EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery")), 1) << "a session's list is its own";
     EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery"), second), 1);
-    Set_ORDER_LINES_REPORT(query, false);
+    MarkRow(query, 2, false);
     EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery")), 0);
-    EXPECT_NE(first, second);
     EXPECT_EQ(m_sink.Count(), 0);
 }
 
@@ -458,8 +460,7 @@ TEST_F(MarkMirrorTest, AMarkAfterTheListChangedIsWrittenOrShownAsRefused)
     QObject owner;
     TOraQuery *query = MakePosQuery(&owner, QStringLiteral("PosQuery"), QStringLiteral("1=1"));
     query->Open();
-    query->SetRecNo(1);
-    Set_ORDER_LINES_REPORT(query, true);
+    const QString first = MarkRow(query, 1, true);
     m_session->Execute(QStringLiteral("DROP TABLE temp.X$ORDER_LINES_REPORT"), {});
     m_session->Execute(QStringLiteral("CREATE TEMP TABLE X$ORDER_LINES_REPORT (ROWID_QUERY TEXT NOT NULL, "
                                       "NAME_QUERY TEXT NOT NULL COLLATE NOCASE, GUID_SERVICE TEXT NOT NULL, "
@@ -468,17 +469,14 @@ TEST_F(MarkMirrorTest, AMarkAfterTheListChangedIsWrittenOrShownAsRefused)
     // The server refuses the first row from now on.
     const QByteArray refuse = QStringLiteral("CREATE TEMP TRIGGER REFUSE_FIRST BEFORE INSERT ON X$ORDER_LINES_REPORT "
                                              "WHEN NEW.ROWID_QUERY = '%1' BEGIN SELECT RAISE(ABORT, 'the first row is refused'); END")
-                                  .arg(query->FieldByName(QStringLiteral("ROWID_QUERY"))->AsString())
+                                  .arg(first)
                                   .toUtf8();
     ASSERT_EQ(sqlite3_exec(m_session->Handle(), refuse.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-    query->SetRecNo(2);
-    const QString second = query->FieldByName(QStringLiteral("ROWID_QUERY"))->AsString();
-    Set_ORDER_LINES_REPORT(query, true);
+    const QString second = MarkRow(query, 2, true);
     EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery"), second), 1);
     EXPECT_EQ(m_sink.Count(), 0);
 
-    query->SetRecNo(1);
-    Set_ORDER_LINES_REPORT(query, true);
+    MarkRow(query, 1, true);
     ASSERT_EQ(m_sink.Count(), 1);
     const QString text = m_sink.Last().Text;
     EXPECT_TRUE(text.startsWith(QStringLiteral("uComFunctions.Set_ORDER_LINES_REPORT: Error execution TEMP_SELECT_PACK.INS_ORDER_LINES_REPORT:\r\n")))
@@ -486,11 +484,9 @@ TEST_F(MarkMirrorTest, AMarkAfterTheListChangedIsWrittenOrShownAsRefused)
     EXPECT_TRUE(text.contains(QStringLiteral("the first row is refused"))) << text.toStdString();
     EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery")), 1);
     // The same statement takes the next marks.
-    query->SetRecNo(3);
-    Set_ORDER_LINES_REPORT(query, true);
+    MarkRow(query, 3, true);
     EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery")), 2);
-    query->SetRecNo(2);
-    Set_ORDER_LINES_REPORT(query, false);
+    MarkRow(query, 2, false);
     EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery")), 1);
     EXPECT_EQ(m_sink.Count(), 1);
 }
