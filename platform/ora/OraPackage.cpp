@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <atomic>
+
 #include <utility>
 
 // --- TOraPackageVariable ---
@@ -245,6 +247,8 @@ void TOraProcedureCall::SetText(int position, const QString &text)
     // A null text is bound as an empty one, as a package call binds it.
     arg.Null = false;
     AssignUtf8(arg.Utf8, text);
+    static std::atomic<quint64> serials{0};
+    arg.Serial = ++serials;
 }
 
 const TProcDecl *TOraProcedureCall::Kept(TOraSession *session) const

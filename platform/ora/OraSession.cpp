@@ -64,6 +64,10 @@ struct TOraStatementCache {
         sqlite3_stmt *Stmt = nullptr;
         std::shared_ptr<TOraResultShape> Shape;
         bool Busy = false;
+        // A procedure's statement keeps its texts bound between runs: by
+        // position, the serial of the text bound there (0: bound anew).
+        bool KeepsBindings = false;
+        QVarLengthArray<quint64, 4> BoundTexts;
     };
     // Node-based: an entry stays where it is while others are added.
     std::unordered_map<QString, TEntry> Entries;
@@ -93,7 +97,9 @@ struct TOraStatementCache {
             ClearProcs();
             ProcGeneration = generation;
         }
-        return &ByProc[decl];
+        TEntry *slot = &ByProc[decl];
+        slot->KeepsBindings = true;
+        return slot;
     }
 };
 
@@ -153,7 +159,7 @@ public:
     {
         if (m_kept) {
             sqlite3_reset(m_kept->Stmt);
-            sqlite3_clear_bindings(m_kept->Stmt);
+            if (!m_kept->KeepsBindings) sqlite3_clear_bindings(m_kept->Stmt);
             m_kept->Busy = false;
         }
         if (m_own.Stmt) sqlite3_finalize(m_own.Stmt);
@@ -161,6 +167,8 @@ public:
     StatementLease(const StatementLease &) = delete;
     StatementLease &operator=(const StatementLease &) = delete;
     sqlite3_stmt *Get() const { return m_kept ? m_kept->Stmt : m_own.Stmt; }
+    // The cache's entry of the statement; null for one of its own.
+    TOraStatementCache::TEntry *Kept() const { return m_kept; }
     // The columns of the statement's results, kept with it.
     TOraResultShape &Shape()
     {
@@ -573,6 +581,36 @@ void TOraSession::RunProcedure(const TProcDecl &decl, TOraCall &call, const QStr
     RunAtomically(decl, where, [&] { decl.Body(call); });
 }
 
+namespace {
+
+// Binds the texts to a procedure's statement by position, in place (their
+// bytes outlive the statement's reset), the positions past them null. On a
+// kept statement, a text bound by an earlier run and unchanged since (its
+// serial the same) stays bound as it is.
+template <typename Failed>
+void BindTexts(sqlite3_stmt *stmt, TOraStatementCache::TEntry *kept, const TOraTextArgs &texts, Failed failed)
+{
+    const int count = sqlite3_bind_parameter_count(stmt);
+    QVarLengthArray<quint64, 4> *bound = kept ? &kept->BoundTexts : nullptr;
+    if (bound && bound->size() != count) {
+        bound->resize(count);
+        std::fill(bound->begin(), bound->end(), 0);
+    }
+    for (int i = 0; i < count; ++i) {
+        const TOraTextArg *text = i < texts.size() ? &texts[i] : nullptr;
+        const quint64 serial = text && !text->Null ? text->Serial : 0;
+        if (serial != 0 && bound && (*bound)[i] == serial) continue;
+        if (bound) (*bound)[i] = 0;
+        const int rc = text && !text->Null
+                           ? sqlite3_bind_text(stmt, i + 1, text->Utf8.constData(), int(text->Utf8.size()), SQLITE_STATIC)
+                           : sqlite3_bind_null(stmt, i + 1);
+        if (rc != SQLITE_OK) throw failed();
+        if (bound) (*bound)[i] = serial;
+    }
+}
+
+} // namespace
+
 void TOraSession::RunStatementProcedure(const TProcDecl &decl, const TOraTextArgs &texts, const QString &where)
 {
     QEL_ASSERT(!decl.Sql.isEmpty(), QStringLiteral("TOraSession.RunStatementProcedure: %1 is not one statement").arg(decl.FullName()));
@@ -585,14 +623,7 @@ void TOraSession::RunStatementProcedure(const TProcDecl &decl, const TOraTextArg
         sqlite3_stmt *stmt = lease.Get();
         const auto failed = [&] { return EOraError(Prefixed(decl.FullName(), QString::fromUtf8(sqlite3_errmsg(m_db)))); };
         BeforeStatement(stmt);
-        // The texts outlive the statement's reset (the lease's end): bound in place.
-        const int count = std::min(int(texts.size()), sqlite3_bind_parameter_count(stmt));
-        for (int i = 0; i < count; ++i) {
-            const TOraTextArg &text = texts[i];
-            const int rc = text.Null ? sqlite3_bind_null(stmt, i + 1)
-                                     : sqlite3_bind_text(stmt, i + 1, text.Utf8.constData(), int(text.Utf8.size()), SQLITE_STATIC);
-            if (rc != SQLITE_OK) throw failed();
-        }
+        BindTexts(stmt, lease.Kept(), texts, failed);
         Stepping(stmt, [&] {
             int rc;
             while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {

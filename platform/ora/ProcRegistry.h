@@ -296,10 +296,12 @@ struct TProcDecl {
 };
 
 // A text argument given by position to a one-statement procedure, bound as
-// it is: its UTF-8, or null.
+// it is: its UTF-8, or null. A serial other than 0 is given to these bytes
+// alone, anew at each change: a statement that has them bound keeps them.
 struct TOraTextArg {
     QByteArray Utf8;
     bool Null = true;
+    quint64 Serial = 0;
 };
 using TOraTextArgs = QVarLengthArray<TOraTextArg, 4>;
 

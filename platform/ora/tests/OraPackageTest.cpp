@@ -265,6 +265,38 @@ TEST(OraProcedureCall, FollowsSessionsTablesAndRegistrations)
     EXPECT_EQ(Pairs(*one), "7|b\n8!|b\n9!|b\n10|b\n11|b");
 }
 
+// Calls of one procedure on one session take turns with the session's one
+// statement: each writes its own texts, those it set before included, also
+// after another call that set the same texts went away.
+TEST(OraProcedureCall, CallsOfOneProcedureTakeTurns)
+{
+    RegisterPutPair();
+    TestDatabase db;
+    auto s = OpenWithPairs(db);
+    TOraProcedureCall first("QEL.TEST_PACK", "PUT_PAIR");
+    TOraProcedureCall second("QEL.TEST_PACK", "PUT_PAIR");
+    const auto put = [&](TOraProcedureCall &call, const QString &a, const QString &b) {
+        call.SetText(0, a);
+        call.SetText(1, b);
+        call.Run(s.get());
+    };
+    put(first, "1", "x");
+    put(first, "2", "x");
+    put(second, "3", "y");
+    put(first, "4", "x");
+    put(second, "4", "y");
+    put(first, "4", "x");
+    {
+        TOraProcedureCall gone("QEL.TEST_PACK", "PUT_PAIR");
+        put(gone, "5", "z");
+        put(gone, "6", "z");
+    }
+    TOraProcedureCall later("QEL.TEST_PACK", "PUT_PAIR");
+    put(later, "7", "z");
+    put(second, "8", "y");
+    EXPECT_EQ(Pairs(*s), "1|x\n2|x\n3|y\n4|x\n4|y\n4|x\n5|z\n6|z\n7|z\n8|y");
+}
+
 // A statement that fails reports as a package call does, leaves nothing
 // behind and leaves the call ready for the next one; so does a name that
 // resolves to nothing.
