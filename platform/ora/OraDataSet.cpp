@@ -26,9 +26,10 @@ namespace {
 // here, anything else is left to Qt's comparison.
 bool SameNameWithoutCase(const QString &a, const QString &b)
 {
-    const ushort *x = a.utf16(), *y = b.utf16();
+    // constData(): utf16() copies a literal's characters to end them with a zero.
+    const QChar *x = a.constData(), *y = b.constData();
     for (qsizetype i = 0; i < a.size(); ++i) {
-        const char16_t p = x[i], q = y[i];
+        const char16_t p = x[i].unicode(), q = y[i].unicode();
         if (p >= 0x80 || q >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
         if (p == q) continue;
         const char16_t lower = p | 0x20;

@@ -208,16 +208,16 @@ namespace {
 void AssignUtf8(QByteArray &bytes, const QString &text)
 {
     const qsizetype size = text.size();
-    const ushort *chars = text.utf16();
+    const QChar *chars = text.constData();
     for (qsizetype i = 0; i < size; ++i) {
-        if (chars[i] >= 0x80) {
+        if (chars[i].unicode() >= 0x80) {
             bytes = text.toUtf8();
             return;
         }
     }
     bytes.resize(size);
     char *out = bytes.data();
-    for (qsizetype i = 0; i < size; ++i) out[i] = char(chars[i]);
+    for (qsizetype i = 0; i < size; ++i) out[i] = char(chars[i].unicode());
 }
 
 } // namespace
