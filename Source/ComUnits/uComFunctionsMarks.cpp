@@ -312,7 +312,8 @@ QString TempSelectPackName(const QString &schema) { return schema.trimmed() + QS
 void Set_ORDER_LINES_REPORT(TDataSet *dataSet, bool marked)
 {
     // A marking click comes here: the query's key field and macros are
-    // looked up once each.
+    // looked up once each, and each of the two procedures is a kept call
+    // (resolved once, the service and query texts kept as they are bound).
     if (!dataSet || !dataSet->inherits("TOraQuery"))
         return;
     auto *query = static_cast<TOraQuery *>(dataSet);
@@ -320,16 +321,20 @@ void Set_ORDER_LINES_REPORT(TDataSet *dataSet, bool marked)
     const TOraMacro *service = rowId ? query->FindMacro(QStringLiteral("GUID_SERVICE")) : nullptr;
     if (!service)
         return;
-    const QString procedure = marked ? QStringLiteral("INS_ORDER_LINES_REPORT") : QStringLiteral("DEL_ORDER_LINES_REPORT");
+    static TOraProcedureCall calls[] = {{QString(), QStringLiteral("DEL_ORDER_LINES_REPORT")},
+                                        {QString(), QStringLiteral("INS_ORDER_LINES_REPORT")}};
+    TOraProcedureCall &call = calls[marked ? 1 : 0];
     try {
-        TOraPackage package;
-        package.SetSession(query->UsedSession());
         static TMacroText packageName(TempSelectPackName);
         static TMacroText serviceText(UnquotedText);
         const TOraMacro *schema = query->FindMacro(QStringLiteral("Shema"));
-        package.SetPackageName(packageName.Of(schema ? schema->Value() : QString()));
-        package.CallProcedure(procedure, {serviceText.Of(service->Value()), query->Name(), rowId->AsString()});
+        call.SetPackageName(packageName.Of(schema ? schema->Value() : QString()));
+        call.SetText(0, serviceText.Of(service->Value()));
+        call.SetText(1, query->Name());
+        call.SetText(2, rowId->AsString());
+        call.Run(query->UsedSession());
     } catch (const std::exception &e) {
+        const QString procedure = marked ? QStringLiteral("INS_ORDER_LINES_REPORT") : QStringLiteral("DEL_ORDER_LINES_REPORT");
         MsgBox(QStringLiteral("uComFunctions.Set_ORDER_LINES_REPORT: Error execution TEMP_SELECT_PACK.") + procedure
                    + QStringLiteral(":\r\n") + UserLangErrorText(QString::fromUtf8(e.what())).trimmed() + QStringLiteral("\r\n\"Settings.ini\": [COM_SETTINGS] StoreSelect=1"),
                QStringLiteral("Error"), mbkNotification);

@@ -20,11 +20,34 @@ void TOraMacro::SetValue(const QString &value)
     m_value = value;
 }
 
+namespace {
+
+// Two names of the same length equal without case; ASCII letters are folded
+// here, anything else is left to Qt's comparison.
+bool SameNameWithoutCase(const QString &a, const QString &b)
+{
+    // constData(): utf16() copies a literal's characters to end them with a zero.
+    const QChar *x = a.constData(), *y = b.constData();
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t p = x[i].unicode(), q = y[i].unicode();
+        if (p >= 0x80 || q >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (p == q) continue;
+        const char16_t lower = p | 0x20;
+        if ((p ^ q) != 0x20 || lower < u'a' || lower > u'z') return false;
+    }
+    return true;
+}
+
+} // namespace
+
 TOraMacro *TOraMacros::FindMacro(const QString &name)
 {
+    // A name is mostly asked as it was declared: found by its bytes first.
+    for (TOraMacro &m : m_items)
+        if (m.Name() == name) return &m;
     // Equal without case means equal in length: other lengths are passed by at once.
     for (TOraMacro &m : m_items)
-        if (m.Name().size() == name.size() && m.Name().compare(name, Qt::CaseInsensitive) == 0) return &m;
+        if (m.Name().size() == name.size() && SameNameWithoutCase(m.Name(), name)) return &m;
     return nullptr;
 }
 

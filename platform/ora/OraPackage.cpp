@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <atomic>
+
 #include <utility>
 
 // --- TOraPackageVariable ---
@@ -196,3 +198,96 @@ TOraPackageVariable TOraPackage::VariableByName(const QString &name)
     }
     return TOraPackageVariable(package, decl->Name, decl->DataType, OraValueAs(value, decl->DataType));
 }
+
+// --- TOraProcedureCall ---
+
+namespace {
+
+// The UTF-8 of a text, written over the bytes kept before (a row key is a
+// few ASCII digits: no allocation once the bytes have room).
+void AssignUtf8(QByteArray &bytes, const QString &text)
+{
+    const qsizetype size = text.size();
+    const QChar *chars = text.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (chars[i].unicode() >= 0x80) {
+            bytes = text.toUtf8();
+            return;
+        }
+    }
+    bytes.resize(size);
+    char *out = bytes.data();
+    for (qsizetype i = 0; i < size; ++i) out[i] = char(chars[i].unicode());
+}
+
+} // namespace
+
+TOraProcedureCall::TOraProcedureCall(QString packageName, QString procedure)
+    : m_packageName(std::move(packageName)), m_procedure(std::move(procedure))
+{
+}
+
+void TOraProcedureCall::SetPackageName(const QString &name)
+{
+    if (name == m_packageName) return;
+    m_packageName = name;
+    m_decl = nullptr;
+}
+
+void TOraProcedureCall::SetText(int position, const QString &text)
+{
+    while (m_texts.size() <= position) {
+        m_texts.append(QString());
+        m_args.append({});
+    }
+    QString &kept = m_texts[position];
+    TOraTextArg &arg = m_args[position];
+    if (!arg.Null && text == kept) return;
+    kept = text;
+    // A null text is bound as an empty one, as a package call binds it.
+    arg.Null = false;
+    AssignUtf8(arg.Utf8, text);
+    static std::atomic<quint64> serials{0};
+    arg.Serial = ++serials;
+}
+
+const TProcDecl *TOraProcedureCall::Kept(TOraSession *session) const
+{
+    if (!m_decl || !session || !session->Connected()
+        || m_generation != TOraProcRegistry::Instance().Generation() || m_args.size() > m_decl->Params.size()
+        || session->Schema() != m_schema)
+        return nullptr;
+    return m_decl;
+}
+
+void TOraProcedureCall::Run(TOraSession *session)
+{
+    if (!session) session = TOraSession::DefaultSession();
+    if (const TProcDecl *decl = Kept(session)) {
+        static const QString where = QStringLiteral("TOraPackage.CallProcedure");
+        session->RunStatementProcedure(*decl, m_args, where);
+        return;
+    }
+    RunAsPackage(session);
+}
+
+void TOraProcedureCall::RunAsPackage(TOraSession *session)
+{
+    // The first call (and any that cannot take the short way) is a package
+    // call: it connects, resolves and reports as that does.
+    m_decl = nullptr;
+    TOraPackage package;
+    package.SetSession(session);
+    package.SetPackageName(m_packageName);
+    QVariantList args;
+    for (const QString &text : std::as_const(m_texts)) args.append(text);
+    package.CallProcedure(m_procedure, args);
+    if (!session || !session->Connected()) return;
+    const TOraProcRegistry &registry = TOraProcRegistry::Instance();
+    const TProcDecl *decl = registry.KeptPackageProc(m_packageName, session->Schema(), m_procedure);
+    if (!decl || decl->Sql.isEmpty() || decl->IsFunction) return;
+    m_decl = decl;
+    m_schema = session->Schema();
+    m_generation = registry.Generation();
+}
+

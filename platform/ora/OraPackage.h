@@ -70,3 +70,38 @@ private:
     QString m_packageName;
     int m_tag = 0;
 };
+
+// One procedure of a package called again and again with text arguments (a
+// marking click: the same service and query each time, another row). It
+// behaves as TOraPackage::CallProcedure with those texts, errors included.
+// What the package and procedure come to is kept for the schema and the
+// registry's generation, and a text equal to the one given before keeps its
+// UTF-8. A procedure that is one statement (TProcDecl::Statement) gets its
+// texts bound by position to the statement the session keeps for it; the
+// first call, and any call of another procedure, is a package call.
+class TOraProcedureCall {
+public:
+    TOraProcedureCall(QString packageName, QString procedure);
+
+    void SetPackageName(const QString &name);
+    // The argument at `position` (from 0), as its parameters are declared.
+    void SetText(int position, const QString &text);
+    // On `session`, or the default session when null.
+    void Run(TOraSession *session);
+
+private:
+    const TProcDecl *Kept(TOraSession *session) const;
+    void RunAsPackage(TOraSession *session);
+
+    QString m_packageName;
+    QString m_procedure;
+    // The texts given and, at the same positions, their UTF-8.
+    QVarLengthArray<QString, 4> m_texts;
+    TOraTextArgs m_args;
+    // What the names came to, under which schema (the statement itself is
+    // kept by each session).
+    const TProcDecl *m_decl = nullptr;
+    QString m_schema;
+    int m_generation = -1;
+};
+

@@ -64,18 +64,65 @@ struct TOraStatementCache {
         sqlite3_stmt *Stmt = nullptr;
         std::shared_ptr<TOraResultShape> Shape;
         bool Busy = false;
+        // A procedure's statement keeps its texts bound between runs: by
+        // position, the serial of the text bound there (0: bound anew).
+        bool KeepsBindings = false;
+        QVarLengthArray<quint64, 4> BoundTexts;
     };
     // Node-based: an entry stays where it is while others are added.
     std::unordered_map<QString, TEntry> Entries;
+    // The statements of one-statement procedures, by declaration, found
+    // without hashing their text; kept while the registry stays the same.
+    std::unordered_map<const TProcDecl *, TEntry> ByProc;
+    int ProcGeneration = -1;
     ~TOraStatementCache() { Clear(); }
     void Clear()
     {
         for (const auto &[sql, e] : Entries) sqlite3_finalize(e.Stmt);
         Entries.clear();
+        ClearProcs();
+    }
+    void ClearProcs()
+    {
+        for (const auto &[decl, e] : ByProc) sqlite3_finalize(e.Stmt);
+        ByProc.clear();
+    }
+    // The place of a procedure's statement; null while one of them runs
+    // across a new registration (the statement is then made for this call).
+    TEntry *ProcSlot(const TProcDecl *decl, int generation)
+    {
+        if (ProcGeneration != generation) {
+            for (const auto &[d, e] : ByProc)
+                if (e.Busy) return nullptr;
+            ClearProcs();
+            ProcGeneration = generation;
+        }
+        TEntry *slot = &ByProc[decl];
+        slot->KeepsBindings = true;
+        return slot;
     }
 };
 
 namespace {
+// One statement of `sql`; anything after it but a semicolon is refused.
+sqlite3_stmt *PrepareOne(sqlite3 *db, const QString &sql, const QString &where)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    const char *tail = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(stmt);
+        throw EOraError(Prefixed(where, message));
+    }
+    if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
+        sqlite3_finalize(stmt);
+        throw EOraError(Prefixed(where, QStringLiteral("only one statement may be run at a time")));
+    }
+    return stmt;
+}
+
+
 // One statement taken from the cache (or prepared) and given back after use.
 // A text already running (a statement inside another's function) gets a
 // statement of its own, finalized after use.
@@ -89,27 +136,30 @@ public:
             m_kept = &it->second;
             return;
         }
-        const QByteArray utf8 = sql.toUtf8();
-        const char *tail = nullptr;
-        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_own.Stmt, &tail) != SQLITE_OK) {
-            const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-            sqlite3_finalize(m_own.Stmt);
-            throw EOraError(Prefixed(where, message));
-        }
-        if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
-            sqlite3_finalize(m_own.Stmt);
-            throw EOraError(Prefixed(where, QStringLiteral("only one statement may be run at a time")));
-        }
+        m_own.Stmt = PrepareOne(db, sql, where);
         if (it != cache.Entries.end() || cache.Entries.size() >= 64) return;
         m_own.Busy = true;
         m_kept = &cache.Entries.emplace(sql, std::move(m_own)).first->second;
         m_own = {};
     }
+    // The statement kept in `slot` (null: none may be kept), made by
+    // `prepare()` when the place is empty; one of its own while the kept one runs.
+    template <typename Prepare>
+    StatementLease(TOraStatementCache::TEntry *slot, Prepare prepare)
+    {
+        if (slot && !slot->Busy) {
+            if (!slot->Stmt) slot->Stmt = prepare();
+            slot->Busy = true;
+            m_kept = slot;
+            return;
+        }
+        m_own.Stmt = prepare();
+    }
     ~StatementLease()
     {
         if (m_kept) {
             sqlite3_reset(m_kept->Stmt);
-            sqlite3_clear_bindings(m_kept->Stmt);
+            if (!m_kept->KeepsBindings) sqlite3_clear_bindings(m_kept->Stmt);
             m_kept->Busy = false;
         }
         if (m_own.Stmt) sqlite3_finalize(m_own.Stmt);
@@ -117,6 +167,8 @@ public:
     StatementLease(const StatementLease &) = delete;
     StatementLease &operator=(const StatementLease &) = delete;
     sqlite3_stmt *Get() const { return m_kept ? m_kept->Stmt : m_own.Stmt; }
+    // The cache's entry of the statement; null for one of its own.
+    TOraStatementCache::TEntry *Kept() const { return m_kept; }
     // The columns of the statement's results, kept with it.
     TOraResultShape &Shape()
     {
@@ -462,7 +514,8 @@ const TOraSession::TCallTexts &TOraSession::CallTexts(int depth)
     return m_callTexts.at(depth - 1);
 }
 
-void TOraSession::RunProcedure(const TProcDecl &decl, TOraCall &call, const QString &where)
+template <typename Body>
+void TOraSession::RunAtomically(const TProcDecl &decl, const QString &where, Body body)
 {
     if (!m_db) throw EOraError(Prefixed(where, QStringLiteral("the session is not connected")));
     if (m_callDepth == 0) RefreshKeptRead();
@@ -506,7 +559,7 @@ void TOraSession::RunProcedure(const TProcDecl &decl, TOraCall &call, const QStr
         endIdle(true);
     };
     try {
-        decl.Body(call);
+        body();
     } catch (const ETerminated &) {
         // A stopped statement ends the caller's work as it is.
         undo();
@@ -521,6 +574,64 @@ void TOraSession::RunProcedure(const TProcDecl &decl, TOraCall &call, const QStr
     --m_callDepth;
     if (savepoint) ExecKept(texts.Release, where);
     endIdle(false);
+}
+
+void TOraSession::RunProcedure(const TProcDecl &decl, TOraCall &call, const QString &where)
+{
+    RunAtomically(decl, where, [&] { decl.Body(call); });
+}
+
+namespace {
+
+// Binds the texts to a procedure's statement by position, in place (their
+// bytes outlive the statement's reset), the positions past them null. On a
+// kept statement, a text bound by an earlier run and unchanged since (its
+// serial the same) stays bound as it is.
+template <typename Failed>
+void BindTexts(sqlite3_stmt *stmt, TOraStatementCache::TEntry *kept, const TOraTextArgs &texts, Failed failed)
+{
+    const int count = sqlite3_bind_parameter_count(stmt);
+    QVarLengthArray<quint64, 4> *bound = kept ? &kept->BoundTexts : nullptr;
+    if (bound && bound->size() != count) {
+        bound->resize(count);
+        std::fill(bound->begin(), bound->end(), 0);
+    }
+    for (int i = 0; i < count; ++i) {
+        const TOraTextArg *text = i < texts.size() ? &texts[i] : nullptr;
+        const quint64 serial = text && !text->Null ? text->Serial : 0;
+        if (serial != 0 && bound && (*bound)[i] == serial) continue;
+        if (bound) (*bound)[i] = 0;
+        const int rc = text && !text->Null
+                           ? sqlite3_bind_text(stmt, i + 1, text->Utf8.constData(), int(text->Utf8.size()), SQLITE_STATIC)
+                           : sqlite3_bind_null(stmt, i + 1);
+        if (rc != SQLITE_OK) throw failed();
+        if (bound) (*bound)[i] = serial;
+    }
+}
+
+} // namespace
+
+void TOraSession::RunStatementProcedure(const TProcDecl &decl, const TOraTextArgs &texts, const QString &where)
+{
+    QEL_ASSERT(!decl.Sql.isEmpty(), QStringLiteral("TOraSession.RunStatementProcedure: %1 is not one statement").arg(decl.FullName()));
+    RunAtomically(decl, where, [&] {
+        TOraStatementCache::TEntry *slot = m_cache->ProcSlot(&decl, TOraProcRegistry::Instance().Generation());
+        StatementLease lease(slot, [&] {
+            const QString name = decl.FullName();
+            return PrepareOne(m_db, Translated(decl.Sql, name), name);
+        });
+        sqlite3_stmt *stmt = lease.Get();
+        const auto failed = [&] { return EOraError(Prefixed(decl.FullName(), QString::fromUtf8(sqlite3_errmsg(m_db)))); };
+        BeforeStatement(stmt);
+        BindTexts(stmt, lease.Kept(), texts, failed);
+        Stepping(stmt, [&] {
+            int rc;
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE) throw failed();
+            return 0;
+        });
+    });
 }
 
 // --- kept reads ---

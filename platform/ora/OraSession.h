@@ -130,6 +130,11 @@ public:
     // body that fails leaves no change behind. Errors become EOraError with
     // `where` in front.
     void RunProcedure(const TProcDecl &decl, TOraCall &call, const QString &where);
+    // Runs a procedure that is one statement (TProcDecl::Statement) as
+    // RunProcedure does, its parameters taken by position from `texts` (the
+    // ones past them null) and bound in place. The statement is prepared once
+    // per connection and registry generation.
+    void RunStatementProcedure(const TProcDecl &decl, const TOraTextArgs &texts, const QString &where);
     // The SQL function that calls the registered server function "PACKAGE.FUNC"
     // or "FUNC" on this session; empty when there is no such function.
     QString SqlFunctionFor(const QString &fullName);
@@ -142,7 +147,6 @@ public:
     void EnsureConnected(const QString &who);
 
 private:
-    sqlite3_stmt *PrepareTranslated(const QString &sql, const QString &where);
     void BeginIfNeeded();
     void ExecPlain(const char *sql, const QString &where);
     // Runs a statement without rows through the statement cache.
@@ -154,6 +158,10 @@ private:
         QByteArray Undo;
     };
     const TCallTexts &CallTexts(int depth);
+    // Runs `body` as one procedure call: atomic, inside the session's
+    // transaction, with the kept read taken over (see RunProcedure).
+    template <typename Body>
+    void RunAtomically(const TProcDecl &decl, const QString &where, Body body);
     void RunSessionSetup();
     void MapServerFile(const QString &where);
     // Steps a statement through `step`. A stop of the long work asked while a

@@ -234,6 +234,26 @@ TProcDecl TProcDecl::PureFunction(QString package, QString name, TOraDataType re
     return d;
 }
 
+TProcDecl TProcDecl::Statement(QString package, QString name, QList<TProcParamDecl> params, QString sql)
+{
+    QStringList names;
+    for (const TProcParamDecl &p : params) {
+        QEL_ASSERT(p.Direction == TParamDirection::In && p.DataType != TOraDataType::Object
+                       && p.DataType != TOraDataType::Cursor,
+                   QStringLiteral("TProcDecl.Statement: %1 is not a plain input").arg(p.Name));
+        names.append(p.Name.toUpper());
+    }
+    TProcDecl d(std::move(package), std::move(name), std::move(params), [names, sql](TOraCall &call) {
+        QVariantList binds;
+        binds.reserve(names.size());
+        for (const QString &n : names) binds.append(call.In(n));
+        call.Exec(sql, binds);
+    });
+    d.Sql = std::move(sql);
+    d.OneStatement = true;
+    return d;
+}
+
 QString TProcDecl::FullName() const { return Package.isEmpty() ? Name : Package + u'.' + Name; }
 
 const TProcParamDecl *TProcDecl::FindParam(const QString &name) const

@@ -65,6 +65,7 @@
 #include "ora/OraColumnValues.h"
 #include "ora/OraTypes.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -277,14 +278,32 @@ struct TProcDecl {
     // The body runs a single statement and nothing after it that may fail:
     // the call is atomic without a savepoint of its own (see RunProcedure).
     bool OneStatement = false;
+    // A procedure that is one statement (see Statement()): its text, whose
+    // `?` placeholders take the parameters in their declared order.
+    QString Sql;
 
     static TProcDecl Function(QString package, QString name, TOraDataType resultType,
                               QList<TProcParamDecl> params, TProcBody body);
     static TProcDecl PureFunction(QString package, QString name, TOraDataType resultType,
                                   QList<TProcParamDecl> params, TProcBody body);
+    // A procedure of input parameters that runs one statement, the parameters
+    // bound to its placeholders in order. Its body does that through TOraCall;
+    // a caller that repeats it may bind texts to the statement directly
+    // (TOraSession::RunStatementProcedure).
+    static TProcDecl Statement(QString package, QString name, QList<TProcParamDecl> params, QString sql);
     QString FullName() const; // "PACKAGE.NAME" or "NAME"
     const TProcParamDecl *FindParam(const QString &name) const; // without case
 };
+
+// A text argument given by position to a one-statement procedure, bound as
+// it is: its UTF-8, or null. A serial other than 0 is given to these bytes
+// alone, anew at each change: a statement that has them bound keeps them.
+struct TOraTextArg {
+    QByteArray Utf8;
+    bool Null = true;
+    quint64 Serial = 0;
+};
+using TOraTextArgs = QVarLengthArray<TOraTextArg, 4>;
 
 // A package variable: a type and a getter run on the reading session.
 struct TPackageVariableDecl {

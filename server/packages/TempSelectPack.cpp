@@ -12,22 +12,6 @@ namespace {
 
 const QString kPack = QStringLiteral("TEMP_SELECT_PACK");
 
-void InsOrderLinesReport(TOraCall &call)
-{
-    call.Exec(QStringLiteral("INSERT OR IGNORE INTO X$ORDER_LINES_REPORT (GUID_SERVICE, NAME_QUERY, ROWID_QUERY) "
-                             "VALUES (?, ?, ?)"),
-              {call.In(QStringLiteral("PGUID_SERVICE")), call.In(QStringLiteral("PNAME_QUERY")),
-               call.In(QStringLiteral("PROWID_QUERY"))});
-}
-
-void DelOrderLinesReport(TOraCall &call)
-{
-    call.Exec(QStringLiteral("DELETE FROM X$ORDER_LINES_REPORT WHERE GUID_SERVICE = ? AND NAME_QUERY = ? "
-                             "AND ROWID_QUERY = ?"),
-              {call.In(QStringLiteral("PGUID_SERVICE")), call.In(QStringLiteral("PNAME_QUERY")),
-               call.In(QStringLiteral("PROWID_QUERY"))});
-}
-
 // The statements of one marking kind, each a single set-based statement over
 // the store. Their two placeholders are the service and the query name, and %1 is
 // the rows' keys: the query text itself, or the inverted rows' list.
@@ -115,14 +99,14 @@ void RegisterTempSelectPack()
     const QList<TProcParamDecl> markParams = {In(QStringLiteral("PGUID_SERVICE"), TOraDataType::String),
                                               In(QStringLiteral("PNAME_QUERY"), TOraDataType::String),
                                               In(QStringLiteral("PROWID_QUERY"), TOraDataType::String)};
-    // A marking click runs one of these: each is one statement, atomic alone.
-    using TMarkBody = void (*)(TOraCall &);
-    for (const auto &[name, body] : {std::pair<QString, TMarkBody>{QStringLiteral("INS_ORDER_LINES_REPORT"), InsOrderLinesReport},
-                                     std::pair<QString, TMarkBody>{QStringLiteral("DEL_ORDER_LINES_REPORT"), DelOrderLinesReport}}) {
-        TProcDecl mark(kPack, name, markParams, body);
-        mark.OneStatement = true;
-        r.Register(std::move(mark));
-    }
+    // A marking click runs one of these: each is one statement, atomic alone,
+    // and a click that repeats it binds its texts to the statement directly.
+    r.Register(TProcDecl::Statement(kPack, QStringLiteral("INS_ORDER_LINES_REPORT"), markParams,
+                                    QStringLiteral("INSERT OR IGNORE INTO X$ORDER_LINES_REPORT (GUID_SERVICE, NAME_QUERY, "
+                                                   "ROWID_QUERY) VALUES (?, ?, ?)")));
+    r.Register(TProcDecl::Statement(kPack, QStringLiteral("DEL_ORDER_LINES_REPORT"), markParams,
+                                    QStringLiteral("DELETE FROM X$ORDER_LINES_REPORT WHERE GUID_SERVICE = ? AND "
+                                                   "NAME_QUERY = ? AND ROWID_QUERY = ?")));
     r.Register({kPack, QStringLiteral("RCHECK_ALL"),
                 {In(QStringLiteral("PGUID_SERVICE"), TOraDataType::String),
                  In(QStringLiteral("PNAME_QUERY"), TOraDataType::String),

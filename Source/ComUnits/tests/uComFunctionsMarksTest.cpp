@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 namespace {
 
 QString AssertionText(const std::function<void()> &run)
@@ -253,7 +255,16 @@ TEST_F(RcheckAssignTest, AllMatchesMarksEveryRowOfAKey)
 
 // --- mirroring marks on the server ---------------------------------------------------
 
-class MarkMirrorTest : public CoreCServerTest {};
+class MarkMirrorTest : public CoreCServerTest {
+protected:
+    // Marks or unmarks a row of the query on the server as a click does; its key.
+    static QString MarkRow(TOraQuery *query, int recNo, bool marked)
+    {
+        query->SetRecNo(recNo);
+        Set_ORDER_LINES_REPORT(query, marked);
+        return query->FieldByName(QStringLiteral("ROWID_QUERY"))->AsString();
+    }
+};
 
 TEST_F(MarkMirrorTest, MarksAndUnmarksGoToTheServerSelection)
 {
@@ -362,6 +373,122 @@ TEST_F(MarkMirrorTest, AServerFailureIsShownAndTheClientMarkStays)
     EXPECT_TRUE(box.Text.endsWith(QStringLiteral("\r\n\"Settings.ini\": [COM_SETTINGS] StoreSelect=1")));
     EXPECT_TRUE(GetCheckFldValue(mark));
     EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery")), 0);
+}
+
+// Marks of two queries, a query named in another case and a second service,
+// marked, unmarked and marked again, through the kept calls of a marking click:
+// after each step the server's list holds exactly the marks given.
+TEST_F(MarkMirrorTest, EachMarkReachesTheServerListExactly)
+{
+    const QString otherService = QStringLiteral("{00000000-1111-2222-3333-444444444444}");
+    QObject owner;
+    TOraQuery *pos = MakePosQuery(&owner, QStringLiteral("PosQuery"), QStringLiteral("1=1"));
+    TOraQuery *other = MakePosQuery(&owner, QStringLiteral("OtherQuery"), QStringLiteral("1=1"));
+    TOraQuery *upper = MakePosQuery(&owner, QStringLiteral("POSQUERY"), QStringLiteral("1=1"));
+    TOraQuery *elsewhere = MakePosQuery(&owner, QStringLiteral("PosQuery"), QStringLiteral("1=1"));
+    elsewhere->MacroByName(QStringLiteral("GUID_SERVICE")).SetValue(QLatin1Char('\'') + otherService + QLatin1Char('\''));
+    for (TOraQuery *query : {pos, other, upper, elsewhere})
+        query->Open();
+    const auto rowId = [](TOraQuery *query, int recNo) {
+        query->SetRecNo(recNo);
+        return query->FieldByName(QStringLiteral("ROWID_QUERY"))->AsString();
+    };
+    const auto list = [&] {
+        QStringList marks;
+        for (const QVariantList &row : m_session->Select(QStringLiteral("SELECT GUID_SERVICE, NAME_QUERY, ROWID_QUERY "
+                                                                          "FROM X$ORDER_LINES_REPORT"), {}).Rows)
+            marks << QStringLiteral("%1 %2 %3").arg(row.at(0).toString() == kTestServiceGUID ? QStringLiteral("main") : QStringLiteral("other"),
+                                                   row.at(1).toString(), row.at(2).toString());
+        marks.sort();
+        return marks.join(QStringLiteral("; ")).toStdString();
+    };
+    const QString r1 = rowId(pos, 1), r2 = rowId(pos, 2);
+    struct TStep {
+        TOraQuery *query;
+        int recNo;
+        bool marked;
+        std::string expected;
+    };
+    const auto mark = [&](const char *name, const QString &id) { return QStringLiteral("%1 %2").arg(QLatin1String(name), id); };
+    const std::string m1 = mark("main PosQuery", r1).toStdString(), m2 = mark("main PosQuery", r2).toStdString();
+    const std::string o1 = mark("main OtherQuery", r1).toStdString(), e2 = mark("other PosQuery", r2).toStdString();
+    // The expected lists are sorted as the list's lines are.
+    const QList<TStep> steps = {
+        {pos, 1, true, m1},
+        {pos, 2, true, m1 + "; " + m2},
+        {other, 1, true, o1 + "; " + m1 + "; " + m2},
+        {pos, 1, false, o1 + "; " + m2},
+        {pos, 1, true, o1 + "; " + m1 + "; " + m2},
+        {upper, 1, true, o1 + "; " + m1 + "; " + m2},      // the same query, named in another case
+        {elsewhere, 2, true, o1 + "; " + m1 + "; " + m2 + "; " + e2},
+        {upper, 2, false, o1 + "; " + m1 + "; " + e2},     // unmarks the same query's row
+        {elsewhere, 2, false, o1 + "; " + m1},
+        {other, 1, false, m1},
+        {pos, 1, false, ""},
+        {pos, 1, true, m1},
+    };
+    for (int i = 0; i < steps.size(); ++i) {
+        const TStep &step = steps[i];
+        MarkRow(step.query, step.recNo, step.marked);
+        EXPECT_EQ(list(), step.expected) << "step " << i + 1;
+    }
+    EXPECT_EQ(m_sink.Count(), 0);
+}
+
+// A session closed and opened again, and a list made anew, take the next marks.
+TEST_F(MarkMirrorTest, MarksGoOnAfterTheSessionIsOpenedAgain)
+{
+    QObject owner;
+    TOraQuery *query = MakePosQuery(&owner, QStringLiteral("PosQuery"), QStringLiteral("1=1"));
+    query->Open();
+    MarkRow(query, 1, true);
+    m_session->Disconnect();
+    m_session->Connect();
+    query->Open();
+    const QString second = MarkRow(query, 2, true);
+    EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery")), 1) << "a session's list is its own";
+    EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery"), second), 1);
+    MarkRow(query, 2, false);
+    EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery")), 0);
+    EXPECT_EQ(m_sink.Count(), 0);
+}
+
+// The list made anew in another shape takes the next mark; a mark the server
+// refuses is shown as any server error and leaves the other marks as they were.
+TEST_F(MarkMirrorTest, AMarkAfterTheListChangedIsWrittenOrShownAsRefused)
+{
+    QObject owner;
+    TOraQuery *query = MakePosQuery(&owner, QStringLiteral("PosQuery"), QStringLiteral("1=1"));
+    query->Open();
+    const QString first = MarkRow(query, 1, true);
+    m_session->Execute(QStringLiteral("DROP TABLE temp.X$ORDER_LINES_REPORT"), {});
+    m_session->Execute(QStringLiteral("CREATE TEMP TABLE X$ORDER_LINES_REPORT (ROWID_QUERY TEXT NOT NULL, "
+                                      "NAME_QUERY TEXT NOT NULL COLLATE NOCASE, GUID_SERVICE TEXT NOT NULL, "
+                                      "PRIMARY KEY (GUID_SERVICE, NAME_QUERY, ROWID_QUERY)) WITHOUT ROWID"),
+                       {});
+    // The server refuses the first row from now on.
+    const QByteArray refuse = QStringLiteral("CREATE TEMP TRIGGER REFUSE_FIRST BEFORE INSERT ON X$ORDER_LINES_REPORT "
+                                             "WHEN NEW.ROWID_QUERY = '%1' BEGIN SELECT RAISE(ABORT, 'the first row is refused'); END")
+                                  .arg(first)
+                                  .toUtf8();
+    ASSERT_EQ(sqlite3_exec(m_session->Handle(), refuse.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    const QString second = MarkRow(query, 2, true);
+    EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery"), second), 1);
+    EXPECT_EQ(m_sink.Count(), 0);
+
+    MarkRow(query, 1, true);
+    ASSERT_EQ(m_sink.Count(), 1);
+    const QString text = m_sink.Last().Text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("uComFunctions.Set_ORDER_LINES_REPORT: Error execution TEMP_SELECT_PACK.INS_ORDER_LINES_REPORT:\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("the first row is refused"))) << text.toStdString();
+    EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery")), 1);
+    // The same statement takes the next marks.
+    MarkRow(query, 3, true);
+    EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery")), 2);
+    MarkRow(query, 2, false);
+    EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery")), 1);
+    EXPECT_EQ(m_sink.Count(), 1);
 }
 
 } // namespace

@@ -689,3 +689,27 @@ TEST(OraClasses, ClassNamesAsComponentCodeAsksForThem)
     EXPECT_FALSE(smart.inherits("TOraQuery"));
     EXPECT_FALSE(proc.inherits("TOraQuery"));
 }
+
+// A macro is found by its name in any case of its letters, and by nothing else
+// of that length (signs that differ from a letter by the case bit included).
+TEST(OraMacros, AreFoundByTheirNameWithoutCase)
+{
+    TOraMacros macros;
+    for (const char *name : {"Shema", "GUID_SERVICE", "A@1", "Макрос", "B[C"})
+        macros.Add(QString::fromUtf8(name)).SetValue(u'\'' + QString::fromUtf8(name) + u'\''); // a literal: its own name
+    const struct {
+        const char *asked;
+        const char *found; // null: none
+    } cases[] = {
+        {"Shema", "Shema"},   {"SHEMA", "Shema"},   {"shema", "Shema"},         {"sHeMa", "Shema"},
+        {"Shem", nullptr},    {"Shemb", nullptr},   {"guid_service", "GUID_SERVICE"}, {"GUID\x7fSERVICE", nullptr},
+        {"a@1", "A@1"},       {"A`1", nullptr},     {"МАКРОС", "Макрос"},        {"макрос", "Макрос"},
+        {"b[c", "B[C"},       {"B{C", nullptr},     {"", nullptr},
+    };
+    for (const auto &c : cases) {
+        const TOraMacro *macro = macros.FindMacro(QString::fromUtf8(c.asked));
+        EXPECT_EQ(macro ? macro->Value().toStdString() : std::string("<none>"),
+                  c.found ? "'" + std::string(c.found) + "'" : std::string("<none>"))
+            << c.asked;
+    }
+}
