@@ -135,6 +135,9 @@ void TQel_DataModule::Execute(TOraStoredProc *proc, const QString &objectParam,
     proc->ParamByName(objectParam).SetAsObject(object);
     if (!dataType.isNull())
         proc->ParamByName(QStringLiteral("DATA_TYPE")).SetAsString(dataType);
+    // The list goes to the server's table; its rows are not read back here.
+    if (TOraParam *rows = proc->Params().FindParam(QStringLiteral("DATASET")))
+        rows->SetCursorUnread(true);
     proc->ExecProc();
 }
 

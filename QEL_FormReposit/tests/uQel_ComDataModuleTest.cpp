@@ -10,6 +10,7 @@
 #include "Pelmora/Pelmora.h"
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
+#include "ora/OraStoredProc.h"
 #include "rtl/Exception.h"
 #include "rtl/Variant.h"
 
@@ -196,6 +197,19 @@ TEST_F(DataModuleTest, ListSentTwiceIsClearedOnce)
     EXPECT_EQ(clear.Args, (QStringList{QStringLiteral("SERVICE"), QStringLiteral("CLIENT")}));
     EXPECT_TRUE(module->CleanUps().empty());
     EXPECT_EQ(Rows(QStringLiteral("SERVICE")), 0);
+}
+
+// A list sent before a report goes to the server's table only: the module
+// reads no rows back, so the server makes none (every client is 33,000 rows
+// at a real base) and the procedure holds none afterwards.
+TEST_F(DataModuleTest, ASentListIsNotReadBack)
+{
+    const TModulePtr module = MakeModule();
+    const auto none = List({}, 1);
+    ASSERT_TRUE(module->ToSendBaseClientList(none.get(), true));
+    EXPECT_EQ(Rows(QStringLiteral("CLIENT")), Count(QStringLiteral("V_QEL_CLIENT")));
+    EXPECT_FALSE(module->SP_FilArrayTableClient->ParamByName(QStringLiteral("DATASET")).AsCursor());
+    module->ClearSentLists();
 }
 
 TEST_F(DataModuleTest, MarkedPointsOfServiceWithTheirDepartment)

@@ -81,7 +81,7 @@ private:
         // DateTime: the local moment as it was set, handed back as it is
         // (building a local moment from its fields asks the system's time
         // zone each time); invalid when the value was set in another form.
-        std::vector<QDateTime> moments;
+        TValues<QDateTime> moments;
         TValues<double> dbl;            // Double
         TValues<std::uint8_t> u8;       // Bool
         TValues<std::uint64_t> refs;    // Text, Bytes: offset << 24 | length

@@ -13,27 +13,17 @@ namespace OraColumnMemory {
 namespace {
 
 // Rooms from this size on are mapped: below it the heap serves them well and
-// a mapping would cost more than the copies it saves. From a huge page on
-// they are whole huge pages (see HugePages).
+// a mapping would cost more than the copies it saves. A mapped room is whole
+// huge pages (see HugePages), at least one: a column that has come this far
+// is usually a large result's, and growing it through rooms of small pages
+// first (256 KB, 512 KB, 1 MB) cost a fault for every 4 KiB of them, about
+// 450 a column. A room of this size that stays short gives back its empty
+// pages once complete (GiveBack).
 constexpr std::size_t kMappedBytes = std::size_t(256) << 10;
 
 bool Mapped(std::size_t room)
 {
     return room >= kMappedBytes;
-}
-
-std::size_t PageRounded(std::size_t bytes)
-{
-    static const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-    return (bytes + page - 1) / page * page;
-}
-
-void *Map(std::size_t bytes)
-{
-    void *data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (data == MAP_FAILED)
-        throw std::bad_alloc();
-    return data;
 }
 
 } // namespace
@@ -55,50 +45,35 @@ void *Resize(void *data, std::size_t used, std::size_t room, std::size_t &bytes)
             throw std::bad_alloc();
         return resized;
     }
-    if (HugePages::Large(bytes)) {
-        bytes = HugePages::Rounded(bytes);
-        if (HugePages::Large(room))
-            return HugePages::Remap(data, room, bytes);
-        // The values so far are copied into the first huge room: moved, their
-        // small pages would keep that room from taking huge ones.
-        void *const huge = HugePages::Map(bytes);
-        if (used > 0)
-            std::memcpy(huge, data, used);
-        Free(data, room);
-        return huge;
-    }
-    bytes = PageRounded(bytes);
-    if (Mapped(room)) {
-        // The kernel moves the pages to the new room: nothing is copied.
-        void *moved = mremap(data, room, bytes, MREMAP_MAYMOVE);
-        if (moved == MAP_FAILED)
-            throw std::bad_alloc();
-        return moved;
-    }
-    void *mapped = Map(bytes);
+    bytes = HugePages::Rounded(bytes);
+    // The kernel moves the pages to the new room: nothing is copied.
+    if (Mapped(room))
+        return HugePages::Remap(data, room, bytes);
+    // The values so far are copied into the first mapped room: moved, their
+    // small pages would keep that room from taking huge ones.
+    void *const huge = HugePages::Map(bytes);
     if (used > 0)
-        std::memcpy(mapped, data, used);
+        std::memcpy(huge, data, used);
     std::free(data);
-    return mapped;
+    return huge;
 }
 
 void Free(void *data, std::size_t room)
 {
     if (!data)
         return;
-    if (HugePages::Large(room))
+    if (Mapped(room))
         HugePages::Unmap(data, room);
-    else if (Mapped(room))
-        munmap(data, room);
     else
         std::free(data);
 }
 
 void GiveBack(void *data, std::size_t used, std::size_t room)
 {
-    if (!data || !HugePages::Large(room))
+    if (!data || !Mapped(room))
         return;
-    const std::size_t kept = PageRounded(used);
+    static const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    const std::size_t kept = (used + page - 1) / page * page;
     if (kept < room)
         madvise(static_cast<char *>(data) + kept, room - kept, MADV_DONTNEED);
 }

@@ -4,8 +4,8 @@
 // result's size is known only at its end, so its columns grow as rows come;
 // a vector doubling its room copies all it holds and touches fresh pages for
 // the copy each time. Past a few hundred kilobytes the room is mapped memory
-// whose pages the kernel moves to the larger room as they are (no copy, and
-// only pages really written are ever touched).
+// in huge pages, whose pages the kernel moves to the larger room as they are
+// (no copy, and a fault for each 2 MiB written rather than each 4 KiB).
 
 #include <algorithm>
 #include <cstddef>
@@ -18,7 +18,7 @@ namespace OraColumnMemory {
 
 // Room of `bytes` bytes for a buffer of `room` bytes at `data` (null when
 // none) whose first `used` bytes are kept; `bytes` becomes the room actually
-// given (page-rounded when mapped). Throws std::bad_alloc when out of memory.
+// given (a mapped room is at least a huge page, and page-rounded). Throws std::bad_alloc when out of memory.
 void *Resize(void *data, std::size_t used, std::size_t room, std::size_t &bytes);
 void Free(void *data, std::size_t room);
 // Gives the memory of a mapped room's pages past its first `used` bytes back

@@ -161,6 +161,11 @@ void TOraColumnValues::appendChars(const char16_t *data, qsizetype length, std::
         *known = cell;
 }
 
+void TOraColumnValues::ReserveDateTimes(qsizetype count)
+{
+    m_moments.reserve(m_moments.size() + size_t(count));
+}
+
 void TOraColumnValues::AppendDateTime(const QDateTime &value)
 {
     m_kinds.push_back(Kind::DateTime);
@@ -243,7 +248,7 @@ void TOraColumnValues::Release()
     m_kinds.release();
     m_cells.release();
     m_chars.release();
-    std::vector<QDateTime>().swap(m_moments);
+    decltype(m_moments)().swap(m_moments);
     std::vector<std::uint64_t>().swap(m_recent);
     m_lastRef = ~std::uint64_t(0);
     m_lastText.clear();

@@ -6,6 +6,7 @@
 // row form (one QVariant a value) is made only when asked for.
 
 #include "ora/OraColumnBuffer.h"
+#include "rtl/HugePages.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -33,6 +34,8 @@ public:
     QVariant ValueAt(qsizetype row) const;
 
     void Reserve(qsizetype rows);
+    // Room for `count` date-times more (a column turned into date-times).
+    void ReserveDateTimes(qsizetype count);
     void AppendNull();
     void AppendInteger(qint64 value);
     void AppendFloat(double value);
@@ -65,7 +68,9 @@ private:
     // DateTime: the index in m_moments.
     TOraColumnBuffer<std::uint64_t> m_cells;
     TOraColumnBuffer<char16_t> m_chars;
-    std::vector<QDateTime> m_moments;
+    // A large column's moments are written whole: huge pages where the
+    // system gives them, as for the other buffers.
+    std::vector<QDateTime, THugePageAllocator<QDateTime>> m_moments;
     // Hash of a text -> its cell, for sharing the characters of equal texts.
     std::vector<std::uint64_t> m_recent;
     mutable std::uint64_t m_lastRef = ~std::uint64_t(0);

@@ -55,6 +55,10 @@ public:
     // The rows of a cursor parameter after the call.
     TOraRowSetPtr AsCursor() const { return m_cursor; }
     void SetAsCursor(TOraRowSetPtr rows);
+    // The caller will not read this out cursor: the procedure may leave it
+    // unmade, and the parameter holds no rows after the call.
+    bool CursorUnread() const { return m_cursorUnread; }
+    void SetCursorUnread(bool unread) { m_cursorUnread = unread; }
 
 private:
     void TakeType(TOraDataType type);
@@ -66,6 +70,7 @@ private:
     QVariant m_value;
     std::shared_ptr<TOraObject> m_object;
     TOraRowSetPtr m_cursor;
+    bool m_cursorUnread = false;
 };
 
 class TOraParams {

@@ -54,7 +54,10 @@ void RunCall(TOraSession &session, const TProcDecl &decl, const QList<ArgSource>
     for (int i = 0; i < decl.Params.size(); ++i) {
         const TProcParamDecl &pd = decl.Params[i];
         const ArgSource &src = sources[i];
-        if (pd.Direction == TParamDirection::Out) continue;
+        if (pd.Direction == TParamDirection::Out) {
+            if (pd.DataType == TOraDataType::Cursor && src.Param && src.Param->CursorUnread()) call.SkipCursor(pd.Name);
+            continue;
+        }
         if (pd.DataType == TOraDataType::Object) {
             call.SetArgObject(pd.Name, src.Param ? src.Param->AsObject() : nullptr);
             continue;

@@ -371,6 +371,10 @@ void ConvertColumn(TOraColumnValues &values, TOraDataType type, TDateTexts &date
 {
     if (type != TOraDataType::Float && type != TOraDataType::DateTime)
         return;
+    // Each text row becomes one moment: room for them all at once, instead of
+    // the moments being copied into a block twice as long again and again.
+    if (type == TOraDataType::DateTime)
+        values.ReserveDateTimes(values.Size());
     for (qsizetype r = 0; r < values.Size(); ++r) {
         const TOraColumnValues::Kind kind = values.KindAt(r);
         if (type == TOraDataType::Float && kind == TOraColumnValues::Kind::Integer) {

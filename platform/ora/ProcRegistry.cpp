@@ -211,6 +211,10 @@ std::shared_ptr<TOraObject> TOraCall::OutObject(const QString &name) const
 
 TOraRowSetPtr TOraCall::OutCursor(const QString &name) const { return m_cursors.value(Key(name)); }
 
+bool TOraCall::CursorWanted(const QString &name) const { return !m_skippedCursors.contains(name, Qt::CaseInsensitive); }
+
+void TOraCall::SkipCursor(const QString &name) { m_skippedCursors.append(name); }
+
 // --- TProcDecl ---
 
 TProcDecl TProcDecl::Function(QString package, QString name, TOraDataType resultType, QList<TProcParamDecl> params,

@@ -217,6 +217,9 @@ public:
     void SetOut(const QString &name, const QVariant &value);
     void SetObject(const QString &name, std::shared_ptr<TOraObject> value);
     void SetCursor(const QString &name, TOraRowSet rows);
+    // False when the caller will not read the out cursor `name`: a body may
+    // then skip making it (what else it does stays the same).
+    bool CursorWanted(const QString &name) const;
     void SetResult(const QVariant &value);
     void SetResultCursor(TOraRowSet rows);
 
@@ -229,6 +232,7 @@ public:
     // Used by the callers of a body (stored procedures and packages).
     void SetArg(const QString &name, const QVariant &value);
     void SetArgObject(const QString &name, std::shared_ptr<TOraObject> value);
+    void SkipCursor(const QString &name);
     QVariant OutValue(const QString &name, bool *assigned = nullptr) const;
     std::shared_ptr<TOraObject> OutObject(const QString &name) const;
     TOraRowSetPtr OutCursor(const QString &name) const;
@@ -251,6 +255,7 @@ private:
     QHash<QString, std::shared_ptr<TOraObject>> m_outObjects;
     QHash<QString, QVariant> m_outs;
     QHash<QString, TOraRowSetPtr> m_cursors;
+    QStringList m_skippedCursors;
     QVariant m_result;
     TOraRowSetPtr m_resultCursor;
 };

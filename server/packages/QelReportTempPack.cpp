@@ -70,6 +70,10 @@ void SendList(TOraCall &call, const TListKind &kind)
         }
     }
     call.SetObject(kind.Param, call.Object(kind.Param));
+    // A caller that only fills the list (a window before its report) reads
+    // no rows back: the list of every client is 33,000 rows.
+    if (!call.CursorWanted(QStringLiteral("DATASET")))
+        return;
     // The list in the order it was written, read off the table in that order:
     // through the data-type index it would be looked up row by row and then
     // sorted (33,000 clients: four times as long).

@@ -178,6 +178,73 @@ TEST_F(PackagesTest, ListSendersFillTheSessionsListFromItemsOrAllObjects)
     session->Rollback();
 }
 
+// A window that only fills a list says it will not read the list's rows
+// back: the list arrives in the session's table exactly as when they are read
+// (order, repeated items, an empty list, every object, texts beyond ASCII),
+// and only the cursor is left unmade. A caller reading it gets those rows.
+TEST_F(PackagesTest, AListWhoseRowsAreNotReadBackArrivesTheSame)
+{
+    struct TCase {
+        const char *Name;
+        int AllRecords;
+        QList<std::pair<double, QString>> Items;
+    };
+    const QList<TCase> cases = {
+        {"several items out of order", 0, {{5, QStringLiteral("five")}, {3, QStringLiteral("three")}, {4, QStringLiteral("four")}}},
+        {"an item twice", 0, {{2, QStringLiteral("two")}, {6, QStringLiteral("six")}, {2, QStringLiteral("two")}}},
+        {"an empty list", 0, {}},
+        {"every object", 1, {}},
+        {"texts beyond ASCII", 0, {{1, QStringLiteral("АЗС «Север» №1")}, {3, QStringLiteral("Ёлки-Палки, ООО")}}},
+    };
+    auto session = Open();
+    const TOraType itemType(session.get(), QStringLiteral("TDBITEM"));
+    const auto items = [&](const TCase &c) {
+        auto object = MakeOraValue(TOraType(session.get(), QStringLiteral("TARRAYOBJECT")));
+        TOraArray &array = object->AttrAsArray(QStringLiteral("MYARRAY"));
+        for (const auto &[id, name] : c.Items) {
+            TOraObject item(itemType);
+            item.SetAttrValue(QStringLiteral("ID"), id);
+            item.SetAttrValue(QStringLiteral("SUB_ID"), id * 10);
+            item.SetAttrValue(QStringLiteral("NAME"), name);
+            item.SetAttrValue(QStringLiteral("CAPTION"), QStringLiteral("[%1] %2").arg(id).arg(name));
+            item.SetAttrValue(QStringLiteral("FIELD_FOR_FIND"), QString());
+            array.SetItemAsObject(array.Size(), item);
+        }
+        return object;
+    };
+    const auto table = [&session] {
+        const TOraRowSet rows = session->Select(QStringLiteral("SELECT DATA_TYPE, ID, SUB_ID, NAME, CAPTION, FIELD_FOR_FIND "
+                                                               "FROM X$ARRAY WHERE DATA_TYPE = ? ORDER BY rowid"),
+                                                {ServerConst::dtPOS});
+        return QList<QVariantList>(rows.Rows.List());
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QList<QVariantList> sent[2];
+        for (const bool unread : {false, true}) {
+            TOraStoredProc proc;
+            proc.SetSession(session.get());
+            proc.SetStoredProcName(QStringLiteral("QEL.QEL_REPORT_TEMP_PACK.GET_SELECT_POSLIST"));
+            proc.Prepare();
+            proc.ParamByName(QStringLiteral("ALL_RECORD")).SetAsFloat(c.AllRecords);
+            proc.ParamByName(QStringLiteral("PID_POSLIST")).SetAsObject(items(c));
+            proc.ParamByName(QStringLiteral("DATASET")).SetCursorUnread(unread);
+            proc.ExecProc();
+            sent[unread] = table();
+            const TOraRowSetPtr rows = proc.ParamByName(QStringLiteral("DATASET")).AsCursor();
+            if (unread) {
+                EXPECT_FALSE(rows);
+                continue;
+            }
+            ASSERT_TRUE(rows);
+            EXPECT_EQ(QList<QVariantList>(rows->Rows.List()), sent[unread]);
+        }
+        EXPECT_EQ(sent[true], sent[false]);
+        EXPECT_EQ(sent[true].size(), c.AllRecords ? 6 : c.Items.size());
+    }
+    session->Rollback();
+}
+
 TEST_F(PackagesTest, TemporaryListsArePrivateToTheSessionAndKeptAcrossCommit)
 {
     auto first = Open();

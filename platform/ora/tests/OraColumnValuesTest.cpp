@@ -106,8 +106,8 @@ TEST(OraColumnBuffer, GrowsAndShrinksAsAVectorDoes)
 }
 
 // A column of a large result grows into rooms of huge pages (fewer faults as
-// it is written): its values stay as a vector keeps them through the first
-// huge room (copied) and the later ones (moved).
+// it is written), from its first mapped room on: its values stay as a vector
+// keeps them through the first huge room (copied) and the later ones (moved).
 TEST(OraColumnBuffer, ALargeRoomAsksForHugePages)
 {
     TOraColumnBuffer<std::uint64_t> buffer;
@@ -115,6 +115,11 @@ TEST(OraColumnBuffer, ALargeRoomAsksForHugePages)
     for (std::uint64_t i = 0; i < 700000; ++i) { // 5.6 MB
         buffer.push_back(i * 40503);
         want.push_back(i * 40503);
+        if (i == 40000) {
+            if (const std::optional<bool> asked = AskedForHugePages(buffer.data())) {
+                EXPECT_TRUE(*asked) << "320 KB, the first mapped room";
+            }
+        }
         if (i == 200000) {
             if (const std::optional<bool> asked = AskedForHugePages(buffer.data())) {
                 EXPECT_TRUE(*asked) << "1.6 MB";
