@@ -183,13 +183,22 @@ void TChkStateList::UpdateState()
         return;
     if (detail) {
         const TControl *detailGrid = m_getGrid(detail);
-        m_label->SetCaption(countText(true, master->RecordCount(), detail->RecordCount()));
-        m_label->SetHint(masterGrid->Hint() + (detailGrid ? QStringLiteral(" (") + hintOf(detailGrid) + ")"
-                                                          : QStringLiteral(" ('')")));
+        showCounts(countText(true, master->RecordCount(), detail->RecordCount()),
+                   masterGrid->Hint() + (detailGrid ? QStringLiteral(" (") + hintOf(detailGrid) + ")"
+                                                    : QStringLiteral(" ('')")));
         return;
     }
-    m_label->SetCaption(countText(false, master->RecordCount(), 0));
-    m_label->SetHint(masterGrid->Hint());
+    showCounts(countText(false, master->RecordCount(), 0), masterGrid->Hint());
+}
+
+// Every move of the list asks again, mostly for the same counts: a label that
+// already reads so is left as it is.
+void TChkStateList::showCounts(const QString &caption, const QString &hint)
+{
+    if (m_label->Caption() != caption)
+        m_label->SetCaption(caption);
+    if (m_label->Hint() != hint)
+        m_label->SetHint(hint);
 }
 
 const QString &TChkStateList::countText(bool twoCounts, int master, int detail)

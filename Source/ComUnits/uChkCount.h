@@ -81,6 +81,7 @@ private:
     // The label's text for these counts: made again only when they changed
     // (a move along the list keeps them).
     const QString &countText(bool twoCounts, int master, int detail);
+    void showCounts(const QString &caption, const QString &hint);
 
     TGetGridOfDataSetEvent m_getGrid;
     QObject *m_window;

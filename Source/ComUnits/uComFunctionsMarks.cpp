@@ -207,10 +207,9 @@ void SetCheckFldValue(TField *field, bool marked)
 
 namespace {
 
-// What the settings file was when it was last read: its name, and whether it
-// existed, its size, node and time of change (to the nanosecond).
+// What the settings file was when it was last read: whether it existed, its
+// size, node and time of change (to the nanosecond).
 struct TFileStamp {
-    QString name;
     bool exists = false;
     qint64 size = 0;
     quint64 node = 0;
@@ -219,12 +218,11 @@ struct TFileStamp {
     bool operator==(const TFileStamp &) const = default;
 };
 
-TFileStamp StampOf(const QString &name)
+TFileStamp StampOf(const QByteArray &path)
 {
     TFileStamp stamp;
-    stamp.name = name;
     struct stat status {};
-    if (::stat(QFile::encodeName(name).constData(), &status) != 0)
+    if (::stat(path.constData(), &status) != 0)
         return stamp;
     stamp.exists = true;
     stamp.size = status.st_size;
@@ -234,18 +232,31 @@ TFileStamp StampOf(const QString &name)
     return stamp;
 }
 
+// The settings file as last read: its name, that name as the system takes it
+// (made again only when the name changes: encoding it cost as much as the
+// rest of the check), its stamp and the switch's value.
+struct TKnownStoreSelect {
+    QString name;
+    QByteArray path;
+    TFileStamp stamp;
+    bool enabled = true;
+};
+
 } // namespace
 
 bool StoreSelectEnabled()
 {
     // Asked at every marking click: the file is read again only when it changed.
-    static std::optional<std::pair<TFileStamp, bool>> known;
+    static std::optional<TKnownStoreSelect> known;
     TIniFile &settings = ComFunctionsSettingsIni();
-    const TFileStamp stamp = StampOf(settings.FileName());
-    if (known && known->first == stamp)
-        return known->second;
+    const QString &name = settings.FileName();
+    const bool sameName = known && known->name == name;
+    const QByteArray path = sameName ? known->path : QFile::encodeName(name);
+    const TFileStamp stamp = StampOf(path);
+    if (sameName && known->stamp == stamp)
+        return known->enabled;
     const bool enabled = settings.ReadBool(QStringLiteral("COM_SETTINGS"), QStringLiteral("StoreSelect"), true);
-    known.emplace(stamp, enabled);
+    known = TKnownStoreSelect{name, path, stamp, enabled};
     return enabled;
 }
 

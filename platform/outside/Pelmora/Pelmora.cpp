@@ -39,9 +39,25 @@ int SystemLang()
     return QLocale::system().language() == QLocale::Russian ? LANG_RUSSIAN : LANG_ENGLISH;
 }
 
-int LangFromEnv(const char *variable)
+// A language variable's text as last parsed and the language it named.
+struct TEnvLang {
+    bool parsed = false;
+    QByteArray text;
+    int lang = 0;
+};
+
+// The language a variable names; 0 when it is unset or names none. The
+// variable is read at every call (it may change while the program runs),
+// its text parsed again only when it changed. Most often it is unset:
+// asking whether it is set copies nothing.
+int LangFromEnv(const char *variable, TEnvLang &known)
 {
-    return ParseLangId(qgetenv(variable));
+    if (!qEnvironmentVariableIsSet(variable))
+        return 0;
+    const QByteArray text = qgetenv(variable);
+    if (!known.parsed || known.text != text)
+        known = {true, text, ParseLangId(text)};
+    return known.lang;
 }
 
 const QHash<QString, const TResString *> &ByName()
@@ -98,7 +114,8 @@ int GetUserAppLangId()
 {
     if (g_userLang)
         return *g_userLang;
-    const int fromEnv = LangFromEnv("QEL_LANG");
+    thread_local TEnvLang known;
+    const int fromEnv = LangFromEnv("QEL_LANG", known);
     return fromEnv ? fromEnv : SystemLang();
 }
 
@@ -114,7 +131,8 @@ int GetSysLangGroup()
 {
     if (g_sysLang)
         return *g_sysLang;
-    const int fromEnv = LangFromEnv("QEL_SYS_LANG");
+    thread_local TEnvLang known;
+    const int fromEnv = LangFromEnv("QEL_SYS_LANG", known);
     return fromEnv ? fromEnv : SystemLang();
 }
 

@@ -1,5 +1,6 @@
 #include "Pelmora/Pelmora.h"
 
+#include <QLocale>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,28 @@ TEST_F(PelmoraTest, LanguageFromTheSettingAndTheSystem)
     qunsetenv("QEL_SYS_LANG");
     SetSysLangGroup(LANG_RUSSIAN);
     EXPECT_EQ(GetSysLangGroup(), 25);
+}
+
+// The setting is read anew at every question: each switch of it, to another
+// text, away and back, or to a text that names no language, is followed.
+TEST_F(PelmoraTest, LanguageFollowsEverySwitchOfTheSetting)
+{
+    const int system = QLocale::system().language() == QLocale::Russian ? LANG_RUSSIAN : LANG_ENGLISH;
+    const struct {
+        const char *value; // nullptr: unset
+        int expected;
+    } steps[] = {{"en", LANG_ENGLISH}, {"ru", LANG_RUSSIAN}, {nullptr, system},    {"ru", LANG_RUSSIAN},
+                 {"zz", system},       {"en", LANG_ENGLISH}, {"25", LANG_RUSSIAN}, {"", system},
+                 {"en", LANG_ENGLISH}};
+    for (const auto &step : steps) {
+        if (step.value)
+            qputenv("QEL_LANG", step.value);
+        else
+            qunsetenv("QEL_LANG");
+        EXPECT_EQ(GetUserAppLangId(), step.expected) << (step.value ? step.value : "(unset)");
+        EXPECT_EQ(IsUserLangRussian(), step.expected == LANG_RUSSIAN) << (step.value ? step.value : "(unset)");
+    }
+    qunsetenv("QEL_LANG");
 }
 
 } // namespace
