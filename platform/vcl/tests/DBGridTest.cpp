@@ -758,6 +758,66 @@ TEST(VclDBGrid, RowDrawnFromTheMarkIsRepaintedWhenTheMarkChanges)
     form->Free();
 }
 
+namespace {
+
+// A write to the current row in the same pass of the event loop as a move of
+// the current cell (a marking click's press and release handled before any
+// repaint): what comes between the move and the write, and the write.
+struct TWriteAfterMove {
+    const char *name;
+    bool nameShowsMark;   // the row is drawn from the mark
+    std::function<void(TMarkForm *, QTableView *)> between;
+    const char *field;
+    QVariant value;
+};
+
+void PrintTo(const TWriteAfterMove &write, std::ostream *os) { *os << write.name; }
+
+const TWriteAfterMove kWritesAfterMoves[] = {
+    {"MarkOfTheCellEntered", false, {}, "RCHECK", true},
+    {"NameOfTheRowEntered", false, {}, "NAME", QStringLiteral("Southeast")},
+    {"MarkOfARowDrawnFromIt", true, {}, "RCHECK", true},
+    {"MarkAfterTheViewScrolled", false,
+     [](TMarkForm *, QTableView *view) { view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + 1); },
+     "RCHECK", true},
+    {"MarkAfterTheColumnWidened", false,
+     [](TMarkForm *form, QTableView *) { form->Grid->Columns()->Items(0)->SetWidth(70); }, "RCHECK", true},
+};
+
+class VclDBGridWriteAfterMove : public ::testing::TestWithParam<TWriteAfterMove> {};
+
+} // namespace
+
+// The cell written is among the cells the move repaints (the view marks it
+// no second time): the window shows what a whole repaint draws, whatever
+// moved in between, and other cells the write changes are repainted too.
+TEST_P(VclDBGridWriteAfterMove, ShowsWhatAWholeRepaintDraws)
+{
+    const TWriteAfterMove &write = GetParam();
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    form->nameShowsMark = write.nameShowsMark;
+    AddRows(form, 30);
+    form->Show();
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    QTableView *view = form->Grid->View();
+    const QModelIndex entered = view->model()->index(2, 0);
+    view->setCurrentIndex(entered);
+    ASSERT_EQ(form->Data->RecNo(), 3);
+    if (write.between)
+        write.between(form, view);
+    ASSERT_TRUE(form->Data->WriteCurrentValue(form->Data->FieldByName(QString::fromLatin1(write.field)), write.value));
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    EXPECT_EQ(form->Data->FieldValueAt(3, form->Data->FieldByName(QString::fromLatin1(write.field))), write.value);
+    QWidget *cells = view->viewport();
+    EXPECT_TRUE(ShownPart(cells) == RepaintedWhole(cells));
+    form->Free();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, VclDBGridWriteAfterMove, ::testing::ValuesIn(kWritesAfterMoves),
+                         [](const ::testing::TestParamInfo<TWriteAfterMove> &info) { return std::string(info.param.name); });
+
 // A field written in place repaints the cells that show it in the current
 // row, wherever the grid's columns put it (columns in another order than the
 // fields, a hidden column before it, the field shown twice), and no other.
