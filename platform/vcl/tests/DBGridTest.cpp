@@ -740,6 +740,39 @@ TEST(VclDBGrid, SelectionFollowsTheCurrentCellOnTheScreen)
     }
 }
 
+// A click whose press is painted before its release (the window system hands
+// them over in two passes of the event loop): the release, which marks the
+// row through an edit and a post, repaints the mark cell alone; the row
+// indicator, whose look follows the current row only, stays as it is.
+TEST(VclDBGrid, MarkingReleaseRepaintsTheMarkCellAlone)
+{
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    form->Show();
+    form->Data->Next();
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    QTableView *view = form->Grid->View();
+    const QRect mark = view->visualRect(view->model()->index(2, 0));
+    const QPoint at = mark.center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &press);
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    TPaintedArea cells(view->viewport());
+    TPaintedArea indicator(view->verticalHeader()->viewport());
+    QMouseEvent release(QEvent::MouseButtonRelease, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &release);
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    EXPECT_EQ(markedNames(form->Data), QStringList{"East"});
+    EXPECT_EQ(cells.Region, QRegion(mark));
+    EXPECT_EQ(indicator.Area, 0);
+    EXPECT_TRUE(ShownPart(view->viewport()) == RepaintedWhole(view->viewport()));
+    form->Free();
+}
+
 // A grid whose drawing reads the mark in other cells of the row (a marked row
 // coloured) repaints those cells when the mark changes.
 TEST(VclDBGrid, RowDrawnFromTheMarkIsRepaintedWhenTheMarkChanges)
