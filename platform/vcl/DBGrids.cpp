@@ -664,6 +664,7 @@ protected:
         if (testAttribute(Qt::WA_InputMethodEnabled))
             setAttribute(Qt::WA_InputMethodEnabled, false);
         m_repainting = {previous, current};
+        m_repaintingAt = QPoint(horizontalOffset(), verticalOffset());
     }
 
     // A selection change of single cells already repainted for the current
@@ -698,6 +699,20 @@ protected:
             return;
         }
         selection->select(QItemSelection(cell, cell), command);
+    }
+
+    // A cell written while the repaint of the current cell's move is still to
+    // come (a marking click: the press moved onto the cell, the release wrote
+    // its mark) is repainted whole by it: the view's own handling would only
+    // mark the same rectangle again. A cell with an editor, a view scrolled
+    // since the move, or anything else goes the view's way.
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) override
+    {
+        if (topLeft == bottomRight && topLeft.isValid() && m_repaintingAt == QPoint(horizontalOffset(), verticalOffset())
+            && std::find(m_repainting.begin(), m_repainting.end(), topLeft) != m_repainting.end()
+            && !indexWidget(topLeft) && !QAccessible::isActive())
+            return;
+        QTableView::dataChanged(topLeft, bottomRight, roles);
     }
 
     // A paint takes the cells noted for repainting.
@@ -915,6 +930,7 @@ private:
     // until the next paint (a change of rows in between repaints the whole
     // viewport anyway).
     std::array<QModelIndex, 2> m_repainting;
+    QPoint m_repaintingAt;   // the scroll offsets they were marked at
     mutable std::pair<const QStyle *, qint64> m_linesLook{nullptr, 0};
     mutable QColor m_linesColour;
     mutable bool m_linesWhenHeadersHidden = false;

@@ -740,6 +740,39 @@ TEST(VclDBGrid, SelectionFollowsTheCurrentCellOnTheScreen)
     }
 }
 
+// A click whose press is painted before its release (the window system hands
+// them over in two passes of the event loop): the release, which marks the
+// row through an edit and a post, repaints the mark cell alone; the row
+// indicator, whose look follows the current row only, stays as it is.
+TEST(VclDBGrid, MarkingReleaseRepaintsTheMarkCellAlone)
+{
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    form->Show();
+    form->Data->Next();
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    QTableView *view = form->Grid->View();
+    const QRect mark = view->visualRect(view->model()->index(2, 0));
+    const QPoint at = mark.center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &press);
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    TPaintedArea cells(view->viewport());
+    TPaintedArea indicator(view->verticalHeader()->viewport());
+    QMouseEvent release(QEvent::MouseButtonRelease, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &release);
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    EXPECT_EQ(markedNames(form->Data), QStringList{"East"});
+    EXPECT_EQ(cells.Region, QRegion(mark));
+    EXPECT_EQ(indicator.Area, 0);
+    EXPECT_TRUE(ShownPart(view->viewport()) == RepaintedWhole(view->viewport()));
+    form->Free();
+}
+
 // A grid whose drawing reads the mark in other cells of the row (a marked row
 // coloured) repaints those cells when the mark changes.
 TEST(VclDBGrid, RowDrawnFromTheMarkIsRepaintedWhenTheMarkChanges)
@@ -757,6 +790,66 @@ TEST(VclDBGrid, RowDrawnFromTheMarkIsRepaintedWhenTheMarkChanges)
         << "the name cell of the marked row is drawn anew";
     form->Free();
 }
+
+namespace {
+
+// A write to the current row in the same pass of the event loop as a move of
+// the current cell (a marking click's press and release handled before any
+// repaint): what comes between the move and the write, and the write.
+struct TWriteAfterMove {
+    const char *name;
+    bool nameShowsMark;   // the row is drawn from the mark
+    std::function<void(TMarkForm *, QTableView *)> between;
+    const char *field;
+    QVariant value;
+};
+
+void PrintTo(const TWriteAfterMove &write, std::ostream *os) { *os << write.name; }
+
+const TWriteAfterMove kWritesAfterMoves[] = {
+    {"MarkOfTheCellEntered", false, {}, "RCHECK", true},
+    {"NameOfTheRowEntered", false, {}, "NAME", QStringLiteral("Southeast")},
+    {"MarkOfARowDrawnFromIt", true, {}, "RCHECK", true},
+    {"MarkAfterTheViewScrolled", false,
+     [](TMarkForm *, QTableView *view) { view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + 1); },
+     "RCHECK", true},
+    {"MarkAfterTheColumnWidened", false,
+     [](TMarkForm *form, QTableView *) { form->Grid->Columns()->Items(0)->SetWidth(70); }, "RCHECK", true},
+};
+
+class VclDBGridWriteAfterMove : public ::testing::TestWithParam<TWriteAfterMove> {};
+
+} // namespace
+
+// The cell written is among the cells the move repaints (the view marks it
+// no second time): the window shows what a whole repaint draws, whatever
+// moved in between, and other cells the write changes are repainted too.
+TEST_P(VclDBGridWriteAfterMove, ShowsWhatAWholeRepaintDraws)
+{
+    const TWriteAfterMove &write = GetParam();
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    form->nameShowsMark = write.nameShowsMark;
+    AddRows(form, 30);
+    form->Show();
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    QTableView *view = form->Grid->View();
+    const QModelIndex entered = view->model()->index(2, 0);
+    view->setCurrentIndex(entered);
+    ASSERT_EQ(form->Data->RecNo(), 3);
+    if (write.between)
+        write.between(form, view);
+    ASSERT_TRUE(form->Data->WriteCurrentValue(form->Data->FieldByName(QString::fromLatin1(write.field)), write.value));
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+    EXPECT_EQ(form->Data->FieldValueAt(3, form->Data->FieldByName(QString::fromLatin1(write.field))), write.value);
+    QWidget *cells = view->viewport();
+    EXPECT_TRUE(ShownPart(cells) == RepaintedWhole(cells));
+    form->Free();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, VclDBGridWriteAfterMove, ::testing::ValuesIn(kWritesAfterMoves),
+                         [](const ::testing::TestParamInfo<TWriteAfterMove> &info) { return std::string(info.param.name); });
 
 // A field written in place repaints the cells that show it in the current
 // row, wherever the grid's columns put it (columns in another order than the
