@@ -3,6 +3,8 @@
 #include "data/DataSet.h"
 #include "data/DataSetPrivate.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 TDataSource::TDataSource(QObject *owner) : QObject(owner) {}
@@ -86,20 +88,16 @@ bool TDataSource::notify(TDataEvent event, TField *field)
     const QPointer<TDataSource> alive(this);
     const size_t count = m_links.size();
     ++m_notifying;
-    const auto done = [this, &alive] {
-        if (alive && --m_notifying == 0)
-            std::erase(m_links, nullptr);
-    };
-    try {
+    {
+        const auto done = qScopeGuard([this, &alive] {
+            if (alive && --m_notifying == 0)
+                std::erase(m_links, nullptr);
+        });
         for (size_t i = 0; i < count && alive; ++i) {
             if (TDataLink *link = m_links[i])
                 link->DataEvent(event, field);
         }
-    } catch (...) {
-        done();
-        throw;
     }
-    done();
     if (alive)
         emit dataEvent(event, field);
     return alive;
