@@ -17,8 +17,11 @@ TDataSet::~TDataSet()
     QObject::disconnect(d->masterReplacedConnection);
     if (d->masterSource)
         d->masterSource->m_details.removeAll(QPointer<TDataSet>(this));
-    for (const QPointer<TDataSource> &source : std::as_const(d->dataSources)) {
-        if (source)
+    // Each source unlinks itself from the list: go over a copy of it, or the
+    // source after each one unlinked would be skipped and never told.
+    const QList<QPointer<TDataSource>> sources = d->dataSources;
+    for (const QPointer<TDataSource> &source : sources) {
+        if (source && source->DataSet() == this)
             source->SetDataSet(nullptr);
     }
     // Fields are child objects; drop them while the private part still exists.

@@ -198,3 +198,22 @@ TEST(DataSourceLinks, ALinkMayFreeTheSourceItHears)
     ds->SetRecNo(3);
     EXPECT_EQ(log, QStringList({Heard("other", deDataSetScroll)}));
 }
+
+// A data set freed while several sources show it tells every one of them,
+// each once, that it shows none now (a grid drops its rows then).
+TEST(DataSourceLinks, FreedDataSetIsToldToEverySource)
+{
+    auto ds = MakeSample();
+    std::vector<std::unique_ptr<TDataSource>> sources;
+    std::vector<int> told(4, 0);
+    for (size_t i = 0; i < told.size(); ++i) {
+        sources.push_back(std::make_unique<TDataSource>());
+        sources.back()->SetDataSet(ds.get());
+        QObject::connect(sources.back().get(), &TDataSource::dataSetReplaced, [&told, i](TDataSet *now) {
+            if (!now)
+                ++told[i];
+        });
+    }
+    ds.reset();
+    EXPECT_EQ(told, std::vector<int>(4, 1));
+}
