@@ -235,33 +235,40 @@ std::optional<std::pair<qreal, qreal>> TShapedLine::Patch(const QString &text)
     const qsizetype count = m_text.size();
     if (!m_patchable || text.size() != count || text == m_text)
         return std::nullopt;
+    // Read through constant views: the lists' own operator[] checks for a
+    // shared copy at every step.
+    const QChar *const now = text.constData();
+    const QChar *const shown = m_text.constData();
+    const QPointF *const positions = m_positions.constData();
     // Every changed character a learned glyph that stands where the old one
     // stood and leaves its right neighbour where it stood.
     for (qsizetype i = 0; i < count; ++i) {
-        const QChar c = text.at(i);
-        if (c == m_text.at(i))
+        const QChar c = now[i];
+        if (c == shown[i])
             continue;
         if (!IsSimpleCharacter(c) || c == QLatin1Char('<'))
             return std::nullopt;
         const auto known = m_glyphOf.constFind(c.unicode());
         if (known == m_glyphOf.cend() || !known->settled)
             return std::nullopt;
-        if (i > 0 && step(text.at(i - 1), c) != m_positions[i].x() - m_positions[i - 1].x())
+        if (i > 0 && step(now[i - 1], c) != positions[i].x() - positions[i - 1].x())
             return std::nullopt;
-        if (i + 1 < count && step(c, text.at(i + 1)) != m_positions[i + 1].x() - m_positions[i].x())
+        if (i + 1 < count && step(c, now[i + 1]) != positions[i + 1].x() - positions[i].x())
             return std::nullopt;
     }
     qreal left = std::numeric_limits<qreal>::max();
     qreal right = std::numeric_limits<qreal>::lowest();
+    TGlyph *const glyphs = m_glyphs.data();
+    quint32 *const indexes = m_indexes.data();
     for (qsizetype i = 0; i < count; ++i) {
-        if (text.at(i) == m_text.at(i))
+        if (now[i] == shown[i])
             continue;
-        const TGlyph &glyph = m_glyphOf[text.at(i).unicode()];
-        const qreal x = m_positions[i].x();
-        left = std::min({left, x + m_glyphs[i].inkLeft, x + glyph.inkLeft});
-        right = std::max({right, x + m_glyphs[i].inkRight, x + glyph.inkRight});
-        m_glyphs[i] = glyph;
-        m_indexes[i] = glyph.index;
+        const TGlyph &glyph = *m_glyphOf.constFind(now[i].unicode());
+        const qreal x = positions[i].x();
+        left = std::min({left, x + glyphs[i].inkLeft, x + glyph.inkLeft});
+        right = std::max({right, x + glyphs[i].inkRight, x + glyph.inkRight});
+        glyphs[i] = glyph;
+        indexes[i] = glyph.index;
     }
     m_text = text;
     return std::pair(left, right);
@@ -394,7 +401,10 @@ void TStaticTextLabel::paintEvent(QPaintEvent *event)
 bool TStaticTextLabel::drawKeptPart(QPainter &painter, const QRect &part, QPointF origin, const QColor &background,
                                     const QBrush &pen)
 {
-    if (pen.style() != Qt::SolidPattern || devicePixelRatio() != 1 || part.width() > 4 * m_maxWidth)
+    // A painter that scales (a screen of another pixel ratio) would scale the
+    // kept image too.
+    if (pen.style() != Qt::SolidPattern || painter.deviceTransform().type() > QTransform::TxTranslate
+        || part.width() > 4 * m_maxWidth)
         return false;
     const QPointF inPart = origin - QPointF(part.topLeft());
     const auto reaching = m_line.Reaching(-inPart.x(), part.width() - inPart.x());

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <array>
+#include <bit>
 #include <optional>
 #include <utility>
 
@@ -104,12 +105,24 @@ private:
         std::array<quint32, kMostGlyphs> glyphs{};
         std::array<qreal, kMostGlyphs> xs{};
         bool operator==(const TPartKey &other) const = default;
+        // Looked up at every repaint of a changed caption: what sets one key
+        // apart from another (the glyphs, where they stand, the part's width)
+        // mixed in a few steps. The colours, the height and the baseline stay
+        // the same for a label's many parts; equality tells them apart.
         friend size_t qHash(const TPartKey &key, size_t seed = 0)
         {
-            seed = qHashMulti(seed, key.size.width(), key.size.height(), key.origin.x(), key.origin.y(),
-                              key.background, key.pen, key.count);
-            seed = qHashRange(key.glyphs.begin(), key.glyphs.begin() + key.count, seed);
-            return qHashRange(key.xs.begin(), key.xs.begin() + key.count, seed);
+            constexpr quint64 kMix = 0x9E3779B97F4A7C15ull;
+            const auto mixed = [](quint64 h, quint64 value) {
+                h = (h ^ value) * kMix;
+                return h ^ h >> 29;
+            };
+            quint64 h = mixed(seed, quint64(quint32(key.size.width())) << 32 | quint64(key.count));
+            for (size_t i = 0; i < size_t(key.count); ++i) {
+                // Equal places hash alike: -0 as 0.
+                const qreal x = key.xs[i] == 0 ? 0.0 : key.xs[i];
+                h = mixed(h, std::bit_cast<quint64>(x) ^ key.glyphs[i]);
+            }
+            return size_t(mixed(h, h >> 32));
         }
     };
 
