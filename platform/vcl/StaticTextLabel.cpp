@@ -345,9 +345,12 @@ QRect TStaticTextLabel::patchedRect(const QString &text)
     const auto span = m_line.Patch(text);
     if (!span)
         return {};
-    // The swapped characters passed the checks a plain line's characters pass.
+    // The swapped characters passed the checks a plain line's characters pass,
+    // and the new text, as long as the old one, has the same room.
     m_plainText = text;
     m_plainFormat = textFormat();
+    if (m_roomFound)
+        m_roomFound->inputs.text = text;
     const int left = int(std::floor(room.x() + span->first));
     const int right = int(std::ceil(room.x() + span->second));
     return QRect(left, 0, right - left + 1, height()).intersected(rect());
@@ -450,10 +453,46 @@ QColor TStaticTextLabel::plainBackground() const
 }
 
 // Where the label's text goes when it is drawn as one plain line inside it;
-// an invalid rectangle otherwise.
+// an invalid rectangle otherwise. Asked twice at every change of a caption
+// that follows a list (for the change and for its repaint): found again only
+// when something it depends on changed.
 QRect TStaticTextLabel::plainLineRoom() const
 {
-    const QString shown = text();
+    TRoomInputs inputs = roomInputs();
+    if (m_roomFound && m_roomFound->inputs == inputs)
+        return m_roomFound->room;
+    const QRect room = findPlainLineRoom(inputs.text);
+    m_roomFound = TRoomFound{std::move(inputs), room};
+    return room;
+}
+
+TStaticTextLabel::TRoomInputs TStaticTextLabel::roomInputs() const
+{
+    TRoomInputs inputs;
+    inputs.text = text();
+    inputs.size = size();
+    inputs.style = style();
+    inputs.buddy = buddy();
+    inputs.alignment = alignment();
+    inputs.format = textFormat();
+    inputs.interaction = textInteractionFlags();
+    inputs.direction = layoutDirection();
+    inputs.indent = indent();
+    inputs.margin = margin();
+    inputs.frameWidth = frameWidth();
+    inputs.wordWrap = wordWrap();
+    inputs.enabled = isEnabled();
+    return inputs;
+}
+
+void TStaticTextLabel::changeEvent(QEvent *event)
+{
+    m_roomFound.reset();
+    QLabel::changeEvent(event);
+}
+
+QRect TStaticTextLabel::findPlainLineRoom(const QString &shown) const
+{
     if (shown.isEmpty() || !plainLook() || !plainText(shown))
         return {};
     const int spare = margin();

@@ -90,8 +90,32 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // What the room of a plain line depends on, but for what the label's
+    // change events report: the text, the size and the label's own settings.
+    struct TRoomInputs {
+        QString text;
+        QSize size;
+        const QStyle *style = nullptr;
+        const QWidget *buddy = nullptr;
+        Qt::Alignment alignment;
+        Qt::TextFormat format = Qt::AutoText;
+        Qt::TextInteractionFlags interaction;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        int indent = 0;
+        int margin = 0;
+        int frameWidth = 0;
+        bool wordWrap = false;
+        bool enabled = true;
+        bool operator==(const TRoomInputs &other) const = default;
+    };
+    struct TRoomFound {
+        TRoomInputs inputs;
+        QRect room;
+    };
+
     // A few glyphs on a plain colour as drawn in a small part of the label:
     // the part's size, where the baseline's left end stands in it, the
     // colours and each glyph with its place.
@@ -130,6 +154,8 @@ private:
                       const QBrush &pen);
     QColor plainBackground() const;
     QRect plainLineRoom() const;
+    QRect findPlainLineRoom(const QString &shown) const;
+    TRoomInputs roomInputs() const;
     bool plainText(const QString &shown) const;
     bool plainLook() const;
     void checkFont() const;
@@ -147,6 +173,9 @@ private:
     mutable QString m_plainText;
     mutable Qt::TextFormat m_plainFormat = Qt::PlainText;
     mutable QPointer<QStyle> m_fusion;   // the style last found to be Fusion
+    // The room last found, until a change event of the label (its font,
+    // style, palette, direction, enabled state or contents margins).
+    mutable std::optional<TRoomFound> m_roomFound;
     TShapedLine m_line;
     // Parts drawn before, for the font they were drawn in.
     QHash<TPartKey, QImage> m_parts;
