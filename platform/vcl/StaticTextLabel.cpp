@@ -429,16 +429,27 @@ bool TStaticTextLabel::drawKeptPart(QPainter &painter, const QRect &part, QPoint
     }
     auto kept = m_parts.find(key);
     if (kept == m_parts.end()) {
-        QImage drawn(part.size(), QImage::Format_RGB32);
-        drawn.fill(background);
-        QPainter on(&drawn);
+        const QRect drawn(QPoint(0, 0), part.size());
+        QPainter &on = scratchFor(part.size());
+        on.fillRect(drawn, background);
         on.setPen(QPen(pen, painter.pen().widthF()));
         m_line.Draw(on, inPart, 0, part.width());
-        on.end();
-        kept = m_parts.insert(key, drawn);
+        kept = m_parts.insert(key, m_scratch.copy(drawn));
     }
     painter.drawImage(part.topLeft(), *kept);
     return true;
+}
+
+// A painter on an image at least `size` large, kept from one part to the
+// next. Glyphs a part cuts off may be left in the image beyond the part.
+QPainter &TStaticTextLabel::scratchFor(QSize size)
+{
+    if (m_onScratch && m_scratch.width() >= size.width() && m_scratch.height() >= size.height())
+        return *m_onScratch;
+    m_onScratch.reset();
+    m_scratch = QImage(size.expandedTo(m_scratch.size()), QImage::Format_RGB32);
+    m_onScratch = std::make_unique<QPainter>(&m_scratch);
+    return *m_onScratch;
 }
 
 // The plain colour the label fills itself with before it is painted; an

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <bit>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -152,6 +153,7 @@ private:
 
     bool drawKeptPart(QPainter &painter, const QRect &part, QPointF origin, const QColor &background,
                       const QBrush &pen);
+    QPainter &scratchFor(QSize size);
     QColor plainBackground() const;
     QRect plainLineRoom() const;
     QRect findPlainLineRoom(const QString &shown) const;
@@ -180,4 +182,9 @@ private:
     // Parts drawn before, for the font they were drawn in.
     QHash<TPartKey, QImage> m_parts;
     QFont m_partsFont;
+    // Where a new part is drawn: an image as large as the largest part so
+    // far, with a painter kept on it (beginning a painter on an image costs
+    // a third of what drawing the part's glyphs does).
+    QImage m_scratch;
+    std::unique_ptr<QPainter> m_onScratch;
 };
