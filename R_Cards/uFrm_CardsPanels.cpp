@@ -239,7 +239,7 @@ namespace {
 
 // The caption of a detail panel's middle value, "<name> :", made once per
 // name and language (a move of the list asks for it).
-const QString &MiddleCaption(const TResString &name)
+const QString &MiddleCaption(const TResString &name, bool russian)
 {
     struct TMade {
         const TResString *name = nullptr;
@@ -248,7 +248,6 @@ const QString &MiddleCaption(const TResString &name)
     };
     static std::array<TMade, 2> made;
     static size_t next = 0;
-    const bool russian = IsUserLangRussian();
     for (const TMade &m : made) {
         if (m.name == &name && m.russian == russian)
             return m.caption;
@@ -271,8 +270,9 @@ void TFrm_Cards::CardScrolled(TDataSet *dataSet)
     TField *type = dataSet->FindField(QStringLiteral("QEL_TYPE"));
     const bool previousMonth = type && !type->IsNull() && type->AsInteger() == 3;
     // Mostly the same as for the row before: a label that already reads so is
-    // left as it is.
-    const QString &caption = MiddleCaption(previousMonth ? rstr_BonusPrevMonth : rstr_DiscountPercent);
+    // left as it is. The language is the one the top panel has just read.
+    const QString &caption =
+        MiddleCaption(previousMonth ? rstr_BonusPrevMonth : rstr_DiscountPercent, TopPanelRussian());
     if (detail.MiddleLabel->Caption() != caption)
         detail.MiddleLabel->SetCaption(caption);
     detail.Middle->SetDataField(previousMonth ? QStringLiteral("OLD_BONUS") : QStringLiteral("DISCONT_PERCENT"));

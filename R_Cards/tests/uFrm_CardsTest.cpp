@@ -818,6 +818,38 @@ TEST_F(CardsWindowTest, DetailPanelsStartCollapsedAndFollowTheCard)
     });
 }
 
+// The middle caption of the detail panel follows the language variable
+// switched while the window is open, at the list's next move.
+TEST_F(CardsWindowTest, TheDetailPanelsMiddleCaptionFollowsALanguageSwitch)
+{
+    // The variable as it was, back at the end.
+    struct TLanguageVariable {
+        const bool WasSet = qEnvironmentVariableIsSet("QEL_LANG");
+        const QByteArray Before = qgetenv("QEL_LANG");
+        ~TLanguageVariable() { WasSet ? qputenv("QEL_LANG", Before) : qunsetenv("QEL_LANG"); }
+    } const variable;
+    qputenv("QEL_LANG", "ru");
+    auto *w = Make();
+    const TCardDetailPanel &cards = w->DetailPanel(1);
+    TField *name = w->OraQuery1->FieldByName(QStringLiteral("NAME"));
+    // Each step moves from the last card to the first of a kind: the same
+    // kind as before in another language, too.
+    const std::tuple<const char *, int, const TResString *> steps[] = {{"ru", 3, &rstr_BonusPrevMonth},
+                                                                       {"en", 3, &rstr_BonusPrevMonth},
+                                                                       {"en", 2, &rstr_DiscountPercent},
+                                                                       {"ru", 2, &rstr_DiscountPercent}};
+    for (const auto &[lang, type, middle] : steps) {
+        SCOPED_TRACE(std::string(lang) + " " + std::to_string(type));
+        qputenv("QEL_LANG", lang);
+        w->OraQuery1->Last();
+        ASSERT_TRUE(w->OraQuery1->Locate(QStringLiteral("QEL_TYPE"), type));
+        ASSERT_NE(w->OraQuery1->RecNo(), w->OraQuery1->RecordCount());
+        EXPECT_EQ(cards.MiddleLabel->Caption(), ResStr(*middle) + QStringLiteral(" :"));
+        EXPECT_EQ(w->sttxtTopPanelL->Caption(), w->TranslateText(name->DisplayName()));
+    }
+    w->Free();
+}
+
 // A walk over the card list with its controls off (as the objects of a run
 // are gathered) leaves the detail panel alone; when the controls are back the
 // panel follows the card the list then stands on.

@@ -66,6 +66,9 @@ public:
     void SelectReportItem(int index);
     void SetParamPageControl(TPageControl *pageControl);
     void UpdateTopPanel();
+    // The language the top panel was last updated in: right after
+    // UpdateTopPanel, the user's language as it is now.
+    bool TopPanelRussian() const { return m_topPrefixRussian; }
     TGroupBox *GetItemBox(TTabSheet *sheet);
     TReportObject *ReportObject(int index) const;
     const QStringList &Titles() const { return m_titles; }

@@ -235,33 +235,40 @@ std::optional<std::pair<qreal, qreal>> TShapedLine::Patch(const QString &text)
     const qsizetype count = m_text.size();
     if (!m_patchable || text.size() != count || text == m_text)
         return std::nullopt;
+    // Read through constant views: the lists' own operator[] checks for a
+    // shared copy at every step.
+    const QChar *const now = text.constData();
+    const QChar *const shown = m_text.constData();
+    const QPointF *const positions = m_positions.constData();
     // Every changed character a learned glyph that stands where the old one
     // stood and leaves its right neighbour where it stood.
     for (qsizetype i = 0; i < count; ++i) {
-        const QChar c = text.at(i);
-        if (c == m_text.at(i))
+        const QChar c = now[i];
+        if (c == shown[i])
             continue;
         if (!IsSimpleCharacter(c) || c == QLatin1Char('<'))
             return std::nullopt;
         const auto known = m_glyphOf.constFind(c.unicode());
         if (known == m_glyphOf.cend() || !known->settled)
             return std::nullopt;
-        if (i > 0 && step(text.at(i - 1), c) != m_positions[i].x() - m_positions[i - 1].x())
+        if (i > 0 && step(now[i - 1], c) != positions[i].x() - positions[i - 1].x())
             return std::nullopt;
-        if (i + 1 < count && step(c, text.at(i + 1)) != m_positions[i + 1].x() - m_positions[i].x())
+        if (i + 1 < count && step(c, now[i + 1]) != positions[i + 1].x() - positions[i].x())
             return std::nullopt;
     }
     qreal left = std::numeric_limits<qreal>::max();
     qreal right = std::numeric_limits<qreal>::lowest();
+    TGlyph *const glyphs = m_glyphs.data();
+    quint32 *const indexes = m_indexes.data();
     for (qsizetype i = 0; i < count; ++i) {
-        if (text.at(i) == m_text.at(i))
+        if (now[i] == shown[i])
             continue;
-        const TGlyph &glyph = m_glyphOf[text.at(i).unicode()];
-        const qreal x = m_positions[i].x();
-        left = std::min({left, x + m_glyphs[i].inkLeft, x + glyph.inkLeft});
-        right = std::max({right, x + m_glyphs[i].inkRight, x + glyph.inkRight});
-        m_glyphs[i] = glyph;
-        m_indexes[i] = glyph.index;
+        const TGlyph &glyph = *m_glyphOf.constFind(now[i].unicode());
+        const qreal x = positions[i].x();
+        left = std::min({left, x + glyphs[i].inkLeft, x + glyph.inkLeft});
+        right = std::max({right, x + glyphs[i].inkRight, x + glyph.inkRight});
+        glyphs[i] = glyph;
+        indexes[i] = glyph.index;
     }
     m_text = text;
     return std::pair(left, right);
@@ -338,9 +345,12 @@ QRect TStaticTextLabel::patchedRect(const QString &text)
     const auto span = m_line.Patch(text);
     if (!span)
         return {};
-    // The swapped characters passed the checks a plain line's characters pass.
+    // The swapped characters passed the checks a plain line's characters pass,
+    // and the new text, as long as the old one, has the same room.
     m_plainText = text;
     m_plainFormat = textFormat();
+    if (m_roomFound)
+        m_roomFound->inputs.text = text;
     const int left = int(std::floor(room.x() + span->first));
     const int right = int(std::ceil(room.x() + span->second));
     return QRect(left, 0, right - left + 1, height()).intersected(rect());
@@ -394,7 +404,10 @@ void TStaticTextLabel::paintEvent(QPaintEvent *event)
 bool TStaticTextLabel::drawKeptPart(QPainter &painter, const QRect &part, QPointF origin, const QColor &background,
                                     const QBrush &pen)
 {
-    if (pen.style() != Qt::SolidPattern || devicePixelRatio() != 1 || part.width() > 4 * m_maxWidth)
+    // A painter that scales (a screen of another pixel ratio) would scale the
+    // kept image too.
+    if (pen.style() != Qt::SolidPattern || painter.deviceTransform().type() > QTransform::TxTranslate
+        || part.width() > 4 * m_maxWidth)
         return false;
     const QPointF inPart = origin - QPointF(part.topLeft());
     const auto reaching = m_line.Reaching(-inPart.x(), part.width() - inPart.x());
@@ -416,16 +429,27 @@ bool TStaticTextLabel::drawKeptPart(QPainter &painter, const QRect &part, QPoint
     }
     auto kept = m_parts.find(key);
     if (kept == m_parts.end()) {
-        QImage drawn(part.size(), QImage::Format_RGB32);
-        drawn.fill(background);
-        QPainter on(&drawn);
+        const QRect drawn(QPoint(0, 0), part.size());
+        QPainter &on = scratchFor(part.size());
+        on.fillRect(drawn, background);
         on.setPen(QPen(pen, painter.pen().widthF()));
         m_line.Draw(on, inPart, 0, part.width());
-        on.end();
-        kept = m_parts.insert(key, drawn);
+        kept = m_parts.insert(key, m_scratch.copy(drawn));
     }
     painter.drawImage(part.topLeft(), *kept);
     return true;
+}
+
+// A painter on an image at least `size` large, kept from one part to the
+// next. Glyphs a part cuts off may be left in the image beyond the part.
+QPainter &TStaticTextLabel::scratchFor(QSize size)
+{
+    if (m_onScratch && m_scratch.width() >= size.width() && m_scratch.height() >= size.height())
+        return *m_onScratch;
+    m_onScratch.reset();
+    m_scratch = QImage(size.expandedTo(m_scratch.size()), QImage::Format_RGB32);
+    m_onScratch = std::make_unique<QPainter>(&m_scratch);
+    return *m_onScratch;
 }
 
 // The plain colour the label fills itself with before it is painted; an
@@ -440,10 +464,46 @@ QColor TStaticTextLabel::plainBackground() const
 }
 
 // Where the label's text goes when it is drawn as one plain line inside it;
-// an invalid rectangle otherwise.
+// an invalid rectangle otherwise. Asked twice at every change of a caption
+// that follows a list (for the change and for its repaint): found again only
+// when something it depends on changed.
 QRect TStaticTextLabel::plainLineRoom() const
 {
-    const QString shown = text();
+    TRoomInputs inputs = roomInputs();
+    if (m_roomFound && m_roomFound->inputs == inputs)
+        return m_roomFound->room;
+    const QRect room = findPlainLineRoom(inputs.text);
+    m_roomFound = TRoomFound{std::move(inputs), room};
+    return room;
+}
+
+TStaticTextLabel::TRoomInputs TStaticTextLabel::roomInputs() const
+{
+    TRoomInputs inputs;
+    inputs.text = text();
+    inputs.size = size();
+    inputs.style = style();
+    inputs.buddy = buddy();
+    inputs.alignment = alignment();
+    inputs.format = textFormat();
+    inputs.interaction = textInteractionFlags();
+    inputs.direction = layoutDirection();
+    inputs.indent = indent();
+    inputs.margin = margin();
+    inputs.frameWidth = frameWidth();
+    inputs.wordWrap = wordWrap();
+    inputs.enabled = isEnabled();
+    return inputs;
+}
+
+void TStaticTextLabel::changeEvent(QEvent *event)
+{
+    m_roomFound.reset();
+    QLabel::changeEvent(event);
+}
+
+QRect TStaticTextLabel::findPlainLineRoom(const QString &shown) const
+{
     if (shown.isEmpty() || !plainLook() || !plainText(shown))
         return {};
     const int spare = margin();

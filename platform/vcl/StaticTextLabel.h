@@ -11,6 +11,8 @@
 #include <QPointer>
 
 #include <array>
+#include <bit>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -89,8 +91,32 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // What the room of a plain line depends on, but for what the label's
+    // change events report: the text, the size and the label's own settings.
+    struct TRoomInputs {
+        QString text;
+        QSize size;
+        const QStyle *style = nullptr;
+        const QWidget *buddy = nullptr;
+        Qt::Alignment alignment;
+        Qt::TextFormat format = Qt::AutoText;
+        Qt::TextInteractionFlags interaction;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        int indent = 0;
+        int margin = 0;
+        int frameWidth = 0;
+        bool wordWrap = false;
+        bool enabled = true;
+        bool operator==(const TRoomInputs &other) const = default;
+    };
+    struct TRoomFound {
+        TRoomInputs inputs;
+        QRect room;
+    };
+
     // A few glyphs on a plain colour as drawn in a small part of the label:
     // the part's size, where the baseline's left end stands in it, the
     // colours and each glyph with its place.
@@ -104,19 +130,34 @@ private:
         std::array<quint32, kMostGlyphs> glyphs{};
         std::array<qreal, kMostGlyphs> xs{};
         bool operator==(const TPartKey &other) const = default;
+        // Looked up at every repaint of a changed caption: what sets one key
+        // apart from another (the glyphs, where they stand, the part's width)
+        // mixed in a few steps. The colours, the height and the baseline stay
+        // the same for a label's many parts; equality tells them apart.
         friend size_t qHash(const TPartKey &key, size_t seed = 0)
         {
-            seed = qHashMulti(seed, key.size.width(), key.size.height(), key.origin.x(), key.origin.y(),
-                              key.background, key.pen, key.count);
-            seed = qHashRange(key.glyphs.begin(), key.glyphs.begin() + key.count, seed);
-            return qHashRange(key.xs.begin(), key.xs.begin() + key.count, seed);
+            constexpr quint64 kMix = 0x9E3779B97F4A7C15ull;
+            const auto mixed = [](quint64 h, quint64 value) {
+                h = (h ^ value) * kMix;
+                return h ^ h >> 29;
+            };
+            quint64 h = mixed(seed, quint64(quint32(key.size.width())) << 32 | quint64(key.count));
+            for (size_t i = 0; i < size_t(key.count); ++i) {
+                // Equal places hash alike: -0 as 0.
+                const qreal x = key.xs[i] == 0 ? 0.0 : key.xs[i];
+                h = mixed(h, std::bit_cast<quint64>(x) ^ key.glyphs[i]);
+            }
+            return size_t(mixed(h, h >> 32));
         }
     };
 
     bool drawKeptPart(QPainter &painter, const QRect &part, QPointF origin, const QColor &background,
                       const QBrush &pen);
+    QPainter &scratchFor(QSize size);
     QColor plainBackground() const;
     QRect plainLineRoom() const;
+    QRect findPlainLineRoom(const QString &shown) const;
+    TRoomInputs roomInputs() const;
     bool plainText(const QString &shown) const;
     bool plainLook() const;
     void checkFont() const;
@@ -134,8 +175,16 @@ private:
     mutable QString m_plainText;
     mutable Qt::TextFormat m_plainFormat = Qt::PlainText;
     mutable QPointer<QStyle> m_fusion;   // the style last found to be Fusion
+    // The room last found, until a change event of the label (its font,
+    // style, palette, direction, enabled state or contents margins).
+    mutable std::optional<TRoomFound> m_roomFound;
     TShapedLine m_line;
     // Parts drawn before, for the font they were drawn in.
     QHash<TPartKey, QImage> m_parts;
     QFont m_partsFont;
+    // Where a new part is drawn: an image as large as the largest part so
+    // far, with a painter kept on it (beginning a painter on an image costs
+    // a third of what drawing the part's glyphs does).
+    QImage m_scratch;
+    std::unique_ptr<QPainter> m_onScratch;
 };

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <functional>
 #include <string>
@@ -208,3 +210,97 @@ TEST(VclStaticText, ChangeKeepsRepaintsHeldBack)
     form.Widget()->setUpdatesEnabled(true);
     EXPECT_TRUE(caption->Widget()->updatesEnabled());
 }
+
+namespace {
+
+struct TLookChange {
+    const char *Name;
+    std::function<void(QLabel *)> Change;
+};
+
+std::ostream &operator<<(std::ostream &out, const TLookChange &c) { return out << c.Name; }
+
+class StaticTextLookChange : public ::testing::TestWithParam<TLookChange> {};
+
+} // namespace
+
+// A caption that follows a list keeps what it found about its look from one
+// change to the next; after a change of the look between two captions (by a
+// setter that tells the label nothing, or by one that does) the next captions
+// show what a label given that look first shows.
+TEST_P(StaticTextLookChange, NextCaptionsShowWhatALabelOfThatLookShows)
+{
+    TForm form;
+    form.SetClientSize(340, 90);
+    const auto make = [&form](int top) {
+        auto *caption = new TStaticText(&form, &form);
+        caption->SetBounds(6, top, 320, 24);
+        caption->Widget()->setAutoFillBackground(true);
+        return caption;
+    };
+    TStaticText *caption = make(6);
+    TStaticText *fresh = make(36);
+    auto *buddy = new TStaticText(&form, &form);
+    buddy->SetBounds(6, 66, 100, 19);
+    buddy->Widget()->setObjectName(QStringLiteral("buddy"));
+    auto *label = qobject_cast<QLabel *>(caption->Widget());
+    auto *freshLabel = qobject_cast<QLabel *>(fresh->Widget());
+    const std::vector<QString> texts = Numbered(QStringLiteral("Карта 7000"), 17, 24, 4);
+    form.Show();
+    // Changes that only swap glyphs, until the look changes.
+    for (size_t i = 0; i < 3; ++i) {
+        caption->SetCaption(texts[i]);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(Shown(form, label) == Whole(form, label));
+    GetParam().Change(label);
+    GetParam().Change(freshLabel);
+    QApplication::processEvents();
+    for (size_t i = 3; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i].toStdString());
+        caption->SetCaption(texts[i]);
+        fresh->SetCaption(texts[i]);
+        QApplication::processEvents();
+        ASSERT_EQ(label->text(), texts[i]);
+        ASSERT_TRUE(Shown(form, label) == Whole(form, freshLabel));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VclStaticText, StaticTextLookChange,
+    ::testing::Values(
+        TLookChange{"AlignedRight", [](QLabel *l) { l->setAlignment(Qt::AlignRight | Qt::AlignVCenter); }},
+        TLookChange{"AlignedToTheTop", [](QLabel *l) { l->setAlignment(Qt::AlignLeft | Qt::AlignTop); }},
+        TLookChange{"Indented", [](QLabel *l) { l->setIndent(12); }},
+        TLookChange{"WithAMargin", [](QLabel *l) { l->setMargin(3); }},
+        TLookChange{"Framed", [](QLabel *l) { l->setFrameStyle(QFrame::Box | QFrame::Plain); }},
+        TLookChange{"WithContentsMargins", [](QLabel *l) { l->setContentsMargins(9, 2, 0, 0); }},
+        TLookChange{"Wrapped", [](QLabel *l) { l->setWordWrap(true); }},
+        TLookChange{"RichText", [](QLabel *l) { l->setTextFormat(Qt::RichText); }},
+        TLookChange{"Selectable", [](QLabel *l) { l->setTextInteractionFlags(Qt::TextSelectableByMouse); }},
+        TLookChange{"WithABuddy",
+                    [](QLabel *l) { l->setBuddy(l->window()->findChild<QWidget *>(QStringLiteral("buddy"))); }},
+        TLookChange{"Disabled", [](QLabel *l) { l->setEnabled(false); }},
+        TLookChange{"RightToLeft", [](QLabel *l) { l->setLayoutDirection(Qt::RightToLeft); }},
+        TLookChange{"Narrower", [](QLabel *l) { l->resize(l->width() / 3, l->height()); }},
+        TLookChange{"Lower", [](QLabel *l) { l->resize(l->width(), 8); }},
+        TLookChange{"LargerFont",
+                    [](QLabel *l) {
+                        QFont font = l->font();
+                        font.setPointSize(font.pointSize() + 4);
+                        l->setFont(font);
+                    }},
+        TLookChange{"Underlined",
+                    [](QLabel *l) {
+                        QFont font = l->font();
+                        font.setUnderline(true);
+                        l->setFont(font);
+                    }},
+        TLookChange{"AnotherStyle",
+                    [](QLabel *l) {
+                        QStyle *style = QStyleFactory::create(QStringLiteral("Windows"));
+                        style->setParent(l->window());
+                        l->setStyle(style);
+                    }},
+        TLookChange{"NoBackgroundFill", [](QLabel *l) { l->setAutoFillBackground(false); }}),
+    [](const ::testing::TestParamInfo<TLookChange> &info) { return std::string(info.param.Name); });
