@@ -425,7 +425,7 @@ TField *TDataSetPrivate::findRecentSpelling(const QString &name, bool &found) co
     const TRecentSpelling &recent = recentSpellings[recentPlace(name)];
     const qsizetype size = name.size();
     found = recent.generation == spellingGeneration && recent.name.size() == size
-            && std::memcmp(recent.name.constData(), name.constData(), std::size_t(size) * sizeof(QChar)) == 0;
+            && (size == 0 || std::memcmp(recent.name.constData(), name.constData(), std::size_t(size) * sizeof(QChar)) == 0);
     return found ? recent.field : nullptr;
 }
 

@@ -49,9 +49,8 @@ public:
     // Spellings found before, asked before the map, each in the place its
     // length and end letters give: a window's code asks for the same names at
     // every move and click, and comparing a name with the one in its place
-    // costs less than hashing it.
-    // An entry counts while its generation is the current one: a change of
-    // the fields passes them all by at once.
+    // costs less than hashing it. An entry counts while its generation is the
+    // current one: a change of the fields passes them all by at once.
     struct TRecentSpelling {
         QString name;
         TField *field = nullptr;
