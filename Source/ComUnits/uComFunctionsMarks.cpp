@@ -43,12 +43,28 @@ TMarkKind MarkKind(const TField *field)
     return TMarkKind::None;
 }
 
+// Whether a text mark is "+": read in place where the set keeps the text (a
+// mark is read at every click), else through the field.
+bool TextMarked(const TField *field)
+{
+    using TKind = TDataSet::TStoredValue::TKind;
+    const TDataSet::TStoredValue stored = field->DataSet()->StoredValue(field);
+    switch (stored.Kind) {
+    case TKind::Text:
+        return stored.Text == u"+";
+    case TKind::Null:
+        return false;
+    default:
+        return field->AsString() == QStringLiteral("+");
+    }
+}
+
 // The stored mark, read as SetCheckFldValue reads it: numbers by their integer value.
 bool StoredMark(const TField *field)
 {
     switch (MarkKind(field)) {
     case TMarkKind::Text:
-        return field->AsString() == QStringLiteral("+");
+        return TextMarked(field);
     case TMarkKind::Number:
         return field->AsInteger() == 1;
     case TMarkKind::Boolean:
@@ -150,7 +166,7 @@ bool GetCheckFldValue(const TField *field)
     QEL_ASSERT(field, QStringLiteral("TBaseForm.GetCheckFldValue: pFld=nil"));
     switch (MarkKind(field)) {
     case TMarkKind::Text:
-        return field->AsString() == QStringLiteral("+");
+        return TextMarked(field);
     case TMarkKind::Number:
         return IsFloatFieldType(field->DataType()) ? field->AsFloat() == 1.0 : field->AsLargeInt() == 1;
     case TMarkKind::Boolean:

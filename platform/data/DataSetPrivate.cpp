@@ -4,6 +4,7 @@
 #include "rtl/LongWork.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -61,20 +62,8 @@ void TDataSetPrivate::checkActive(const char *method) const
 // ---------------------------------------------------------------------------
 // order and view
 
-const std::vector<std::uint32_t> &TDataSetPrivate::shown()
+void TDataSetPrivate::bringUpToDate()
 {
-    ensure();
-    return viewActive ? view : base();
-}
-
-void TDataSetPrivate::ensure()
-{
-    if (ensuring)
-        return;
-    // Every field read comes here: nothing to bring up to date is the usual case.
-    const bool orderWork = !keys.empty() && (orderDirty || !pending.empty());
-    if (!orderWork && !(viewActive && viewDirty) && !posStale)
-        return;
     ensuring = true;
     TFinally done([this] { ensuring = false; });
     if (!keys.empty()) {
@@ -422,22 +411,47 @@ TField *TDataSetPrivate::findFolded(const QString &folded) const
     return fieldsByName.value(folded, nullptr);
 }
 
+std::size_t TDataSetPrivate::recentPlace(const QString &name)
+{
+    const qsizetype size = name.size();
+    if (size == 0)
+        return 0;
+    const QChar *chars = name.constData();
+    return (std::size_t(size) * 7 + chars[0].unicode() + std::size_t(chars[size - 1].unicode()) * 3) % kRecentSpellings;
+}
+
+TField *TDataSetPrivate::findRecentSpelling(const QString &name, bool &found) const
+{
+    const TRecentSpelling &recent = recentSpellings[recentPlace(name)];
+    const qsizetype size = name.size();
+    found = recent.generation == spellingGeneration && recent.name.size() == size
+            && (size == 0 || std::memcmp(recent.name.constData(), name.constData(), std::size_t(size) * sizeof(QChar)) == 0);
+    return found ? recent.field : nullptr;
+}
+
 TField *TDataSetPrivate::findField(const QString &name) const
 {
-    const auto known = fieldsBySpelling.constFind(name);
-    if (known != fieldsBySpelling.constEnd())
-        return *known;
-    TField *field = findFolded(foldedName(name.trimmed()));
-    // Spellings come from program text: a bound keeps a caller that builds
-    // names at run time from growing the map without end.
-    if (fieldsBySpelling.size() < 1024)
-        fieldsBySpelling.insert(name, field);
+    bool found = false;
+    if (TField *field = findRecentSpelling(name, found); found)
+        return field;
+    TField *field = nullptr;
+    if (const auto known = fieldsBySpelling.constFind(name); known != fieldsBySpelling.constEnd()) {
+        field = *known;
+    } else {
+        field = findFolded(foldedName(name.trimmed()));
+        // Spellings come from program text: a bound keeps a caller that builds
+        // names at run time from growing the map without end.
+        if (fieldsBySpelling.size() < 1024)
+            fieldsBySpelling.insert(name, field);
+    }
+    recentSpellings[recentPlace(name)] = {name, field, spellingGeneration};
     return field;
 }
 
 void TDataSetPrivate::fieldAdded(TField *field, const QString &folded)
 {
     fieldsBySpelling.clear();
+    ++spellingGeneration;
     if (fieldsByName.isEmpty())
         return;
     // Aggregate fields are mapped after the others and win a shared name:

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QPointer>
+#include <array>
 #include <map>
 #include <utility>
 #include <vector>
@@ -45,6 +46,21 @@ public:
     // Code that reads a field by name per record asks with the same few
     // texts; these skip trimming and case folding.
     mutable QHash<QString, TField *> fieldsBySpelling;
+    // Spellings found before, asked before the map, each in the place its
+    // length and end letters give: a window's code asks for the same names at
+    // every move and click, and comparing a name with the one in its place
+    // costs less than hashing it. An entry counts while its generation is the
+    // current one: a change of the fields passes them all by at once.
+    struct TRecentSpelling {
+        QString name;
+        TField *field = nullptr;
+        std::uint64_t generation = 0;
+    };
+    static constexpr std::size_t kRecentSpellings = 32;
+    mutable std::array<TRecentSpelling, kRecentSpellings> recentSpellings;
+    std::uint64_t spellingGeneration = 1;
+    static std::size_t recentPlace(const QString &name);
+    TField *findRecentSpelling(const QString &name, bool &found) const;
     bool hasCalcFields = false;
 
     // records and their order
@@ -140,8 +156,26 @@ public:
 
     // order and view
     const std::vector<std::uint32_t> &base() const { return keys.empty() ? natural : order; }
-    const std::vector<std::uint32_t> &shown();
-    void ensure();
+    // The rows shown, brought up to date first. Every field read and row
+    // count asks: the usual case, nothing to bring up to date, is answered
+    // here without a call.
+    const std::vector<std::uint32_t> &shown()
+    {
+        ensure();
+        return viewActive ? view : base();
+    }
+    void ensure()
+    {
+        if (ensuring || upToDate())
+            return;
+        bringUpToDate();
+    }
+    bool upToDate() const
+    {
+        const bool orderWork = !keys.empty() && (orderDirty || !pending.empty());
+        return !orderWork && !(viewActive && viewDirty) && !posStale;
+    }
+    void bringUpToDate();
     void mergePending();
     void rebuildView();
     void invalidateView();
@@ -173,6 +207,7 @@ public:
     {
         fieldsByName.clear();
         fieldsBySpelling.clear();
+        ++spellingGeneration;
     }
     // A field name as the name maps hold it: case-folded. Names are mostly
     // plain ASCII, folded here without Qt's per-character tables (a query

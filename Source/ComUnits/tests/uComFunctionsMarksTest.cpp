@@ -89,6 +89,35 @@ TEST_F(MarkFieldsTest, ValuesAndFilterTermsByType)
               QStringLiteral("(ID=1 OR ID=2) AND RS='+'"));
 }
 
+// A text mark is marked only as "+" itself, as the field reads it: the stored
+// value of a browsed row, the pending value of a row being edited.
+TEST_F(MarkFieldsTest, ATextMarkIsMarkedAsTheFieldReadsIt)
+{
+    struct {
+        const char *name;
+        QVariant stored;
+        bool marked;
+    } const cases[] = {
+        {"plus", QStringLiteral("+"), true},     {"minus", QStringLiteral("-"), false},
+        {"null", QVariant(), false},             {"empty", QString(), false},
+        {"other text", QStringLiteral("x"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_data.First();
+        m_data.Edit();
+        F("rs")->SetAsVariant(c.stored);
+        EXPECT_EQ(GetCheckFldValue(F("rs")), c.marked) << "pending";
+        m_data.Post();
+        EXPECT_EQ(GetCheckFldValue(F("rs")), c.marked) << "stored";
+        m_data.Edit();
+        F("rs")->SetAsString(c.marked ? QStringLiteral("-") : QStringLiteral("+"));
+        EXPECT_EQ(GetCheckFldValue(F("rs")), !c.marked) << "changed in the edit";
+        m_data.Cancel();
+        EXPECT_EQ(GetCheckFldValue(F("rs")), c.marked) << "after the cancel";
+    }
+}
+
 TEST_F(MarkFieldsTest, SetCheckFldValueWritesOnlyChangesAndPostsUnlessEditing)
 {
     m_data.First(); // marked in every column

@@ -68,6 +68,42 @@ TEST(DataSet, FieldLookupFollowsFieldsThatComeAndGo)
         EXPECT_EQ(ds.FindField(name), nullptr) << name.toStdString();
 }
 
+// Many names asked in turn, more than a window asks at a move, each again and
+// again: every answer is the field of that name, also after the fields go
+// with a close and a field of a name asked for in vain comes.
+TEST(DataSet, ManyNamesAskedInTurnEachFindTheirOwnField)
+{
+    TClientDataSet ds;
+    QStringList names;
+    for (int i = 0; i < 12; ++i) {
+        names << QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0'));
+        ds.FieldDefs().Add(names.last(), ftInteger);
+    }
+    ds.CreateDataSet();
+    const QStringList missing = {QStringLiteral("G00"), QStringLiteral("G01")};
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < names.size(); ++i) {
+            EXPECT_EQ(ds.FindField(names[i]), ds.Fields().at(i)) << names[i].toStdString();
+            EXPECT_EQ(ds.FindField(names[i].toLower()), ds.Fields().at(i)) << names[i].toStdString();
+        }
+        for (const QString &name : missing)
+            EXPECT_EQ(ds.FindField(name), nullptr) << name.toStdString();
+    }
+    ds.Close();
+    for (const QString &name : names)
+        EXPECT_EQ(ds.FindField(name), nullptr) << name.toStdString();
+    auto *late = new TField(&ds, QStringLiteral("G01"), ftString, 10, fkCalculated);
+    EXPECT_EQ(ds.FindField(missing[1]), late);
+    EXPECT_EQ(ds.FindField(missing[0]), nullptr);
+    ds.CreateDataSet();
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(ds.FindField(names[i]), ds.Fields().at(i)) << names[i].toStdString();
+    EXPECT_EQ(ds.FindField(missing[1]), late);
+    ds.Close();
+    delete late;
+    EXPECT_EQ(ds.FindField(missing[1]), nullptr);
+}
+
 // Names match without case in every alphabet, names of plain letters and
 // others alike, and a second name that differs only in case is refused; the
 // fields made again on each opening answer to the same names.
