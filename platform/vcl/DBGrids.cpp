@@ -253,6 +253,10 @@ QColor OpaqueBackground(const QWidget *viewport)
 // as Qt fills a viewport before its paint event.
 void FillUncovered(QWidget *viewport, const QRegion &region, const QRect &covered, const QColor &background)
 {
+    // Mostly all of it is covered: told by the region's bounds, without the
+    // region's subtraction (two regions made and freed).
+    if (covered.contains(region.boundingRect()))
+        return;
     const QRegion uncovered = region.subtracted(covered);
     if (uncovered.isEmpty())
         return;
