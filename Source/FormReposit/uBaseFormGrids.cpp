@@ -475,7 +475,9 @@ void TBaseForm::DrawMarkBox(TCustomDBGrid *grid, QPainter *painter, const QRect 
     const int side = qMin(rect.height() - 2, 13);
     if (!empty && side > 0 && rect.width() > 0) {
         const bool marked = MarkOfValue(field, grid->DrawingValue(field));
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        const qreal ratio = grid->DrawingRecNo() > 0 ? grid->DrawingPixelRatio()
+                            : painter->device()               ? painter->device()->devicePixelRatio()
+                                                              : 1.0;
         painter->drawImage(rect.topLeft(), MarkCellImage(grid->Widget(), rect.size(), side, ratio, marked, background));
         return;
     }

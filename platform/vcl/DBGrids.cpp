@@ -273,6 +273,8 @@ void FillUncovered(QWidget *viewport, const QRegion &region, const QRect &covere
 // are repainted by the grid; a view's own header repainted the current
 // column's title and row's indicator at each click).
 class GridHeader : public QHeaderView {
+    friend class GridView;   // lays the grid's rows out as the header does
+
 public:
     GridHeader(Qt::Orientation orientation, QWidget *parent)
         : QHeaderView(orientation, parent)
@@ -777,32 +779,69 @@ private:
         QPainter painter(viewport());
         TPainterBaseline baseline(painter);
         TDrawnCells drawn(region.rectCount() > 1);
+        const qreal ratio = viewport()->devicePixelRatio();
+        const TRowPlaces rowPlaces(verticalHeader());
         for (QRect dirty : region) {
             dirty.setBottom(std::min(dirty.bottom(), last.y()));
             dirty.setRight(std::min(dirty.right(), last.x()));
             if (!dirty.isValid())
                 continue;
-            const TSections span = sectionsOf(dirty);
+            const TSections span = sectionsOf(dirty, rowPlaces);
             if (span.top < 0 || span.top > span.bottom)
                 continue;
-            paintSpan(painter, baseline, span, drawn);
+            paintSpan(painter, baseline, span, drawn, ratio, rowPlaces);
             if (showGrid())
-                paintLines(painter, dirty, span);
+                paintLines(painter, dirty, span, rowPlaces);
         }
     }
+
+    // The rows' places for a repaint: where all rows are alike (see
+    // GridHeader::evenRowHeight) a row's place follows from its number,
+    // else the row header is asked row by row.
+    class TRowPlaces {
+    public:
+        explicit TRowPlaces(const QHeaderView *rows)
+            : m_rows(rows)
+        {
+            const auto *gridRows = dynamic_cast<const GridHeader *>(rows);
+            m_height = gridRows ? gridRows->evenRowHeight() : 0;
+            m_offset = m_height > 0 ? rows->offset() : 0;
+            m_length = m_height > 0 ? rows->length() : 0;
+        }
+        // The visual row at a viewport height (-1: none).
+        int visualAt(int y) const
+        {
+            if (m_height == 0)
+                return m_rows->visualIndexAt(y);
+            const int position = y + m_offset;
+            return position < 0 || position >= m_length ? -1 : position / m_height;
+        }
+        int logical(int visual) const { return m_height > 0 ? visual : m_rows->logicalIndex(visual); }
+        bool hidden(int logical) const { return m_height == 0 && m_rows->isSectionHidden(logical); }
+        int top(int logical) const
+        {
+            return m_height > 0 ? logical * m_height - m_offset : m_rows->sectionViewportPosition(logical);
+        }
+        int height(int logical) const { return m_height > 0 ? m_height : m_rows->sectionSize(logical); }
+
+    private:
+        const QHeaderView *m_rows;
+        int m_height;   // of every row; 0: rows apart
+        int m_offset;
+        int m_length;
+    };
 
     // The visual rows and columns a dirty rectangle touches.
     struct TSections {
         int top, bottom, left, right;
     };
-    TSections sectionsOf(const QRect &dirty) const
+    TSections sectionsOf(const QRect &dirty, const TRowPlaces &rows) const
     {
         const QHeaderView *columns = horizontalHeader();
-        const QHeaderView *rows = verticalHeader();
         const int left = columns->visualIndexAt(dirty.left());
         const int right = columns->visualIndexAt(dirty.right());
-        const int bottom = rows->visualIndexAt(dirty.bottom());
-        return {rows->visualIndexAt(dirty.top()), bottom == -1 ? rows->count() - 1 : bottom,
+        const int bottom = rows.visualAt(dirty.bottom());
+        return {rows.visualAt(dirty.top()), bottom == -1 ? verticalHeader()->count() - 1 : bottom,
                 left == -1 ? 0 : left, right == -1 ? columns->count() - 1 : right};
     }
 
@@ -824,10 +863,10 @@ private:
     };
 
     // The cells of a span, row by row; each column's field is looked up once.
-    void paintSpan(QPainter &painter, const TPainterBaseline &baseline, const TSections &span, TDrawnCells &drawn)
+    void paintSpan(QPainter &painter, const TPainterBaseline &baseline, const TSections &span, TDrawnCells &drawn,
+                   qreal ratio, const TRowPlaces &rows)
     {
         const QHeaderView *columns = horizontalHeader();
-        const QHeaderView *rows = verticalHeader();
         const int gridSize = showGrid() ? 1 : 0;
         const QItemSelectionModel *selection = selectionModel();
         QVarLengthArray<std::pair<TColumn *, TField *>, 16> shown;
@@ -836,11 +875,11 @@ private:
             shown.append({column, column ? column->Field() : nullptr});
         }
         for (int visualRow = span.top; visualRow <= span.bottom; ++visualRow) {
-            const int row = rows->logicalIndex(visualRow);
-            if (rows->isSectionHidden(row))
+            const int row = rows.logical(visualRow);
+            if (rows.hidden(row))
                 continue;
-            const int rowY = rowViewportPosition(row);
-            const int rowHeight = this->rowHeight(row) - gridSize;
+            const int rowY = rows.top(row);
+            const int rowHeight = rows.height(row) - gridSize;
             for (int visualColumn = span.left; visualColumn <= span.right; ++visualColumn) {
                 const int column = columns->logicalIndex(visualColumn);
                 if (columns->isSectionHidden(column) || !drawn.firstTime(visualRow, visualColumn))
@@ -848,7 +887,7 @@ private:
                 const QRect rect(columnViewportPosition(column), rowY, columnWidth(column) - gridSize, rowHeight);
                 const bool selected = selection && selection->isSelected(model()->index(row, column));
                 const auto &[gridColumn, field] = shown[visualColumn - span.left];
-                m_grid->runDrawingEvent(&painter, rect, row, column, gridColumn, field, selected);
+                m_grid->runDrawingEvent(&painter, rect, row, column, gridColumn, field, selected, ratio);
                 baseline.putBack(painter, viewport());
             }
         }
@@ -856,11 +895,11 @@ private:
 
     // The lines under and right of the touched cells, across the dirty
     // rectangle, as the table draws them.
-    void paintLines(QPainter &painter, const QRect &dirty, TSections span) const
+    void paintLines(QPainter &painter, const QRect &dirty, TSections span, const TRowPlaces &rowPlaces) const
     {
         const QHeaderView *columns = horizontalHeader();
         const QHeaderView *rows = verticalHeader();
-        while (span.bottom > 0 && rows->isSectionHidden(rows->logicalIndex(span.bottom)))
+        while (span.bottom > 0 && rowPlaces.hidden(rowPlaces.logical(span.bottom)))
             --span.bottom;
         // A solid line of one pixel is a rectangle of one pixel's width: a
         // fill sets the same pixels at a fraction of a line's cost, and
@@ -876,10 +915,10 @@ private:
                 painter.drawLine(QLineF(pixels.topLeft(), pixels.bottomRight()).translated(centre, centre));
         };
         for (int visualRow = span.top; visualRow <= span.bottom; ++visualRow) {
-            const int row = rows->logicalIndex(visualRow);
-            if (rows->isSectionHidden(row))
+            const int row = rowPlaces.logical(visualRow);
+            if (rowPlaces.hidden(row))
                 continue;
-            const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+            const int y = rowPlaces.top(row) + rowPlaces.height(row) - 1;
             line(QRect(QPoint(dirty.left(), y), QPoint(dirty.right(), y)));
         }
         for (int visualColumn = span.left; visualColumn <= span.right; ++visualColumn) {
@@ -889,7 +928,7 @@ private:
             const int x = columnViewportPosition(column) + columnWidth(column) - 1;
             line(QRect(QPoint(x, dirty.top()), QPoint(x, dirty.bottom())));
         }
-        if (m_linesWhenHeadersHidden && columns->isHidden() && rowViewportPosition(rows->logicalIndex(span.top)) == 0)
+        if (m_linesWhenHeadersHidden && columns->isHidden() && rowPlaces.top(rowPlaces.logical(span.top)) == 0)
             line(QRect(QPoint(dirty.left(), 0), QPoint(dirty.right(), 0)), 0);
         if (m_linesWhenHeadersHidden && rows->isHidden()
             && columnViewportPosition(columns->logicalIndex(span.left)) == 0)
@@ -1348,15 +1387,17 @@ void TCustomDBGrid::drawCell(QPainter *painter, const QRect &rect, int row, int 
 {
     TColumn *column = VisibleColumn(viewColumn);
     painter->save();
-    runDrawingEvent(painter, rect, row, viewColumn, column, column ? column->Field() : nullptr, selected);
+    runDrawingEvent(painter, rect, row, viewColumn, column, column ? column->Field() : nullptr, selected,
+                    painter->device() ? painter->device()->devicePixelRatio() : 1.0);
     painter->restore();
 }
 
 void TCustomDBGrid::runDrawingEvent(QPainter *painter, const QRect &rect, int row, int viewColumn, TColumn *column,
-                                    TField *field, bool selected)
+                                    TField *field, bool selected, qreal ratio)
 {
     const TGridDrawState state = cellState(row, viewColumn, selected);
     m_drawingRecNo = row + 1;
+    m_drawingRatio = ratio;
     m_drawingField = field;
     m_drawingColumn = column;
     OnDrawColumnCell(this, painter, rect, column ? column->Index() : -1, column, state);
