@@ -332,16 +332,18 @@ protected:
             return false;
         QWidget *port = viewport();
         QPainter painter(port);
+        const qreal ratio = port->devicePixelRatioF();
+        if (height > 0 && plainRows()) {
+            const THeaderLook look = headerLook();
+            for (int visual = first; visual <= last; ++visual) {
+                const QRect section(0, visual * height - offset(), port->width(), height);
+                drawPlainRow(&painter, section, visual, look, ratio, background);
+            }
+            return true;
+        }
         QStyleOptionHeaderV2 base;
         initStyleOption(&base);
-        const qreal ratio = port->devicePixelRatioF();
-        const bool plain = height > 0 && plainRows();
         for (int visual = first; visual <= last; ++visual) {
-            if (plain) {
-                const QRect section(0, visual * height - offset(), port->width(), height);
-                drawPlainRow(&painter, section, visual, base, ratio, background);
-                continue;
-            }
             if (height > 0) {
                 const QRect section(0, visual * height - offset(), port->width(), height);
                 drawRow(&painter, section, visual, base, ratio, background);
@@ -438,19 +440,52 @@ protected:
                             sectionPixmap(sectionLook(option, rect.size(), ratio, painter->font(), background), option));
     }
 
+    // The parts of the header's own look (initStyleOption) a plain row's kept
+    // look is found by, read without building the look: its state is raised,
+    // and enabled with the header, whatever the widget's own state; the
+    // direction and the palette are the widget's.
+    struct THeaderLook {
+        int state;
+        int direction;
+        qint64 palette;
+        bool operator==(const THeaderLook &) const = default;
+    };
+    THeaderLook headerLook() const
+    {
+        QStyle::State state = QStyle::State_Raised;
+        if (orientation() == Qt::Horizontal)
+            state |= QStyle::State_Horizontal;
+        if (isEnabled())
+            state |= QStyle::State_Enabled;
+        return {int(state), int(layoutDirection()), palette().cacheKey()};
+    }
+
     // A plain row's section (see plainRows): its look is found by the row's
     // text, its place among the rows and the header's own look; a look not
-    // kept yet is drawn as drawRow draws it.
-    void drawPlainRow(QPainter *painter, const QRect &rect, int visual, const QStyleOptionHeaderV2 &base,
-                      qreal ratio, const QColor &background) const
+    // kept yet is drawn as drawRow draws it, on the header's whole look. Were
+    // that look ever read apart from it, no look is found by it again.
+    void drawPlainRow(QPainter *painter, const QRect &rect, int visual, const THeaderLook &header, qreal ratio,
+                      const QColor &background) const
     {
-        const PlainRowLook look{rect.size(), ratio, model()->headerData(visual, Qt::Vertical).toString(),
-                                visual == 0, visual == count() - 1, int(base.state), int(base.direction),
-                                base.palette.cacheKey(), int(defaultAlignment()), int(textElideMode()),
-                                painter->font(), style(), background};
-        for (const auto &[kept, pixmap] : m_plainLooks) {
-            if (kept == look) {
-                painter->drawPixmap(rect.topLeft(), pixmap);
+        const auto lookOf = [&](const THeaderLook &own) {
+            return PlainRowLook{rect.size(), ratio, model()->headerData(visual, Qt::Vertical).toString(),
+                                visual == 0, visual == count() - 1, own.state, own.direction, own.palette,
+                                int(defaultAlignment()), int(textElideMode()), painter->font(), style(), background};
+        };
+        if (m_headerLookRead) {
+            if (const QPixmap *kept = keptPlainRow(lookOf(header))) {
+                painter->drawPixmap(rect.topLeft(), *kept);
+                return;
+            }
+        }
+        QStyleOptionHeaderV2 base;
+        initStyleOption(&base);
+        const THeaderLook whole{int(base.state), int(base.direction), base.palette.cacheKey()};
+        const PlainRowLook look = lookOf(whole);
+        if (whole != header || !m_headerLookRead) {
+            m_headerLookRead = false;
+            if (const QPixmap *kept = keptPlainRow(look)) {
+                painter->drawPixmap(rect.topLeft(), *kept);
                 return;
             }
         }
@@ -465,6 +500,16 @@ protected:
     }
 
 private:
+    struct PlainRowLook;
+    const QPixmap *keptPlainRow(const PlainRowLook &look) const
+    {
+        for (const auto &[kept, pixmap] : m_plainLooks) {
+            if (kept == look)
+                return &pixmap;
+        }
+        return nullptr;
+    }
+
     struct PlainRowLook {
         QSize size;
         qreal ratio;
@@ -537,6 +582,7 @@ private:
     mutable std::vector<std::pair<SectionLook, QPixmap>> m_looks;
     mutable std::vector<std::pair<PlainRowLook, QPixmap>> m_plainLooks;
     bool m_gridModel = false;   // the model is the grid's own
+    mutable bool m_headerLookRead = true;   // headerLook reads the header's look as initStyleOption builds it
     bool m_pointerOver = false;   // the pointer is over the column, or a button pressed there
     bool m_evenRows = true;   // no section sized apart since the sections were laid out
 };
