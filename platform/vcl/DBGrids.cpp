@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVarLengthArray>
@@ -767,6 +768,41 @@ protected:
         QTableView::dataChanged(topLeft, bottomRight, roles);
     }
 
+    // Once the handlers of a click have run, Qt's release asks the style
+    // whether a single click activates the cell, on a whole item look built
+    // for the question (the widget's state, palette, font, locale, ...).
+    // Qt's styles answer it from the platform's theme and read no look;
+    // under a style sheet the answer may follow the widget's state, and the
+    // whole look is built.
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        m_release = TRelease::Handling;
+        const auto done = qScopeGuard([this] { m_release = TRelease::None; });
+        QTableView::mouseReleaseEvent(event);
+    }
+
+public:
+    // The grid's handler of the clicked signal, the last, has run: the
+    // release's next question is whether the click activates.
+    void clickHandled()
+    {
+        if (m_release == TRelease::Handling)
+            m_release = TRelease::Clicked;
+    }
+
+protected:
+    void initViewItemOption(QStyleOptionViewItem *option) const override
+    {
+        if (m_release != TRelease::Clicked || style()->inherits("QStyleSheetStyle")) {
+            QTableView::initViewItemOption(option);
+            return;
+        }
+        m_release = TRelease::None;
+        option->widget = this;
+        option->direction = layoutDirection();
+        option->state = isEnabled() ? QStyle::State_Enabled : QStyle::State_None;
+    }
+
     // A paint takes the cells noted for repainting.
     bool viewportEvent(QEvent *event) override
     {
@@ -1015,6 +1051,9 @@ private:
     }
 
     QPointer<TCustomDBGrid> m_grid;
+    // A release in Qt's hands, and whether its click's handlers have run.
+    enum class TRelease { None, Handling, Clicked };
+    mutable TRelease m_release = TRelease::None;
     // The cells marked for repainting by the last move of the current cell,
     // until the next paint (a change of rows in between repaints the whole
     // viewport anyway).
@@ -1257,8 +1296,9 @@ TCustomDBGrid::TCustomDBGrid(QObject *owner, TWinControl *parent)
                 }
                 RunUserEvent([this, current] { viewCurrentChanged(current.row(), current.column()); });
             });
-    connect(view, &QTableView::clicked, this, [this](const QModelIndex &index) {
+    connect(view, &QTableView::clicked, this, [this, view](const QModelIndex &index) {
         RunUserEvent([this, index] { OnCellClick(VisibleColumn(index.column())); });
+        view->clickHandled();
     });
     connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { RunUserEvent([this, section] { OnTitleClick(VisibleColumn(section)); }); });
