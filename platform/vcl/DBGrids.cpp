@@ -1288,16 +1288,19 @@ TCustomDBGrid::TCustomDBGrid(QObject *owner, TWinControl *parent)
     view->verticalHeader()->setSelectionModel(new QItemSelectionModel(m_model, view->verticalHeader()));
     view->setItemDelegate(new GridDelegate(this));
     view->viewport()->installEventFilter(this);
+    // The user events take the cell's row and column alone: a call that
+    // small is kept within the event's function object, where one holding
+    // the whole index was allocated and freed at each press and release.
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &) {
                 if (m_syncing) {
                     viewCurrentChanged(current.row(), current.column());
                     return;
                 }
-                RunUserEvent([this, current] { viewCurrentChanged(current.row(), current.column()); });
+                RunUserEvent([this, row = current.row(), column = current.column()] { viewCurrentChanged(row, column); });
             });
     connect(view, &QTableView::clicked, this, [this, view](const QModelIndex &index) {
-        RunUserEvent([this, index] { OnCellClick(VisibleColumn(index.column())); });
+        RunUserEvent([this, column = index.column()] { OnCellClick(VisibleColumn(column)); });
         view->clickHandled();
     });
     connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this,
