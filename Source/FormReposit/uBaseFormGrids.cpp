@@ -142,6 +142,18 @@ QImage MarkCellImage(const QWidget *widget, const QSize &cell, int side, qreal r
     });
 }
 
+// A field named `name`, case aside. Names of other lengths differ, and the
+// mark column's field mostly carries the name as set: the case-blind
+// compare, folding character by character, runs only when neither tells (a
+// grid asks at every cell it draws, a click at its release).
+bool FieldNamed(const TField *field, const QString &name)
+{
+    const QString &own = field->FieldName();
+    if (own.size() != name.size())
+        return false;
+    return own == name || own.compare(name, Qt::CaseInsensitive) == 0;
+}
+
 bool HasRussianLetter(const QString &text)
 {
     for (const QChar c : text)
@@ -445,7 +457,7 @@ void TBaseForm::DrawMarkCell(IDBGrid *grid, QObject *sender, QPainter *painter, 
     TDataSet *dataSet = grid->GetDataSet();
     if (!field || !dbGrid || !dataSet)
         return;
-    if (field->FieldName().compare(grid->GetRCheckFieldName(), Qt::CaseInsensitive) == 0) {
+    if (FieldNamed(field, grid->GetRCheckFieldName())) {
         DrawMarkBox(dbGrid, painter, rect, field, dataSet->IsEmpty());
         handled = true;
         return;
@@ -463,7 +475,9 @@ void TBaseForm::DrawMarkBox(TCustomDBGrid *grid, QPainter *painter, const QRect 
     const int side = qMin(rect.height() - 2, 13);
     if (!empty && side > 0 && rect.width() > 0) {
         const bool marked = MarkOfValue(field, grid->DrawingValue(field));
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        const qreal ratio = grid->DrawingRecNo() > 0 ? grid->DrawingPixelRatio()
+                            : painter->device()               ? painter->device()->devicePixelRatio()
+                                                              : 1.0;
         painter->drawImage(rect.topLeft(), MarkCellImage(grid->Widget(), rect.size(), side, ratio, marked, background));
         return;
     }
@@ -480,7 +494,7 @@ bool TBaseForm::DrawRCheckColumn(TCustomDBGrid *grid, QPainter *painter, const Q
 {
     TField *field = column ? column->Field() : nullptr;
     TDataSet *dataSet = grid ? grid->DataSet() : nullptr;
-    if (!field || !dataSet || !painter || field->FieldName().compare(FRCheckFld, Qt::CaseInsensitive) != 0)
+    if (!field || !dataSet || !painter || !FieldNamed(field, FRCheckFld))
         return false;
     DrawMarkBox(grid, painter, rect, field, dataSet->IsEmpty());
     return true;
@@ -572,7 +586,7 @@ void TBaseForm::DoCheckIfNeed(TField *field)
 {
     if (!field)
         throw Exception(QStringLiteral("TBaseForm.DoCheckIfNeed: \r\n fld = nil"));
-    if (field->FieldName().compare(FRCheckFld, Qt::CaseInsensitive) != 0)
+    if (!FieldNamed(field, FRCheckFld))
         return;
     if (!field->DataSet())
         throw Exception(QStringLiteral("TBaseForm.DoCheckIfNeed: \r\n fld.DataSet = nil"));

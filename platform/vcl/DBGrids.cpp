@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVarLengthArray>
@@ -253,6 +254,10 @@ QColor OpaqueBackground(const QWidget *viewport)
 // as Qt fills a viewport before its paint event.
 void FillUncovered(QWidget *viewport, const QRegion &region, const QRect &covered, const QColor &background)
 {
+    // Mostly all of it is covered: told by the region's bounds, without the
+    // region's subtraction (two regions made and freed).
+    if (covered.contains(region.boundingRect()))
+        return;
     const QRegion uncovered = region.subtracted(covered);
     if (uncovered.isEmpty())
         return;
@@ -269,6 +274,8 @@ void FillUncovered(QWidget *viewport, const QRegion &region, const QRect &covere
 // are repainted by the grid; a view's own header repainted the current
 // column's title and row's indicator at each click).
 class GridHeader : public QHeaderView {
+    friend class GridView;   // lays the grid's rows out as the header does
+
 public:
     GridHeader(Qt::Orientation orientation, QWidget *parent)
         : QHeaderView(orientation, parent)
@@ -326,16 +333,18 @@ protected:
             return false;
         QWidget *port = viewport();
         QPainter painter(port);
+        const qreal ratio = port->devicePixelRatioF();
+        if (height > 0 && plainRows()) {
+            const THeaderLook look = headerLook();
+            for (int visual = first; visual <= last; ++visual) {
+                const QRect section(0, visual * height - offset(), port->width(), height);
+                drawPlainRow(&painter, section, visual, look, ratio, background);
+            }
+            return true;
+        }
         QStyleOptionHeaderV2 base;
         initStyleOption(&base);
-        const qreal ratio = port->devicePixelRatioF();
-        const bool plain = height > 0 && plainRows();
         for (int visual = first; visual <= last; ++visual) {
-            if (plain) {
-                const QRect section(0, visual * height - offset(), port->width(), height);
-                drawPlainRow(&painter, section, visual, base, ratio, background);
-                continue;
-            }
             if (height > 0) {
                 const QRect section(0, visual * height - offset(), port->width(), height);
                 drawRow(&painter, section, visual, base, ratio, background);
@@ -432,19 +441,52 @@ protected:
                             sectionPixmap(sectionLook(option, rect.size(), ratio, painter->font(), background), option));
     }
 
+    // The parts of the header's own look (initStyleOption) a plain row's kept
+    // look is found by, read without building the look: its state is raised,
+    // and enabled with the header, whatever the widget's own state; the
+    // direction and the palette are the widget's.
+    struct THeaderLook {
+        int state;
+        int direction;
+        qint64 palette;
+        bool operator==(const THeaderLook &) const = default;
+    };
+    THeaderLook headerLook() const
+    {
+        QStyle::State state = QStyle::State_Raised;
+        if (orientation() == Qt::Horizontal)
+            state |= QStyle::State_Horizontal;
+        if (isEnabled())
+            state |= QStyle::State_Enabled;
+        return {int(state), int(layoutDirection()), palette().cacheKey()};
+    }
+
     // A plain row's section (see plainRows): its look is found by the row's
     // text, its place among the rows and the header's own look; a look not
-    // kept yet is drawn as drawRow draws it.
-    void drawPlainRow(QPainter *painter, const QRect &rect, int visual, const QStyleOptionHeaderV2 &base,
-                      qreal ratio, const QColor &background) const
+    // kept yet is drawn as drawRow draws it, on the header's whole look. Were
+    // that look ever read apart from it, no look is found by it again.
+    void drawPlainRow(QPainter *painter, const QRect &rect, int visual, const THeaderLook &header, qreal ratio,
+                      const QColor &background) const
     {
-        const PlainRowLook look{rect.size(), ratio, model()->headerData(visual, Qt::Vertical).toString(),
-                                visual == 0, visual == count() - 1, int(base.state), int(base.direction),
-                                base.palette.cacheKey(), int(defaultAlignment()), int(textElideMode()),
-                                painter->font(), style(), background};
-        for (const auto &[kept, pixmap] : m_plainLooks) {
-            if (kept == look) {
-                painter->drawPixmap(rect.topLeft(), pixmap);
+        const auto lookOf = [&](const THeaderLook &own) {
+            return PlainRowLook{rect.size(), ratio, model()->headerData(visual, Qt::Vertical).toString(),
+                                visual == 0, visual == count() - 1, own.state, own.direction, own.palette,
+                                int(defaultAlignment()), int(textElideMode()), painter->font(), style(), background};
+        };
+        if (m_headerLookRead) {
+            if (const QPixmap *kept = keptPlainRow(lookOf(header))) {
+                painter->drawPixmap(rect.topLeft(), *kept);
+                return;
+            }
+        }
+        QStyleOptionHeaderV2 base;
+        initStyleOption(&base);
+        const THeaderLook whole{int(base.state), int(base.direction), base.palette.cacheKey()};
+        const PlainRowLook look = lookOf(whole);
+        if (whole != header || !m_headerLookRead) {
+            m_headerLookRead = false;
+            if (const QPixmap *kept = keptPlainRow(look)) {
+                painter->drawPixmap(rect.topLeft(), *kept);
                 return;
             }
         }
@@ -459,6 +501,16 @@ protected:
     }
 
 private:
+    struct PlainRowLook;
+    const QPixmap *keptPlainRow(const PlainRowLook &look) const
+    {
+        for (const auto &[kept, pixmap] : m_plainLooks) {
+            if (kept == look)
+                return &pixmap;
+        }
+        return nullptr;
+    }
+
     struct PlainRowLook {
         QSize size;
         qreal ratio;
@@ -531,6 +583,7 @@ private:
     mutable std::vector<std::pair<SectionLook, QPixmap>> m_looks;
     mutable std::vector<std::pair<PlainRowLook, QPixmap>> m_plainLooks;
     bool m_gridModel = false;   // the model is the grid's own
+    mutable bool m_headerLookRead = true;   // headerLook reads the header's look as initStyleOption builds it
     bool m_pointerOver = false;   // the pointer is over the column, or a button pressed there
     bool m_evenRows = true;   // no section sized apart since the sections were laid out
 };
@@ -715,6 +768,41 @@ protected:
         QTableView::dataChanged(topLeft, bottomRight, roles);
     }
 
+    // Once the handlers of a click have run, Qt's release asks the style
+    // whether a single click activates the cell, on a whole item look built
+    // for the question (the widget's state, palette, font, locale, ...).
+    // Qt's styles answer it from the platform's theme and read no look;
+    // under a style sheet the answer may follow the widget's state, and the
+    // whole look is built.
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        m_release = TRelease::Handling;
+        const auto done = qScopeGuard([this] { m_release = TRelease::None; });
+        QTableView::mouseReleaseEvent(event);
+    }
+
+public:
+    // The grid's handler of the clicked signal, the last, has run: the
+    // release's next question is whether the click activates.
+    void clickHandled()
+    {
+        if (m_release == TRelease::Handling)
+            m_release = TRelease::Clicked;
+    }
+
+protected:
+    void initViewItemOption(QStyleOptionViewItem *option) const override
+    {
+        if (m_release != TRelease::Clicked || style()->inherits("QStyleSheetStyle")) {
+            QTableView::initViewItemOption(option);
+            return;
+        }
+        m_release = TRelease::None;
+        option->widget = this;
+        option->direction = layoutDirection();
+        option->state = isEnabled() ? QStyle::State_Enabled : QStyle::State_None;
+    }
+
     // A paint takes the cells noted for repainting.
     bool viewportEvent(QEvent *event) override
     {
@@ -773,32 +861,69 @@ private:
         QPainter painter(viewport());
         TPainterBaseline baseline(painter);
         TDrawnCells drawn(region.rectCount() > 1);
+        const qreal ratio = viewport()->devicePixelRatio();
+        const TRowPlaces rowPlaces(verticalHeader());
         for (QRect dirty : region) {
             dirty.setBottom(std::min(dirty.bottom(), last.y()));
             dirty.setRight(std::min(dirty.right(), last.x()));
             if (!dirty.isValid())
                 continue;
-            const TSections span = sectionsOf(dirty);
+            const TSections span = sectionsOf(dirty, rowPlaces);
             if (span.top < 0 || span.top > span.bottom)
                 continue;
-            paintSpan(painter, baseline, span, drawn);
+            paintSpan(painter, baseline, span, drawn, ratio, rowPlaces);
             if (showGrid())
-                paintLines(painter, dirty, span);
+                paintLines(painter, dirty, span, rowPlaces);
         }
     }
+
+    // The rows' places for a repaint: where all rows are alike (see
+    // GridHeader::evenRowHeight) a row's place follows from its number,
+    // else the row header is asked row by row.
+    class TRowPlaces {
+    public:
+        explicit TRowPlaces(const QHeaderView *rows)
+            : m_rows(rows)
+        {
+            const auto *gridRows = dynamic_cast<const GridHeader *>(rows);
+            m_height = gridRows ? gridRows->evenRowHeight() : 0;
+            m_offset = m_height > 0 ? rows->offset() : 0;
+            m_length = m_height > 0 ? rows->length() : 0;
+        }
+        // The visual row at a viewport height (-1: none).
+        int visualAt(int y) const
+        {
+            if (m_height == 0)
+                return m_rows->visualIndexAt(y);
+            const int position = y + m_offset;
+            return position < 0 || position >= m_length ? -1 : position / m_height;
+        }
+        int logical(int visual) const { return m_height > 0 ? visual : m_rows->logicalIndex(visual); }
+        bool hidden(int logical) const { return m_height == 0 && m_rows->isSectionHidden(logical); }
+        int top(int logical) const
+        {
+            return m_height > 0 ? logical * m_height - m_offset : m_rows->sectionViewportPosition(logical);
+        }
+        int height(int logical) const { return m_height > 0 ? m_height : m_rows->sectionSize(logical); }
+
+    private:
+        const QHeaderView *m_rows;
+        int m_height;   // of every row; 0: rows apart
+        int m_offset;
+        int m_length;
+    };
 
     // The visual rows and columns a dirty rectangle touches.
     struct TSections {
         int top, bottom, left, right;
     };
-    TSections sectionsOf(const QRect &dirty) const
+    TSections sectionsOf(const QRect &dirty, const TRowPlaces &rows) const
     {
         const QHeaderView *columns = horizontalHeader();
-        const QHeaderView *rows = verticalHeader();
         const int left = columns->visualIndexAt(dirty.left());
         const int right = columns->visualIndexAt(dirty.right());
-        const int bottom = rows->visualIndexAt(dirty.bottom());
-        return {rows->visualIndexAt(dirty.top()), bottom == -1 ? rows->count() - 1 : bottom,
+        const int bottom = rows.visualAt(dirty.bottom());
+        return {rows.visualAt(dirty.top()), bottom == -1 ? verticalHeader()->count() - 1 : bottom,
                 left == -1 ? 0 : left, right == -1 ? columns->count() - 1 : right};
     }
 
@@ -820,10 +945,10 @@ private:
     };
 
     // The cells of a span, row by row; each column's field is looked up once.
-    void paintSpan(QPainter &painter, const TPainterBaseline &baseline, const TSections &span, TDrawnCells &drawn)
+    void paintSpan(QPainter &painter, const TPainterBaseline &baseline, const TSections &span, TDrawnCells &drawn,
+                   qreal ratio, const TRowPlaces &rows)
     {
         const QHeaderView *columns = horizontalHeader();
-        const QHeaderView *rows = verticalHeader();
         const int gridSize = showGrid() ? 1 : 0;
         const QItemSelectionModel *selection = selectionModel();
         QVarLengthArray<std::pair<TColumn *, TField *>, 16> shown;
@@ -832,11 +957,11 @@ private:
             shown.append({column, column ? column->Field() : nullptr});
         }
         for (int visualRow = span.top; visualRow <= span.bottom; ++visualRow) {
-            const int row = rows->logicalIndex(visualRow);
-            if (rows->isSectionHidden(row))
+            const int row = rows.logical(visualRow);
+            if (rows.hidden(row))
                 continue;
-            const int rowY = rowViewportPosition(row);
-            const int rowHeight = this->rowHeight(row) - gridSize;
+            const int rowY = rows.top(row);
+            const int rowHeight = rows.height(row) - gridSize;
             for (int visualColumn = span.left; visualColumn <= span.right; ++visualColumn) {
                 const int column = columns->logicalIndex(visualColumn);
                 if (columns->isSectionHidden(column) || !drawn.firstTime(visualRow, visualColumn))
@@ -844,7 +969,7 @@ private:
                 const QRect rect(columnViewportPosition(column), rowY, columnWidth(column) - gridSize, rowHeight);
                 const bool selected = selection && selection->isSelected(model()->index(row, column));
                 const auto &[gridColumn, field] = shown[visualColumn - span.left];
-                m_grid->runDrawingEvent(&painter, rect, row, column, gridColumn, field, selected);
+                m_grid->runDrawingEvent(&painter, rect, row, column, gridColumn, field, selected, ratio);
                 baseline.putBack(painter, viewport());
             }
         }
@@ -852,11 +977,11 @@ private:
 
     // The lines under and right of the touched cells, across the dirty
     // rectangle, as the table draws them.
-    void paintLines(QPainter &painter, const QRect &dirty, TSections span) const
+    void paintLines(QPainter &painter, const QRect &dirty, TSections span, const TRowPlaces &rowPlaces) const
     {
         const QHeaderView *columns = horizontalHeader();
         const QHeaderView *rows = verticalHeader();
-        while (span.bottom > 0 && rows->isSectionHidden(rows->logicalIndex(span.bottom)))
+        while (span.bottom > 0 && rowPlaces.hidden(rowPlaces.logical(span.bottom)))
             --span.bottom;
         // A solid line of one pixel is a rectangle of one pixel's width: a
         // fill sets the same pixels at a fraction of a line's cost, and
@@ -872,10 +997,10 @@ private:
                 painter.drawLine(QLineF(pixels.topLeft(), pixels.bottomRight()).translated(centre, centre));
         };
         for (int visualRow = span.top; visualRow <= span.bottom; ++visualRow) {
-            const int row = rows->logicalIndex(visualRow);
-            if (rows->isSectionHidden(row))
+            const int row = rowPlaces.logical(visualRow);
+            if (rowPlaces.hidden(row))
                 continue;
-            const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+            const int y = rowPlaces.top(row) + rowPlaces.height(row) - 1;
             line(QRect(QPoint(dirty.left(), y), QPoint(dirty.right(), y)));
         }
         for (int visualColumn = span.left; visualColumn <= span.right; ++visualColumn) {
@@ -885,7 +1010,7 @@ private:
             const int x = columnViewportPosition(column) + columnWidth(column) - 1;
             line(QRect(QPoint(x, dirty.top()), QPoint(x, dirty.bottom())));
         }
-        if (m_linesWhenHeadersHidden && columns->isHidden() && rowViewportPosition(rows->logicalIndex(span.top)) == 0)
+        if (m_linesWhenHeadersHidden && columns->isHidden() && rowPlaces.top(rowPlaces.logical(span.top)) == 0)
             line(QRect(QPoint(dirty.left(), 0), QPoint(dirty.right(), 0)), 0);
         if (m_linesWhenHeadersHidden && rows->isHidden()
             && columnViewportPosition(columns->logicalIndex(span.left)) == 0)
@@ -926,6 +1051,9 @@ private:
     }
 
     QPointer<TCustomDBGrid> m_grid;
+    // A release in Qt's hands, and whether its click's handlers have run.
+    enum class TRelease { None, Handling, Clicked };
+    mutable TRelease m_release = TRelease::None;
     // The cells marked for repainting by the last move of the current cell,
     // until the next paint (a change of rows in between repaints the whole
     // viewport anyway).
@@ -1160,16 +1288,20 @@ TCustomDBGrid::TCustomDBGrid(QObject *owner, TWinControl *parent)
     view->verticalHeader()->setSelectionModel(new QItemSelectionModel(m_model, view->verticalHeader()));
     view->setItemDelegate(new GridDelegate(this));
     view->viewport()->installEventFilter(this);
+    // The user events take the cell's row and column alone: a call that
+    // small is kept within the event's function object, where one holding
+    // the whole index was allocated and freed at each press and release.
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &) {
                 if (m_syncing) {
                     viewCurrentChanged(current.row(), current.column());
                     return;
                 }
-                RunUserEvent([this, current] { viewCurrentChanged(current.row(), current.column()); });
+                RunUserEvent([this, row = current.row(), column = current.column()] { viewCurrentChanged(row, column); });
             });
-    connect(view, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        RunUserEvent([this, index] { OnCellClick(VisibleColumn(index.column())); });
+    connect(view, &QTableView::clicked, this, [this, view](const QModelIndex &index) {
+        RunUserEvent([this, column = index.column()] { OnCellClick(VisibleColumn(column)); });
+        view->clickHandled();
     });
     connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { RunUserEvent([this, section] { OnTitleClick(VisibleColumn(section)); }); });
@@ -1344,15 +1476,17 @@ void TCustomDBGrid::drawCell(QPainter *painter, const QRect &rect, int row, int 
 {
     TColumn *column = VisibleColumn(viewColumn);
     painter->save();
-    runDrawingEvent(painter, rect, row, viewColumn, column, column ? column->Field() : nullptr, selected);
+    runDrawingEvent(painter, rect, row, viewColumn, column, column ? column->Field() : nullptr, selected,
+                    painter->device() ? painter->device()->devicePixelRatio() : 1.0);
     painter->restore();
 }
 
 void TCustomDBGrid::runDrawingEvent(QPainter *painter, const QRect &rect, int row, int viewColumn, TColumn *column,
-                                    TField *field, bool selected)
+                                    TField *field, bool selected, qreal ratio)
 {
     const TGridDrawState state = cellState(row, viewColumn, selected);
     m_drawingRecNo = row + 1;
+    m_drawingRatio = ratio;
     m_drawingField = field;
     m_drawingColumn = column;
     OnDrawColumnCell(this, painter, rect, column ? column->Index() : -1, column, state);

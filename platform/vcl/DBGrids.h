@@ -161,6 +161,9 @@ public:
     // changes (the grid notes which fields its drawing reads).
     int DrawingRecNo() const { return m_drawingRecNo; }
     QVariant DrawingValue(const TField *field) const;
+    // While OnDrawColumnCell runs: the pixel ratio of the device the cell is
+    // drawn on (asked once a repaint: a widget looks it up through its screen).
+    qreal DrawingPixelRatio() const { return m_drawingRatio; }
     // Without default drawing the drawing event paints each cell whole:
     // nothing of the grid's is drawn under it.
     bool DefaultDrawing() const { return m_defaultDrawing; }
@@ -204,7 +207,7 @@ private:
     // Runs the drawing event for one cell of a column whose field the caller
     // looked up; the painter's state is left as the event leaves it.
     void runDrawingEvent(QPainter *painter, const QRect &rect, int row, int viewColumn, TColumn *column,
-                         TField *field, bool selected);
+                         TField *field, bool selected, qreal ratio);
 
     TDBGridColumns m_columns;
     std::unique_ptr<TDataSetTableModel> m_source;
@@ -216,6 +219,7 @@ private:
     bool m_defaultDrawing = true;
     bool m_syncing = false;
     int m_drawingRecNo = 0;
+    qreal m_drawingRatio = 1.0;   // the device's pixel ratio while a cell is drawn
     TField *m_drawingField = nullptr;   // the field of the cell being drawn
     const TColumn *m_drawingColumn = nullptr;   // and its column
     // Fields the drawing event read for cells of other fields (a row coloured

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QPainter>
 #include <QScreen>
@@ -1054,5 +1055,141 @@ TEST(VclDBGrid, BoundEditFollowsItsFieldAfterAFieldListChange)
         form->Free();
     }
 }
+
+namespace {
+
+// Fusion, answering as told whether a single click activates an item.
+class TSingleClickStyle : public QProxyStyle {
+public:
+    explicit TSingleClickStyle(bool activates)
+        : QProxyStyle(QStringLiteral("Fusion"))
+        , m_activates(activates)
+    {
+    }
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returned) const override
+    {
+        if (hint == SH_ItemView_ActivateItemOnSingleClick)
+            return m_activates;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+
+private:
+    bool m_activates;
+};
+
+} // namespace
+
+// A click's release runs the click's handler once and activates the cell
+// where the style says a single click does; a handler that repaints the
+// grid at once, drawn the default way, draws what a whole repaint draws.
+TEST(VclDBGrid, ClickActivatesTheCellWhereTheStyleSaysSo)
+{
+    for (const bool activates : {false, true}) {
+        SCOPED_TRACE(activates ? "a single click activates" : "a single click does not activate");
+        TSingleClickStyle style(activates);
+        auto *form = ShownMarkForm(false);
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
+        QTableView *view = form->Grid->View();
+        view->setStyle(&style);
+        QWidget *cells = view->viewport();
+        int clicks = 0;
+        QImage drawnInHandler;
+        const TDBGridClickEvent marking = form->Grid->OnCellClick;
+        form->Grid->OnCellClick = TDBGridClickEvent(form, [&](TColumn *column) {
+            ++clicks;
+            marking(column);
+            cells->repaint();
+            drawnInHandler = ShownPart(cells);
+        });
+        std::vector<QModelIndex> activated;
+        QObject::connect(view, &QAbstractItemView::activated, form,
+                         [&activated](const QModelIndex &index) { activated.push_back(index); });
+        ClickViewCell(view, 2, 0);
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(markedNames(form->Data), QStringList{"East"});
+        EXPECT_EQ(activated, activates ? std::vector<QModelIndex>{view->model()->index(2, 0)}
+                                       : std::vector<QModelIndex>{});
+        EXPECT_TRUE(drawnInHandler == RepaintedWhole(cells)) << "the repaint in the click's handler";
+        ClickViewCell(view, 1, 1);
+        EXPECT_EQ(clicks, 2);
+        EXPECT_EQ(activated.size(), activates ? 2u : 0u);
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
+        EXPECT_TRUE(ShownPart(cells) == RepaintedWhole(cells)) << "the cells after the clicks";
+        view->setStyle(nullptr);
+        form->Free();
+    }
+}
+
+namespace {
+
+// A change of the row indicator's own look.
+struct TIndicatorChange {
+    const char *name;
+    std::function<void(QHeaderView *)> apply;
+    bool shows = true;   // the sections look other than before
+};
+
+void PrintTo(const TIndicatorChange &change, std::ostream *os) { *os << change.name; }
+
+const TIndicatorChange kIndicatorChanges[] = {
+    {"Disabled", [](QHeaderView *indicator) { indicator->setEnabled(false); }},
+    {"RightToLeft", [](QHeaderView *indicator) { indicator->setLayoutDirection(Qt::RightToLeft); }, false},
+    {"NewPalette",
+     [](QHeaderView *indicator) {
+         QPalette palette = indicator->palette();
+         palette.setColor(QPalette::Button, QColor(0xF0, 0xD0, 0xC0));
+         palette.setColor(QPalette::Text, Qt::darkBlue);
+         palette.setColor(QPalette::ButtonText, Qt::darkBlue);
+         indicator->setPalette(palette);
+     }},
+    {"NewFont",
+     [](QHeaderView *indicator) {
+         QFont font = indicator->font();
+         font.setPointSize(font.pointSize() + 4);
+         indicator->setFont(font);
+     }},
+};
+
+class VclDBGridIndicatorChange : public ::testing::TestWithParam<TIndicatorChange> {};
+
+} // namespace
+
+// The row indicator's sections keep their looks between repaints: after a
+// change of the indicator's own look, and back, clicks show what a whole
+// repaint draws.
+TEST_P(VclDBGridIndicatorChange, ClicksShowWhatAWholeRepaintDraws)
+{
+    auto *form = CreateForm<TMarkForm>(nullptr);
+    form->Show();
+    QTableView *view = form->Grid->View();
+    QHeaderView *indicator = view->verticalHeader();
+    const auto check = [&](const char *step) {
+        SCOPED_TRACE(step);
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
+        EXPECT_TRUE(ShownPart(indicator->viewport()) == RepaintedWhole(indicator->viewport()));
+    };
+    ClickViewCell(view, 2, 0);
+    check("a click, the looks kept");
+    const QImage before = RepaintedWhole(indicator->viewport());
+    GetParam().apply(indicator);
+    check("changed");
+    ClickViewCell(view, 1, 0);
+    check("a click after the change");
+    ClickViewCell(view, 2, 0);
+    check("a click back");
+    if (GetParam().shows) {
+        EXPECT_FALSE(RepaintedWhole(indicator->viewport()) == before) << "the change shows";
+    }
+    form->Free();
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, VclDBGridIndicatorChange, ::testing::ValuesIn(kIndicatorChanges),
+                         [](const ::testing::TestParamInfo<TIndicatorChange> &info) {
+                             return std::string(info.param.name);
+                         });
 
 #include "DBGridTest.moc"
