@@ -477,9 +477,15 @@ bool TControl::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_widget.data())
         return TComponent::eventFilter(watched, event);
-    bool result = false;
-    RunUserEvent([&] { result = handleWidgetEvent(event); });
-    return result;
+    // One reference captured: the function object holds it in place, where
+    // three would be allocated at every event of the widget.
+    struct TCall {
+        TControl *control;
+        QEvent *event;
+        bool result = false;
+    } call{this, event};
+    RunUserEvent([&call] { call.result = call.control->handleWidgetEvent(call.event); });
+    return call.result;
 }
 
 bool TControl::handleWidgetEvent(QEvent *event)
