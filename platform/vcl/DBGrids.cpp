@@ -1,5 +1,6 @@
 #include "vcl/DBGrids.h"
 
+#include "vcl/DirectPaint.h"
 #include "vcl/Translation.h"
 
 #include "data/DataSet.h"
@@ -316,15 +317,16 @@ protected:
         }
         if (port->testAttribute(Qt::WA_OpaquePaintEvent) != opaque)
             port->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
-        if (!opaque || !sections.contains(event->rect()) || !paintRows(event->rect(), background))
+        if (!opaque || !sections.contains(event->rect()) || !paintRows(event->region(), background))
             QHeaderView::paintEvent(event);
     }
 
     // A repaint of the indicator within its rows: their sections alone, on
     // one base look (the model gives them no font of their own, they keep no
     // state to restore, and nothing lies past the last row to draw).
-    bool paintRows(const QRect &rect, const QColor &background) const
+    bool paintRows(const QRegion &region, const QColor &background) const
     {
+        const QRect rect = region.boundingRect();
         const int height = evenRowHeight();
         const int first = height > 0 ? (rect.top() + offset()) / height : visualIndexAt(rect.top());
         const int last = height > 0 ? std::min((rect.bottom() + offset()) / height, count() - 1)
@@ -332,8 +334,10 @@ protected:
         if (first < 0 || last < first)
             return false;
         QWidget *port = viewport();
-        QPainter painter(port);
         const qreal ratio = port->devicePixelRatioF();
+        if (height > 0 && ratio == 1.0 && plainRows() && copyPlainRows(first, last, height, region, background))
+            return true;
+        QPainter painter(port);
         if (height > 0 && plainRows()) {
             const THeaderLook look = headerLook();
             for (int visual = first; visual <= last; ++visual) {
@@ -356,6 +360,38 @@ protected:
             const QRect section(0, sectionViewportPosition(logical), port->width(), sectionSize(logical));
             drawRow(&painter, section, logical, base, ratio, background);
         }
+        return true;
+    }
+
+    // Plain rows whose looks are all kept, copied where the repaint lets them
+    // be written without a painter (see TDirectPaint) at one device pixel a
+    // point; false, with nothing drawn, when not.
+    bool copyPlainRows(int first, int last, int height, const QRegion &region, const QColor &background) const
+    {
+        if (!m_headerLookRead)
+            return false;
+        QWidget *port = viewport();
+        const TDirectPaint direct(port, region);
+        if (!direct.IsValid())
+            return false;
+        // The viewport's font finds the looks kept by the font a painter
+        // begun on it holds: fonts compare equal whatever the device they
+        // were resolved for.
+        const QFont &font = port->font();
+        const THeaderLook header = headerLook();
+        QVarLengthArray<std::pair<QPoint, QImage>, 4> rows;
+        for (int visual = first; visual <= last; ++visual) {
+            const QRect section(0, visual * height - offset(), port->width(), height);
+            const QPixmap *kept = keptPlainRow(plainRowLook(section, visual, header, 1.0, font, background));
+            if (!kept)
+                return false;
+            QImage image = kept->toImage();
+            if (!TDirectPaint::Copies(image))
+                return false;
+            rows.append({section.topLeft(), std::move(image)});
+        }
+        for (const auto &[at, image] : rows)
+            direct.Copy(at, image);
         return true;
     }
 
@@ -469,9 +505,7 @@ protected:
                       const QColor &background) const
     {
         const auto lookOf = [&](const THeaderLook &own) {
-            return PlainRowLook{rect.size(), ratio, model()->headerData(visual, Qt::Vertical).toString(),
-                                visual == 0, visual == count() - 1, own.state, own.direction, own.palette,
-                                int(defaultAlignment()), int(textElideMode()), painter->font(), style(), background};
+            return plainRowLook(rect, visual, own, ratio, painter->font(), background);
         };
         if (m_headerLookRead) {
             if (const QPixmap *kept = keptPlainRow(lookOf(header))) {
@@ -502,6 +536,13 @@ protected:
 
 private:
     struct PlainRowLook;
+    PlainRowLook plainRowLook(const QRect &rect, int visual, const THeaderLook &own, qreal ratio, const QFont &font,
+                              const QColor &background) const
+    {
+        return PlainRowLook{rect.size(), ratio, model()->headerData(visual, Qt::Vertical).toString(),
+                            visual == 0, visual == count() - 1, own.state, own.direction, own.palette,
+                            int(defaultAlignment()), int(textElideMode()), font, style(), background};
+    }
     const QPixmap *keptPlainRow(const PlainRowLook &look) const
     {
         for (const auto &[kept, pixmap] : m_plainLooks) {
