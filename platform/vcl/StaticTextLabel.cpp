@@ -1,4 +1,6 @@
 #include "vcl/StaticTextLabel.h"
+
+#include "vcl/DirectPaint.h"
 #include "vcl/StdCtrls.h"
 #include <QFontMetricsF>
 #include <QPaintEvent>
@@ -384,9 +386,12 @@ void TStaticTextLabel::paintEvent(QPaintEvent *event)
     const QPointF origin(room.x(), top + m_ascent);
     const QBrush pen = palette().brush(foregroundRole());
     const QRect dirty = event->rect();
+    const bool partKept =
+        filledHere && background.isValid() && frameShape() == QFrame::NoFrame && event->region().rectCount() == 1;
+    if (partKept && copyKeptPart(event->region(), origin, background, pen))
+        return;
     QPainter painter(this);
-    if (filledHere && background.isValid() && frameShape() == QFrame::NoFrame && event->region().rectCount() == 1
-        && drawKeptPart(painter, dirty, origin, background, pen))
+    if (partKept && drawKeptPart(painter, dirty, origin, background, pen))
         return;
     if (filledHere) {
         for (const QRect &rect : event->region())
@@ -406,13 +411,58 @@ bool TStaticTextLabel::drawKeptPart(QPainter &painter, const QRect &part, QPoint
 {
     // A painter that scales (a screen of another pixel ratio) would scale the
     // kept image too.
-    if (pen.style() != Qt::SolidPattern || painter.deviceTransform().type() > QTransform::TxTranslate
-        || part.width() > 4 * m_maxWidth)
+    if (painter.deviceTransform().type() > QTransform::TxTranslate)
         return false;
+    const auto key = partKey(part, origin, background, pen);
+    if (!key)
+        return false;
+    keepPartsOfFont();
+    auto kept = m_parts.find(*key);
+    if (kept == m_parts.end()) {
+        const QRect drawn(QPoint(0, 0), part.size());
+        QPainter &on = scratchFor(part.size());
+        on.fillRect(drawn, background);
+        on.setPen(QPen(pen, painter.pen().widthF()));
+        m_line.Draw(on, key->origin, 0, part.width());
+        kept = m_parts.insert(*key, m_scratch.copy(drawn));
+    }
+    painter.drawImage(part.topLeft(), *kept);
+    return true;
+}
+
+// Such a part drawn before, copied without a painter where the repaint lets
+// it be written so (see TDirectPaint); false, with nothing drawn, when not
+// (a part not kept yet is drawn and kept by drawKeptPart).
+bool TStaticTextLabel::copyKeptPart(const QRegion &region, QPointF origin, const QColor &background,
+                                    const QBrush &pen)
+{
+    const TDirectPaint direct(this, region);
+    if (!direct.IsValid())
+        return false;
+    const QRect part = region.boundingRect();
+    const auto key = partKey(part, origin, background, pen);
+    if (!key)
+        return false;
+    keepPartsOfFont();
+    const auto kept = m_parts.constFind(*key);
+    if (kept == m_parts.cend() || !TDirectPaint::Copies(*kept))
+        return false;
+    direct.Copy(part.topLeft(), *kept);
+    return true;
+}
+
+// What a part of the line is kept by; none for a part too wide or of too
+// many glyphs to be kept, or drawn with a pen of more than a colour.
+std::optional<TStaticTextLabel::TPartKey> TStaticTextLabel::partKey(const QRect &part, QPointF origin,
+                                                                    const QColor &background,
+                                                                    const QBrush &pen) const
+{
+    if (pen.style() != Qt::SolidPattern || part.width() > 4 * m_maxWidth)
+        return std::nullopt;
     const QPointF inPart = origin - QPointF(part.topLeft());
     const auto reaching = m_line.Reaching(-inPart.x(), part.width() - inPart.x());
     if (!reaching || reaching->second - reaching->first >= TPartKey::kMostGlyphs)
-        return false;
+        return std::nullopt;
     TPartKey key;
     key.size = part.size();
     key.origin = inPart;
@@ -423,21 +473,16 @@ bool TStaticTextLabel::drawKeptPart(QPainter &painter, const QRect &part, QPoint
         key.glyphs[size_t(i)] = m_line.GlyphIndex(reaching->first + i);
         key.xs[size_t(i)] = m_line.GlyphX(reaching->first + i);
     }
+    return key;
+}
+
+// The kept parts are of one font, and a few hundred at most.
+void TStaticTextLabel::keepPartsOfFont()
+{
     if (m_partsFont != font() || m_parts.size() >= 256) {
         m_parts.clear();
         m_partsFont = font();
     }
-    auto kept = m_parts.find(key);
-    if (kept == m_parts.end()) {
-        const QRect drawn(QPoint(0, 0), part.size());
-        QPainter &on = scratchFor(part.size());
-        on.fillRect(drawn, background);
-        on.setPen(QPen(pen, painter.pen().widthF()));
-        m_line.Draw(on, inPart, 0, part.width());
-        kept = m_parts.insert(key, m_scratch.copy(drawn));
-    }
-    painter.drawImage(part.topLeft(), *kept);
-    return true;
 }
 
 // A painter on an image at least `size` large, kept from one part to the
