@@ -334,6 +334,23 @@ private:
 
 QString TempSelectPackName(const QString &schema) { return schema.trimmed() + QStringLiteral(".TEMP_SELECT_PACK"); }
 
+// The row's key as the field reads it: in place where the set keeps the text
+// (a key is read at every click), else through the field into `scratch`.
+QStringView RowKeyText(const TField *field, QString &scratch)
+{
+    using TKind = TDataSet::TStoredValue::TKind;
+    const TDataSet::TStoredValue stored = field->DataSet()->StoredValue(field);
+    switch (stored.Kind) {
+    case TKind::Text:
+        return stored.Text;
+    case TKind::Null:
+        return {};
+    default:
+        scratch = field->AsString();
+        return scratch;
+    }
+}
+
 } // namespace
 
 void Set_ORDER_LINES_REPORT(TDataSet *dataSet, bool marked)
@@ -358,7 +375,8 @@ void Set_ORDER_LINES_REPORT(TDataSet *dataSet, bool marked)
         call.SetPackageName(packageName.Of(schema ? schema->Value() : QString()));
         call.SetText(0, serviceText.Of(service->Value()));
         call.SetText(1, query->Name());
-        call.SetText(2, rowId->AsString());
+        QString scratch;
+        call.SetText(2, RowKeyText(rowId, scratch));
         call.Run(query->UsedSession());
     } catch (const std::exception &e) {
         const QString procedure = marked ? QStringLiteral("INS_ORDER_LINES_REPORT") : QStringLiteral("DEL_ORDER_LINES_REPORT");

@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <atomic>
 
 #include <utility>
@@ -205,7 +206,7 @@ namespace {
 
 // The UTF-8 of a text, written over the bytes kept before (a row key is a
 // few ASCII digits: no allocation once the bytes have room).
-void AssignUtf8(QByteArray &bytes, const QString &text)
+void AssignUtf8(QByteArray &bytes, QStringView text)
 {
     const qsizetype size = text.size();
     const QChar *chars = text.constData();
@@ -234,7 +235,7 @@ void TOraProcedureCall::SetPackageName(const QString &name)
     m_decl = nullptr;
 }
 
-void TOraProcedureCall::SetText(int position, const QString &text)
+void TOraProcedureCall::SetText(int position, QStringView text)
 {
     while (m_texts.size() <= position) {
         m_texts.append(QString());
@@ -243,7 +244,13 @@ void TOraProcedureCall::SetText(int position, const QString &text)
     QString &kept = m_texts[position];
     TOraTextArg &arg = m_args[position];
     if (!arg.Null && text == kept) return;
-    kept = text;
+    // Written over the characters kept before: a row key fits in their room.
+    if (text.isNull()) {
+        kept = QString();
+    } else {
+        kept.resize(text.size());
+        std::copy(text.begin(), text.end(), kept.begin());
+    }
     // A null text is bound as an empty one, as a package call binds it.
     arg.Null = false;
     AssignUtf8(arg.Utf8, text);

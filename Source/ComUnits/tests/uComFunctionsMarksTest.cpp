@@ -365,6 +365,51 @@ TEST_F(MarkMirrorTest, AMarkWrittenInPlaceOrPostedReachesTheServer)
     EXPECT_EQ(m_sink.Count(), 0);
 }
 
+// The server hears the key the field reads: the stored one of a browsed row
+// (a long one after a short one and back), the pending one of a row whose key
+// is being edited, and none (an empty text) for a row without a key.
+TEST_F(MarkMirrorTest, TheServerHearsTheKeyTheFieldReads)
+{
+    struct {
+        const char *name;
+        int recNo;
+        bool edit;
+        QVariant key; // written first; an invalid one leaves the stored key
+    } const cases[] = {
+        {"browsed", 1, false, QVariant()},
+        {"browsed, long", 2, false, QStringLiteral("POS-000000000002-LONG")},
+        {"browsed, short after long", 3, false, QVariant()},
+        {"edited key", 1, true, QStringLiteral("EDITED-1")},
+        {"no key", 2, false, QVariant(QMetaType(QMetaType::QString))},
+    };
+    QObject owner;
+    TOraQuery *query = MakePosQuery(&owner, QStringLiteral("PosQuery"), QStringLiteral("1=1"));
+    query->Open();
+    TField *mark = query->FieldByName(QStringLiteral("RCHECK"));
+    TField *key = query->FieldByName(QStringLiteral("ROWID_QUERY"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        query->SetRecNo(c.recNo);
+        if (c.key.isValid()) {
+            query->Edit();
+            key->SetAsVariant(c.key);
+            if (!c.edit)
+                query->Post();
+        }
+        const QString expected = key->AsString();
+        SetCheckFldValue(mark, true);
+        const QVariantList row = m_session->Select(QStringLiteral("SELECT ROWID_QUERY FROM X$ORDER_LINES_REPORT"), {})
+                                     .Rows.value(0);
+        EXPECT_EQ(row.value(0).toString().toStdString(), expected.toStdString());
+        EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery")), 1);
+        SetCheckFldValue(mark, false);
+        EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery")), 0);
+        if (query->State() == dsEdit)
+            query->Cancel();
+    }
+    EXPECT_EQ(m_sink.Count(), 0);
+}
+
 TEST_F(MarkMirrorTest, CopiedMarksReachTheServerToo)
 {
     QObject owner;
