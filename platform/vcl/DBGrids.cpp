@@ -1514,9 +1514,9 @@ void TCustomDBGrid::followDataSet()
     const int row = CurrentRow();
     if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0)
         return;
-    const int column = std::clamp(view->currentIndex().isValid() ? view->currentIndex().column() : 0, 0,
-                                  m_model->columnCount() - 1);
-    if (view->currentIndex().row() == row && view->currentIndex().column() == column)
+    const QModelIndex current = view->currentIndex();
+    const int column = std::clamp(current.isValid() ? current.column() : 0, 0, m_model->columnCount() - 1);
+    if (current.row() == row && current.column() == column)
         return;
     m_syncing = true;
     view->setCurrentIndex(m_model->index(row, column));
