@@ -711,10 +711,16 @@ protected:
             repaintNeighbours(previous, current);
             return;
         }
-        const QRect left = previous.isValid() ? visualRect(previous) : QRect();
+        // On rows alike the cell left a row above or below the one entered
+        // stands a row's height from it, where no scroll comes between.
+        const bool neighbours = NeighbourCells(previous, current);
+        const int height = neighbours && !hasAutoScroll() ? evenRowHeight() : 0;
+        const QRect left = previous.isValid() && height == 0 ? visualRect(previous) : QRect();
         if (hasAutoScroll())
             scrollTo(current);
-        UpdateBoth(viewport(), left, visualRect(current), NeighbourCells(previous, current));
+        const QRect entered = visualRect(current);
+        UpdateBoth(viewport(), height > 0 ? entered.translated(0, (previous.row() - current.row()) * height) : left,
+                   entered, neighbours);
         if (testAttribute(Qt::WA_InputMethodEnabled))
             setAttribute(Qt::WA_InputMethodEnabled, false);
         m_repainting = {previous, current};
