@@ -758,7 +758,9 @@ protected:
             QTableView::setSelection(rect, command);
             return;
         }
-        selection->select(QItemSelection(cell, cell), command);
+        // The cell's range made of the cell alone: the range of two corners
+        // checks their parents and order, and looks the cell up twice.
+        selection->select(QItemSelection{QItemSelectionRange(cell)}, command);
     }
 
     // The cell at a point. Where all rows are alike (see
