@@ -763,23 +763,6 @@ protected:
         selection->select(QItemSelection{QItemSelectionRange(cell)}, command);
     }
 
-    // The cell at a point. Where all rows are alike (see
-    // GridHeader::evenRowHeight) the row follows from the point's height: the
-    // row header searched its sections for it, at each press and release.
-    // The grid sets no spans.
-    QModelIndex indexAt(const QPoint &point) const override
-    {
-        const int height = evenRowHeight();
-        if (height == 0)
-            return QTableView::indexAt(point);
-        const QHeaderView *rows = verticalHeader();
-        const int position = point.y() + rows->offset();
-        const int column = columnAt(point.x());
-        if (position < 0 || position >= rows->length() || column < 0)
-            return {};
-        return model()->index(position / height, column, rootIndex());
-    }
-
     // A cell written while the repaint of the current cell's move is still to
     // come (a marking click: the press moved onto the cell, the release wrote
     // its mark) is repainted whole by it: the view's own handling would only
@@ -851,9 +834,9 @@ private:
     // The height of every row where all are alike; 0 when not, or when the
     // rows are not the grid's own header (a layout still to come is done
     // first, as the view does before it places a cell).
-    int evenRowHeight() const
+    int evenRowHeight()
     {
-        const_cast<GridView *>(this)->executeDelayedItemsLayout();
+        executeDelayedItemsLayout();
         // The grid's rows are a GridHeader itself: telling its type costs a
         // tenth of a cast that searches the class tree.
         const QHeaderView *rows = verticalHeader();

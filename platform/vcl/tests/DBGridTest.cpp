@@ -567,6 +567,8 @@ TEST_P(VclDBGridLook, RepaintsShowWhatAWholeRepaintDraws)
     check("a click on the last column");
     ClickViewCell(view, 0, lastColumn);
     check("a click on the first row");
+    ClickViewCell(view, 1, lastColumn);
+    check("a click on the row below");
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(view, &down);
     check("a row down by key");
@@ -577,38 +579,6 @@ TEST_P(VclDBGridLook, RepaintsShowWhatAWholeRepaintDraws)
 
 INSTANTIATE_TEST_SUITE_P(Looks, VclDBGridLook, ::testing::ValuesIn(kGridLooks),
                          [](const ::testing::TestParamInfo<TGridLook> &info) { return std::string(info.param.name); });
-
-// Whatever the grid's look, a point of the cells finds the cell the headers
-// place there (as a press and a release look it up), over every row's edges,
-// past the last row and column, and scrolled to the end.
-TEST_P(VclDBGridLook, PointsFindTheCellsTheHeadersPlaceThere)
-{
-    auto *form = CreateForm<TMarkForm>(nullptr);
-    form->Show();
-    QTableView *view = form->Grid->View();
-    GetParam().setUp(form, view);
-    QApplication::processEvents();
-    const QHeaderView *rows = view->verticalHeader();
-    const QHeaderView *columns = view->horizontalHeader();
-    const auto check = [&](const char *step) {
-        SCOPED_TRACE(step);
-        const QSize size = view->viewport()->size();
-        for (int x : {-1, 0, columns->sectionViewportPosition(0) + 3, size.width() / 2, size.width() - 1, size.width() + 4}) {
-            for (int y = -2; y <= size.height() + 2; ++y) {
-                const int row = rows->logicalIndexAt(y);
-                const int column = columns->logicalIndexAt(x);
-                const QModelIndex placed = row >= 0 && column >= 0 ? view->model()->index(row, column) : QModelIndex();
-                ASSERT_EQ(view->indexAt(QPoint(x, y)), placed) << "at " << x << ", " << y;
-            }
-        }
-    };
-    check("shown");
-    AddRows(form, 40);
-    QApplication::processEvents();
-    view->scrollToBottom();
-    check("scrolled to the end");
-    form->Free();
-}
 
 namespace {
 
