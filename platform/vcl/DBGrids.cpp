@@ -759,8 +759,12 @@ protected:
             return;
         }
         // The cell's range made of the cell alone: the range of two corners
-        // checks their parents and order, and looks the cell up twice.
-        selection->select(QItemSelection{QItemSelectionRange(cell)}, command);
+        // checks their parents and order, and looks the cell up twice. It is
+        // appended to an empty selection, whose block is sized as before (an
+        // exact block moved the repaint's allocations onto slower paths).
+        QItemSelection selected;
+        selected.append(QItemSelectionRange(cell));
+        selection->select(selected, command);
     }
 
     // A cell written while the repaint of the current cell's move is still to
