@@ -27,6 +27,7 @@
 #include <array>
 #include <cstdlib>
 #include <set>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -751,10 +752,16 @@ protected:
             repaintNeighbours(previous, current);
             return;
         }
-        const QRect left = previous.isValid() ? visualRect(previous) : QRect();
+        // On rows alike the cell left a row above or below the one entered
+        // stands a row's height from it, where no scroll comes between.
+        const bool neighbours = NeighbourCells(previous, current);
+        const int height = neighbours && !hasAutoScroll() ? evenRowHeight() : 0;
+        const QRect left = previous.isValid() && height == 0 ? visualRect(previous) : QRect();
         if (hasAutoScroll())
             scrollTo(current);
-        UpdateBoth(viewport(), left, visualRect(current), NeighbourCells(previous, current));
+        const QRect entered = visualRect(current);
+        UpdateBoth(viewport(), height > 0 ? entered.translated(0, (previous.row() - current.row()) * height) : left,
+                   entered, neighbours);
         if (testAttribute(Qt::WA_InputMethodEnabled))
             setAttribute(Qt::WA_InputMethodEnabled, false);
         m_repainting = {previous, current};
@@ -792,7 +799,13 @@ protected:
             QTableView::setSelection(rect, command);
             return;
         }
-        selection->select(QItemSelection(cell, cell), command);
+        // The cell's range made of the cell alone: the range of two corners
+        // checks their parents and order, and looks the cell up twice. It is
+        // appended to an empty selection, whose block is sized as before (an
+        // exact block moved the repaint's allocations onto slower paths).
+        QItemSelection selected;
+        selected.append(QItemSelectionRange(cell));
+        selection->select(selected, command);
     }
 
     // A cell written while the repaint of the current cell's move is still to
@@ -863,6 +876,17 @@ protected:
     }
 
 private:
+    // The height of every row where all are alike; 0 when not, or when the
+    // rows are not the grid's own header (a layout still to come is done
+    // first, as the view does before it places a cell).
+    int evenRowHeight()
+    {
+        executeDelayedItemsLayout();
+        // The grid's rows are a GridHeader itself: telling its type costs a
+        // tenth of a cast that searches the class tree.
+        const QHeaderView *rows = verticalHeader();
+        return typeid(*rows) == typeid(GridHeader) ? static_cast<const GridHeader *>(rows)->evenRowHeight() : 0;
+    }
     bool plainCurrentChange(const QModelIndex &current, const QModelIndex &previous) const
     {
         return current.isValid() && isVisible() && state() == NoState && editTriggers() == NoEditTriggers
@@ -1555,9 +1579,9 @@ void TCustomDBGrid::followDataSet()
     const int row = CurrentRow();
     if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0)
         return;
-    const int column = std::clamp(view->currentIndex().isValid() ? view->currentIndex().column() : 0, 0,
-                                  m_model->columnCount() - 1);
-    if (view->currentIndex().row() == row && view->currentIndex().column() == column)
+    const QModelIndex current = view->currentIndex();
+    const int column = std::clamp(current.isValid() ? current.column() : 0, 0, m_model->columnCount() - 1);
+    if (current.row() == row && current.column() == column)
         return;
     m_syncing = true;
     view->setCurrentIndex(m_model->index(row, column));

@@ -567,6 +567,8 @@ TEST_P(VclDBGridLook, RepaintsShowWhatAWholeRepaintDraws)
     check("a click on the last column");
     ClickViewCell(view, 0, lastColumn);
     check("a click on the first row");
+    ClickViewCell(view, 1, lastColumn);
+    check("a click on the row below");
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(view, &down);
     check("a row down by key");
