@@ -882,10 +882,15 @@ private:
     int evenRowHeight()
     {
         executeDelayedItemsLayout();
-        // The grid's rows are a GridHeader itself: telling its type costs a
-        // tenth of a cast that searches the class tree.
-        const QHeaderView *rows = verticalHeader();
-        return typeid(*rows) == typeid(GridHeader) ? static_cast<const GridHeader *>(rows)->evenRowHeight() : 0;
+        const GridHeader *rows = GridRows(verticalHeader());
+        return rows ? rows->evenRowHeight() : 0;
+    }
+    // The row header where it is the grid's own: a GridHeader itself, told
+    // by its type at a tenth of the cost of a cast that searches the class
+    // tree (asked at each move and each repaint).
+    static const GridHeader *GridRows(const QHeaderView *rows)
+    {
+        return rows && typeid(*rows) == typeid(GridHeader) ? static_cast<const GridHeader *>(rows) : nullptr;
     }
     bool plainCurrentChange(const QModelIndex &current, const QModelIndex &previous) const
     {
@@ -950,8 +955,8 @@ private:
         explicit TRowPlaces(const QHeaderView *rows)
             : m_rows(rows)
         {
-            const auto *gridRows = dynamic_cast<const GridHeader *>(rows);
-            m_height = gridRows ? gridRows->evenRowHeight() : 0;
+            const GridHeader *own = GridRows(rows);
+            m_height = own ? own->evenRowHeight() : 0;
             m_offset = m_height > 0 ? rows->offset() : 0;
             m_length = m_height > 0 ? rows->length() : 0;
         }
