@@ -41,6 +41,19 @@ bool StartsAsQuery(const QString &sql)
     return head == QLatin1String("SELECT") || head == QLatin1String("WITH");
 }
 
+// Leaves the new file in write-ahead log mode, so that users' edits go on
+// beside other users' reports. Where the file system keeps no such log, the
+// file stays in the rollback journal mode, and that is said once.
+void UseWriteAheadLog(sqlite3 *db, const QString &path)
+{
+    TSqlStatement statement(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+    const QString mode = statement.Step() ? statement.Column(0).toString().toLower() : QString();
+    if (mode != QLatin1String("wal"))
+        qWarning("InitServerDatabase: the file system keeps no write-ahead log for \"%s\": "
+                 "it stays in the rollback journal mode",
+                 qPrintable(path));
+}
+
 } // namespace
 
 TDemoCounts InitServerDatabase(const QString &path, bool demo, const TDemoScale &scale)
@@ -58,7 +71,8 @@ TDemoCounts InitServerDatabase(const QString &path, bool demo, const TDemoScale 
         if (demo)
             counts = GenerateDemoData(db.get(), scale);
         ExecScript(db.get(), QStringLiteral("COMMIT"));
-        ExecScript(db.get(), QStringLiteral("PRAGMA journal_mode=DELETE; ANALYZE;"));
+        ExecScript(db.get(), QStringLiteral("ANALYZE"));
+        UseWriteAheadLog(db.get(), path);
         return counts;
     } catch (...) {
         db.reset();

@@ -223,8 +223,13 @@ void TOraSession::Connect()
         throw EOraError(QStringLiteral("%1: %2: unplanned connection: the session has no database to connect to")
                             .arg(where, Name()));
     CheckOraIdentifier(Schema(), QStringLiteral("schema"), where);
-    if (!QFileInfo(m_server).isFile())
+    const QFileInfo file(m_server);
+    if (!file.isFile())
         throw EOraError(QStringLiteral("%1: the database file \"%2\" does not exist").arg(where, m_server));
+    // SQLite takes an empty file for an empty database (and would write one
+    // into it): say here what it is, not later at the first missing object.
+    if (file.size() == 0)
+        throw EOraError(QStringLiteral("%1: the file \"%2\" is not a server database (it is empty)").arg(where, m_server));
 
     sqlite3 *db = nullptr;
     // A session's connection is used by the thread that made it only: without
@@ -249,6 +254,7 @@ void TOraSession::Connect()
         const QString uri = QUrl::fromLocalFile(QFileInfo(m_server).absoluteFilePath()).toString() + "?mode=rw";
         m_inSetup = true;
         Execute(QStringLiteral("ATTACH DATABASE ?1 AS \"%1\"").arg(Schema()), {uri}, where);
+        UseWriteAheadLog(where);
         MapServerFile(where);
         RegisterOraFunctions(*this);
         RunSessionSetup();
@@ -263,6 +269,67 @@ void TOraSession::Connect()
         throw;
     }
     AfterConnect(this);
+}
+
+namespace {
+
+// The journal mode of the attached server file after `pragma` ran, lower case;
+// `rc` the statement's result.
+QByteArray JournalMode(sqlite3 *db, const QString &pragma, int *rc)
+{
+    const QByteArray utf8 = pragma.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    *rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    QByteArray mode;
+    if (*rc == SQLITE_OK) {
+        *rc = sqlite3_step(stmt);
+        if (*rc == SQLITE_ROW) {
+            mode = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))).toLower();
+            *rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(stmt);
+    return mode;
+}
+
+// Says once per process and file that the file stays in its journal mode.
+void WarnNoWriteAheadLog(const QString &file, const QByteArray &mode, const QString &reason)
+{
+    static QSet<QString> &warned = *new QSet<QString>;
+    const QString path = QFileInfo(file).absoluteFilePath();
+    if (warned.contains(path)) return;
+    warned.insert(path);
+    qWarning("TOraSession.Connect: the database file \"%s\" stays in %s journal mode (%s): "
+             "a report that reads holds back the commits of other users for as long as it reads",
+             qPrintable(path), mode.isEmpty() ? "its present" : mode.constData(), qPrintable(reason));
+}
+
+} // namespace
+
+void TOraSession::UseWriteAheadLog(const QString &where)
+{
+    // With a write-ahead log, other connections commit while a report reads
+    // (it goes on reading the rows as they were when its statement began). A
+    // file made by an older version is switched here, at the first connect
+    // that finds no other connection holding it; it stays switched. When the
+    // switch cannot be made (a read-only folder, a file system without shared
+    // memory, another connection reading), the session goes on as the file is.
+    int rc = SQLITE_OK;
+    const QByteArray mode = JournalMode(m_db, QStringLiteral("PRAGMA \"%1\".journal_mode").arg(Schema()), &rc);
+    if (rc == SQLITE_NOTADB)
+        throw EOraError(QStringLiteral("%1: the file \"%2\" is not a server database").arg(where, m_server));
+    if (rc != SQLITE_OK) throw EOraError(Prefixed(where, QString::fromUtf8(sqlite3_errmsg(m_db))));
+    if (mode == "wal") return;
+    // The switch takes the file alone for a moment: it never waits for
+    // another connection to let go.
+    sqlite3_busy_handler(m_db, nullptr, nullptr);
+    const QByteArray now = JournalMode(m_db, QStringLiteral("PRAGMA \"%1\".journal_mode = WAL").arg(Schema()), &rc);
+    const QString error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_busy_handler(m_db, &TOraSession::BusyWait, this);
+    if (rc != SQLITE_OK)
+        WarnNoWriteAheadLog(m_server, mode, error);
+    else if (now != "wal")
+        WarnNoWriteAheadLog(m_server, now, QStringLiteral("the file system keeps no write-ahead log there"));
 }
 
 void TOraSession::MapServerFile(const QString &where)

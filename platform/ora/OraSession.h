@@ -163,6 +163,8 @@ private:
     template <typename Body>
     void RunAtomically(const TProcDecl &decl, const QString &where, Body body);
     void RunSessionSetup();
+    // Puts the attached server file in write-ahead log mode where it can be.
+    void UseWriteAheadLog(const QString &where);
     void MapServerFile(const QString &where);
     // Steps a statement through `step`. A stop of the long work asked while a
     // read-only statement runs ends it: ETerminated "user break" instead of its

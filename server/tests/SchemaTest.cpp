@@ -35,6 +35,20 @@ TEST_F(SchemaTest, EmptySchemaHasEveryTableAndEveryViewRuns)
     EXPECT_EQ(QueryValue(db.get(), QStringLiteral("SELECT COUNT(DISTINCT GUID_REPORT) FROM V_VDQEL_EXPORT_DATA")).toInt(), 3);
 }
 
+// A new file is in write-ahead log mode: users' edits go on beside other
+// users' reports. Its inspection (read-only) reads it as before.
+TEST_F(SchemaTest, ANewFileIsInWriteAheadLogMode)
+{
+    InitServerDatabase(path(), false);
+    {
+        TTestDb db = OpenTestDb(path());
+        EXPECT_EQ(QueryValue(db.get(), QStringLiteral("PRAGMA journal_mode")).toString().toLower(), QStringLiteral("wal"));
+    }
+    QString text;
+    QTextStream out(&text);
+    EXPECT_EQ(RunInspectionQuery(path(), QStringLiteral("SELECT NAME FROM SRV_PARAM WHERE NAME='MAIN_MES'"), out), 1);
+}
+
 // Marking every card of the window runs the card list's query without its
 // order: the view still reads the cards in their own order and looks each
 // client up, rather than walking the clients and reaching every card through
