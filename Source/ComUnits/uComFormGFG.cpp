@@ -12,7 +12,10 @@
 #include "rtl/UserFolders.h"
 #include "rtl/Variant.h"
 #include "OvxComponents/ReportSettings.h"
+#include "Pelmora/Pelmora.h"
 #include "vcl/Classes.h"
+
+#include <QSet>
 
 #include <memory>
 
@@ -92,6 +95,34 @@ QVariant ConvertSetting(const QString &text, int valueType)
     }
 }
 
+// Tells the user, once per window, that its settings could not be saved.
+void WarnSettingsNotSaved(const QString &formName, const EInOutError &error)
+{
+    static QSet<QString> warned;
+    const QString window = formName.toUpper();
+    if (warned.contains(window))
+        return;
+    warned.insert(window);
+    MsgBox(RusEng(QStringLiteral("Настройки окна %1 не сохранены в файл %2:\n%3\n\nОтчёты формируются, как прежде."),
+                  QStringLiteral("The settings of the window %1 were not saved to the file %2:\n%3\n\n"
+                                 "Reports can be made as before."))
+               .arg(formName, ComFormGFGIni().FileName(), error.message()),
+           RusEng(QStringLiteral("Внимание"), QStringLiteral("Warning")), mbkConfirmation);
+}
+
+// Runs a write of a window's settings. A settings file that cannot be written
+// (a full disk, a read-only folder) does not stop the window: what it
+// remembers is lost, the window and its reports go on.
+template <typename Write>
+void WriteForWindow(const QString &formName, Write write)
+{
+    try {
+        write(ComFormGFGIni());
+    } catch (const EInOutError &e) {
+        WarnSettingsNotSaved(formName, e);
+    }
+}
+
 } // namespace
 
 TIniFile &ComFormGFGIni()
@@ -121,7 +152,7 @@ bool IsOrderBySaved(const QString &formName)
 
 void SetOrderBy(const QString &formName, const QString &key, const QString &value)
 {
-    ComFormGFGIni().WriteString(GetFormSection(formName, fskOrderBy), key, value);
+    WriteForWindow(formName, [&](TIniFile &ini) { ini.WriteString(GetFormSection(formName, fskOrderBy), key, value); });
 }
 
 bool GetOrderBy(const QString &formName, const QString &key, QString &value)
@@ -133,7 +164,7 @@ bool GetOrderBy(const QString &formName, const QString &key, QString &value)
 
 void DeleteOrderBy(const QString &formName, const QString &key)
 {
-    ComFormGFGIni().DeleteKey(GetFormSection(formName, fskOrderBy), key);
+    WriteForWindow(formName, [&](TIniFile &ini) { ini.DeleteKey(GetFormSection(formName, fskOrderBy), key); });
 }
 
 void SetOrderByDefault(const QString &formName, const QString &key, const QString &value)
@@ -172,7 +203,9 @@ bool TryReadGFGDateTime(const QString &text, QDateTime &value)
 
 void SetClosingDate(const QString &formName, const QDate &date)
 {
-    ComFormGFGIni().WriteString(GetFormSection(formName, fskPeriod), QStringLiteral("CLOSING"), GFGDateText(date));
+    WriteForWindow(formName, [&](TIniFile &ini) {
+        ini.WriteString(GetFormSection(formName, fskPeriod), QStringLiteral("CLOSING"), GFGDateText(date));
+    });
 }
 
 QDate GetClosingDate(const QString &formName)
@@ -184,15 +217,18 @@ bool IsClosingDateToday(const QString &formName) { return GetClosingDate(formNam
 
 void SetStartingDate(const QString &formName, const QDateTime &value)
 {
-    ComFormGFGIni().WriteString(GetFormSection(formName, fskPeriod), QStringLiteral("STARTING"),
-                                GFGDateTimeText(value));
+    WriteForWindow(formName, [&](TIniFile &ini) {
+        ini.WriteString(GetFormSection(formName, fskPeriod), QStringLiteral("STARTING"), GFGDateTimeText(value));
+    });
 }
 
 QDateTime GetStartingDate(const QString &formName) { return ReadPeriodValue(formName, QStringLiteral("STARTING")); }
 
 void SetEndingDate(const QString &formName, const QDateTime &value)
 {
-    ComFormGFGIni().WriteString(GetFormSection(formName, fskPeriod), QStringLiteral("ENDING"), GFGDateTimeText(value));
+    WriteForWindow(formName, [&](TIniFile &ini) {
+        ini.WriteString(GetFormSection(formName, fskPeriod), QStringLiteral("ENDING"), GFGDateTimeText(value));
+    });
 }
 
 QDateTime GetEndingDate(const QString &formName) { return ReadPeriodValue(formName, QStringLiteral("ENDING")); }
@@ -201,24 +237,25 @@ QDateTime GetEndingDate(const QString &formName) { return ReadPeriodValue(formNa
 
 void SaveReportSettings(const QString &formName, const TReportSettings *panel)
 {
-    TIniFile &ini = ComFormGFGIni();
     const QString section = GetFormSection(formName, fskReportSettings);
-    const TStrings *emails = panel->EMailList();
-    if (emails->IsEmpty()) {
-        ini.DeleteKey(section, QStringLiteral("ELst"));
-        ini.DeleteKey(section, QStringLiteral("EInd"));
-    } else {
-        ini.WriteString(section, QStringLiteral("ELst"), QLatin1Char('"') + emails->CommaText() + QLatin1Char('"'));
-        ini.WriteInteger(section, QStringLiteral("EInd"), panel->EMailIndex());
-    }
-    if (panel->ShortStyle())
-        ini.WriteInteger(section, QStringLiteral("Shrt"), 1);
-    else
-        ini.DeleteKey(section, QStringLiteral("Shrt"));
-    if (panel->UseCurrentAddress())
-        ini.WriteInteger(section, QStringLiteral("AtAdr"), 1);
-    else
-        ini.DeleteKey(section, QStringLiteral("AtAdr"));
+    WriteForWindow(formName, [&](TIniFile &ini) {
+        const TStrings *emails = panel->EMailList();
+        if (emails->IsEmpty()) {
+            ini.DeleteKey(section, QStringLiteral("ELst"));
+            ini.DeleteKey(section, QStringLiteral("EInd"));
+        } else {
+            ini.WriteString(section, QStringLiteral("ELst"), QLatin1Char('"') + emails->CommaText() + QLatin1Char('"'));
+            ini.WriteInteger(section, QStringLiteral("EInd"), panel->EMailIndex());
+        }
+        if (panel->ShortStyle())
+            ini.WriteInteger(section, QStringLiteral("Shrt"), 1);
+        else
+            ini.DeleteKey(section, QStringLiteral("Shrt"));
+        if (panel->UseCurrentAddress())
+            ini.WriteInteger(section, QStringLiteral("AtAdr"), 1);
+        else
+            ini.DeleteKey(section, QStringLiteral("AtAdr"));
+    });
 }
 
 void RestoreReportSettings(const QString &formName, TReportSettings *panel)
@@ -238,24 +275,25 @@ void RestoreReportSettings(const QString &formName, TReportSettings *panel)
 void SetSetting(const QString &formName, const QString &subKey, const QString &key, const QString &moduleFileName,
                 const QVariant &value)
 {
-    TIniFile &ini = ComFormGFGIni();
     const QString section = GetFormSection(formName, fskSettings, moduleFileName);
     const QString fullKey = SettingKey(subKey, key);
     const int type = VarType(value);
-    if (type == varOleStr || type == varString) {
-        ini.WriteString(section, fullKey, VarToStr(value));
-    } else if (type == varDate) {
-        ini.WriteString(section, fullKey, GFGDateTimeText(VarToDateTime(value)));
-    } else if (type == varBoolean) {
-        ini.WriteBool(section, fullKey, value.toBool());
-    } else if (VarIsNumeric(value)) {
-        const TInvariantDecimalScope invariant;
-        ini.WriteString(section, fullKey, VarToStr(value));
-    } else {
-        MsgBox(QStringLiteral("uComFormGFG.SetSetting:\nSection: %1\nKey: %2\nIncorrect type of written value")
-                   .arg(section, fullKey),
-               QStringLiteral("Error"), 1);
-    }
+    WriteForWindow(formName, [&](TIniFile &ini) {
+        if (type == varOleStr || type == varString) {
+            ini.WriteString(section, fullKey, VarToStr(value));
+        } else if (type == varDate) {
+            ini.WriteString(section, fullKey, GFGDateTimeText(VarToDateTime(value)));
+        } else if (type == varBoolean) {
+            ini.WriteBool(section, fullKey, value.toBool());
+        } else if (VarIsNumeric(value)) {
+            const TInvariantDecimalScope invariant;
+            ini.WriteString(section, fullKey, VarToStr(value));
+        } else {
+            MsgBox(QStringLiteral("uComFormGFG.SetSetting:\nSection: %1\nKey: %2\nIncorrect type of written value")
+                       .arg(section, fullKey),
+                   QStringLiteral("Error"), 1);
+        }
+    });
 }
 
 void GetSetting(const QString &formName, const QString &subKey, const QString &key, QVariant &value,

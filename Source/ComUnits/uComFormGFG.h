@@ -9,6 +9,10 @@
 // in that form or, for files written before, in the process's formats. A
 // value that cannot be read gives a null date (the absent date).
 //
+// A write that fails (a full disk, a read-only settings folder) does not stop
+// the window: the user is warned once per window, with the file and the
+// reason, and the window goes on without what it would have remembered.
+//
 // The INI object is made on first use and freed by FinalizeComFormGFG.
 
 #include <QDate>

@@ -266,8 +266,14 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
         save(m_fileName, text, m_mode, "WriteString");
         return;
     }
-    const qsizetype at = findKey(text.lines, begin, end, key, nullptr);
+    QString stored;
+    const qsizetype at = findKey(text.lines, begin, end, key, &stored);
     if (at >= 0) {
+        // A value the file already holds is not written again: a window
+        // writes back what it read, and a full or read-only folder must not
+        // make that fail.
+        if (stored == oneLine.trimmed())
+            return;
         QString existing;
         keyValue(text.lines.at(at), &existing, nullptr);
         text.lines[at] = existing + u'=' + oneLine;

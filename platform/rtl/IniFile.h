@@ -8,7 +8,8 @@
 //   not change, stay as they are when the file is rewritten;
 // - nothing is cached: every read parses the file anew, every write rewrites
 //   it at once (a temporary file in the same folder, then renamed over the
-//   old one, so a reader never sees half a file);
+//   old one, so a reader never sees half a file); a write of the value a key
+//   already holds leaves the file untouched;
 // - the file (and its folders) is created by the first write; reads of a
 //   missing file, section or key give the default and never fail.
 // Files are UTF-8, with or without a byte-order mark (kept when present);

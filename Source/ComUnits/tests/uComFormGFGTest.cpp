@@ -264,3 +264,43 @@ TEST(ComFuncOfServicesTest, ServiceGUIDNeedsTheExport)
 }
 
 } // namespace
+
+// A settings file that cannot be written (here its folder would have to be
+// made under a plain file, as a full or read-only folder fails) stops no
+// window: each window is warned once, with the file and the reason.
+TEST_F(ComFormGFGTest, AnUnwritableSettingsFileWarnsOncePerWindowAndGoesOn)
+{
+    EnsureTestApplication();
+    {
+        QFile blocker(m_host.Path() + QStringLiteral("/blocker"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    qputenv("QEL_HOST_DIR", (m_host.Path() + QStringLiteral("/blocker/host")).toUtf8()); // the fixture restores it
+    FinalizeComFormGFG();
+    TRecordingMessageSink sink;
+    sink.SetDefaultAnswer(IDOK);
+    TMessageSinkScope sinkScope(&sink);
+    const QString window = QStringLiteral("Frm_Unsaved");
+    TReportSettings panel;
+    panel.EMailList()->Assign(QStringList{QStringLiteral("a@x.ru")});
+    EXPECT_NO_THROW({
+        SetOrderByDefault(window, QStringLiteral("Grid"), QStringLiteral("ID"));
+        SetOrderBy(window, QStringLiteral("Grid"), QStringLiteral("NAME"));
+        DeleteOrderBy(window, QStringLiteral("Grid"));
+        SetStartingDate(window, QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
+        SetEndingDate(window, QDateTime(QDate(2024, 6, 30), QTime(0, 0)));
+        SetClosingDate(window, QDate::currentDate());
+        SetSetting(window, QString(), QStringLiteral("Flag"), QString(), VarBoolean(true));
+        SaveReportSettings(window, &panel);
+    });
+    ASSERT_EQ(sink.Count(), 1) << sink.Texts().join('\n').toStdString();
+    EXPECT_EQ(sink.Last().Icon, TMsgIcon::Warning);
+    EXPECT_TRUE(sink.Last().Text.contains(ComFormGFGIni().FileName())) << sink.Last().Text.toStdString();
+    EXPECT_TRUE(sink.Last().Text.contains(QStringLiteral("cannot create the folder"))) << sink.Last().Text.toStdString();
+    EXPECT_TRUE(sink.Last().Text.contains(window)) << sink.Last().Text.toStdString();
+    QString value;
+    EXPECT_FALSE(GetOrderBy(window, QStringLiteral("Grid"), value));
+
+    SetOrderBy(QStringLiteral("Frm_AlsoUnsaved"), QStringLiteral("Grid"), QStringLiteral("NAME"));
+    EXPECT_EQ(sink.Count(), 2);
+}

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -230,6 +231,47 @@ TEST_F(IniFileTest, AFailedWriteSaysWhyAndKeepsTheFile)
     EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << message.toStdString();
     EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("old"), QString()), QStringLiteral("1"));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "the temporary file is left";
+}
+
+// A window writes back the values it read: such a write leaves the file as it
+// is, so that it cannot fail on a full disk. A write that changes a value
+// still fails there.
+TEST_F(IniFileTest, AWriteOfTheValueAKeyHoldsLeavesTheFileAlone)
+{
+    const QByteArray before("[S]\nsame = v\nquoted=\"q\"\n");
+    writeRaw(before);
+    struct stat was {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &was), 0);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = 1;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    TIniFile ini(path());
+    QString unchanged;
+    QString changed;
+    try {
+        ini.WriteString(QStringLiteral("s"), QStringLiteral("SAME"), QStringLiteral("v"));
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("quoted"), QStringLiteral("\"q\""));
+    } catch (const EInOutError &e) {
+        unchanged = e.message();
+    }
+    try {
+        ini.WriteInteger(QStringLiteral("S"), QStringLiteral("same"), 0);
+    } catch (const EInOutError &e) {
+        changed = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_TRUE(unchanged.isEmpty()) << unchanged.toStdString();
+    EXPECT_TRUE(changed.startsWith(QStringLiteral("TIniFile.WriteString: unable to write to "))) << changed.toStdString();
+    EXPECT_EQ(readRaw(), before);
+    struct stat now {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino) << "the file was replaced";
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("same"), QStringLiteral("w"));
+    EXPECT_EQ(readRaw(), QByteArray("[S]\nsame=w\nquoted=\"q\"\n"));
 }
 
 TEST_F(IniFileTest, LinksStayLinksAndUnreadableFilesAreNotReplaced)
