@@ -10,7 +10,11 @@
 #include <QStandardPaths>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +30,46 @@ QString HostOrDot(const QString &hostDir) { return hostDir.isEmpty() ? QStringLi
 QString UserFolder(QStandardPaths::StandardLocation base)
 {
     return JoinPath({QStandardPaths::writableLocation(base), kAppFolder});
+}
+
+// Writes all of data to the descriptor; false with errno set on failure.
+bool WriteAll(int fd, const QByteArray &data)
+{
+    const char *at = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return false;
+        at += written;
+        left -= written;
+    }
+    return true;
+}
+
+// Puts a copy of source at target when target is not there yet. The copy is
+// made owner-only from its creation (Settings.ini holds the mail password),
+// written whole under a private name, and then linked to target, which never
+// replaces a file: of two programs starting at once, one puts its copy in
+// place and the other finds it there, complete, and keeps it.
+void CopyOwnerOnly(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray data = in.readAll();
+    const QFileInfo info(target);
+    QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // O_CREAT | O_EXCL, mode 0600
+    if (fd < 0)
+        return;
+    const bool written = WriteAll(fd, data) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (written && ::link(temp.constData(), QFile::encodeName(target).constData()) != 0 && errno != EEXIST)
+        ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, QFile::encodeName(target).constData(), RENAME_NOREPLACE);
+    ::unlink(temp.constData());
 }
 
 // Copies the INI files of the program folder that the settings folder lacks.
@@ -45,11 +89,8 @@ void CopyHostIniFiles(const QString &hostDir, const QString &settingsDir)
     const auto files = host.entryInfoList({QStringLiteral("*.ini")}, QDir::Files | QDir::Readable);
     for (const QFileInfo &file : files) {
         const QString target = QDir(settingsDir).filePath(file.fileName());
-        if (QFileInfo::exists(target) || !QFile::copy(file.absoluteFilePath(), target))
-            continue;
-        // The copy keeps the installed file's rights; the user must write it,
-        // and Settings.ini holds the mail password.
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (!QFileInfo(target).exists() && !QFileInfo(target).isSymLink())
+            CopyOwnerOnly(file.absoluteFilePath(), target);
     }
 }
 

@@ -13,6 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -114,6 +122,85 @@ TEST_F(UserFoldersTest, ReadOnlyProgramFolderCopiesItsIniFilesOnceAndKeepsTheUse
     WriteFile(user + QStringLiteral("/Settings.ini"), "[E-MAIL]\nSrv=mine\n");
     EXPECT_EQ(SettingsDir(), user);
     EXPECT_EQ(ReadFile(user + QStringLiteral("/Settings.ini")), "[E-MAIL]\nSrv=mine\n");
+}
+
+// Settings.ini holds the mail password: its copy is never readable by others,
+// not even for a moment, and of several programs starting at once each ends
+// with the one whole copy.
+TEST_F(UserFoldersTest, TheCopiedSettingsAreOwnerOnlyFromTheStartAndWholeForEveryStart)
+{
+    const THostDirAccessScope access(THostDirAccess::ReadOnly);
+    QByteArray text("[E-MAIL]\nWrd=A1B2C3\n");
+    while (text.size() < 4 << 20)
+        text += "; padding line of a large settings file\n";
+    WriteFile(Host(QStringLiteral("Settings.ini")), text);
+    QFile::setPermissions(Host(QStringLiteral("Settings.ini")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                    | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const QString user = Home(QStringLiteral(".config/qel-reports"));
+    ASSERT_TRUE(QDir().mkpath(user));
+    const mode_t umaskBefore = ::umask(0);
+
+    // Every file that shows in the folder is looked at as soon as it shows.
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(user).constData(), IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_MODIFY), 0);
+    std::atomic<bool> stop = false;
+    QStringList readable;
+    std::thread watcher([&] {
+        alignas(inotify_event) char buffer[4096];
+        pollfd poll{watch, POLLIN, 0};
+        while (!stop) {
+            if (::poll(&poll, 1, 20) <= 0)
+                continue;
+            const ssize_t got = ::read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                if (event->len == 0)
+                    continue;
+                const QString name = user + u'/' + QFile::decodeName(event->name);
+                struct stat info {};
+                if (::stat(QFile::encodeName(name).constData(), &info) == 0 && (info.st_mode & 077) != 0)
+                    readable << QStringLiteral("%1 %2").arg(name).arg(info.st_mode & 0777, 0, 8);
+            }
+        }
+    });
+
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> starts;
+    for (int i = 0; i < 6; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            char byte = 0;
+            if (::read(go[0], &byte, 1) != 1)
+                ::_exit(5);
+            const QString file = SettingsDir() + QStringLiteral("/Settings.ini");
+            if (ReadFile(file) != text)
+                ::_exit(2);
+            ::_exit(QFile::permissions(file) == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                  | QFileDevice::WriteUser)
+                        ? 0
+                        : 3);
+        }
+        starts.push_back(child);
+    }
+    ASSERT_EQ(::write(go[1], "gogogo", 6), 6);
+    for (const pid_t child : starts) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+    }
+    stop = true;
+    watcher.join();
+    ::close(watch);
+    ::close(go[0]);
+    ::close(go[1]);
+    ::umask(umaskBefore);
+    EXPECT_TRUE(readable.isEmpty()) << readable.join(u'\n').toStdString();
+    EXPECT_EQ(QDir(user).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Settings.ini")});
+    EXPECT_EQ(ReadFile(user + QStringLiteral("/Settings.ini")), text);
 }
 
 TEST(UserFolders, FileSystemTellsWhetherAFolderIsWritable)
