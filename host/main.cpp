@@ -10,6 +10,7 @@
 #include "ScriptRunner.h"
 
 #include "rtl/HostPaths.h"
+#include "rtl/TempFolder.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -53,6 +54,8 @@ int main(int argc, char **argv)
         DropOffscreenNotices();
     }
     EnsurePrivateRuntimeDir();
+    // The workbooks that ended runs showed, once a day old.
+    RemoveTempLeftovers();
     QApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -7,10 +7,17 @@
 #include "HostTestFolder.h"
 #include "ScriptRunner.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
 
 namespace {
 
@@ -156,6 +163,39 @@ TEST_F(ScriptRunnerTest, ConsoleRefusesAMissingDatabaseFile)
     EXPECT_NE(process.exitCode(), 0);
     EXPECT_TRUE(err.contains(typo)) << err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(typo)) << "no demo database made in its place";
+}
+
+// The console's start removes the private folders that ended runs left a day
+// ago or more; a younger one may still be shown by a viewer, and stays.
+TEST_F(ScriptRunnerTest, ConsoleStartRemovesOnlyTheDayOldFoldersOfEndedRuns)
+{
+    const QString root = m_out.filePath(QStringLiteral("qel-")) + QString::number(::geteuid());
+    ASSERT_EQ(::mkdir(QFile::encodeName(root).constData(), 0700), 0);
+    const auto runFolder = [&](const QString &name, time_t age) {
+        const QString folder = root + QStringLiteral("/") + name;
+        EXPECT_TRUE(QDir().mkpath(folder));
+        for (const QString &file : {QStringLiteral("/.lock"), QStringLiteral("/QEL_PosRep-1.xlsx")}) {
+            QFile f(folder + file);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        struct utimbuf times {};
+        times.actime = times.modtime = ::time(nullptr) - age;
+        EXPECT_EQ(::utime(QFile::encodeName(folder).constData(), &times), 0);
+        return folder;
+    };
+    const QString old = runFolder(QStringLiteral("run-old"), 2 * 24 * 3600);
+    const QString young = runFolder(QStringLiteral("run-young"), 3600);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QEL_HOST_DIR"), m_folder.Path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TMPDIR"), m_out.path());
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(QEL_CONSOLE_EXE), {QStringLiteral("--help")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_TRUE(QFileInfo::exists(young + QStringLiteral("/QEL_PosRep-1.xlsx")));
 }
 
 TEST_F(ScriptRunnerTest, ConsoleListsAndRunsScripts)

@@ -1,10 +1,17 @@
 #pragma once
 // The private folder of this process's temporary workbooks (a shown report, a
-// grid report): "<system temporary folder>/qel-<user id>/run-XXXXXX", the
-// user's folder of mode 0700 and this process's folder of mode 0700 inside
-// it. A process holds a lock on its own folder while it runs; the folders of
-// processes that have ended are removed when the next process loads this
-// library, so a shown workbook lives until the program's next start.
+// grid report): "<user's folder>/run-XXXXXX", made 0700 and locked by this
+// process while it runs.
+//
+// The user's folder is "<system temporary folder>/qel-<user id>" (mode 0700).
+// Any local user may have taken that name first; when it is not a real
+// folder of this user that nobody else can enter, the user's folder is
+// "$XDG_RUNTIME_DIR/qel-reports" (when that is a private folder of the user)
+// or, failing that, "<user's cache folder>/qel-reports/tmp".
+//
+// The programs remove at their start (RemoveTempLeftovers) the folders that
+// ended processes left, once they are a day old: a viewer may still show a
+// workbook of a run that has ended.
 
 #include <QString>
 
@@ -18,6 +25,8 @@ QString PrivateTempFolder();
 // EInOutError with the reason when it cannot be made.
 QString NewPrivateTempFile(const QString &stem, const QString &suffix);
 
-// Removes the folders that ended processes left in the user's folder (the
-// running processes' folders stay). Never raises.
+// Removes the folders that ended processes left in the user's folder more
+// than a day ago (the running processes' folders stay); an entry that is not
+// a real folder of this user is never followed. Called by the programs at
+// their start; never raises.
 void RemoveTempLeftovers();
