@@ -2,8 +2,10 @@
 """Runs a command and prints two figures of its memory, in bytes:
 the peak resident set (the kernel's high-water mark, ru_maxrss) and the peak
 of its anonymous resident memory (RssAnon of /proc/PID/status, read every
-5 ms): the resident set less the pages of mapped files, such as the server
-database that SQLite maps. The command's own output goes to the given log."""
+5 ms): the resident set less the pages of mapped files (the program and its
+libraries; the session reads the server database through SQLite's own page
+cache, which is anonymous memory, and maps none of it). The command's own
+output goes to the given log."""
 import os
 import subprocess
 import sys

@@ -172,54 +172,16 @@ void TDataSet::RewriteColumn(TField *field, const std::function<QVariant(const Q
 
 bool TDataSet::WriteCurrentValue(TField *field, const QVariant &value)
 {
-    if (d->state != dsBrowse || !field || field->DataSet() != this || field->FieldKind() != fkData
-        || field->m_column < 0 || field->ReadOnly())
+    if (d->state != dsBrowse || !field || field->DataSet() != this || IsEmpty())
         return false;
-    if (d->hasCalcFields || !d->aggFields.isEmpty() || BeforeEdit || AfterEdit || BeforePost || AfterPost)
-        return false;
-    const int column = field->m_column;
-    if (std::any_of(d->keys.begin(), d->keys.end(), [column](const auto &part) { return part.column == column; }))
-        return false;
-    for (int i = 0; i < d->indexDefs.Count(); ++i) {
-        if (d->indexDefs[i].Options() & (ixUnique | ixPrimary))
-            return false;
+    Edit();
+    try {
+        field->SetAsVariant(value);
+        Post();
+    } catch (...) {
+        Cancel();
+        throw;
     }
-    d->ensure();
-    if (d->curSlot < 0)
-        return false;
-    const auto slot = std::uint32_t(d->curSlot);
-    const QVariant previous = field->OnValidate ? d->store.Get(slot, column) : QVariant();
-    d->store.Set(slot, column, field->ConvertValue(value));
-    if (field->OnValidate) {
-        try {
-            field->OnValidate(field);
-        } catch (...) {
-            d->store.Set(slot, column, previous);
-            throw;
-        }
-    }
-    ++d->version;
-    // The field's change handler runs as for a written field; the data sources
-    // hear of the change whatever it does.
-    struct TTell {
-        TDataSet *q;
-        TField *field;
-        std::uint32_t slot;
-        ~TTell()
-        {
-            TDataSetPrivate *d = q->d.get();
-            // As after a post: a record that left the filter or range changes the rows shown.
-            if (d->viewActive && !d->passes(slot)) {
-                d->viewDirty = true;
-                d->posStale = true;
-                d->bof = d->eof = false;
-                q->DataEvent(deDataSetChange);
-                return;
-            }
-            q->DataEvent(deRecordChange, field);
-        }
-    } tell{this, field, slot};
-    field->OnChange(field);
     return true;
 }
 
@@ -1201,39 +1163,4 @@ void TDataSet::FetchedMore()
     d->eof = d->eof && d->curPos >= int(rows.size()) - 1;
     DataEvent(deDataSetChange);
     AfterFetch(this);
-}
-
-// ---------------------------------------------------------------------------
-// TDataSetFilterKeeper
-
-TDataSetFilterKeeper::TDataSetFilterKeeper(TDataSet *dataSet) : m_dataSet(dataSet)
-{
-    QEL_ASSERT(dataSet, QStringLiteral("TDataSetFilterKeeper: data set = nil"));
-    m_filter = dataSet->Filter();
-    m_filtered = dataSet->Filtered();
-}
-
-TDataSetFilterKeeper::~TDataSetFilterKeeper()
-{
-    if (m_done || !m_dataSet)
-        return;
-    try {
-        Restore();
-    } catch (...) {
-        // A destructor must not throw; the filter stays as it is.
-    }
-}
-
-void TDataSetFilterKeeper::Restore()
-{
-    m_done = true;
-    if (!m_dataSet)
-        return;
-    if (m_filtered) {
-        m_dataSet->SetFilter(m_filter);
-        m_dataSet->SetFiltered(true);
-    } else {
-        m_dataSet->SetFiltered(false);
-        m_dataSet->SetFilter(m_filter);
-    }
 }

@@ -5,7 +5,6 @@
 // number is a stable record identity; deleted slots are only marked.
 
 #include "data/DB.h"
-#include "rtl/HugePages.h"
 
 #include <QDateTime>
 #include <QString>
@@ -56,6 +55,9 @@ public:
     std::int64_t GetInt(std::uint32_t slot, int column) const;  // Int32/Int64/Bool/Date/Time/DateTime
     double GetDouble(std::uint32_t slot, int column) const;     // any numeric kind
     QStringView GetText(std::uint32_t slot, int column) const;  // Text and Bytes
+    // A text of a Text column as a string of its own (equal texts read one
+    // after another share it).
+    QString GetString(std::uint32_t slot, int column) const;
 
     // -1, 0, 1 for two slots of one column; nulls first. Texts compare without
     // case first; unless caseInsensitive, lower case then precedes upper case.
@@ -69,10 +71,8 @@ public:
     static QDateTime MsToDateTime(std::int64_t ms);
 
 private:
-    // A large store's columns are written whole as it fills: their blocks
-    // come in huge pages where the system gives them.
     template <typename T>
-    using TValues = std::vector<T, THugePageAllocator<T>>;
+    using TValues = std::vector<T>;
     struct Column {
         Kind kind = Kind::Variant;
         TValues<std::uint64_t> nulls;   // bit set: null

@@ -1,5 +1,7 @@
 #include "TestData.h"
 
+#include "data/DataSetFilterKeeper.h"
+
 #include <gtest/gtest.h>
 
 namespace {
