@@ -1,6 +1,5 @@
 #include "vcl/DBGrids.h"
 
-#include "vcl/DirectPaint.h"
 #include "vcl/Translation.h"
 
 #include "data/DataSet.h"
@@ -336,8 +335,6 @@ protected:
             return false;
         QWidget *port = viewport();
         const qreal ratio = port->devicePixelRatioF();
-        if (height > 0 && ratio == 1.0 && plainRows() && copyPlainRows(first, last, height, region, background))
-            return true;
         QPainter painter(port);
         if (height > 0 && plainRows()) {
             const THeaderLook look = headerLook();
@@ -361,38 +358,6 @@ protected:
             const QRect section(0, sectionViewportPosition(logical), port->width(), sectionSize(logical));
             drawRow(&painter, section, logical, base, ratio, background);
         }
-        return true;
-    }
-
-    // Plain rows whose looks are all kept, copied where the repaint lets them
-    // be written without a painter (see TDirectPaint) at one device pixel a
-    // point; false, with nothing drawn, when not.
-    bool copyPlainRows(int first, int last, int height, const QRegion &region, const QColor &background) const
-    {
-        if (!m_headerLookRead)
-            return false;
-        QWidget *port = viewport();
-        const TDirectPaint direct(port, region);
-        if (!direct.IsValid())
-            return false;
-        // The viewport's font finds the looks kept by the font a painter
-        // begun on it holds: fonts compare equal whatever the device they
-        // were resolved for.
-        const QFont &font = port->font();
-        const THeaderLook header = headerLook();
-        QVarLengthArray<std::pair<QPoint, QImage>, 4> rows;
-        for (int visual = first; visual <= last; ++visual) {
-            const QRect section(0, visual * height - offset(), port->width(), height);
-            const QPixmap *kept = keptPlainRow(plainRowLook(section, visual, header, 1.0, font, background));
-            if (!kept)
-                return false;
-            QImage image = kept->toImage();
-            if (!TDirectPaint::Copies(image))
-                return false;
-            rows.append({section.topLeft(), std::move(image)});
-        }
-        for (const auto &[at, image] : rows)
-            direct.Copy(at, image);
         return true;
     }
 

@@ -1,6 +1,5 @@
 #include "vcl/StaticTextLabel.h"
 
-#include "vcl/DirectPaint.h"
 #include "vcl/StdCtrls.h"
 #include <QFontMetricsF>
 #include <QPaintEvent>
@@ -388,8 +387,6 @@ void TStaticTextLabel::paintEvent(QPaintEvent *event)
     const QRect dirty = event->rect();
     const bool partKept =
         filledHere && background.isValid() && frameShape() == QFrame::NoFrame && event->region().rectCount() == 1;
-    if (partKept && copyKeptPart(event->region(), origin, background, pen))
-        return;
     QPainter painter(this);
     if (partKept && drawKeptPart(painter, dirty, origin, background, pen))
         return;
@@ -427,27 +424,6 @@ bool TStaticTextLabel::drawKeptPart(QPainter &painter, const QRect &part, QPoint
         kept = m_parts.insert(*key, m_scratch.copy(drawn));
     }
     painter.drawImage(part.topLeft(), *kept);
-    return true;
-}
-
-// Such a part drawn before, copied without a painter where the repaint lets
-// it be written so (see TDirectPaint); false, with nothing drawn, when not
-// (a part not kept yet is drawn and kept by drawKeptPart).
-bool TStaticTextLabel::copyKeptPart(const QRegion &region, QPointF origin, const QColor &background,
-                                    const QBrush &pen)
-{
-    const TDirectPaint direct(this, region);
-    if (!direct.IsValid())
-        return false;
-    const QRect part = region.boundingRect();
-    const auto key = partKey(part, origin, background, pen);
-    if (!key)
-        return false;
-    keepPartsOfFont();
-    const auto kept = m_parts.constFind(*key);
-    if (kept == m_parts.cend() || !TDirectPaint::Copies(*kept))
-        return false;
-    direct.Copy(part.topLeft(), *kept);
     return true;
 }
 

@@ -153,7 +153,6 @@ private:
 
     bool drawKeptPart(QPainter &painter, const QRect &part, QPointF origin, const QColor &background,
                       const QBrush &pen);
-    bool copyKeptPart(const QRegion &region, QPointF origin, const QColor &background, const QBrush &pen);
     std::optional<TPartKey> partKey(const QRect &part, QPointF origin, const QColor &background,
                                     const QBrush &pen) const;
     void keepPartsOfFont();
