@@ -3,7 +3,6 @@
 #include "vcl/ActnList.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
-#include "vcl/StaticTextLabel.h"
 #include "vcl/Translation.h"
 
 #include <QApplication>
@@ -390,7 +389,7 @@ void TCustomLabel::SetAutoSize(bool autoSize)
 TStaticText::TStaticText(QObject *owner, TWinControl *parent)
     : TWinControl(owner)
 {
-    auto *widget = new TStaticTextLabel;
+    auto *widget = new QLabel;
     widget->resize(65, 17);
     SetWidget(widget);
     SetParent(parent);
@@ -398,8 +397,12 @@ TStaticText::TStaticText(QObject *owner, TWinControl *parent)
 
 void TStaticText::ApplyCaption(const QString &caption)
 {
-    if (auto *l = dynamic_cast<TStaticTextLabel *>(Widget()))
-        l->ShowText(StripHotkey(caption));
+    // A caption that follows a list is set at every move, mostly to the text
+    // it already shows: the label is told only of a new text.
+    auto *l = qobject_cast<QLabel *>(Widget());
+    const QString text = StripHotkey(caption);
+    if (l && l->text() != text)
+        l->setText(text);
 }
 
 // --- Edits -------------------------------------------------------------------
