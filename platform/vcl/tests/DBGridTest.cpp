@@ -1,7 +1,7 @@
 #include "MarkFormFixture.h"
 
 #include "vcl/Dialogs.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
