@@ -217,10 +217,8 @@ class StaticTextLookChange : public ::testing::TestWithParam<TLookChange> {};
 
 } // namespace
 
-// A caption that follows a list keeps what it found about its look from one
-// change to the next; after a change of the look between two captions (by a
-// setter that tells the label nothing, or by one that does) the next captions
-// show what a label given that look first shows.
+// A caption that follows a list changes its look between two captions; the
+// next captions show what a label given that look first shows.
 TEST_P(StaticTextLookChange, NextCaptionsShowWhatALabelOfThatLookShows)
 {
     TForm form;
@@ -240,7 +238,7 @@ TEST_P(StaticTextLookChange, NextCaptionsShowWhatALabelOfThatLookShows)
     auto *freshLabel = qobject_cast<QLabel *>(fresh->Widget());
     const std::vector<QString> texts = Numbered(QStringLiteral("Карта 7000"), 17, 24, 4);
     form.Show();
-    // Changes that only swap glyphs, until the look changes.
+    // A few captions, until the look changes.
     for (size_t i = 0; i < 3; ++i) {
         caption->SetCaption(texts[i]);
         QApplication::processEvents();
