@@ -14,7 +14,7 @@
 #include "vcl/Forms.h"
 #include "vcl/SelectAllTool.h"
 #include "vcl/StdCtrls.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 #include "xls/ExcelHooks.h"
 
 #include <QCoreApplication>

@@ -22,7 +22,7 @@
 #include "vcl/Buttons.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/StdCtrls.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 #include "vcl/testing/GridChecks.h"
 #include "vcl/testing/WindowChecks.h"
 

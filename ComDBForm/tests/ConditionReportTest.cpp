@@ -15,7 +15,7 @@
 #include "vcl/ActnList.h"
 #include "vcl/Buttons.h"
 #include "vcl/StdCtrls.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 #include "xls/ExcelHooks.h"
 
 #include <QFile>

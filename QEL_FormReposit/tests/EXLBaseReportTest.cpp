@@ -13,7 +13,7 @@
 #include "rtl/SafeFile.h"
 #include "rtl/ServerRefusal.h"
 #include "vcl/Forms.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 #include "xls/CellStyle.h"
 #include "xls/ExcelHooks.h"
 #include "xls/Workbook.h"

@@ -4,7 +4,7 @@
 #include "uItemID.h"
 
 #include "ora/ProcRegistry.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 #include "rtl/Exception.h"
 
 TEngineHostDir::TEngineHostDir() : m_previous(qgetenv("QEL_HOST_DIR"))

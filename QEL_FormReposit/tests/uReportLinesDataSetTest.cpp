@@ -11,7 +11,7 @@
 #include "Dastrel/Progress.h"
 #include "rtl/Exception.h"
 #include "vcl/Forms.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 
 #include <QApplication>
 #include <QDateTime>

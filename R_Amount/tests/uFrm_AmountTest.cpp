@@ -28,7 +28,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 #include "OvxComponents/ReportSettings.h"
 #include "vcl/testing/GridChecks.h"
 #include "outside/testing/ReportModeChecks.h"

@@ -27,7 +27,7 @@
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 #include "vcl/testing/GridChecks.h"
 #include "outside/testing/ReportModeChecks.h"
 #include "vcl/testing/WindowChecks.h"

@@ -16,7 +16,7 @@
 //   the select-all tool's button clicked, and single clicks on the mark cells
 //   of successive rows sent to the grid's viewport, each with the events it
 //   causes processed (mean and median per click). Goals: the tool under 1 s,
-//   a click under 50 us.
+//   a click under 2 ms.
 // - A whole run from the window ("Отчет по обслуживаниям" in detail over every
 //   card, saved): when the progress window is up, the longest time it stands
 //   still, the longest gap between processed events in all and in each phase

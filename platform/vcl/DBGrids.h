@@ -162,7 +162,7 @@ public:
     int DrawingRecNo() const { return m_drawingRecNo; }
     QVariant DrawingValue(const TField *field) const;
     // While OnDrawColumnCell runs: the pixel ratio of the device the cell is
-    // drawn on (asked once a repaint: a widget looks it up through its screen).
+    // drawn on.
     qreal DrawingPixelRatio() const { return m_drawingRatio; }
     // Without default drawing the drawing event paints each cell whole:
     // nothing of the grid's is drawn under it.
@@ -194,7 +194,6 @@ private:
     friend class TDBGridColumns;
     friend class GridColumnsModel;
     friend class GridDelegate;
-    friend class GridView;
     void layoutChanged();
     void applyColumnWidths();
     void followDataSet();
@@ -204,10 +203,6 @@ private:
     // Runs the drawing event for one cell, on the painter's state as it is
     // and given back as it was.
     void drawCell(QPainter *painter, const QRect &rect, int row, int viewColumn, bool selected);
-    // Runs the drawing event for one cell of a column whose field the caller
-    // looked up; the painter's state is left as the event leaves it.
-    void runDrawingEvent(QPainter *painter, const QRect &rect, int row, int viewColumn, TColumn *column,
-                         TField *field, bool selected, qreal ratio);
 
     TDBGridColumns m_columns;
     std::unique_ptr<TDataSetTableModel> m_source;

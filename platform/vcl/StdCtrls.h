@@ -388,6 +388,3 @@ protected:
 
 // Removes single "&" accelerator marks ("&&" stays one "&").
 QString StripHotkey(const QString &text);
-// Sets a label's text; a plain left-aligned line that keeps its beginning
-// repaints only the part from its first changed character on.
-void SetLabelText(QLabel *label, const QString &text);

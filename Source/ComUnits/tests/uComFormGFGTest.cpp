@@ -12,7 +12,7 @@
 #include "rtl/Variant.h"
 #include "vcl/Classes.h"
 #include "vcl/Dialogs.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 #include "OvxComponents/ReportSettings.h"
 
 #include <QFile>

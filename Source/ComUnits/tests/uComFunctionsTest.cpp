@@ -11,7 +11,7 @@
 #include "vcl/DBGrids.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 
 #include <QFile>
 

@@ -9,7 +9,7 @@
 #include "vcl/Classes.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 
 #include <gtest/gtest.h>
 

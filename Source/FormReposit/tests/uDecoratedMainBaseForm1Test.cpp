@@ -25,7 +25,7 @@
 #include "ora/ProcRegistry.h"
 #include "rtl/LongWork.h"
 #include "uComFunctions.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 
 #include "../../../platform/outside/tests/LoopbackSmtp.h"
 

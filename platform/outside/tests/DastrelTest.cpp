@@ -19,7 +19,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 #include "vcl/testing/WindowChecks.h"
 #include "xls/ExcelHooks.h"
 #include "xls/Workbook.h"

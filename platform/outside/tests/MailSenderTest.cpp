@@ -7,7 +7,7 @@
 #include "vcl/Classes.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 
 #include "LoopbackSmtp.h"
 

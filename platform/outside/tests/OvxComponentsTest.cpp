@@ -17,7 +17,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 
 #include <gtest/gtest.h>
 

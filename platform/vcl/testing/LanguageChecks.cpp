@@ -2,7 +2,7 @@
 
 #include "vcl/Component.h"
 #include "vcl/Controls.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 // Linked into test programs that open windows: every test of the program
 // runs in one offscreen QApplication.
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "Pelmora/Pelmora.h"
 #include "vcl/Controls.h"
 #include "vcl/QtLanguage.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 
 #include <QDir>
 #include <QScopeGuard>

@@ -12,7 +12,7 @@
 // that does not fit where it is shown: captions of labels, buttons, check
 // boxes, radio buttons and group boxes, the values of date and number edits,
 // the entries of combo boxes, grid column titles and the grid values in view (see ClippedTexts in
-// vcl/TestSupport.h), and once per pair of visible sibling controls drawn
+// vcl/WindowDriver.h), and once per pair of visible sibling controls drawn
 // over each other (OverlappingControls), and once per visible tool button
 // without a glyph or a text, or without a tool tip (BlankToolButtons in
 // vcl/testing/ToolButtonChecks.h); in the English pass of ForEachUserLanguage

@@ -396,24 +396,22 @@ TEST(VclControls, ChangingTextKeepsItsPlaceInTheRow)
     EXPECT_FALSE(placeShown);
 }
 
-// A new text that keeps the beginning of the old one repaints from its first
-// changed character on (to the end when its length changes); what the window
-// shows then is what a whole repaint shows. Other texts and alignments repaint the whole text.
-TEST(VclControls, ANewTextRepaintsFromItsFirstChangedCharacter)
+// A new text, whatever it keeps of the old one, shows at once what a whole
+// repaint of the label shows.
+TEST(VclControls, ANewTextShowsWhatAWholeRepaintShows)
 {
     struct TCase {
         const char *name;
         QString before, after;
         Qt::Alignment alignment;
-        bool partial;
     };
     const TCase cases[] = {
-        {"next card", QStringLiteral("70000019"), QStringLiteral("70000020"), Qt::AlignLeft | Qt::AlignVCenter, true},
-        {"longer", QStringLiteral("Карта 7"), QStringLiteral("Карта 70 (WAVE)"), Qt::AlignLeft | Qt::AlignVCenter, true},
-        {"shorter", QStringLiteral("AVAVAVAV 12"), QStringLiteral("AVAVAVAV 1"), Qt::AlignLeft | Qt::AlignVCenter, true},
-        {"new first character", QStringLiteral("10000001"), QStringLiteral("20000001"), Qt::AlignLeft | Qt::AlignVCenter, false},
-        {"centred", QStringLiteral("70000019"), QStringLiteral("70000020"), Qt::AlignCenter, false},
-        {"ampersand", QStringLiteral("7000&&1"), QStringLiteral("7000&&2"), Qt::AlignLeft | Qt::AlignVCenter, false},
+        {"next card", QStringLiteral("70000019"), QStringLiteral("70000020"), Qt::AlignLeft | Qt::AlignVCenter},
+        {"longer", QStringLiteral("Карта 7"), QStringLiteral("Карта 70 (WAVE)"), Qt::AlignLeft | Qt::AlignVCenter},
+        {"shorter", QStringLiteral("AVAVAVAV 12"), QStringLiteral("AVAVAVAV 1"), Qt::AlignLeft | Qt::AlignVCenter},
+        {"new first character", QStringLiteral("10000001"), QStringLiteral("20000001"), Qt::AlignLeft | Qt::AlignVCenter},
+        {"centred", QStringLiteral("70000019"), QStringLiteral("70000020"), Qt::AlignCenter},
+        {"ampersand", QStringLiteral("7000&&1"), QStringLiteral("7000&&2"), Qt::AlignLeft | Qt::AlignVCenter},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -427,27 +425,9 @@ TEST(VclControls, ANewTextRepaintsFromItsFirstChangedCharacter)
         value->SetCaption(c.before);
         form.Show();
         QApplication::processEvents();
-        struct TPaints : QObject {
-            QRegion painted;
-            bool eventFilter(QObject *, QEvent *event) override
-            {
-                if (event->type() == QEvent::Paint)
-                    painted += static_cast<QPaintEvent *>(event)->region();
-                return false;
-            }
-        } paints;
-        label->installEventFilter(&paints);
         value->SetCaption(c.after);
         QApplication::processEvents();
-        label->removeEventFilter(&paints);
         EXPECT_EQ(label->text(), StripHotkey(c.after));
-        const QRect painted = paints.painted.boundingRect();
-        // A text of another length moves the end; digits swapped in place
-        // may repaint only themselves.
-        if (c.before.size() != c.after.size()) {
-            EXPECT_EQ(painted.right(), label->rect().right());
-        }
-        EXPECT_EQ(painted.left() > 0, c.partial) << painted.left();
         const QImage shown = QGuiApplication::primaryScreen()
                                  ->grabWindow(form.Widget()->winId())
                                  .toImage()

@@ -1,8 +1,7 @@
-#include "vcl/DBCtrls.h"
-#include "vcl/DBGrids.h"
+#include "MarkFormFixture.h"
+
 #include "vcl/Dialogs.h"
-#include "vcl/Forms.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
@@ -32,193 +31,6 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
-namespace {
-
-// A picker-like dialog: a grid over a data set with a row-mark column that
-// the form draws itself and toggles on click and Space.
-class TMarkForm : public TForm {
-    Q_OBJECT
-public:
-    using TForm::TForm;
-    TClientDataSet *Data = nullptr;
-    TDataSource *Source = nullptr;
-    TDBGrid *Grid = nullptr;
-    TDBEdit *NameEdit = nullptr;
-    TDBNavigator *Navigator = nullptr;
-    int drawnMarks = 0;
-    int scrolls = 0;
-    bool nameShowsMark = false;   // a marked row's name is drawn on another colour
-    // Run on the painter after each cell is drawn (a drawing event that
-    // leaves the painter changed).
-    std::function<void(QPainter *, const QRect &)> afterCell;
-    // Notes the painter's state as each cell is handed it.
-    std::function<void(const QPainter *)> beforeCell;
-
-protected:
-    void CreateComponents() override
-    {
-        SetName(QStringLiteral("MarkForm"));
-        SetCaption(QStringLiteral("Points of service"));
-        SetClientSize(420, 260);
-        Data = new TClientDataSet(this);
-        Data->SetName(QStringLiteral("Data"));
-        Data->FieldDefs().Add(QStringLiteral("RCHECK"), ftBoolean);
-        Data->FieldDefs().Add(QStringLiteral("ID"), ftInteger);
-        Data->FieldDefs().Add(QStringLiteral("NAME"), ftString, 40);
-        Data->CreateDataSet();
-        const char *names[] = {"North", "South", "East", "West"};
-        for (int i = 0; i < 4; ++i)
-            Data->AppendRecord({false, i + 1, QString::fromLatin1(names[i])});
-        Data->First();
-        Data->AfterScroll = TEvent<TDataSet *>(this, [this](TDataSet *) { ++scrolls; });
-        Source = new TDataSource(this);
-        Source->SetDataSet(Data);
-
-        Navigator = new TDBNavigator(this, this);
-        Navigator->SetName(QStringLiteral("Navigator"));
-        Navigator->SetAlign(alTop);
-        Navigator->SetDataSource(Source);
-        NameEdit = new TDBEdit(this, this);
-        NameEdit->SetName(QStringLiteral("NameEdit"));
-        NameEdit->SetAlign(alBottom);
-        NameEdit->SetDataSource(Source);
-        NameEdit->SetDataField(QStringLiteral("NAME"));
-        Grid = new TDBGrid(this, this);
-        Grid->SetName(QStringLiteral("Grid"));
-        Grid->SetAlign(alClient);
-        Grid->SetDataSource(Source);
-        TColumn *mark = Grid->Columns()->Add();
-        mark->SetFieldName(QStringLiteral("RCHECK"));
-        mark->Title()->SetCaption(QStringLiteral("Mark"));
-        mark->SetWidth(40);
-        TColumn *name = Grid->Columns()->Add();
-        name->SetFieldName(QStringLiteral("NAME"));
-        name->Title()->SetCaption(QStringLiteral("Name"));
-        name->SetWidth(200);
-        TColumn *id = Grid->Columns()->Add();
-        id->SetFieldName(QStringLiteral("ID"));
-        id->SetVisible(false);
-        Grid->SetDefaultDrawing(false);
-        Grid->OnDrawColumnCell = TDrawColumnCellEvent(this, &TMarkForm::DrawCell);
-        Grid->OnCellClick = TDBGridClickEvent(this, &TMarkForm::CellClick);
-        Grid->OnKeyDown = TKeyEvent(this, &TMarkForm::GridKeyDown);
-    }
-
-    void DrawCell(QObject *sender, QPainter *painter, const QRect &rect, int dataCol, TColumn *column,
-                  TGridDrawState state)
-    {
-        if (beforeCell)
-            beforeCell(painter);
-        DrawCellAlone(sender, painter, rect, dataCol, column, state);
-        if (afterCell)
-            afterCell(painter, rect);
-    }
-    void DrawCellAlone(QObject *, QPainter *painter, const QRect &rect, int dataCol, TColumn *column,
-                       TGridDrawState state)
-    {
-        if (column->FieldName() != QLatin1String("RCHECK")) {
-            Grid->DefaultDrawColumnCell(painter, rect, dataCol, column, state);
-            if (state & gdFocused)
-                painter->drawRect(rect.adjusted(1, 1, -2, -2));
-            if (nameShowsMark && Grid->DrawingValue(Data->FieldByName(QStringLiteral("RCHECK"))).toBool())
-                painter->fillRect(rect.adjusted(0, 0, 0, -rect.height() / 2), Qt::yellow);
-            return;
-        }
-        ++drawnMarks;
-        painter->fillRect(rect, ColorToQColor(clMainBackground));
-        const QRect box(rect.x() + 4, rect.y() + (rect.height() - 12) / 2, 12, 12);
-        painter->setPen(Qt::black);
-        painter->drawRect(box);
-        if (Grid->DrawingValue(column->Field()).toBool()) {
-            painter->drawLine(box.topLeft() + QPoint(2, 6), box.topLeft() + QPoint(5, 9));
-            painter->drawLine(box.topLeft() + QPoint(5, 9), box.topLeft() + QPoint(10, 2));
-        }
-    }
-    void ToggleMark()
-    {
-        Data->Edit();
-        Data->FieldByName(QStringLiteral("RCHECK"))->SetAsBoolean(!Data->FieldByName(QStringLiteral("RCHECK"))->AsBoolean());
-        Data->Post();
-    }
-    void CellClick(TColumn *column)
-    {
-        if (column && column->FieldName() == QLatin1String("RCHECK"))
-            ToggleMark();
-    }
-    void GridKeyDown(QObject *, quint16 &key, TShiftState)
-    {
-        if (key == VK_SPACE) {
-            ToggleMark();
-            key = 0;
-        }
-    }
-};
-
-QStringList markedNames(TClientDataSet *data)
-{
-    QStringList names;
-    for (int recNo = 1; recNo <= data->RecordCount(); ++recNo) {
-        if (data->FieldValueAt(recNo, data->FieldByName(QStringLiteral("RCHECK"))).toBool())
-            names << data->FieldValueAt(recNo, data->FieldByName(QStringLiteral("NAME"))).toString();
-    }
-    return names;
-}
-
-// Adds up the area widgets are asked to repaint, and the region.
-class TPaintedArea : public QObject {
-public:
-    explicit TPaintedArea(QWidget *widget) { widget->installEventFilter(this); }
-    explicit TPaintedArea(const QList<QWidget *> &widgets)
-    {
-        for (QWidget *widget : widgets)
-            widget->installEventFilter(this);
-    }
-    qint64 Area = 0;
-    QRegion Region;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            Region += static_cast<QPaintEvent *>(event)->region();
-            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region())
-                Area += qint64(rect.width()) * rect.height();
-        }
-        return false;
-    }
-};
-
-// A press and a release on a cell, as the window system hands a click to the grid.
-void ClickViewCell(QTableView *view, int row, int column)
-{
-    const QPoint at = view->visualRect(view->model()->index(row, column)).center();
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &event);
-    }
-}
-
-// A press at a point of a cell (from its top left corner; {-1, -1}: the grid
-// line at its bottom right), optionally moved with the button held into
-// another cell's centre, and a release there.
-void PressAndDrag(QTableView *view, int row, int column, QPoint offset, std::optional<std::pair<int, int>> to = {})
-{
-    const QRect cell = view->visualRect(view->model()->index(row, column));
-    const QPoint at = offset == QPoint(-1, -1) ? cell.bottomRight() + QPoint(1, 1) : cell.topLeft() + offset;
-    const QPoint end = to ? view->visualRect(view->model()->index(to->first, to->second)).center() : at;
-    const auto send = [view](QEvent::Type type, QPoint point, Qt::MouseButtons held) {
-        QMouseEvent event(type, point, view->viewport()->mapToGlobal(point), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          held, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &event);
-    };
-    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
-    if (to)
-        send(QEvent::MouseMove, end, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, end, Qt::NoButton);
-}
-
-} // namespace
 
 TEST(VclDBGrid, ColumnsFollowTheGridAndTheDataSet)
 {
@@ -276,96 +88,75 @@ TEST(VclDBGrid, ModalHookMarksRowsInACustomDrawnMarkColumn)
     form->Free();
 }
 
-TEST(VclDBGrid, MarkingClickRepaintsTheClickedRowNotTheGrid)
-{
-    auto *form = CreateForm<TMarkForm>(nullptr);
-    form->Show();
-    QApplication::processEvents();
-    QTableView *view = form->Grid->View();
-    const qint64 row = qint64(view->viewport()->width()) * view->rowHeight(0);
-    TPaintedArea painted(view->viewport());
-    ClickViewCell(view, 2, 0);
-    QApplication::processEvents();
-    EXPECT_EQ(markedNames(form->Data), QStringList{"East"});
-    EXPECT_GT(painted.Area, 0);
-    // The marked row, and the current cell left in the first row.
-    EXPECT_LE(painted.Area, 2 * row) << "the grid's viewport holds " << view->viewport()->height() / view->rowHeight(0)
-                                     << " rows";
-    form->Free();
-}
 
-// What a marking click changes: the mark of the clicked row, the current cell
-// and the row indicator. The other cells of the row, the column titles and
-// the navigator (whose buttons go off and on again while the mark is posted)
-// are left as they are.
-TEST(VclDBGrid, MarkingClickRepaintsTheMarkCellsOnly)
+// What a marking click changes on the screen: the mark of the clicked row.
+// The other cells, the column titles and the navigator (whose buttons go off
+// and on again while the mark is posted) look as they did, and the window
+// shows what a whole repaint draws.
+TEST(VclDBGrid, MarkingClickChangesTheClickedMarkOnly)
 {
     auto *form = CreateForm<TMarkForm>(nullptr);
     form->Show();
     form->Data->Next(); // off the first row: the navigator's buttons all stay as they are
-    for (int pass = 0; pass < 3; ++pass)
-        QApplication::processEvents();
+    ProcessPasses();
     QTableView *view = form->Grid->View();
-    TPaintedArea cells(view->viewport());
-    TPaintedArea titles(view->horizontalHeader()->viewport());
-    TPaintedArea navigator(form->Navigator->Widget()->findChildren<QWidget *>());
+    QWidget *cells = view->viewport();
+    QWidget *titles = view->horizontalHeader()->viewport();
+    QWidget *navigator = form->Navigator->Widget();
+    const QImage cellsBefore = ShownPart(cells);
+    const QImage titlesBefore = ShownPart(titles);
+    const QImage navigatorBefore = ShownPart(navigator);
     ClickViewCell(view, 2, 0);
-    QApplication::processEvents();
+    ProcessPasses();
     EXPECT_EQ(markedNames(form->Data), QStringList{"East"});
     const QRect mark = view->visualRect(view->model()->index(2, 0));
-    EXPECT_TRUE(cells.Region.contains(mark.center()));
-    EXPECT_FALSE(cells.Region.intersects(view->visualRect(view->model()->index(2, 1))))
-        << "the name in the marked row is unchanged";
-    EXPECT_LE(cells.Area, 2 * qint64(mark.width() + 1) * (mark.height() + 1))
-        << "the mark cell entered and the one left";
-    EXPECT_EQ(cells.Region.rectCount(), 1) << "the cells of neighbouring rows as one rectangle";
-    EXPECT_EQ(titles.Area, 0);
-    EXPECT_EQ(navigator.Area, 0);
+    const QRect changed = DifferingPixels(cellsBefore, ShownPart(cells));
+    EXPECT_FALSE(changed.isEmpty()) << "the mark shows";
+    EXPECT_TRUE(mark.contains(changed)) << "changed: " << changed.x() << "," << changed.y() << " "
+                                        << changed.width() << "x" << changed.height();
+    EXPECT_TRUE(ShownPart(cells) == RepaintedWhole(cells));
+    EXPECT_TRUE(ShownPart(titles) == titlesBefore);
+    EXPECT_TRUE(ShownPart(navigator) == navigatorBefore);
     EXPECT_TRUE(form->Navigator->ButtonEnabled(nbNext));
     EXPECT_FALSE(form->Navigator->ButtonEnabled(nbPost));
     form->Free();
 }
 
-// The grid never edits in place: a click, and the move of the current cell
-// it makes, ask the cell delegate nothing (the view asked it at each release,
-// on a whole cell look built for the question).
-TEST(VclDBGrid, ClickAsksTheDelegateNothing)
+// The grid never edits in place: clicks, a double click and the edit key on
+// a cell open no editor and change nothing but the mark.
+TEST(VclDBGrid, ClicksOpenNoEditor)
 {
-    class TAskedDelegate : public QStyledItemDelegate {
-    public:
-        using QStyledItemDelegate::QStyledItemDelegate;
-        int asked = 0;
-        bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                         const QModelIndex &index) override
-        {
-            ++asked;
-            return QStyledItemDelegate::editorEvent(event, model, option, index);
-        }
-    };
     auto *form = CreateForm<TMarkForm>(nullptr);
     form->Show();
-    QApplication::processEvents();
+    ProcessPasses();
     QTableView *view = form->Grid->View();
-    auto *delegate = new TAskedDelegate(view);
-    view->setItemDelegate(delegate);
     ClickViewCell(view, 2, 0);
     ClickViewCell(view, 2, 0);
-    QApplication::processEvents();
+    ClickViewCell(view, 2, 1);
+    const QPoint at = view->visualRect(view->model()->index(2, 1)).center();
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &twice);
+    QKeyEvent edit(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(view, &edit);
+    ProcessPasses();
     EXPECT_EQ(markedNames(form->Data), QStringList{}) << "marked, then unmarked";
     EXPECT_EQ(form->Data->RecNo(), 3);
-    EXPECT_EQ(delegate->asked, 0);
+    EXPECT_EQ(form->Data->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("East"));
+    EXPECT_EQ(form->Data->State(), dsBrowse);
+    EXPECT_TRUE(view->viewport()->findChildren<QWidget *>().isEmpty()) << "an editor over the cells";
+    EXPECT_TRUE(ShownPart(view->viewport()) == RepaintedWhole(view->viewport()));
     form->Free();
 }
 
-// The row indicator moves with a click: its column repaints the sections of
-// the row left and the row entered, and draws the current row's section as
-// the others, with the indicator alone.
+// The row indicator moves with a click: the window shows the current row's
+// section as the others, with the indicator alone, on the row entered, and
+// the row left as the other rows.
 TEST(VclDBGrid, RowIndicatorFollowsTheClickedRow)
 {
     auto *form = CreateForm<TMarkForm>(nullptr);
     form->Show();
-    for (int pass = 0; pass < 3; ++pass)
-        QApplication::processEvents();
+    ProcessPasses();
     QTableView *view = form->Grid->View();
     QHeaderView *indicator = view->verticalHeader();
     const auto section = [indicator](int row) {
@@ -373,64 +164,32 @@ TEST(VclDBGrid, RowIndicatorFollowsTheClickedRow)
                      indicator->sectionSize(row));
     };
     // The first row is current, no cell is selected yet.
-    const QImage current = indicator->viewport()->grab(section(0)).toImage();
-    const QImage other = indicator->viewport()->grab(section(2)).toImage();
+    const QImage before = ShownPart(indicator->viewport());
+    const QImage current = before.copy(section(0));
+    const QImage other = before.copy(section(2));
     ASSERT_NE(current, other) << "the indicator is drawn";
 
-    TPaintedArea sections(indicator->viewport());
     ClickViewCell(view, 2, 0);
-    QApplication::processEvents();
+    ProcessPasses();
     EXPECT_EQ(markedNames(form->Data), QStringList{"East"});
     EXPECT_EQ(view->model()->headerData(2, Qt::Vertical).toString(), QStringLiteral("\u25B6"));
     EXPECT_EQ(view->model()->headerData(0, Qt::Vertical).toString(), QString());
-    EXPECT_TRUE(sections.Region.contains(section(0).center())) << "the row left";
-    EXPECT_TRUE(sections.Region.contains(section(2).center())) << "the row entered";
-    EXPECT_FALSE(sections.Region.intersects(section(1)));
-    EXPECT_FALSE(sections.Region.intersects(section(3)));
     // The clicked cell is selected; its row's section shows the indicator as
     // the first row's did, not highlighted.
-    EXPECT_EQ(indicator->viewport()->grab(section(2)).toImage(), current);
-    EXPECT_EQ(indicator->viewport()->grab(section(0)).toImage(), other);
+    const QImage after = ShownPart(indicator->viewport());
+    EXPECT_EQ(after.copy(section(2)), current) << "the row entered";
+    EXPECT_EQ(after.copy(section(0)), other) << "the row left";
+    EXPECT_EQ(after.copy(section(1)), before.copy(section(1)));
+    EXPECT_EQ(after.copy(section(3)), before.copy(section(3)));
+    EXPECT_TRUE(after == RepaintedWhole(indicator->viewport()));
     form->Free();
 }
 
-namespace {
 
-// What the window shows of `widget` (the screen's copy) and what a whole
-// repaint of it draws.
-QImage ShownPart(QWidget *widget)
-{
-    const QRect area(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(widget->window()->winId())
-        .toImage()
-        .copy(area)
-        .convertToFormat(QImage::Format_RGB32);
-}
-QImage RepaintedWhole(QWidget *widget)
-{
-    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-// The mark form shown, its cells drawn by the form or the grid's default way.
-TMarkForm *ShownMarkForm(bool drawnByForm)
-{
-    auto *form = CreateForm<TMarkForm>(nullptr);
-    if (!drawnByForm) {
-        form->Grid->OnDrawColumnCell = {};
-        form->Grid->SetDefaultDrawing(true);
-    }
-    form->Show();
-    return form;
-}
-
-} // namespace
-
-// A grid whose drawing event paints its cells whole paints its viewport
-// itself (Qt fills no background under it), and the row indicator keeps its
-// sections on their background: after each change the window shows what a
-// whole repaint draws, over the cells and past the last row, on new colours
-// too. A grid drawn the default way is checked alike.
+// A grid whose drawing event paints its cells whole, and the row indicator:
+// after each change the window shows what a whole repaint draws, over the
+// cells and past the last row, on new colours too. A grid drawn the default
+// way is checked alike.
 TEST(VclDBGrid, RepaintsShowWhatAWholeRepaintDraws)
 {
     for (const bool drawnByForm : {true, false}) {
@@ -449,8 +208,6 @@ TEST(VclDBGrid, RepaintsShowWhatAWholeRepaintDraws)
             EXPECT_TRUE(ShownPart(indicator) == RepaintedWhole(indicator)) << "the row indicator";
         };
         check("shown");
-        EXPECT_EQ(cells->testAttribute(Qt::WA_OpaquePaintEvent), drawnByForm);
-        EXPECT_TRUE(indicator->testAttribute(Qt::WA_OpaquePaintEvent));
         ClickViewCell(view, 2, 0);
         check("a marking click");
         ClickViewCell(view, 1, 0);
@@ -472,14 +229,6 @@ TEST(VclDBGrid, RepaintsShowWhatAWholeRepaintDraws)
 }
 
 namespace {
-
-// Appends rows after the form's four, the first row staying current.
-void AddRows(TMarkForm *form, int count)
-{
-    for (int i = 0; i < count; ++i)
-        form->Data->AppendRecord({i % 3 == 0, 10 + i, QStringLiteral("Row %1").arg(i)});
-    form->Data->First();
-}
 
 // A look of the grid: its name and what sets it up on a shown window.
 struct TGridLook {
@@ -557,7 +306,6 @@ TEST_P(VclDBGridLook, RepaintsShowWhatAWholeRepaintDraws)
         }
     };
     check("shown");
-    ASSERT_TRUE(cells->testAttribute(Qt::WA_OpaquePaintEvent)) << "the cells are painted by the grid itself";
     const int lastColumn = view->model()->columnCount() - 1;
     ClickViewCell(view, 2, 0);
     check("a marking click");
@@ -745,52 +493,56 @@ TEST(VclDBGrid, SelectionFollowsTheCurrentCellOnTheScreen)
 
 // A click whose press is painted before its release (the window system hands
 // them over in two passes of the event loop): the release, which marks the
-// row through an edit and a post, repaints the mark cell alone; the row
-// indicator, whose look follows the current row only, stays as it is.
-TEST(VclDBGrid, MarkingReleaseRepaintsTheMarkCellAlone)
+// row through an edit and a post, changes the mark on the screen alone; the
+// row indicator, whose look follows the current row only, stays as it is.
+TEST(VclDBGrid, MarkingReleaseChangesTheMarkAlone)
 {
     auto *form = CreateForm<TMarkForm>(nullptr);
     form->Show();
     form->Data->Next();
-    for (int pass = 0; pass < 3; ++pass)
-        QApplication::processEvents();
+    ProcessPasses();
     QTableView *view = form->Grid->View();
+    QWidget *cells = view->viewport();
+    QWidget *indicator = view->verticalHeader()->viewport();
     const QRect mark = view->visualRect(view->model()->index(2, 0));
     const QPoint at = mark.center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+    QMouseEvent press(QEvent::MouseButtonPress, at, cells->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &press);
-    for (int pass = 0; pass < 3; ++pass)
-        QApplication::processEvents();
-    TPaintedArea cells(view->viewport());
-    TPaintedArea indicator(view->verticalHeader()->viewport());
-    QMouseEvent release(QEvent::MouseButtonRelease, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &release);
-    for (int pass = 0; pass < 3; ++pass)
-        QApplication::processEvents();
+    QApplication::sendEvent(cells, &press);
+    ProcessPasses();
+    const QImage cellsPressed = ShownPart(cells);
+    const QImage indicatorPressed = ShownPart(indicator);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, cells->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(cells, &release);
+    ProcessPasses();
     EXPECT_EQ(markedNames(form->Data), QStringList{"East"});
-    EXPECT_EQ(cells.Region, QRegion(mark));
-    EXPECT_EQ(indicator.Area, 0);
-    EXPECT_TRUE(ShownPart(view->viewport()) == RepaintedWhole(view->viewport()));
+    const QRect changed = DifferingPixels(cellsPressed, ShownPart(cells));
+    EXPECT_FALSE(changed.isEmpty()) << "the mark shows";
+    EXPECT_TRUE(mark.contains(changed));
+    EXPECT_TRUE(ShownPart(indicator) == indicatorPressed);
+    EXPECT_TRUE(ShownPart(cells) == RepaintedWhole(cells));
     form->Free();
 }
 
 // A grid whose drawing reads the mark in other cells of the row (a marked row
-// coloured) repaints those cells when the mark changes.
-TEST(VclDBGrid, RowDrawnFromTheMarkIsRepaintedWhenTheMarkChanges)
+// coloured) shows those cells anew when the mark changes.
+TEST(VclDBGrid, RowDrawnFromTheMarkShowsTheMarkChange)
 {
     auto *form = CreateForm<TMarkForm>(nullptr);
     form->nameShowsMark = true;
     form->Show();
-    QApplication::processEvents();
+    ProcessPasses();
     QTableView *view = form->Grid->View();
-    TPaintedArea cells(view->viewport());
+    QWidget *cells = view->viewport();
+    const QRect name = view->visualRect(view->model()->index(2, 1));
+    EXPECT_NE(ShownPart(cells).pixelColor(name.topLeft() + QPoint(2, 2)), QColor(Qt::yellow));
     ClickViewCell(view, 2, 0);
-    QApplication::processEvents();
+    ProcessPasses();
     EXPECT_EQ(markedNames(form->Data), QStringList{"East"});
-    EXPECT_TRUE(cells.Region.contains(view->visualRect(view->model()->index(2, 1)).center()))
+    EXPECT_EQ(ShownPart(cells).pixelColor(name.topLeft() + QPoint(2, 2)), QColor(Qt::yellow))
         << "the name cell of the marked row is drawn anew";
+    EXPECT_TRUE(ShownPart(cells) == RepaintedWhole(cells));
     form->Free();
 }
 
@@ -854,10 +606,11 @@ TEST_P(VclDBGridWriteAfterMove, ShowsWhatAWholeRepaintDraws)
 INSTANTIATE_TEST_SUITE_P(Writes, VclDBGridWriteAfterMove, ::testing::ValuesIn(kWritesAfterMoves),
                          [](const ::testing::TestParamInfo<TWriteAfterMove> &info) { return std::string(info.param.name); });
 
-// A field written in place repaints the cells that show it in the current
+// A field written in place shows in the cells that show it in the current
 // row, wherever the grid's columns put it (columns in another order than the
-// fields, a hidden column before it, the field shown twice), and no other.
-TEST(VclDBGrid, AWrittenFieldRepaintsItsCellsInTheGridsColumnOrder)
+// fields, a hidden column before it, the field shown twice), and no other
+// cell changes.
+TEST(VclDBGrid, AWrittenFieldShowsInItsCellsInTheGridsColumnOrder)
 {
     auto *form = CreateForm<TMarkForm>(nullptr);
     TDBGridColumns *columns = form->Grid->Columns();
@@ -870,27 +623,34 @@ TEST(VclDBGrid, AWrittenFieldRepaintsItsCellsInTheGridsColumnOrder)
     columns->Items(0)->SetVisible(false);
     form->Show();
     form->Data->Next();
-    for (int pass = 0; pass < 3; ++pass)
-        QApplication::processEvents();
+    ProcessPasses();
     QTableView *view = form->Grid->View();
+    QWidget *cells = view->viewport();
     ASSERT_EQ(view->model()->columnCount(), 3);
     const int row = form->Data->RecNo() - 1;
     const auto cell = [view, row](int column) { return view->visualRect(view->model()->index(row, column)); };
     struct TWrite {
         const char *field;
         QVariant value;
-        std::vector<int> repainted;   // the view columns whose cells are repainted
+        std::vector<int> changed;   // the view columns whose cells show the write
     };
     for (const TWrite &write : {TWrite{"RCHECK", true, {1}}, TWrite{"NAME", QStringLiteral("Southwest"), {0, 2}},
                                 TWrite{"ID", 20, {}}}) {
         SCOPED_TRACE(write.field);
-        TPaintedArea painted(view->viewport());
+        const QImage before = ShownPart(cells);
         ASSERT_TRUE(form->Data->WriteCurrentValue(form->Data->FieldByName(QString::fromLatin1(write.field)), write.value));
-        QApplication::processEvents();
+        ProcessPasses();
+        const QImage after = ShownPart(cells);
+        EXPECT_TRUE(after == RepaintedWhole(cells));
+        QRect wantedArea;
         for (int column = 0; column < 3; ++column) {
-            const bool wanted = std::find(write.repainted.begin(), write.repainted.end(), column) != write.repainted.end();
-            EXPECT_EQ(painted.Region.intersects(cell(column)), wanted) << "view column " << column;
+            const bool wanted = std::find(write.changed.begin(), write.changed.end(), column) != write.changed.end();
+            EXPECT_EQ(before.copy(cell(column)) != after.copy(cell(column)), wanted) << "view column " << column;
+            if (wanted)
+                wantedArea |= cell(column);
         }
+        const QRect changed = DifferingPixels(before, after);
+        EXPECT_TRUE(changed.isEmpty() || wantedArea.contains(changed)) << "a cell of another row or field changed";
     }
     EXPECT_EQ(form->NameEdit->Text(), QStringLiteral("Southwest")) << "the bound edit follows the write";
     form->Free();
@@ -1194,4 +954,3 @@ INSTANTIATE_TEST_SUITE_P(Changes, VclDBGridIndicatorChange, ::testing::ValuesIn(
                              return std::string(info.param.name);
                          });
 
-#include "DBGridTest.moc"

@@ -5,7 +5,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 #include "vcl/Translation.h"
 #include "vcl/testing/WindowChecks.h"
 

@@ -49,17 +49,9 @@ QImage Whole(TForm &form, const QLabel *label)
     return form.Widget()->grab(label->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// What the repaints of a series of captions are expected to be.
-enum class TRepaint {
-    Glyphs,   // at least one change repaints only a few glyphs
-    ToEnd,    // every change repaints from its first changed character to the end or all of it
-    Any,
-};
-
 struct TSeriesCase {
     const char *Name;
     std::function<std::vector<QString>()> Texts;
-    TRepaint Repaint;
     bool Italic = false;
     int PointSize = 0;
 };
@@ -94,11 +86,10 @@ class StaticTextSeries : public ::testing::TestWithParam<TSeriesCase> {};
 } // namespace
 
 // A caption that follows a list changes a few characters at each move. Its
-// window shows after every change what a repaint of the whole caption shows,
-// whether the change repainted only the glyphs that changed (digits that
-// stand where the old ones stood, also slanted ones reaching over their
-// neighbours) or more (another length, a pair that stands closer, a text the
-// label draws itself), also when the same change comes back in other colours.
+// window shows after every change what a repaint of the whole caption shows
+// (digits in place, also slanted ones reaching over their neighbours, another
+// length, pairs that stand closer, marks and rich text), also when the same
+// change comes back in other colours.
 TEST_P(StaticTextSeries, ShowsWhatAWholeRepaintShows)
 {
     const TSeriesCase &c = GetParam();
@@ -123,9 +114,6 @@ TEST_P(StaticTextSeries, ShowsWhatAWholeRepaintShows)
     form.Show();
     QApplication::processEvents();
 
-    bool fewGlyphs = false;
-    bool partOnly = false;
-    const int fewGlyphsWide = 3 * label->fontMetrics().maxWidth();
     // The series again in another text colour, then on another background:
     // the same changes come back drawn in them.
     const std::pair<QColor, QColor> looks[] = {{QColor(0x00, 0x00, 0x80), QColor(0xC0, 0xDC, 0xC0)},
@@ -138,38 +126,23 @@ TEST_P(StaticTextSeries, ShowsWhatAWholeRepaintShows)
         label->setPalette(palette);
         for (const QString &text : texts) {
             SCOPED_TRACE(text.toStdString());
-            TPaintRecorder paints;
-            label->installEventFilter(&paints);
             caption->SetCaption(text);
             QApplication::processEvents();
-            label->removeEventFilter(&paints);
             ASSERT_EQ(label->text(), StripHotkey(text));
-            const QRect painted = paints.Painted.boundingRect();
-            fewGlyphs = fewGlyphs || (!painted.isEmpty() && painted.width() <= fewGlyphsWide);
-            partOnly = partOnly || (!painted.isEmpty() && painted.right() < label->rect().right());
             ASSERT_TRUE(Shown(form, label) == Whole(form, label));
         }
-    }
-    if (c.Repaint == TRepaint::Glyphs) {
-        EXPECT_TRUE(fewGlyphs) << "no change repainted only its glyphs";
-    }
-    if (c.Repaint == TRepaint::ToEnd) {
-        EXPECT_FALSE(partOnly) << "a change repainted only a part in the middle";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     VclStaticText, StaticTextSeries,
     ::testing::Values(
-        TSeriesCase{"CountingCardNumbers", [] { return Numbered(QStringLiteral("Карта 7000"), 0, 130, 4); },
-                    TRepaint::Glyphs},
-        TSeriesCase{"FirstStepsOfANumber", [] { return Numbered(QStringLiteral("Карта 7000"), 19, 24, 4); },
-                    TRepaint::Glyphs},
-        TSeriesCase{"CountingDown", [] { return Numbered(QStringLiteral("No. "), 9130, 9000); }, TRepaint::Glyphs},
+        TSeriesCase{"CountingCardNumbers", [] { return Numbered(QStringLiteral("Карта 7000"), 0, 130, 4); }},
+        TSeriesCase{"FirstStepsOfANumber", [] { return Numbered(QStringLiteral("Карта 7000"), 19, 24, 4); }},
+        TSeriesCase{"CountingDown", [] { return Numbered(QStringLiteral("No. "), 9130, 9000); }},
         TSeriesCase{"SlantedDigitsBetweenOverhangs",
-                    [] { return Cycled(QStringLiteral("fjf#fjf 1#1"), QStringLiteral("0123456789/")); },
-                    TRepaint::Glyphs, true},
-        TSeriesCase{"LargerFont", [] { return Numbered(QStringLiteral("70"), 0, 150, 3); }, TRepaint::Glyphs, false,
+                    [] { return Cycled(QStringLiteral("fjf#fjf 1#1"), QStringLiteral("0123456789/")); }, true},
+        TSeriesCase{"LargerFont", [] { return Numbered(QStringLiteral("70"), 0, 150, 3); }, false,
                     15},
         TSeriesCase{"GrowingAndShrinking",
                     [] {
@@ -177,20 +150,15 @@ INSTANTIATE_TEST_SUITE_P(
                         const std::vector<QString> down = Numbered(QStringLiteral("Карта "), 1005, 8);
                         texts.insert(texts.end(), down.begin(), down.end());
                         return texts;
-                    },
-                    TRepaint::Any},
+                    }},
         TSeriesCase{"PairsThatStandCloser",
-                    [] { return Cycled(QStringLiteral("LAVA T#Y.V"), QStringLiteral("oaAVWTy.,1")); },
-                    TRepaint::Any},
+                    [] { return Cycled(QStringLiteral("LAVA T#Y.V"), QStringLiteral("oaAVWTy.,1")); }},
         TSeriesCase{"MarksAndHotkeys",
-                    [] { return Cycled(QStringLiteral("A&&B #"), QStringLiteral("0123456789")); },
-                    TRepaint::ToEnd},
+                    [] { return Cycled(QStringLiteral("A&&B #"), QStringLiteral("0123456789")); }},
         TSeriesCase{"RichText",
-                    [] { return Cycled(QStringLiteral("<b>70#</b>"), QStringLiteral("0123456789")); },
-                    TRepaint::ToEnd},
+                    [] { return Cycled(QStringLiteral("<b>70#</b>"), QStringLiteral("0123456789")); }},
         TSeriesCase{"TagsComingAndGoing",
-                    [] { return Cycled(QStringLiteral("#b>70 1"), QStringLiteral("<a1<b2")); },
-                    TRepaint::Any}),
+                    [] { return Cycled(QStringLiteral("#b>70 1"), QStringLiteral("<a1<b2")); }}),
     [](const ::testing::TestParamInfo<TSeriesCase> &info) { return std::string(info.param.Name); });
 
 // A caption changed while its window holds back repaints leaves them held
@@ -211,6 +179,31 @@ TEST(VclStaticText, ChangeKeepsRepaintsHeldBack)
     EXPECT_TRUE(caption->Widget()->updatesEnabled());
 }
 
+// A caption set again to the text it shows (a list's move that keeps it)
+// repaints nothing; a new one is shown at once.
+TEST(VclStaticText, TheSameCaptionAgainRepaintsNothing)
+{
+    TForm form;
+    form.SetClientSize(300, 40);
+    auto *caption = new TStaticText(&form, &form);
+    caption->SetBounds(10, 10, 200, 19);
+    auto *label = qobject_cast<QLabel *>(caption->Widget());
+    caption->SetCaption(QStringLiteral("Карта 7000&&19"));
+    form.Show();
+    QApplication::processEvents();
+    TPaintRecorder paints;
+    label->installEventFilter(&paints);
+    caption->SetCaption(QStringLiteral("Карта 7000&&19"));
+    QApplication::processEvents();
+    EXPECT_TRUE(paints.Painted.isEmpty());
+    caption->SetCaption(QStringLiteral("Карта 7000&&20"));
+    QApplication::processEvents();
+    label->removeEventFilter(&paints);
+    EXPECT_EQ(label->text(), QStringLiteral("Карта 7000&20"));
+    EXPECT_FALSE(paints.Painted.isEmpty());
+    EXPECT_TRUE(Shown(form, label) == Whole(form, label));
+}
+
 namespace {
 
 struct TLookChange {
@@ -224,10 +217,8 @@ class StaticTextLookChange : public ::testing::TestWithParam<TLookChange> {};
 
 } // namespace
 
-// A caption that follows a list keeps what it found about its look from one
-// change to the next; after a change of the look between two captions (by a
-// setter that tells the label nothing, or by one that does) the next captions
-// show what a label given that look first shows.
+// A caption that follows a list changes its look between two captions; the
+// next captions show what a label given that look first shows.
 TEST_P(StaticTextLookChange, NextCaptionsShowWhatALabelOfThatLookShows)
 {
     TForm form;
@@ -247,7 +238,7 @@ TEST_P(StaticTextLookChange, NextCaptionsShowWhatALabelOfThatLookShows)
     auto *freshLabel = qobject_cast<QLabel *>(fresh->Widget());
     const std::vector<QString> texts = Numbered(QStringLiteral("Карта 7000"), 17, 24, 4);
     form.Show();
-    // Changes that only swap glyphs, until the look changes.
+    // A few captions, until the look changes.
     for (size_t i = 0; i < 3; ++i) {
         caption->SetCaption(texts[i]);
         QApplication::processEvents();

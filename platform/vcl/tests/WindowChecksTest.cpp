@@ -8,7 +8,7 @@
 #include "vcl/Layouts.h"
 #include "vcl/QtLanguage.h"
 #include "vcl/StdCtrls.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include "data/ClientDataSet.h"

@@ -1,7 +1,8 @@
 #pragma once
-// Helpers for tests that drive windows: a Qt application for offscreen
-// runs, finding components by name, pressing buttons, filling edits and
-// saving a window as a PNG image.
+// Driving windows from outside, as a user would: the console's scripts and
+// the tests find components by name, press buttons, fill edits, save a
+// window as a PNG image and check that its texts fit; tests also get a Qt
+// application for offscreen runs.
 
 #include "vcl/Component.h"
 

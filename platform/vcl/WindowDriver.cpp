@@ -1,4 +1,4 @@
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 
 #include "vcl/ActnList.h"
 #include "vcl/Controls.h"
