@@ -9,10 +9,28 @@
 // the file in large blocks. What such a row cannot hold (formulas, errors,
 // texts over the library's limit, places beyond the sheet) is written by the
 // library itself, between the rows written here (`LibraryRow`).
+//
+// The rows are written into the library's private structures (the row file,
+// the sheet's dimensions, the row record), as the library 1.1.4 keeps them:
+// a build against another version, or a program that loads another, writes
+// every row through the library's calls (LibraryFits).
 
 #include <xlsxwriter.h>
 
 #include <QStringView>
+
+// The versions of libxlsxwriter (as LXW_VERSION_ID counts them: 1.1.4 is
+// 114) whose private structures these rows, and the row file checks of
+// TXlsxWriter, were written against. A build against another version leaves
+// that code out and writes every row through the library's calls.
+#ifndef QEL_LXW_FIRST_KNOWN_VERSION
+#define QEL_LXW_FIRST_KNOWN_VERSION 114
+#endif
+#ifndef QEL_LXW_LAST_KNOWN_VERSION
+#define QEL_LXW_LAST_KNOWN_VERSION 114
+#endif
+#define QEL_LXW_INTERNALS_KNOWN \
+    (LXW_VERSION_ID >= QEL_LXW_FIRST_KNOWN_VERSION && LXW_VERSION_ID <= QEL_LXW_LAST_KNOWN_VERSION)
 
 #include <cstdint>
 #include <string>
@@ -49,8 +67,18 @@ public:
     // starts.
     void LibraryRow();
 
-    // The text the library writes for a number: printf's "%.16G".
+    // A number cell's value: the shortest text that reads back as the same
+    // double (std::to_chars without a precision), its exponent in capitals.
+    // The library's own calls write "%.16G", which turns a clean 716.93
+    // into 716.9299999999999.
     static void AppendNumber(std::string &out, double value);
+    // The text the library writes for a number attribute (a row's height):
+    // printf's "%.16G".
+    static void AppendLibraryNumber(std::string &out, double value);
+
+    // Whether both this build and the library loaded are of the known
+    // versions: only then may the library's private structures be used.
+    static bool LibraryFits();
 
 private:
     void Touch(lxw_row_t row, lxw_col_t col);
