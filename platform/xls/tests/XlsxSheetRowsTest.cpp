@@ -141,7 +141,8 @@ class XlsxSheetRows : public testing::TestWithParam<TSheetCase> {};
 
 TEST_P(XlsxSheetRows, SameSheetsAsTheLibrary)
 {
-    ASSERT_TRUE(TXlsxSheetRows::LibraryFits()) << "the rows of this build are the library's";
+    if (!TXlsxSheetRows::LibraryFits())
+        GTEST_SKIP() << "libxlsxwriter is not of the versions the own rows know: the library writes every row";
     QTemporaryDir dir;
     TWorkbook book;
     GetParam().fill(book);
@@ -377,7 +378,7 @@ TEST(XlsxSheetRowsNumber, NumbersAreStoredAsTheyAre)
                            {-0.05, "-0.05"},
                            {1e-7, "1E-07"}};
     for (const TXlsxWriter::TRows rows : {TXlsxWriter::TRows::Own, TXlsxWriter::TRows::Library}) {
-        const bool own = rows == TXlsxWriter::TRows::Own;
+        const bool own = rows == TXlsxWriter::TRows::Own && TXlsxSheetRows::LibraryFits();
         SCOPED_TRACE(own ? "own rows" : "the library's rows");
         QTemporaryDir dir;
         TWorkbook book;
