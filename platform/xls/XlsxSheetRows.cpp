@@ -127,6 +127,29 @@ void AppendText(std::string &out, QStringView text)
     }
 }
 
+// Element data as the library writes a formula and its text result: UTF-8
+// with "&", "<" and ">" as entities, ending at the first NUL.
+void AppendData(std::string &out, QStringView text)
+{
+    if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0)
+        text = text.left(nul);
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
+        case '&': Append(out, "&amp;"); break;
+        case '<': Append(out, "&lt;"); break;
+        case '>': Append(out, "&gt;"); break;
+        default: out.push_back(c); break;
+        }
+    }
+}
+
+// A formula as the library keeps it: without its leading "=".
+QStringView FormulaBody(QStringView formula)
+{
+    return formula.startsWith(u'=') ? formula.mid(1) : formula;
+}
+
 bool IsCSpace(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -262,6 +285,26 @@ void TXlsxSheetRows::Text(lxw_col_t col, QStringView text, lxw_format *format)
     Append(m_out, "</t></is></c>");
 }
 
+void TXlsxSheetRows::Formula(lxw_col_t col, QStringView formula, double value, lxw_format *format)
+{
+    OpenCell(col, format);
+    Append(m_out, "><f>");
+    AppendData(m_out, FormulaBody(formula));
+    Append(m_out, "</f><v>");
+    AppendNumber(m_out, value);
+    Append(m_out, "</v></c>");
+}
+
+void TXlsxSheetRows::FormulaText(lxw_col_t col, QStringView formula, QStringView value, lxw_format *format)
+{
+    OpenCell(col, format);
+    Append(m_out, " t=\"str\"><f>");
+    AppendData(m_out, FormulaBody(formula));
+    Append(m_out, "</f><v>");
+    AppendData(m_out, value);
+    Append(m_out, "</v></c>");
+}
+
 void TXlsxSheetRows::EndRow()
 {
     if (m_open)
@@ -301,6 +344,8 @@ void TXlsxSheetRows::Number(lxw_col_t, double, lxw_format *) {}
 void TXlsxSheetRows::Boolean(lxw_col_t, bool, lxw_format *) {}
 void TXlsxSheetRows::Text(lxw_col_t, QStringView, lxw_format *) {}
 void TXlsxSheetRows::Blank(lxw_col_t, lxw_format *) {}
+void TXlsxSheetRows::Formula(lxw_col_t, QStringView, double, lxw_format *) {}
+void TXlsxSheetRows::FormulaText(lxw_col_t, QStringView, QStringView, lxw_format *) {}
 void TXlsxSheetRows::EndRow() {}
 bool TXlsxSheetRows::Flush() { return true; }
 void TXlsxSheetRows::LibraryRow() {}

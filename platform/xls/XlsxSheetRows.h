@@ -2,13 +2,15 @@
 // Writes the rows of a sheet that libxlsxwriter keeps in constant-memory
 // mode: straight into the sheet's row file, in the very XML the library
 // writes for worksheet_set_row_opt and worksheet_write_number, _string,
-// _boolean and _blank, and keeping the sheet's dimensions as those calls keep
-// them. The library prints every value of every cell through the C library's
+// _boolean, _blank, _formula_num and _formula_str, and keeping the sheet's
+// dimensions as those calls keep them (a number's text aside: see
+// AppendNumber). The library prints every value of every cell through the C library's
 // printf and keeps each cell in a tree until its row is done, which made the
 // bulk of a large save; here a row is put together in a buffer and handed to
-// the file in large blocks. What such a row cannot hold (formulas, errors,
-// texts over the library's limit, places beyond the sheet) is written by the
-// library itself, between the rows written here (`LibraryRow`).
+// the file in large blocks. What such a row cannot hold (texts over the
+// library's limit, places beyond the sheet, which the library refuses with
+// its error) is written by the library itself, between the rows written here
+// (`LibraryRow`).
 //
 // The rows are written into the library's private structures (the row file,
 // the sheet's dimensions, the row record), as the library 1.1.4 keeps them:
@@ -54,6 +56,11 @@ public:
     void Boolean(lxw_col_t col, bool value, lxw_format *format);
     void Text(lxw_col_t col, QStringView text, lxw_format *format);
     void Blank(lxw_col_t col, lxw_format *format);
+    // A formula (its text with or without the leading "=") with the number
+    // a spreadsheet shows until it recalculates, or with a text result
+    // (empty: the reader calculates it; an error's text for an error value).
+    void Formula(lxw_col_t col, QStringView formula, double value, lxw_format *format);
+    void FormulaText(lxw_col_t col, QStringView formula, QStringView value, lxw_format *format);
     void EndRow();
 
     // Hands the rows put together so far to the row file, before the library

@@ -578,7 +578,7 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
         if (ownRows && !WrittenByLibrary(r, cells, strings)) {
             fast.BeginRow(lxw_row_t(r), options, height, row.hidden);
             mergeUpTo(r);
-            WriteRowCells(cells, fast, strings, out);
+            WriteRowCells(r, cells, fast, formulas, strings, out);
             fast.EndRow();
             continue;
         }
@@ -603,23 +603,14 @@ bool TXlsxWriter::WrittenByLibrary(size_t r, const TCells &cells, const TStringP
 {
     if (r >= LXW_ROW_MAX || cells.size() > LXW_COL_MAX)
         return true;
-    for (const TWorksheet::TCellData &cell : cells) {
-        switch (cell.kind) {
-        case TCellKind::Formula:
-        case TCellKind::Error:
+    for (const TWorksheet::TCellData &cell : cells)
+        if (cell.kind == TCellKind::Text && strings.At(cell.index).size() > TXlsxSheetRows::MaxText)
             return true;
-        case TCellKind::Text:
-            if (strings.At(cell.index).size() > TXlsxSheetRows::MaxText)
-                return true;
-            break;
-        default:
-            break;
-        }
-    }
     return false;
 }
 
-void TXlsxWriter::WriteRowCells(const TCells &cells, TXlsxSheetRows &rows, const TStringPool &strings, TState &out)
+void TXlsxWriter::WriteRowCells(size_t r, const TCells &cells, TXlsxSheetRows &rows, TFormulaValues &formulas,
+                                const TStringPool &strings, TState &out)
 {
     for (size_t c = 0; c < cells.size(); ++c) {
         const TWorksheet::TCellData &cell = cells[c];
@@ -639,9 +630,20 @@ void TXlsxWriter::WriteRowCells(const TCells &cells, TXlsxSheetRows &rows, const
         case TCellKind::Boolean:
             rows.Boolean(col, cell.index != 0, format);
             break;
-        case TCellKind::Error:
-        case TCellKind::Formula:
-            break; // written by the library (WrittenByLibrary)
+        case TCellKind::Error: {
+            const QString text = ErrorText(TXlsError(cell.index));
+            rows.FormulaText(col, text, text, format);
+            break;
+        }
+        case TCellKind::Formula: {
+            // As the library's rows store it (WriteLibraryCells).
+            const std::optional<double> value = formulas.ValueAt(int(r + 1), int(c + 1));
+            if (value)
+                rows.Formula(col, strings.At(cell.index), *value, format);
+            else
+                rows.FormulaText(col, strings.At(cell.index), QStringView(), format);
+            break;
+        }
         }
     }
 }

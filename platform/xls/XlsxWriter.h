@@ -45,7 +45,8 @@ private:
     using TCells = std::vector<TWorksheet::TCellData>;
     // Whether row `r` holds what only the library writes (see TXlsxSheetRows).
     static bool WrittenByLibrary(size_t r, const TCells &cells, const TStringPool &strings);
-    static void WriteRowCells(const TCells &cells, TXlsxSheetRows &rows, const TStringPool &strings, TState &state);
+    static void WriteRowCells(size_t r, const TCells &cells, TXlsxSheetRows &rows, TFormulaValues &formulas,
+                              const TStringPool &strings, TState &state);
     static void WriteLibraryCells(const TWorksheet &sheet, size_t r, const TCells &cells, lxw_worksheet *ws,
                                   TFormulaValues &formulas, const TStringPool &strings, TState &state);
 

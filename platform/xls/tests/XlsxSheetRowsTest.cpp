@@ -360,8 +360,8 @@ TEST(XlsxSheetRowsNumber, ShortestValuesAndLibraryHeights)
 
 // The writer stores a number as it is: whole numbers of 13 to 15 digits stay
 // exact, a clean decimal is its shortest text, and noise from arithmetic is
-// kept as the value it is (it is removed where it arises). Rows the library
-// writes (here: beside a formula) hold the same values to 15 digits.
+// kept as the value it is (it is removed where it arises); so is a formula's
+// stored result. Rows the library writes hold the same values to 15 digits.
 TEST(XlsxSheetRowsNumber, NumbersAreStoredAsTheyAre)
 {
     struct TCase {
@@ -397,7 +397,13 @@ TEST(XlsxSheetRowsNumber, NumbersAreStoredAsTheyAre)
             else
                 EXPECT_TRUE(SameTo15Digits(cases[i].value, stored.numbers[i])) << stored.numbers[i];
         }
-        EXPECT_TRUE(SameTo15Digits(716.93, stored.numbers[std::size(cases)]));
+        // The number beside a formula, and the formula's stored result.
+        for (size_t i = std::size(cases); i < stored.numbers.size(); ++i) {
+            if (own)
+                EXPECT_EQ(stored.numbers[i], "716.93");
+            else
+                EXPECT_TRUE(SameTo15Digits(716.93, stored.numbers[i])) << stored.numbers[i];
+        }
     }
 }
 
