@@ -3,16 +3,18 @@
 #include "data/ControlsOff.h"
 #include "data/DataSet.h"
 #include "rtl/Format.h"
+#include "rtl/FormatSettings.h"
 #include "rtl/LongWork.h"
-#include "rtl/Rounding.h"
 #include "xls/BandReport.h"
 #include "xls/FormulaRefs.h"
+#include "xls/NumberFormat.h"
 #include "xls/Workbook.h"
 #include "xls/Worksheet.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -25,6 +27,26 @@ QString UniqueSheetName(const TWorkbook &book, const QString &base)
     for (int n = 1; book.FindSheet(name); ++n)
         name = base + QString::number(n);
     return name;
+}
+
+// A number inside a text: the shortest text that reads back as the same
+// double, in fixed notation where that stays readable, with the decimal
+// separator of the format settings.
+QString NumberInText(double value)
+{
+    if (!std::isfinite(value))
+        return FloatToStr(value);
+    const double magnitude = std::fabs(value);
+    const bool fixed = magnitude == 0 || (magnitude >= 1e-9 && magnitude < 1e21);
+    char text[400];
+    const char *end = fixed ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr
+                            : std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+    QString number = QString::fromLatin1(text, end - text);
+    if (number == u"-0")
+        return QStringLiteral("0");
+    number.replace(u'.', FormatSettings().DecimalSeparator);
+    number.replace(u'e', u'E');
+    return number;
 }
 
 } // namespace
@@ -162,10 +184,9 @@ int TEXLReportBuild::SumSlot(TField *field)
         return int(at - m_sumFields.begin());
     // A sum met for the first time during the walk counts from here on.
     m_sumFields.push_back(field);
-    m_totals.push_back(0);
-    m_sumTerms.push_back(0);
+    m_totals.emplace_back();
     for (TLevel &level : m_levels)
-        level.sums.push_back(0);
+        level.sums.emplace_back();
     return int(m_sumFields.size()) - 1;
 }
 
@@ -220,7 +241,8 @@ void TEXLReportBuild::OpenGroups(int from)
 {
     for (size_t i = size_t(from); i < m_levels.size(); ++i) {
         TLevel &level = m_levels[i];
-        std::fill(level.sums.begin(), level.sums.end(), 0.0);
+        for (TDecimalSum &sum : level.sums)
+            sum.Clear();
         level.openRow = m_nextRow;
         WriteBand(level.header, &m_totals);
     }
@@ -244,11 +266,10 @@ void TEXLReportBuild::AddToSums()
         const TField *field = m_sumFields[slot];
         if (field->IsNull())
             continue;
-        const double value = field->AsFloat();
-        m_totals[slot] += value;
-        m_sumTerms[slot] = std::max(m_sumTerms[slot], std::fabs(value));
+        const TDecimalTerm term = TDecimalTerm::Of(field->AsFloat());
+        m_totals[slot].Add(term);
         for (TLevel &level : m_levels)
-            level.sums[slot] += value;
+            level.sums[slot].Add(term);
     }
 }
 
@@ -262,7 +283,7 @@ void TEXLReportBuild::Progress(int done, int total)
 
 // --- writing one band ---
 
-void TEXLReportBuild::WriteBand(TEXLReportBand *band, const std::vector<double> *sums)
+void TEXLReportBuild::WriteBand(TEXLReportBand *band, const TSums *sums)
 {
     // A handler may have deleted the band or cleared its range meanwhile.
     if (m_report.Bands().IndexOf(band) < 0 || !band->HasRange())
@@ -326,7 +347,8 @@ void TEXLReportBuild::CopyBandCells(const TEXLReportBand &band, int dRows, bool 
             const TWorksheet::TCellData *from = m_tpl->CellAt(tRow, col);
             const TCellKind kind = from ? from->kind : TCellKind::Empty;
             const uint32_t textIndex = from ? from->index : 0;
-            m_rep->CellFor(row, col).style = from ? from->style : uint32_t(m_tpl->ColumnStyleIndex(col));
+            cell.style = from ? from->style : uint32_t(m_tpl->ColumnStyleIndex(col));
+            m_rep->CellFor(row, col).style = cell.style;
             switch (kind) {
             case TCellKind::Empty:
                 break;
@@ -375,7 +397,7 @@ void TEXLReportBuild::CopyBandRows(const TCellRange &range, int dRows)
 // The cells of a band copy, written as CopyBandCells and FillBandCells write
 // them when no cell event is assigned: formats, texts and values of the
 // template, formulas moved with the band, and the values of the references.
-void TEXLReportBuild::WriteBandCellsAtOnce(const TCellRange &range, int dRows, const std::vector<double> *sums)
+void TEXLReportBuild::WriteBandCellsAtOnce(const TCellRange &range, int dRows, const TSums *sums)
 {
     m_rep->CheckCell(range.row2 + dRows, range.col2, "SetValue");
     for (int tRow = range.row1; tRow <= range.row2; ++tRow) {
@@ -393,7 +415,7 @@ void TEXLReportBuild::WriteBandCellsAtOnce(const TCellRange &range, int dRows, c
                 break;
             case TCellKind::Text:
                 if (const TBandCellRecipe *recipe = RecipeOfTemplateText(index)) {
-                    const QVariant value = Evaluate(*recipe, sums);
+                    const QVariant value = Evaluate(*recipe, sums, ScaleOfStyle(from->style));
                     if (value.typeId() == QMetaType::QString)
                         StoreText(row, col, value.toString());
                     else
@@ -458,7 +480,7 @@ void TEXLReportBuild::CopyBandMerges(const TCellRange &range, int dRows)
             m_rep->Merge(TCellRange(merge.row1 + dRows, merge.col1, merge.row2 + dRows, merge.col2));
 }
 
-void TEXLReportBuild::FillBandCells(TEXLReportBand *band, int dRows, const std::vector<double> *sums)
+void TEXLReportBuild::FillBandCells(TEXLReportBand *band, int dRows, const TSums *sums)
 {
     const TCellRange range = band->CellRange();
     const bool setEvent = m_report.OnSetCellValue.Assigned();
@@ -472,7 +494,7 @@ void TEXLReportBuild::FillBandCells(TEXLReportBand *band, int dRows, const std::
                 continue;
             bool write = cell.recipe != nullptr;
             if (cell.recipe)
-                cell.value = Evaluate(*cell.recipe, sums);
+                cell.value = Evaluate(*cell.recipe, sums, ScaleOfStyle(cell.style));
             if (setEvent) {
                 QVariant value = cell.value;
                 m_report.OnSetCellValue(&m_report, band, col, tRow, value);
@@ -551,10 +573,10 @@ void TEXLReportBuild::WriteValue(int row, int col, const TScratchCell &cell)
 
 // --- values of references ---
 
-QVariant TEXLReportBuild::Evaluate(const TBandCellRecipe &recipe, const std::vector<double> *sums)
+QVariant TEXLReportBuild::Evaluate(const TBandCellRecipe &recipe, const TSums *sums, int scale)
 {
     if (recipe.alone)
-        return PartValue(recipe.parts.front(), sums);
+        return PartValue(recipe.parts.front(), sums, scale);
     QString text;
     for (const TBandCellPart &part : recipe.parts) {
         if (part.kind == TBandCellPart::Literal) {
@@ -565,32 +587,47 @@ QVariant TEXLReportBuild::Evaluate(const TBandCellRecipe &recipe, const std::vec
             text += part.field->AsString();   // empty for a null value
             continue;
         }
-        const QVariant value = PartValue(part, sums);
+        const QVariant value = PartValue(part, sums, scale);
         if (value.typeId() == QMetaType::Double)
-            text += FloatToStr(RoundSignificant(value.toDouble()));   // as a cell shows the number
+            text += NumberInText(value.toDouble());
         else
             text += value.toString();
     }
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-QVariant TEXLReportBuild::PartValue(const TBandCellPart &part, const std::vector<double> *sums)
+QVariant TEXLReportBuild::PartValue(const TBandCellPart &part, const TSums *sums, int scale)
 {
     switch (part.kind) {
     case TBandCellPart::Field: {
         QVariant value = part.field->AsVariant();
         return value.isNull() ? QVariant() : value;
     }
-    case TBandCellPart::Sum:
-        return sums && size_t(part.sumSlot) < sums->size()
-                   ? RoundSumToItsTerms((*sums)[size_t(part.sumSlot)], m_sumTerms[size_t(part.sumSlot)])
-                   : 0.0;
+    case TBandCellPart::Sum: {
+        // The exact sum of the total's own terms, rounded to the scale of its
+        // column: the cell's format's, else the most decimals of the terms.
+        if (!sums || size_t(part.sumSlot) >= sums->size())
+            return 0.0;
+        const TDecimalSum &sum = (*sums)[size_t(part.sumSlot)];
+        constexpr int kMostTermDecimals = 6;
+        return sum.Rounded(scale >= 0 ? scale : std::min(sum.Decimals(), kMostTermDecimals));
+    }
     case TBandCellPart::Dict:
         return DictValue(part.text);
     case TBandCellPart::Literal:
         break;
     }
     return part.text;
+}
+
+int TEXLReportBuild::ScaleOfStyle(uint32_t style)
+{
+    if (style >= m_scaleOfStyle.size())
+        m_scaleOfStyle.resize(size_t(style) + 1, -2);
+    int &scale = m_scaleOfStyle[style];
+    if (scale == -2)
+        scale = FormatDecimals(m_tpl->Workbook()->Styles().At(int(style)).numberFormat);
+    return scale;
 }
 
 QVariant TEXLReportBuild::DictValue(const QString &name)

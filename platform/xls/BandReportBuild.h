@@ -4,6 +4,7 @@
 
 #include "xls/BandReportCellText.h"
 #include "xls/CellAddress.h"
+#include "xls/DecimalSum.h"
 
 #include <QHash>
 #include <QString>
@@ -32,13 +33,15 @@ private:
         TEXLReportBand *footer = nullptr;
         TField *field = nullptr;
         QVariant value;
-        std::vector<double> sums;
+        std::vector<TDecimalSum> sums;   // the group's own, from its first record
         int openRow = 1;   // the report row where the group's header went
     };
+    using TSums = std::vector<TDecimalSum>;
     struct TScratchCell {
         const TBandCellRecipe *recipe = nullptr;
         QVariant value;
         bool formula = false;
+        uint32_t style = 0;   // the template cell's
     };
 
     void LoadTemplate();
@@ -49,21 +52,25 @@ private:
     void OpenGroups(int from);
     void CloseGroups(int downTo);
     void AddToSums();
-    void WriteBand(TEXLReportBand *band, const std::vector<double> *sums);
+    void WriteBand(TEXLReportBand *band, const TSums *sums);
     void CopyBandCells(const TEXLReportBand &band, int dRows, bool keepValues);
     void CopyBandRows(const TCellRange &range, int dRows);
-    void WriteBandCellsAtOnce(const TCellRange &range, int dRows, const std::vector<double> *sums);
+    void WriteBandCellsAtOnce(const TCellRange &range, int dRows, const TSums *sums);
     const TBandCellRecipe *RecipeOfTemplateText(uint32_t textIndex);
     void StoreText(int row, int col, const QString &text);
-    void FillBandCells(TEXLReportBand *band, int dRows, const std::vector<double> *sums);
+    void FillBandCells(TEXLReportBand *band, int dRows, const TSums *sums);
     void CopyBandMerges(const TCellRange &range, int dRows);
     void WriteValue(int row, int col, const TScratchCell &cell);
     // The template formula of a cell as the band copy at dRows reads it.
     QString BandFormula(int tRow, int col, int dRows) const;
     const TBandCellRecipe *RecipeFor(const QString &text);
     int SumSlot(TField *field);
-    QVariant Evaluate(const TBandCellRecipe &recipe, const std::vector<double> *sums);
-    QVariant PartValue(const TBandCellPart &part, const std::vector<double> *sums);
+    // A cell's value; `scale` is the decimals its template cell's format
+    // shows (-1: none), the scale of the sums it shows.
+    QVariant Evaluate(const TBandCellRecipe &recipe, const TSums *sums, int scale);
+    QVariant PartValue(const TBandCellPart &part, const TSums *sums, int scale);
+    // The decimals the number format of a template style shows (-1: none).
+    int ScaleOfStyle(uint32_t style);
     QVariant DictValue(const QString &name);
     void Progress(int done, int total);
     void Finish();
@@ -80,10 +87,8 @@ private:
     std::vector<TLevel> m_levels;
 
     std::vector<TField *> m_sumFields;
-    std::vector<double> m_totals;
-    // The largest magnitude summed into each slot: a sum is told to the
-    // precision of its terms.
-    std::vector<double> m_sumTerms;
+    TSums m_totals;
+    std::vector<int> m_scaleOfStyle;   // by style index; -2 not looked at yet
     QHash<QString, std::shared_ptr<TBandCellRecipe>> m_recipes;
     // The recipe of each template text by its string pool index (-1 none,
     // -2 not looked at yet), so a band copy finds it without hashing the text.

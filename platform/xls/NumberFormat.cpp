@@ -108,3 +108,41 @@ QString DisplayTextEstimate(double value, const QString &format)
         text += u'%';
     return text;
 }
+
+int FormatDecimals(const QString &format)
+{
+    if (!EstimateFollowsMagnitude(format))
+        return -1;
+    // The first section, without its quoted texts, escapes and brackets.
+    QString code;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar ch = format[i];
+        if (ch == u';')
+            break;
+        if (ch == u'"') {
+            const qsizetype close = format.indexOf(u'"', i + 1);
+            if (close < 0)
+                break;
+            i = close;
+        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
+            ++i;
+        } else if (ch == u'[') {
+            const qsizetype close = format.indexOf(u']', i + 1);
+            if (close < 0)
+                break;
+            i = close;
+        } else {
+            code += ch;
+        }
+    }
+    if (IsDateFormat(code) || code.contains(u'@') || code.contains(u'/') || code.contains(u'E', Qt::CaseInsensitive))
+        return -1;
+    const qsizetype point = code.indexOf(u'.');
+    int decimals = 0;
+    if (point >= 0)
+        for (qsizetype i = point + 1; i < code.size() && (code[i] == u'0' || code[i] == u'#' || code[i] == u'?'); ++i)
+            ++decimals;
+    if (decimals == 0)
+        return -1;
+    return code.contains(u'%') ? decimals + 2 : decimals;
+}

@@ -17,3 +17,8 @@ QString DisplayTextEstimate(double value, const QString &format);
 // magnitude (a fixed number of decimals, a percent, a date's own code): every
 // code but General, whose shortest form may grow as a value shrinks.
 bool EstimateFollowsMagnitude(const QString &format);
+// The decimals a code shows of a number, as the scale of the values under it
+// (a percent's two more): "#,##0.00" 2, "0.000" 3, "0.0%" 3. -1 for a code
+// that shows none or no fixed count: General, whole numbers, dates, texts,
+// scientific and fraction codes.
+int FormatDecimals(const QString &format);

@@ -9,6 +9,43 @@
 
 namespace {
 
+void AppendCapitals(std::string &out, char *text, char *end)
+{
+    for (char *c = text; c != end; ++c)
+        if (*c >= 'a' && *c <= 'z')
+            *c = char(*c - 'a' + 'A');
+    out.append(text, size_t(end - text));
+}
+
+} // namespace
+
+void TXlsxSheetRows::AppendNumber(std::string &out, double value)
+{
+    char text[40];
+    AppendCapitals(out, text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+void TXlsxSheetRows::AppendLibraryNumber(std::string &out, double value)
+{
+    char text[40];
+    AppendCapitals(out, text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 16).ptr);
+}
+
+bool TXlsxSheetRows::LibraryFits()
+{
+#if QEL_LXW_INTERNALS_KNOWN
+    static const bool fits = lxw_version_id() >= QEL_LXW_FIRST_KNOWN_VERSION
+                             && lxw_version_id() <= QEL_LXW_LAST_KNOWN_VERSION;
+    return fits;
+#else
+    return false;
+#endif
+}
+
+#if QEL_LXW_INTERNALS_KNOWN
+
+namespace {
+
 // Rows are handed to the file once this much is put together.
 constexpr size_t kFlushBytes = size_t(1) << 20;
 
@@ -90,6 +127,29 @@ void AppendText(std::string &out, QStringView text)
     }
 }
 
+// Element data as the library writes a formula and its text result: UTF-8
+// with "&", "<" and ">" as entities, ending at the first NUL.
+void AppendData(std::string &out, QStringView text)
+{
+    if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0)
+        text = text.left(nul);
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
+        case '&': Append(out, "&amp;"); break;
+        case '<': Append(out, "&lt;"); break;
+        case '>': Append(out, "&gt;"); break;
+        default: out.push_back(c); break;
+        }
+    }
+}
+
+// A formula as the library keeps it: without its leading "=".
+QStringView FormulaBody(QStringView formula)
+{
+    return formula.startsWith(u'=') ? formula.mid(1) : formula;
+}
+
 bool IsCSpace(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -107,15 +167,6 @@ TXlsxSheetRows::TXlsxSheetRows(lxw_worksheet *ws) : m_ws(ws)
     m_out.reserve(kFlushBytes + kFlushBytes / 4);
 }
 
-void TXlsxSheetRows::AppendNumber(std::string &out, double value)
-{
-    char text[40];
-    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 16).ptr;
-    for (char *c = text; c != end; ++c)
-        if (*c >= 'a' && *c <= 'z')
-            *c = char(*c - 'a' + 'A');
-    out.append(text, size_t(end - text));
-}
 
 // The sheet's dimensions take in a written place, as the library's own
 // check of each call does.
@@ -165,7 +216,7 @@ void TXlsxSheetRows::OpenRow()
     const bool custom = m_height != LXW_DEF_ROW_HEIGHT;
     if (custom) {
         Append(m_out, " ht=\"");
-        AppendNumber(m_out, m_height);
+        AppendLibraryNumber(m_out, m_height);
         m_out.push_back('"');
     }
     if (m_hidden)
@@ -234,6 +285,26 @@ void TXlsxSheetRows::Text(lxw_col_t col, QStringView text, lxw_format *format)
     Append(m_out, "</t></is></c>");
 }
 
+void TXlsxSheetRows::Formula(lxw_col_t col, QStringView formula, double value, lxw_format *format)
+{
+    OpenCell(col, format);
+    Append(m_out, "><f>");
+    AppendData(m_out, FormulaBody(formula));
+    Append(m_out, "</f><v>");
+    AppendNumber(m_out, value);
+    Append(m_out, "</v></c>");
+}
+
+void TXlsxSheetRows::FormulaText(lxw_col_t col, QStringView formula, QStringView value, lxw_format *format)
+{
+    OpenCell(col, format);
+    Append(m_out, " t=\"str\"><f>");
+    AppendData(m_out, FormulaBody(formula));
+    Append(m_out, "</f><v>");
+    AppendData(m_out, value);
+    Append(m_out, "</v></c>");
+}
+
 void TXlsxSheetRows::EndRow()
 {
     if (m_open)
@@ -264,3 +335,19 @@ void TXlsxSheetRows::LibraryRow()
 {
     lxw_worksheet_write_single_row(m_ws);
 }
+
+#else // another version of the library: its own calls write every row
+
+TXlsxSheetRows::TXlsxSheetRows(lxw_worksheet *ws) : m_ws(ws) {}
+void TXlsxSheetRows::BeginRow(lxw_row_t, bool, double, bool) {}
+void TXlsxSheetRows::Number(lxw_col_t, double, lxw_format *) {}
+void TXlsxSheetRows::Boolean(lxw_col_t, bool, lxw_format *) {}
+void TXlsxSheetRows::Text(lxw_col_t, QStringView, lxw_format *) {}
+void TXlsxSheetRows::Blank(lxw_col_t, lxw_format *) {}
+void TXlsxSheetRows::Formula(lxw_col_t, QStringView, double, lxw_format *) {}
+void TXlsxSheetRows::FormulaText(lxw_col_t, QStringView, QStringView, lxw_format *) {}
+void TXlsxSheetRows::EndRow() {}
+bool TXlsxSheetRows::Flush() { return true; }
+void TXlsxSheetRows::LibraryRow() {}
+
+#endif

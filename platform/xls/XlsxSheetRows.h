@@ -2,17 +2,37 @@
 // Writes the rows of a sheet that libxlsxwriter keeps in constant-memory
 // mode: straight into the sheet's row file, in the very XML the library
 // writes for worksheet_set_row_opt and worksheet_write_number, _string,
-// _boolean and _blank, and keeping the sheet's dimensions as those calls keep
-// them. The library prints every value of every cell through the C library's
+// _boolean, _blank, _formula_num and _formula_str, and keeping the sheet's
+// dimensions as those calls keep them (a number's text aside: see
+// AppendNumber). The library prints every value of every cell through the C library's
 // printf and keeps each cell in a tree until its row is done, which made the
 // bulk of a large save; here a row is put together in a buffer and handed to
-// the file in large blocks. What such a row cannot hold (formulas, errors,
-// texts over the library's limit, places beyond the sheet) is written by the
-// library itself, between the rows written here (`LibraryRow`).
+// the file in large blocks. What such a row cannot hold (texts over the
+// library's limit, places beyond the sheet, which the library refuses with
+// its error) is written by the library itself, between the rows written here
+// (`LibraryRow`).
+//
+// The rows are written into the library's private structures (the row file,
+// the sheet's dimensions, the row record), as the library 1.1.4 keeps them:
+// a build against another version, or a program that loads another, writes
+// every row through the library's calls (LibraryFits).
 
 #include <xlsxwriter.h>
 
 #include <QStringView>
+
+// The versions of libxlsxwriter (as LXW_VERSION_ID counts them: 1.1.4 is
+// 114) whose private structures these rows, and the row file checks of
+// TXlsxWriter, were written against. A build against another version leaves
+// that code out and writes every row through the library's calls.
+#ifndef QEL_LXW_FIRST_KNOWN_VERSION
+#define QEL_LXW_FIRST_KNOWN_VERSION 114
+#endif
+#ifndef QEL_LXW_LAST_KNOWN_VERSION
+#define QEL_LXW_LAST_KNOWN_VERSION 114
+#endif
+#define QEL_LXW_INTERNALS_KNOWN \
+    (LXW_VERSION_ID >= QEL_LXW_FIRST_KNOWN_VERSION && LXW_VERSION_ID <= QEL_LXW_LAST_KNOWN_VERSION)
 
 #include <cstdint>
 #include <string>
@@ -36,6 +56,11 @@ public:
     void Boolean(lxw_col_t col, bool value, lxw_format *format);
     void Text(lxw_col_t col, QStringView text, lxw_format *format);
     void Blank(lxw_col_t col, lxw_format *format);
+    // A formula (its text with or without the leading "=") with the number
+    // a spreadsheet shows until it recalculates, or with a text result
+    // (empty: the reader calculates it; an error's text for an error value).
+    void Formula(lxw_col_t col, QStringView formula, double value, lxw_format *format);
+    void FormulaText(lxw_col_t col, QStringView formula, QStringView value, lxw_format *format);
     void EndRow();
 
     // Hands the rows put together so far to the row file, before the library
@@ -49,8 +74,18 @@ public:
     // starts.
     void LibraryRow();
 
-    // The text the library writes for a number: printf's "%.16G".
+    // A number cell's value: the shortest text that reads back as the same
+    // double (std::to_chars without a precision), its exponent in capitals.
+    // The library's own calls write "%.16G", which turns a clean 716.93
+    // into 716.9299999999999.
     static void AppendNumber(std::string &out, double value);
+    // The text the library writes for a number attribute (a row's height):
+    // printf's "%.16G".
+    static void AppendLibraryNumber(std::string &out, double value);
+
+    // Whether both this build and the library loaded are of the known
+    // versions: only then may the library's private structures be used.
+    static bool LibraryFits();
 
 private:
     void Touch(lxw_row_t row, lxw_col_t col);

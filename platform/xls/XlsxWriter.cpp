@@ -2,10 +2,10 @@
 
 #include "rtl/Exception.h"
 #include "rtl/LongWork.h"
-#include "rtl/Rounding.h"
 #include "xls/CNumericLocale.h"
 #include "xls/FormulaValues.h"
 #include "xls/Workbook.h"
+#include "xls/XlsxMergeCounts.h"
 #include "xls/XlsxSheetRows.h"
 
 #include "rtl/SafeFile.h"
@@ -75,25 +75,34 @@ struct TClosing {
     // The row files' buffers: the packing reads through them, so they live
     // as long as the worker does.
     std::vector<std::unique_ptr<char[]>> rowBuffers;
+    // Sheets whose merged areas the library miscounts, and what mending them
+    // found wrong.
+    std::vector<TSheetMerges> merges;
+    QString mendProblem;
 };
 
 // Closing a workbook packs its parts into the file, a long call for a large
 // sheet: it runs on one worker thread while this one keeps beating, so the
 // windows repaint. A cancel meanwhile does not wait for the packing: the
 // worker finishes it alone and removes the part file, and the save ends with
-// the user break at once. A failure's system error, when there is one,
-// replaces `systemError`.
+// the user break at once. The sheets of more merged areas than the library
+// counts are mended there too (`mendProblem` says what went wrong). A
+// failure's system error, when there is one, replaces `systemError`.
 lxw_error CloseOnWorker(lxw_workbook *lxw, const QString &partName, std::vector<std::unique_ptr<char[]>> rowBuffers,
-                        int &systemError)
+                        std::vector<TSheetMerges> merges, int &systemError, QString &mendProblem)
 {
     auto closing = std::make_shared<TClosing>();
     closing->part = QFile::encodeName(partName);
     closing->rowBuffers = std::move(rowBuffers);
-    std::thread([closing, lxw] {
+    closing->merges = std::move(merges);
+    std::thread([closing, lxw, partName] {
         const TCNumericLocale invariant;
         errno = 0;
         const lxw_error closed = workbook_close(lxw);
         const int error = errno;
+        QString problem;
+        if (closed == LXW_NO_ERROR && !closing->merges.empty())
+            problem = TXlsxMergeCounts::Mend(partName, closing->merges);
         // The packed file goes to the disk here as well, off the windows'
         // thread: the commit's own sync then finds little left to write.
         if (closed == LXW_NO_ERROR) {
@@ -105,6 +114,7 @@ lxw_error CloseOnWorker(lxw_workbook *lxw, const QString &partName, std::vector<
         const std::lock_guard guard(closing->lock);
         closing->closed = closed;
         closing->error = error;
+        closing->mendProblem = problem;
         closing->done = true;
         closing->ended.notify_all();
         if (!closing->left)
@@ -140,6 +150,7 @@ lxw_error CloseOnWorker(lxw_workbook *lxw, const QString &partName, std::vector<
     }
     if (closing->error != 0)
         systemError = closing->error;
+    mendProblem = closing->mendProblem;
     return closing->closed;
 }
 
@@ -293,8 +304,11 @@ QString MarkMacroEnabled(const QString &path)
 // they are finished, and the library checks none of those writes: a full disk
 // or a file size limit would leave the sheet cut short and the save reported
 // whole. The bytes of rows written so far, or -1 with errno saying why.
-qint64 FlushedRowBytes(lxw_worksheet *ws)
+qint64 FlushedRowBytes([[maybe_unused]] lxw_worksheet *ws)
 {
+#if QEL_LXW_INTERNALS_KNOWN
+    if (!TXlsxSheetRows::LibraryFits())
+        return 0;
     FILE *rows = ws->file;
     if (!rows)
         return 0;
@@ -304,22 +318,56 @@ qint64 FlushedRowBytes(lxw_worksheet *ws)
         return -1;
     }
     return qint64(ftello(rows));
+#else
+    return 0;   // the row file is the library's own
+#endif
 }
 
 // The close copies a sheet's row file into the sheet in blocks of 4 KB, a
 // read of the system each through the file's own buffer of that size: a
 // large sheet's row file gets a buffer of 1 MB instead, set before anything
 // is written to it. The buffer is the caller's to keep until the close.
-std::unique_ptr<char[]> GiveLargeBuffer(lxw_worksheet *ws, int rows)
+std::unique_ptr<char[]> GiveLargeBuffer([[maybe_unused]] lxw_worksheet *ws, [[maybe_unused]] int rows)
 {
+#if QEL_LXW_INTERNALS_KNOWN
     constexpr int kLargeSheetRows = 4096;
     constexpr size_t kBufferBytes = size_t(1) << 20;
-    if (rows < kLargeSheetRows || !ws->file)
+    if (rows < kLargeSheetRows || !TXlsxSheetRows::LibraryFits() || !ws->file)
         return {};
     auto buffer = std::make_unique<char[]>(kBufferBytes);
     if (std::setvbuf(ws->file, buffer.get(), _IOFBF, kBufferBytes) != 0)
         return {};
     return buffer;
+#else
+    return {};
+#endif
+}
+
+// Drops a workbook whose save was cancelled, leaving no file of it open.
+void DropWorkbook(lxw_workbook *lxw, [[maybe_unused]] const std::vector<lxw_worksheet *> &sheets)
+{
+#if QEL_LXW_INTERNALS_KNOWN
+    if (TXlsxSheetRows::LibraryFits()) {
+        // Freeing the workbook leaves the sheets' row files open.
+        for (lxw_worksheet *ws : sheets) {
+            if (ws->optimize_tmpfile)
+                std::fclose(ws->optimize_tmpfile);
+            ws->optimize_tmpfile = ws->file = nullptr;
+        }
+        lxw_workbook_free(lxw);
+        return;
+    }
+#endif
+    workbook_close(lxw);
+}
+
+// Whose calls write the rows of the sheets: TXlsxSheetRows' where the
+// library is of a known version, unless QEL_XLSX_LIBRARY_ROWS is set (to
+// measure what the own rows save).
+bool OwnRowsAllowed()
+{
+    static const bool allowed = TXlsxSheetRows::LibraryFits() && qEnvironmentVariableIsEmpty("QEL_XLSX_LIBRARY_ROWS");
+    return allowed;
 }
 
 // Closing packs each sheet from a second temporary file, again unchecked: a
@@ -415,6 +463,7 @@ void TXlsxWriter::Write(const QString &fileName)
     // Outlive the close, which reads the row files back.
     std::vector<std::unique_ptr<char[]>> rowBuffers;
     std::vector<lxw_worksheet *> sheets;
+    std::vector<TSheetMerges> miscounted;
     try {
         for (int s = 0; s < m_book.SheetCount(); ++s) {
             const TWorksheet &sheet = *m_book.Sheet(s);
@@ -436,21 +485,28 @@ void TXlsxWriter::Write(const QString &fileName)
                 Fail(fileName, QStringLiteral("cannot write the rows of sheet \"%1\" (%2)").arg(sheet.Name(), qt_error_string(error)));
             }
             rowBytes.push_back(written);
+            if (TXlsxMergeCounts::Needed(sheet.m_merges.size())) {
+                TSheetMerges merges;
+                merges.sheet = s + 1;
+                merges.count = sheet.m_merges.size();
+                merges.areas = sheet.m_merges;
+                miscounted.push_back(std::move(merges));
+            }
         }
     } catch (const ETerminated &) {
-        // Cancelled while the rows were written: the workbook goes unwritten
-        // (freeing it leaves the sheets' row files open).
-        for (lxw_worksheet *ws : sheets) {
-            if (ws->optimize_tmpfile)
-                std::fclose(ws->optimize_tmpfile);
-            ws->optimize_tmpfile = ws->file = nullptr;
-        }
-        lxw_workbook_free(lxw);
+        // Cancelled while the rows were written: the workbook goes unwritten.
+        DropWorkbook(lxw, sheets);
         QFile::remove(partName);
         throw;
     }
     int systemError = errno;
-    const lxw_error closed = CloseOnWorker(lxw, partName, std::move(rowBuffers), systemError);
+    QString mendProblem;
+    const lxw_error closed =
+        CloseOnWorker(lxw, partName, std::move(rowBuffers), std::move(miscounted), systemError, mendProblem);
+    if (closed == LXW_NO_ERROR && out.m_error == LXW_NO_ERROR && !mendProblem.isEmpty()) {
+        QFile::remove(partName);
+        Fail(fileName, mendProblem);
+    }
     if (out.m_error != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
         QFile::remove(partName);
         const lxw_error error = out.m_error != LXW_NO_ERROR ? out.m_error : closed;
@@ -528,6 +584,7 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
         }
     };
     TXlsxSheetRows fast(ws);
+    const bool ownRows = m_rows == TRows::Own && OwnRowsAllowed();
     TFormulaValues formulas(sheet);
     std::vector<TWorksheet::TCellData> unpacked;
     for (size_t r = 0; r < sheet.m_rows.size(); ++r) {
@@ -537,10 +594,10 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
         const std::vector<TWorksheet::TCellData> &cells = sheet.RowCells(row, unpacked);
         const bool options = row.height >= 0 || row.hidden;
         const double height = row.height >= 0 ? double(row.height) : sheet.DefaultRowHeight();
-        if (m_rows == TRows::Own && !WrittenByLibrary(r, cells, strings)) {
+        if (ownRows && !WrittenByLibrary(r, cells, strings)) {
             fast.BeginRow(lxw_row_t(r), options, height, row.hidden);
             mergeUpTo(r);
-            WriteRowCells(cells, fast, strings, out);
+            WriteRowCells(r, cells, fast, formulas, strings, out);
             fast.EndRow();
             continue;
         }
@@ -565,23 +622,14 @@ bool TXlsxWriter::WrittenByLibrary(size_t r, const TCells &cells, const TStringP
 {
     if (r >= LXW_ROW_MAX || cells.size() > LXW_COL_MAX)
         return true;
-    for (const TWorksheet::TCellData &cell : cells) {
-        switch (cell.kind) {
-        case TCellKind::Formula:
-        case TCellKind::Error:
+    for (const TWorksheet::TCellData &cell : cells)
+        if (cell.kind == TCellKind::Text && strings.At(cell.index).size() > TXlsxSheetRows::MaxText)
             return true;
-        case TCellKind::Text:
-            if (strings.At(cell.index).size() > TXlsxSheetRows::MaxText)
-                return true;
-            break;
-        default:
-            break;
-        }
-    }
     return false;
 }
 
-void TXlsxWriter::WriteRowCells(const TCells &cells, TXlsxSheetRows &rows, const TStringPool &strings, TState &out)
+void TXlsxWriter::WriteRowCells(size_t r, const TCells &cells, TXlsxSheetRows &rows, TFormulaValues &formulas,
+                                const TStringPool &strings, TState &out)
 {
     for (size_t c = 0; c < cells.size(); ++c) {
         const TWorksheet::TCellData &cell = cells[c];
@@ -592,10 +640,6 @@ void TXlsxWriter::WriteRowCells(const TCells &cells, TXlsxSheetRows &rows, const
             rows.Blank(col, format);
             break;
         case TCellKind::Number:
-            // A computed number shows at most 12 significant digits: no
-            // binary noise of a sum reaches the sheet.
-            rows.Number(col, RoundSignificant(cell.number), format);
-            break;
         case TCellKind::Date:
             rows.Number(col, cell.number, format);
             break;
@@ -605,9 +649,20 @@ void TXlsxWriter::WriteRowCells(const TCells &cells, TXlsxSheetRows &rows, const
         case TCellKind::Boolean:
             rows.Boolean(col, cell.index != 0, format);
             break;
-        case TCellKind::Error:
-        case TCellKind::Formula:
-            break; // written by the library (WrittenByLibrary)
+        case TCellKind::Error: {
+            const QString text = ErrorText(TXlsError(cell.index));
+            rows.FormulaText(col, text, text, format);
+            break;
+        }
+        case TCellKind::Formula: {
+            // As the library's rows store it (WriteLibraryCells).
+            const std::optional<double> value = formulas.ValueAt(int(r + 1), int(c + 1));
+            if (value)
+                rows.Formula(col, strings.At(cell.index), *value, format);
+            else
+                rows.FormulaText(col, strings.At(cell.index), QStringView(), format);
+            break;
+        }
         }
     }
 }
@@ -628,8 +683,6 @@ void TXlsxWriter::WriteLibraryCells(const TWorksheet &sheet, size_t r, const TCe
                 error = worksheet_write_blank(ws, lxwRow, col, format);
             break;
         case TCellKind::Number:
-            error = worksheet_write_number(ws, lxwRow, col, RoundSignificant(cell.number), format);
-            break;
         case TCellKind::Date:
             error = worksheet_write_number(ws, lxwRow, col, cell.number, format);
             break;
@@ -650,8 +703,7 @@ void TXlsxWriter::WriteLibraryCells(const TWorksheet &sheet, size_t r, const TCe
             // stored, and the reader calculates the cell.
             utf8 = strings.At(cell.index).toUtf8();
             const std::optional<double> value = formulas.ValueAt(int(r + 1), int(c + 1));
-            error = value ? worksheet_write_formula_num(ws, lxwRow, col, utf8.constData(), format,
-                                                        RoundSignificant(*value))
+            error = value ? worksheet_write_formula_num(ws, lxwRow, col, utf8.constData(), format, *value)
                           : worksheet_write_formula_str(ws, lxwRow, col, utf8.constData(), format, "");
             break;
         }

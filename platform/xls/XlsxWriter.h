@@ -7,7 +7,12 @@
 // through libxlsxwriter in its constant-memory mode:
 // rows go to the file in order, so writing costs little beyond the model;
 // the cells of most rows are put into the library's row file by
-// TXlsxSheetRows, in the library's own XML.
+// TXlsxSheetRows, in the library's own XML (where the library is of a version
+// it knows; elsewhere the library's calls write every row). A number is
+// stored as it is, as the shortest text that reads back as the same double;
+// rows the library writes store 16 significant digits. Sheets of more merged
+// areas than the library counts are mended before the file is committed
+// (TXlsxMergeCounts).
 // The file is written beside the target and moved into place when complete;
 // a failed save leaves no half-written file under the target name.
 
@@ -26,7 +31,8 @@ struct lxw_worksheet;
 class TXlsxWriter {
 public:
     // Who writes the sheets' rows: TXlsxSheetRows, or libxlsxwriter's own
-    // calls for every row (the XML the former must equal, for tests).
+    // calls for every row (the XML the former must equal but for the texts
+    // of numbers, for tests).
     enum class TRows { Own, Library };
     explicit TXlsxWriter(const TWorkbook &book, TRows rows = TRows::Own) : m_book(book), m_rows(rows) {}
     // Raises EWorkbookError naming the file and the cause.
@@ -39,7 +45,8 @@ private:
     using TCells = std::vector<TWorksheet::TCellData>;
     // Whether row `r` holds what only the library writes (see TXlsxSheetRows).
     static bool WrittenByLibrary(size_t r, const TCells &cells, const TStringPool &strings);
-    static void WriteRowCells(const TCells &cells, TXlsxSheetRows &rows, const TStringPool &strings, TState &state);
+    static void WriteRowCells(size_t r, const TCells &cells, TXlsxSheetRows &rows, TFormulaValues &formulas,
+                              const TStringPool &strings, TState &state);
     static void WriteLibraryCells(const TWorksheet &sheet, size_t r, const TCells &cells, lxw_worksheet *ws,
                                   TFormulaValues &formulas, const TStringPool &strings, TState &state);
 

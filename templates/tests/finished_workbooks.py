@@ -9,6 +9,10 @@ workbook they save for what a user must never see:
   short decimal without being it (its 12-significant-digit form has at most 4
   decimals while its shortest round-trip form has 15 or more significant
   digits: 994062.969999999, 0.30000000000000004; 1/3 passes);
+- the same noise in the number texts stored in the sheets' XML, as every
+  program that reads the file sees them (716.9299999999999 for 716.93, which a
+  reader may turn back into 716.93), and a stored text that is not the
+  shortest one reading back as its value;
 - an English month name or an M/D/YYYY date in a text;
 - a number without a number format in a summary or footer row: a row whose
   number cells are all bold (the totals style of every template; group
@@ -28,6 +32,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 MARKER = re.compile(r"#(?:SUM\(|[A-Za-z_][A-Za-z0-9_]*)")
 ENGLISH_MONTH = re.compile(
@@ -59,6 +64,60 @@ def noise_in(value):
     if decimals <= 4 and significant_digits(repr(float(value))) >= 15:
         return "near the short decimal %s" % short
     return None
+
+
+CELL = re.compile(rb'<c r="([A-Z]+[0-9]+)"([^>]*?)(/>|>(.*?)</c>)', re.S)
+VALUE = re.compile(rb"<v>([^<]*)</v>")
+
+
+def digits_of(text):
+    """The significant digits of a decimal text, trailing zeros left out."""
+    import decimal
+    return len(decimal.Decimal(text).normalize().as_tuple().digits)
+
+
+def stored_noise_in(text):
+    """Why a number's stored text is float noise or not its shortest form, or None."""
+    try:
+        value = float(text)
+    except ValueError:
+        return "not a number"
+    if value != value or value in (float("inf"), float("-inf")):
+        return "not a finite number"
+    why = noise_in(value)
+    if why:
+        return why
+    short = "%.12g" % value
+    if "e" not in short:
+        decimals = len(short.split(".")[1]) if "." in short else 0
+        if decimals <= 4 and significant_digits(text) >= 15:
+            return "stored near the short decimal %s" % short
+    if digits_of(text) > digits_of(repr(value)):
+        return "stored with more digits than its shortest text %s" % repr(value)
+    return None
+
+
+def stored_number_faults(path):
+    """Faults of the number texts stored in the sheets' XML: every cell without
+    a type (numbers, dates, formulas' results)."""
+    faults = []
+    with zipfile.ZipFile(path) as archive:
+        names = sorted(n for n in archive.namelist() if re.match(r"xl/worksheets/sheet\d+\.xml$", n))
+        for name in names:
+            xml = archive.read(name)
+            sheet = name.rsplit("/", 1)[1][:-4]
+            for match in CELL.finditer(xml):
+                attributes, body = match.group(2), match.group(4)
+                if body is None or (b' t="' in attributes and b' t="n"' not in attributes):
+                    continue
+                value = VALUE.search(body)
+                if not value or not value.group(1):
+                    continue
+                text = value.group(1).decode()
+                why = stored_noise_in(text)
+                if why:
+                    faults.append("%s!%s: stored %s is %s" % (sheet, match.group(1).decode(), text, why))
+    return faults
 
 
 def text_faults(text):
@@ -105,7 +164,7 @@ def workbook_faults(path):
     faults = []
     for ws in book.worksheets:
         faults += sheet_faults(ws)
-    return faults
+    return faults + stored_number_faults(path)
 
 
 def workbooks_under(paths):
@@ -180,6 +239,12 @@ def self_test():
         ("#", False), ("С# 12", False),
     ]
     bad += [(text, expected) for text, expected in texts if bool(text_faults(text)) != expected]
+    stored = [
+        ("716.9299999999999", True), ("716.93", False), ("1234567890127", False), ("12345678901.23", False),
+        ("0.30000000000000004", True), ("0.3333333333333333", False), ("46327.541666666664", False),
+        ("1E-07", False), ("1.0000000000000000E-07", False), ("150.0", False), ("150.25000", False), ("-3.5527136788005E-15", True),
+    ]
+    bad += [(text, expected) for text, expected in stored if (stored_noise_in(text) is not None) != expected]
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "totals.xlsx")
         book = openpyxl.Workbook()
@@ -196,6 +261,18 @@ def self_test():
         faults = workbook_faults(path)
         if len(faults) != 1 or "A2" not in faults[0]:
             bad.append(("unformatted total", faults))
+        # The same workbook with a number stored as a 16-digit text: a
+        # reader gives back 192543.29, the stored text is the noise.
+        noisy = os.path.join(folder, "noisy.xlsx")
+        with zipfile.ZipFile(path) as source, zipfile.ZipFile(noisy, "w") as target:
+            for item in source.infolist():
+                data = source.read(item.filename)
+                if item.filename == "xl/worksheets/sheet1.xml":
+                    data = data.replace(b"<v>192543.29</v>", b"<v>192543.2899999999</v>")
+                target.writestr(item, data)
+        faults = workbook_faults(noisy)
+        if not any("sheet1!A1: stored 192543.2899999999" in fault for fault in faults):
+            bad.append(("stored noise", faults))
     for case in bad:
         print("wrong answer for %r" % (case,))
     print("self-test: %d wrong" % len(bad))

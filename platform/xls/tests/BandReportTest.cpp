@@ -2,6 +2,7 @@
 // builds checked cell by cell against a template made here.
 
 #include "data/ClientDataSet.h"
+#include "rtl/FormatSettings.h"
 #include "rtl/TempFolder.h"
 #include "xls/BandReport.h"
 #include "xls/BandReportCellText.h"
@@ -240,6 +241,135 @@ TEST_F(BandReportBuildTest, FooterSumsOfDecimalsCarryNoBinaryNoise)
     EXPECT_EQ(At(12, 2).toDouble(), 0.3);
     EXPECT_EQ(At(13, 2).toDouble(), 0.3);
     EXPECT_EQ(At(14, 2).toDouble(), 0.3);
+}
+
+struct TFloatRow {
+    const char *region;
+    const char *city;
+    double amount;
+};
+
+// The sample's fields with a floating-point amount.
+std::unique_ptr<TClientDataSet> FloatData(std::initializer_list<TFloatRow> rows)
+{
+    auto ds = std::make_unique<TClientDataSet>();
+    ds->SetName(QStringLiteral("DS"));
+    for (const char *name : {"REGION", "CITY", "NAME"})
+        ds->FieldDefs().Add(QLatin1String(name), ftString, 10);
+    ds->FieldDefs().Add(QStringLiteral("AMOUNT"), ftFloat);
+    ds->FieldDefs().Add(QStringLiteral("DATEOF"), ftDate);
+    ds->CreateDataSet();
+    for (const TFloatRow &r : rows)
+        ds->AppendRecord({QString::fromUtf8(r.region), QString::fromUtf8(r.city), QStringLiteral("x"), r.amount,
+                          QDate(2024, 1, 1)});
+    ds->First();
+    return ds;
+}
+
+// The sample template with the city footer's sum inside a text (D7) and the
+// summary's sum (B9) in a money format.
+QString WriteSumsTemplate(const QTemporaryDir &dir)
+{
+    TWorkbook book;
+    TWorksheet *sheet = book.AddSheet(QStringLiteral("Rep"));
+    FillTemplate(*sheet);
+    sheet->SetValue(7, 4, QStringLiteral("sum #SUM(DS.AMOUNT) rub"));
+    sheet->SetNumberFormat(QStringLiteral("B9"), QStringLiteral("#,##0.00"));
+    const QString path = dir.filePath(QStringLiteral("Sums.xlsx"));
+    book.SaveToFile(path);
+    return path;
+}
+
+// A sum is the exact sum of its own terms: a whole number of 13 digits and an
+// amount of 12,345,678,901.23 keep every digit, in a cell and inside a text,
+// and a group after a large one keeps its kopecks. Both writing paths agree.
+TEST_F(BandReportBuildTest, SumsKeepEveryDigitOfTheirTerms)
+{
+    m_report.SetTemplate(WriteSumsTemplate(m_dir));
+    auto ds = FloatData({{"N", "Oslo", 12345678901.23},
+                         {"N", "Bergen", 5000.11},
+                         {"N", "Bergen", 6627.33},
+                         {"S", "Moscow", 1234567890127.0}});
+    m_report.SetDataSet(ds.get());
+    const QString point = FormatSettings().DecimalSeparator;
+    for (const bool events : {false, true}) {
+        SCOPED_TRACE(events ? "cell events" : "one pass");
+        if (events)
+            m_report.OnSetCellValue = TEvent<TEXLReport *, TEXLReportBand *, int, int, QVariant &>(
+                &m_report, [](TEXLReport *, TEXLReportBand *, int, int, QVariant &) {});
+        ds->First();
+        ASSERT_TRUE(m_report.Build());
+        // Rows: title (2), N, Oslo, a line, Oslo total (6), Bergen, 2 lines,
+        // Bergen total (10), N total (11), S, Moscow, a line, Moscow total
+        // (15), S total (16), summary (17).
+        ASSERT_EQ(m_report.RowCount(), 17);
+        EXPECT_EQ(At(6, 2).toDouble(), 12345678901.23);
+        EXPECT_EQ(At(6, 4), QVariant(QStringLiteral("sum 12345678901") + point + QStringLiteral("23 rub")));
+        EXPECT_EQ(At(10, 2).toDouble(), 11627.44);
+        EXPECT_EQ(At(10, 4), QVariant(QStringLiteral("sum 11627") + point + QStringLiteral("44 rub")));
+        EXPECT_EQ(At(11, 2).toDouble(), 12345690528.67);
+        EXPECT_EQ(At(14, 2).toDouble(), 1234567890127.0);
+        EXPECT_EQ(At(15, 2).toDouble(), 1234567890127.0);
+        EXPECT_EQ(At(15, 4), QVariant(QStringLiteral("sum 1234567890127 rub")));
+        EXPECT_EQ(At(16, 2).toDouble(), 1234567890127.0);
+        EXPECT_EQ(At(17, 2).toDouble(), 1246913580655.67);
+    }
+}
+
+// A sum is rounded to its column's scale: the decimals its cell's format
+// shows, else the most decimals of its own terms, at most 6, so the noise of
+// computed terms goes and real decimals stay.
+TEST_F(BandReportBuildTest, SumsTakeTheScaleOfTheirColumnOrTheirTerms)
+{
+    m_report.SetTemplate(WriteSumsTemplate(m_dir));
+    auto ds = FloatData({{"N", "Oslo", 1.0 / 3},
+                         {"N", "Oslo", 1.0 / 3},
+                         {"N", "Oslo", 1.0 / 3},
+                         {"N", "Bergen", 1.125},
+                         {"N", "Bergen", 2.25},
+                         {"N", "Bergen", 0.0001}});
+    m_report.SetDataSet(ds.get());
+    ASSERT_TRUE(m_report.Build());
+    // Rows: title (2), N, Oslo, 3 lines, Oslo total (8), Bergen, 3 lines,
+    // Bergen total (13), N total (14), summary (15).
+    ASSERT_EQ(m_report.RowCount(), 15);
+    EXPECT_EQ(At(8, 2).toDouble(), 1.0);
+    EXPECT_EQ(At(13, 2).toDouble(), 3.3751);
+    EXPECT_EQ(At(14, 2).toDouble(), 4.3751);
+    EXPECT_EQ(At(15, 2).toDouble(), 4.38);   // "#,##0.00"
+}
+
+// A value reaches its cell as the data set holds it: the built report's
+// detail cells, saved and read back, equal the same values written straight
+// into a sheet and saved, and the values themselves.
+TEST_F(BandReportBuildTest, TheBuilderAndADirectWriteGiveEqualCells)
+{
+    const double values[] = {716.93, 12345678901.23, 1234567890127.0, 123456789012345.0, 523915.89, -0.05};
+    auto ds = FloatData({{"N", "Oslo", values[0]},
+                         {"N", "Oslo", values[1]},
+                         {"N", "Oslo", values[2]},
+                         {"N", "Oslo", values[3]},
+                         {"N", "Oslo", values[4]},
+                         {"N", "Oslo", values[5]}});
+    m_report.SetDataSet(ds.get());
+    ASSERT_TRUE(m_report.Build());
+    const QString built = m_dir.filePath(QStringLiteral("built.xlsx"));
+    m_report.Workbook()->SaveToFile(built);
+    TWorkbook direct;
+    TWorksheet *sheet = direct.AddSheet(QStringLiteral("Direct"));
+    for (size_t i = 0; i < std::size(values); ++i)
+        sheet->SetValue(int(i) + 1, 2, values[i]);
+    const QString written = m_dir.filePath(QStringLiteral("direct.xlsx"));
+    direct.SaveToFile(written);
+    const std::unique_ptr<TWorkbook> a = TWorkbook::Load(built);
+    const std::unique_ptr<TWorkbook> b = TWorkbook::Load(written);
+    for (size_t i = 0; i < std::size(values); ++i) {
+        SCOPED_TRACE(values[i]);
+        const QVariant fromBuild = a->Sheet(0)->Value(5 + int(i), 2);   // the lines from row 5
+        const QVariant fromDirect = b->Sheet(0)->Value(1 + int(i), 2);
+        EXPECT_EQ(fromBuild, fromDirect);
+        EXPECT_EQ(fromBuild.toDouble(), values[i]);
+    }
 }
 
 // A footer or summary formula over the detail band's template rows spans the

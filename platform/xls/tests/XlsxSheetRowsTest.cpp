@@ -1,6 +1,8 @@
 // The rows a save writes itself are the very bytes libxlsxwriter writes for
-// the same cells: each workbook is saved both ways and the files' parts
-// compared.
+// the same cells, but for the texts of numbers: each workbook is saved both
+// ways and the files' parts compared, numbers as values. Ours are the
+// shortest texts that read back as the same double; the library's have 16
+// significant digits.
 
 #include "xls/CNumericLocale.h"
 #include "xls/Workbook.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +53,73 @@ std::map<std::string, QByteArray> Saved(const TWorkbook &book, const QString &pa
     return parts;
 }
 
+// A sheet part with the value of every number cell (a cell without a type,
+// a formula's result too) taken out: the rest of its bytes, and the numbers'
+// texts in order.
+struct TSheetNumbers {
+    QByteArray skeleton;
+    std::vector<std::string> numbers;
+};
+
+TSheetNumbers TakeNumbers(const QByteArray &xml)
+{
+    TSheetNumbers out;
+    qsizetype copied = 0;
+    for (qsizetype from = 0;;) {
+        const qsizetype cell = xml.indexOf("<c ", from);
+        if (cell < 0)
+            break;
+        const qsizetype tagEnd = xml.indexOf('>', cell);
+        const qsizetype cellEnd = xml.indexOf("</c>", tagEnd);
+        const QByteArray tag = xml.mid(cell, tagEnd - cell);
+        from = tagEnd + 1;
+        if (tag.endsWith('/') || tag.contains(" t=\"") || cellEnd < 0)
+            continue;
+        const qsizetype value = xml.indexOf("<v>", tagEnd);
+        if (value < 0 || value > cellEnd)
+            continue;
+        const qsizetype valueEnd = xml.indexOf("</v>", value);
+        out.numbers.push_back(xml.mid(value + 3, valueEnd - value - 3).toStdString());
+        out.skeleton += xml.mid(copied, value + 3 - copied) + "#";
+        copied = valueEnd;
+        from = valueEnd;
+    }
+    out.skeleton += xml.mid(copied);
+    return out;
+}
+
+double Read(const std::string &text)
+{
+    double value = std::nan("");
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// The shortest text of a double as a sheet stores it: std::to_chars without
+// a precision, the exponent in capitals.
+std::string Shortest(double value)
+{
+    char text[40];
+    std::string out(text, std::to_chars(text, text + sizeof text, value).ptr);
+    for (char &c : out)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return out;
+}
+
+// Whether a number and a stored text are equal to 15 significant digits:
+// within half a unit of the number's 15th digit (read wider than a double,
+// since the library's 16 digits of the largest double exceed its range).
+bool SameTo15Digits(double value, const std::string &text)
+{
+    long double stored = 0;
+    std::from_chars(text.data(), text.data() + text.size(), stored);
+    if (stored == value)
+        return true;
+    const long double unit = std::pow(10.0L, std::floor(std::log10(std::fabs((long double)value))) - 14);
+    return std::fabs(stored - value) <= unit / 2;
+}
+
 int Style(TWorkbook &book, const std::function<void(TCellStyle &)> &change)
 {
     TCellStyle style;
@@ -69,8 +139,10 @@ void PrintTo(const TSheetCase &c, std::ostream *os)
 
 class XlsxSheetRows : public testing::TestWithParam<TSheetCase> {};
 
-TEST_P(XlsxSheetRows, SameBytesAsTheLibrary)
+TEST_P(XlsxSheetRows, SameSheetsAsTheLibrary)
 {
+    if (!TXlsxSheetRows::LibraryFits())
+        GTEST_SKIP() << "libxlsxwriter is not of the versions the own rows know: the library writes every row";
     QTemporaryDir dir;
     TWorkbook book;
     GetParam().fill(book);
@@ -79,8 +151,22 @@ TEST_P(XlsxSheetRows, SameBytesAsTheLibrary)
     ASSERT_TRUE(library.count("xl/worksheets/sheet1.xml"));
     ASSERT_EQ(own.size(), library.size());
     for (const auto &[name, bytes] : library) {
+        SCOPED_TRACE(name);
         const QByteArray &ours = own.count(name) ? own.at(name) : QByteArray();
-        EXPECT_TRUE(ours == bytes) << name << " differs (" << ours.size() << " and " << bytes.size() << " bytes)";
+        if (name.rfind("xl/worksheets/", 0) != 0) {
+            EXPECT_TRUE(ours == bytes) << "differs (" << ours.size() << " and " << bytes.size() << " bytes)";
+            continue;
+        }
+        const TSheetNumbers a = TakeNumbers(ours);
+        const TSheetNumbers b = TakeNumbers(bytes);
+        EXPECT_TRUE(a.skeleton == b.skeleton) << "differs beside the numbers";
+        ASSERT_EQ(a.numbers.size(), b.numbers.size());
+        for (size_t i = 0; i < a.numbers.size(); ++i) {
+            const double value = Read(a.numbers[i]);
+            EXPECT_EQ(a.numbers[i], Shortest(value)) << "not the shortest text of its value";
+            EXPECT_TRUE(SameTo15Digits(value, b.numbers[i]))
+                << a.numbers[i] << " and the library's " << b.numbers[i];
+        }
     }
 }
 
@@ -239,8 +325,10 @@ INSTANTIATE_TEST_SUITE_P(Sheets, XlsxSheetRows,
                                          TSheetCase{"Mixed", Mixed}, TSheetCase{"Empty", Empty}),
                          [](const testing::TestParamInfo<TSheetCase> &info) { return std::string(info.param.name); });
 
-// Numbers are printed as printf's "%.16G" prints them, without its cost.
-TEST(XlsxSheetRowsNumber, AsPrintf)
+// A number cell's text reads back as the same double and is the shortest
+// such text; a row's height is printed as printf's "%.16G" prints it, as the
+// library's rows have it.
+TEST(XlsxSheetRowsNumber, ShortestValuesAndLibraryHeights)
 {
     std::mt19937_64 random(7);
     std::vector<double> values = {0.0, -0.0, 1.0, 0.1, 1e15, 1e16, 1e17, 9999999999999998.0, 1e-5, 1e-4,
@@ -259,8 +347,63 @@ TEST(XlsxSheetRowsNumber, AsPrintf)
         char expected[64];
         std::snprintf(expected, sizeof expected, "%.16G", value);
         std::string text;
-        TXlsxSheetRows::AppendNumber(text, value);
+        TXlsxSheetRows::AppendLibraryNumber(text, value);
         ASSERT_EQ(text, expected);
+        text.clear();
+        TXlsxSheetRows::AppendNumber(text, value);
+        ASSERT_EQ(text, Shortest(value));
+        if (std::isfinite(value)) {
+            ASSERT_EQ(Read(text), value) << text;
+        }
+    }
+}
+
+// The writer stores a number as it is: whole numbers of 13 to 15 digits stay
+// exact, a clean decimal is its shortest text, and noise from arithmetic is
+// kept as the value it is (it is removed where it arises); so is a formula's
+// stored result. Rows the library writes hold the same values to 15 digits.
+TEST(XlsxSheetRowsNumber, NumbersAreStoredAsTheyAre)
+{
+    struct TCase {
+        double value;
+        const char *text;
+    };
+    const TCase cases[] = {{716.93, "716.93"},
+                           {1234567890127.0, "1234567890127"},
+                           {123456789012345.0, "123456789012345"},
+                           {9007199254740991.0, "9007199254740991"},
+                           {12345678901.23, "12345678901.23"},
+                           {523915.89, "523915.89"},
+                           {0.1 + 0.2, "0.30000000000000004"},
+                           {-0.05, "-0.05"},
+                           {1e-7, "1E-07"}};
+    for (const TXlsxWriter::TRows rows : {TXlsxWriter::TRows::Own, TXlsxWriter::TRows::Library}) {
+        const bool own = rows == TXlsxWriter::TRows::Own && TXlsxSheetRows::LibraryFits();
+        SCOPED_TRACE(own ? "own rows" : "the library's rows");
+        QTemporaryDir dir;
+        TWorkbook book;
+        TWorksheet *sheet = book.AddSheet(QStringLiteral("Numbers"));
+        int row = 1;
+        for (const TCase &c : cases)
+            sheet->SetValue(row++, 1, c.value);
+        sheet->SetValue(row, 1, 716.93);
+        sheet->SetFormula(row, 2, QStringLiteral("=A%1").arg(row));
+        const auto parts = Saved(book, dir.filePath(QStringLiteral("numbers.xlsx")), rows);
+        const TSheetNumbers stored = TakeNumbers(parts.at("xl/worksheets/sheet1.xml"));
+        ASSERT_EQ(stored.numbers.size(), std::size(cases) + 2);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            if (own)
+                EXPECT_EQ(stored.numbers[i], cases[i].text);
+            else
+                EXPECT_TRUE(SameTo15Digits(cases[i].value, stored.numbers[i])) << stored.numbers[i];
+        }
+        // The number beside a formula, and the formula's stored result.
+        for (size_t i = std::size(cases); i < stored.numbers.size(); ++i) {
+            if (own)
+                EXPECT_EQ(stored.numbers[i], "716.93");
+            else
+                EXPECT_TRUE(SameTo15Digits(716.93, stored.numbers[i])) << stored.numbers[i];
+        }
     }
 }
 
