@@ -2,6 +2,7 @@
 
 #include "uEMailAddressList.h"
 
+#include "Dastrel/MailAddress.h"
 #include "Pelmora/Pelmora.h"
 #include "uComFunctions.h"
 #include "vcl/StdCtrls.h"
@@ -54,12 +55,21 @@ void TFrmEditEMailItems::FormActivate(QObject *)
 
 void TFrmEditEMailItems::FormCloseQuery(QObject *, bool &canClose)
 {
-    if (ModalResult() != mrOk || !TEMailAddressList::HoldsSeveralAddresses(edtEMailItems->Text()))
+    if (ModalResult() != mrOk)
         return;
-    ShowMessageBox(this,
-                   RusEng(QStringLiteral("Введите один адрес: \"%1\" содержит несколько."),
-                          QStringLiteral("Enter one address: \"%1\" holds several."))
-                       .arg(GetText()),
-                   Caption(), 0);
+    QString refusal;
+    if (TEMailAddressList::HoldsSeveralAddresses(edtEMailItems->Text())) {
+        refusal = RusEng(QStringLiteral("Введите один адрес: \"%1\" содержит несколько."),
+                         QStringLiteral("Enter one address: \"%1\" holds several."))
+                      .arg(GetText());
+    } else {
+        // The address as the list takes it over; an empty one deletes the line.
+        const QString address = TEMailAddressList::CleanAddress(edtEMailItems->Text());
+        if (!address.isEmpty())
+            refusal = MailAddressFault(address);
+    }
+    if (refusal.isEmpty())
+        return;
+    ShowMessageBox(this, refusal, Caption(), 0);
     canClose = false;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // TFrmEditEMailItems: the one-address dialog of the address list. Forbidden
-// characters are not typed; OK is refused while the text holds more than one
-// address (a pasted "a@x.ru, b@y.ru" would otherwise be glued into one).
+// characters are not typed; OK is refused, with a message, while the text
+// holds more than one address (a pasted "a@x.ru, b@y.ru" would otherwise be
+// glued into one) or what it holds cannot be an e-mail address ("abc").
 
 #include "uDesignForm.h"
 

@@ -3,6 +3,7 @@
 #include "uFrmEditEMailItems.h"
 #include "uFrmEmailList.h"
 
+#include "Dastrel/MailAddress.h"
 #include "vcl/ActnList.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Graphics.h"
@@ -135,6 +136,44 @@ TEST_F(EMailDialogsTest, TwoPastedAddressesAreRefusedAndTheDialogStays)
     EXPECT_TRUE(stayed);
     ASSERT_EQ(m_sink.Count(), 1);
     EXPECT_EQ(addresses, QStringLiteral("a@x.ru,c@z.ru")) << "a blank inside one address still goes";
+}
+
+// What cannot be an address is refused with the message of the address
+// check that the send uses too, and the dialog stays for a correction; on
+// adding and on changing alike.
+TEST_F(EMailDialogsTest, WhatCannotBeAnAddressIsRefusedAndTheDialogStays)
+{
+    struct Case {
+        const char *Name;
+        void (TFrmEmailList::*Act)(QObject *);
+        QString After;
+    };
+    const Case cases[] = {{"add", &TFrmEmailList::actAddAddrExecute, QStringLiteral("a@x.ru,c@z.ru")},
+                          {"change", &TFrmEmailList::actEditAddrExecute, QStringLiteral("c@z.ru")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_sink.Clear();
+        m_sink.SetDefaultAnswer(mrOk);
+        QString addresses = QStringLiteral("a@x.ru");
+        bool stayed = false;
+        m_onItem = [&](TFrmEditEMailItems &item) {
+            item.edtEMailItems->SetText(QStringLiteral("abc"));
+            item.SetModalResult(mrOk);
+            stayed = item.ModalResult() == mrNone;
+            item.edtEMailItems->SetText(QStringLiteral("c@z.ru"));
+            item.SetModalResult(mrOk);
+            return item.ModalResult();
+        };
+        ASSERT_TRUE(Edit(addresses, [&](TFrmEmailList &dialog) {
+            dialog.FList.SetSelected(0);
+            (dialog.*c.Act)(nullptr);
+            return mrOk;
+        }));
+        EXPECT_TRUE(stayed);
+        ASSERT_EQ(m_sink.Count(), 1);
+        EXPECT_EQ(m_sink.Last().Text, MailAddressFault(QStringLiteral("abc")));
+        EXPECT_EQ(addresses, c.After);
+    }
 }
 
 TEST_F(EMailDialogsTest, ChangingToAListedAddressSelectsItAndEmptyDeletes)

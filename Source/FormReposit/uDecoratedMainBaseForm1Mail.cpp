@@ -42,6 +42,20 @@ QString QuotedCommaText(const QStringList &files)
     return quoted.join(QLatin1Char(','));
 }
 
+// Without a mail server nothing can be sent: what the user is told then,
+// once, with the settings file in use and the key that names the server;
+// empty when a server is set.
+QString MissingMailServerText(const TSMTPConnectInfo &smtp)
+{
+    if (!smtp.Host.trimmed().isEmpty())
+        return QString();
+    return RusEng(QStringLiteral("Почтовый сервер (SMTP) не задан, письма не отправлены.\r\n"
+                                 "Укажите его в файле настроек \"%1\": раздел [E-MAIL], ключ Srv."),
+                  QStringLiteral("The mail server (SMTP) is not set, no mail was sent.\r\n"
+                                 "Set it in the settings file \"%1\": section [E-MAIL], key Srv."))
+        .arg(QDir::toNativeSeparators(SettingsIniFileName()));
+}
+
 // Starts the mail sender; with long-path support each address's files are
 // first copied into a dated folder under the report temporary folder.
 void RunMailSenderFor(TStringList &addresses, TSMTPConnectInfo &smtp, TEMailMessageComInfo &common,
@@ -142,6 +156,10 @@ void TDecoratedMainBaseForm_1::pmenuEMailItemSendClick(const QString &folderName
         TDecoratedMainBaseForm_1 *form;
         ~TUnprepare() { form->UnPrepareByEmail(); }
     } unprepare{this};
+    if (const QString missing = MissingMailServerText(m_smtp); !missing.isEmpty()) {
+        ShowMsgCaption(missing, ResStr(rstrSendingEMail), mbkNotification);
+        return;
+    }
     uDastrelInt::DlgSendingFilesByEMail_A(folder, folderKind, m_smtp, m_mailCommon, m_mailTo, GetToPack(),
                                           GetRecyClear());
 }
@@ -235,6 +253,11 @@ void TDecoratedMainBaseForm_1::SendPreparedReports()
         queue.Clear();
         return;
     }
+    // The queue stays for a send once the server is set.
+    if (const QString missing = MissingMailServerText(m_smtp); !missing.isEmpty()) {
+        ShowMsgCaption(missing, ResStr(rstrJobsStackOfSending), mbkNotification);
+        return;
+    }
     // With no run since the window opened, the archive goes to the panel's send folder.
     const QString sendFolder = m_sendFolder.isEmpty() ? ReportSettings1->SendFolder() : m_sendFolder;
     const QString archive = IncludeTrailingPathDelimiter(sendFolder) + QStringLiteral("Reports.zip");
@@ -303,6 +326,8 @@ void TDecoratedMainBaseForm_1::FormCloseQuery(QObject *sender, bool &canClose)
                    QStringLiteral("\r\n") + ResStr(rstr_cnf_DelJobsNotDelReports1);
     request.Icon = TMsgIcon::Question;
     request.Buttons = TMsgButtons::YesNoCancel;
+    // Enter neither closes nor deletes the prepared reports, as Escape.
+    request.DefaultThird = true;
     switch (ShowMessageBox(request)) {
     case IDYES:
         for (int i = 0; i < queue.Count(); ++i)

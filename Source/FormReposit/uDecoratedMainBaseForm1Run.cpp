@@ -12,7 +12,7 @@
 #include "uTrelbyInt.h"
 
 #include "Dastrel/Dastrel.h"
-#include "Dastrel/MailSender.h"
+#include "Dastrel/MailAddress.h"
 #include "OvxComponents/ReportSettings.h"
 #include "Pelmora/Pelmora.h"
 #include "data/ControlsOff.h"
@@ -35,12 +35,6 @@ namespace {
 
 constexpr int ClickGuardMs = 300;
 constexpr int RunGuardMs = 1000;
-
-QString ControlCharAddressText()
-{
-    return RusEng(QStringLiteral("адрес электронной почты содержит управляющий символ"),
-                  QStringLiteral("the e-mail address holds a control character"));
-}
 
 TReportNameHook &ReportNameHook()
 {
@@ -210,8 +204,8 @@ bool TDecoratedMainBaseForm_1::CheckReportsTicked()
                 ReportSettings1->SetShortStyle(false);
                 return false;
             }
-            if (HasControlChar(ReportSettings1->FixedAddress())) {
-                ShowMsgCaption(ControlCharAddressText(), ResStr(rstrCheckParams), mbkNotification);
+            if (const QString fault = MailAddressesFault(ReportSettings1->FixedAddress()); !fault.isEmpty()) {
+                ShowMsgCaption(fault, ResStr(rstrCheckParams), mbkNotification);
                 ReportSettings1->SetShortStyle(false);
                 return false;
             }
@@ -445,10 +439,11 @@ bool TDecoratedMainBaseForm_1::RunReport(TRepCaptionItem *item, int index, int c
                 if (address.isEmpty()) {
                     can = false;
                     reason = ResStr(rstrNoEMail);
-                } else if (HasControlChar(address)) {
-                    // A line break in the address would add a command to the mail dialogue.
+                } else if (const QString fault = MailAddressesFault(address); !fault.isEmpty()) {
+                    // What cannot be an address is never queued (a line break in it
+                    // would add a command to the mail dialogue).
                     can = false;
-                    reason = ControlCharAddressText();
+                    reason = fault;
                 }
             }
         }

@@ -31,14 +31,17 @@ QString iconName(TMsgIcon icon)
     }
 }
 
-// Enter presses the first button, or the second one when the request says
-// so, as Windows' boxes do.
+// Enter presses the first button, or the second or third one when the
+// request says so, as Windows' boxes do.
 QMessageBox::StandardButton defaultButton(const TMessageBoxRequest &request)
 {
     switch (request.Buttons) {
     case TMsgButtons::OKCancel: return request.DefaultSecond ? QMessageBox::Cancel : QMessageBox::Ok;
     case TMsgButtons::YesNo:
-    case TMsgButtons::YesNoCancel: return request.DefaultSecond ? QMessageBox::No : QMessageBox::Yes;
+    case TMsgButtons::YesNoCancel:
+        if (request.DefaultThird)
+            return QMessageBox::Cancel;
+        return request.DefaultSecond ? QMessageBox::No : QMessageBox::Yes;
     default: return QMessageBox::Ok;
     }
 }
@@ -76,7 +79,8 @@ TMessageBoxRequest MessageBoxRequest(QWidget *parent, const QString &text, const
     case MB_ICONINFORMATION: request.Icon = TMsgIcon::Information; break;
     default: request.Icon = TMsgIcon::None; break;
     }
-    request.DefaultSecond = (flags & MB_DEFBUTTON2) != 0;
+    request.DefaultSecond = (flags & 0xF00) == MB_DEFBUTTON2;
+    request.DefaultThird = (flags & 0xF00) == MB_DEFBUTTON3;
     request.TaskModal = (flags & MB_TASKMODAL) != 0;
     request.TopMost = (flags & MB_TOPMOST) != 0;
     return request;
@@ -98,7 +102,9 @@ unsigned MessageBoxFlags(const TMessageBoxRequest &request)
     case TMsgIcon::Information: flags |= MB_ICONINFORMATION; break;
     default: break;
     }
-    if (request.DefaultSecond)
+    if (request.DefaultThird)
+        flags |= MB_DEFBUTTON3;
+    else if (request.DefaultSecond)
         flags |= MB_DEFBUTTON2;
     if (request.TaskModal)
         flags |= MB_TASKMODAL;

@@ -35,6 +35,7 @@ constexpr unsigned MB_ICONEXCLAMATION = MB_ICONWARNING;
 constexpr unsigned MB_ICONINFORMATION = 0x40;
 constexpr unsigned MB_ICONASTERISK = MB_ICONINFORMATION;
 constexpr unsigned MB_DEFBUTTON2 = 0x100;
+constexpr unsigned MB_DEFBUTTON3 = 0x200;
 constexpr unsigned MB_TASKMODAL = 0x2000;
 constexpr unsigned MB_TOPMOST = 0x40000;
 
@@ -50,6 +51,7 @@ struct TMessageBoxRequest {
     bool TopMost = false;
     bool TaskModal = false;
     bool DefaultSecond = false; // the second button is the default one
+    bool DefaultThird = false;  // the third button (Cancel of Yes/No/Cancel) is the default one
 };
 
 // Decodes MB_* flags into a request, and back.

@@ -19,6 +19,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
+#include "Dastrel/MailAddress.h"
 #include "Dastrel/MailSender.h"
 #include "Dastrel/Progress.h"
 #include "ora/OraPackage.h"
@@ -37,6 +38,8 @@
 #include <QWheelEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QTimer>
 
 #include <functional>
 
@@ -496,7 +499,8 @@ TEST_F(ReportWindowTest, InterleavedSavesUnderNewNamesEachKeepTheirOwnFile)
 TEST_F(ReportWindowTest, EMailModeQueuesPerAddressAndRefusesRowsWithoutOne)
 {
     m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = NULL"), {});
-    m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = 'a/b:c@x' WHERE ID = (SELECT MIN(ID) FROM CLIENT)"), {});
+    // "/" and "|" may stand in an address, but not in a folder name.
+    m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = 'a/b|c@x' WHERE ID = (SELECT MIN(ID) FROM CLIENT)"), {});
     m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = '..' WHERE ID = (SELECT MAX(ID) FROM CLIENT)"), {});
     auto *w = MakeEMailWindow();
     w->OraQuery1->First();
@@ -508,17 +512,18 @@ TEST_F(ReportWindowTest, EMailModeQueuesPerAddressAndRefusesRowsWithoutOne)
     w->RepItemBox->SetChecked(0, true);
     Run(w);
     TFilesForEMail &queue = FilesForEMail();
-    ASSERT_EQ(queue.Count(), 2);
-    EXPECT_EQ(queue.GetAddress(0), QStringLiteral("_"));
-    EXPECT_EQ(queue.GetAddress(1), QStringLiteral("a_b_c@x"));
+    ASSERT_EQ(queue.Count(), 1);
+    EXPECT_EQ(queue.GetAddress(0), QStringLiteral("a_b_c@x"));
     for (int i = 0; i < queue.Count(); ++i)
         for (const QString &file : queue.FileList(i))
             EXPECT_TRUE(file.startsWith(m_host_dir.filePath(QStringLiteral("send")) + QStringLiteral("/")))
                 << file.toStdString();
     EXPECT_EQ(m_summaries, 1);
-    // The rows without an address are refused with the reason, the others still get their reports.
+    // The rows without an address, or with one that cannot be an address, are
+    // refused with the reason; the others still get their reports.
     EXPECT_TRUE(m_summaryText.contains(ResStr(rstrRefusedRepsCreation)));
     EXPECT_TRUE(m_summaryText.contains(QStringLiteral("<") + ResStr(rstrNoEMail) + QStringLiteral(">")));
+    EXPECT_TRUE(m_summaryText.contains(QStringLiteral("<") + MailAddressFault(QStringLiteral("..")) + QStringLiteral(">")));
     w->Free();
 }
 
@@ -573,6 +578,41 @@ TEST_F(ReportWindowTest, EMailAddressWithALineBreakIsRefusedAndNeverQueued)
     w->Free();
 }
 
+// A stored address that cannot be one ("abc") is refused for its client, by
+// the check the address dialogs use; a fixed one stops the run.
+TEST_F(ReportWindowTest, AStoredAddressThatCannotBeOneIsRefusedForItsClient)
+{
+    m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = 'good@qel.example'"), {});
+    const QVariant id = m_session->Select(QStringLiteral("SELECT MIN(ID) FROM CLIENT"), {}).Rows.value(0).value(0);
+    m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = 'abc' WHERE ID = ?"), {id});
+    const QString client =
+        m_session->Select(QStringLiteral("SELECT NAME FROM CLIENT WHERE ID = ?"), {id}).Rows.value(0).value(0).toString();
+    auto *w = MakeEMailWindow();
+    MarkRows(w, 2);
+    w->RepItemBox->SetChecked(0, true);
+    Run(w);
+    TFilesForEMail &queue = FilesForEMail();
+    ASSERT_EQ(queue.Count(), 1);
+    EXPECT_EQ(queue.GetAddress(0), QStringLiteral("good@qel.example"));
+    const QString refused = m_summaryText.section(ResStr(rstrRefusedRepsCreation), 1);
+    EXPECT_TRUE(refused.contains(MailAddressFault(QStringLiteral("abc")))) << m_summaryText.toStdString();
+    const QStringList lines = refused.split(QLatin1Char('\n'));
+    EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.trimmed() == client; }))
+        << "the refused client is named: " << m_summaryText.toStdString();
+
+    queue.Clear();
+    w->ReportSettings1->SetUseCurrentAddress(false);
+    w->ReportSettings1->EMailList()->Clear();
+    w->ReportSettings1->EMailList()->Add(QStringLiteral("abc"));
+    w->ReportSettings1->SetEMailIndex(0);
+    m_log.Calls.clear();
+    Run(w);
+    EXPECT_TRUE(m_log.Calls.isEmpty()) << "no report is made for a fixed address that cannot be one";
+    EXPECT_EQ(queue.Count(), 0);
+    EXPECT_EQ(m_sink.Last().Text, MailAddressFault(QStringLiteral("abc")));
+    w->Free();
+}
+
 TEST_F(ReportWindowTest, ClosingWithQueuedJobsAsksYesNoCancel)
 {
     auto *w = Make();
@@ -590,6 +630,36 @@ TEST_F(ReportWindowTest, ClosingWithQueuedJobsAsksYesNoCancel)
     EXPECT_TRUE(w->CloseQuery());
     EXPECT_EQ(FilesForEMail().Count(), 0);
     EXPECT_FALSE(QFile::exists(file));
+    w->Free();
+}
+
+// Enter on the closing question neither closes the window nor deletes the
+// prepared reports: Cancel is its default button, as Escape gives.
+TEST_F(ReportWindowTest, EnterOnTheClosingQuestionKeepsTheWindowAndTheReports)
+{
+    auto *w = Make();
+    const QString file = m_host_dir.filePath(QStringLiteral("r.xls"));
+    QFile(file).open(QIODevice::WriteOnly);
+    FilesForEMail().Add(QStringLiteral("a@x.ru"), file);
+    TQtMessageSink boxes;
+    TMessageSinkScope scope(&boxes);
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        asked = true;
+        QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+        if (box->isVisible())
+            box->close();
+    });
+    EXPECT_FALSE(w->CloseQuery());
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(FilesForEMail().Count(), 1);
+    EXPECT_TRUE(QFile::exists(file));
     w->Free();
 }
 
@@ -763,6 +833,36 @@ TEST_F(ReportWindowTest, SendingDropsOnlyTheAddressesThatWereSent)
     w->Free();
 }
 
+// Without a mail server the user is told once, in the user's language, where
+// the server is set: the settings file in use and its key. Nothing is tried
+// and the queue stays for a send once the server is set.
+TEST_F(ReportWindowTest, AMissingMailServerIsSaidOnceWithTheSettingsFileAndItsKey)
+{
+    auto *w = Make();
+    SetRepTempFldr(m_host_dir.filePath(QStringLiteral("tmp")));
+    w->ReportSettings1->SetSendFolder(m_host_dir.path());
+    const QString file = m_host_dir.filePath(QStringLiteral("r.xls"));
+    QFile(file).open(QIODevice::WriteOnly);
+    for (const char *address : {"a@x.ru", "b@x.ru", "c@x.ru"})
+        FilesForEMail().Add(QString::fromLatin1(address), file);
+    for (const auto &[lang, word] : {std::pair{LANG_RUSSIAN, QStringLiteral("не задан")},
+                                     std::pair{LANG_ENGLISH, QStringLiteral("not set")}}) {
+        SetUserAppLangId(lang);
+        m_sink.Clear();
+        w->SendPreparedReports();
+        SetUserAppLangId(0);
+        ASSERT_EQ(m_sink.Count(), 1);
+        const QString text = m_sink.Last().Text;
+        EXPECT_TRUE(text.contains(word)) << text.toStdString();
+        EXPECT_TRUE(text.contains(SettingsIniFileName())) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("[E-MAIL]")) && text.contains(QStringLiteral("Srv"))) << text.toStdString();
+        EXPECT_EQ(m_summaries, 0) << "no send result listing every address";
+        EXPECT_EQ(FilesForEMail().Count(), 3);
+        EXPECT_FALSE(w->EMailRecordsPrepared());
+    }
+    w->Free();
+}
+
 // A server that refuses one recipient, or drops the connection at it: the user
 // sees the sender's result after the send, and the address that was not sent
 // stays queued, named in the result.
@@ -808,9 +908,9 @@ TEST_P(SendResultShown, UserSeesTheResultAndTheUnsentAddressStaysQueued)
     };
     const TMailSendResult sent{good, {}, true, {}};
     const TMailSendResult failed{bad, {}, false, QStringLiteral("x")};
-    EXPECT_GE(lineOf(TMailSendReport{{sent}, {}}.Lines().value(0).section(QLatin1Char('('), 0, 0)), 0) << m_summaryText.toStdString();
-    EXPECT_GE(lineOf(TMailSendReport{{failed}, {}}.Lines().value(0).chopped(1)), 0) << m_summaryText.toStdString();
-    const QString queuedHeading = TMailSendReport{{}, {bad}}.Lines().value(0);
+    EXPECT_GE(lineOf(TMailSendReport{{sent}, {}, {}}.Lines().value(0).section(QLatin1Char('('), 0, 0)), 0) << m_summaryText.toStdString();
+    EXPECT_GE(lineOf(TMailSendReport{{failed}, {}, {}}.Lines().value(0).chopped(1)), 0) << m_summaryText.toStdString();
+    const QString queuedHeading = TMailSendReport{{}, {bad}, {}}.Lines().value(0);
     const int queued = lineOf(queuedHeading);
     ASSERT_GE(queued, 0) << m_summaryText.toStdString();
     EXPECT_EQ(lines.value(queued + 1).trimmed(), bad);

@@ -27,6 +27,19 @@ QStringList FilesUnder(const QString &folder, bool recursive)
     return files;
 }
 
+// Deletes the files that went out in a message the server took: each
+// result names exactly the files of its own message, so the files of a job
+// that was not sent, or of another job to the same address, stay.
+void DeleteSentFiles(const TMailSendReport &report)
+{
+    for (const TMailSendResult &r : report.Results) {
+        if (!r.Sent)
+            continue;
+        for (const QString &f : r.Files)
+            QFile::remove(f);
+    }
+}
+
 class TDastrelEMailForm : public TForm {
 public:
     using TForm::TForm;
@@ -145,19 +158,12 @@ void RunEMailDialog(const QString &folder, int folderKind, const TSMTPConnectInf
                 for (TMailJob &job : jobs)
                     job.Address = form->Address->Text().trimmed();
             }
+            // The archive is packed in memory for each message; only its name,
+            // Reports.zip, is what the recipient sees.
             const QString archive = form->Pack->Checked() ? QDir(folder).filePath(kArchiveName) : QString();
             const TMailSendReport report = SendMailJobs(connection, common, message, jobs, archive);
-            if (form->DeleteSent->Checked()) {
-                for (const TMailSendResult &r : report.Results) {
-                    if (!r.Sent)
-                        continue;
-                    for (const TMailJob &job : jobs) {
-                        if (job.Address == r.Address)
-                            for (const QString &f : job.Files)
-                                QFile::remove(f);
-                    }
-                }
-            }
+            if (form->DeleteSent->Checked())
+                DeleteSentFiles(report);
             ShowMailReport(report);
         }
     } catch (...) {

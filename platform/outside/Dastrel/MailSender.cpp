@@ -1,6 +1,7 @@
 #include "Dastrel/MailSender.h"
 
 #include "Dastrel/Dastrel.h"
+#include "Dastrel/MailAddress.h"
 #include "Dastrel/MailMessage.h"
 #include "Dastrel/SmtpTransport.h"
 #include "Dastrel/ZipPack.h"
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
@@ -19,36 +19,20 @@ TMailReportHook &ReportHook()
     return hook;
 }
 
-QStringList SplitAddresses(const QString &line)
+TMailAttachHook &AttachHook()
 {
-    QStringList out;
-    for (const QString &part : line.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
-        const QString address = part.trimmed();
-        if (!address.isEmpty())
-            out << address;
-    }
-    return out;
-}
-
-// An address as the result shows it: a control character by its code, so
-// that every address stays on its one line.
-QString ShownAddress(const QString &address)
-{
-    QString shown;
-    for (const QChar c : address)
-        shown += HasControlChar(QString(c)) ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c);
-    return shown;
+    static TMailAttachHook hook;
+    return hook;
 }
 
 // The reason why one of the addresses cannot go into the dialogue, or an
 // empty text.
-QString RefusedAddress(const QStringList &addresses)
+QString RefusedAddress(const QStringList &lines)
 {
-    for (const QString &address : addresses) {
-        if (HasControlChar(address))
-            return RusEng(QStringLiteral("адрес \"%1\" содержит управляющий символ"),
-                          QStringLiteral("the address \"%1\" holds a control character"))
-                .arg(ShownAddress(address));
+    for (const QString &line : lines) {
+        const QString fault = MailAddressesFault(line);
+        if (!fault.isEmpty())
+            return fault;
     }
     return QString();
 }
@@ -93,12 +77,12 @@ TMailSendResult SendOne(const TSMTPConnectInfo &connection, const TEMailMessageC
 {
     TMailSendResult result;
     result.Address = job.Address;
-    const QStringList recipients = SplitAddresses(job.Address);
+    const QStringList recipients = SplitMailAddresses(job.Address);
     if (recipients.isEmpty()) {
-        result.Error = QStringLiteral("no address");
+        result.Error = RusEng(QStringLiteral("нет адреса"), QStringLiteral("no address"));
         return result;
     }
-    result.Error = RefusedAddress(recipients + SplitAddresses(to.CopyAddress) + QStringList{common.FromAddress});
+    result.Error = RefusedAddress({job.Address, to.CopyAddress, common.FromAddress});
     if (!result.Error.isEmpty())
         return result;
     QStringList missing;
@@ -120,20 +104,25 @@ TMailSendResult SendOne(const TSMTPConnectInfo &connection, const TEMailMessageC
     message.Organization = common.SenderFirm;
     message.Mailer = connection.Mailer;
     message.To = recipients;
-    message.Cc = SplitAddresses(to.CopyAddress);
+    message.Cc = SplitMailAddresses(to.CopyAddress);
     message.Subject = to.Subject;
     message.Body = to.Body;
 
-    QStringList attached = files;
+    // The archive is this job's own, built in memory: what is sent is exactly
+    // what was packed, whatever another send does in the same folder.
     if (!archivePath.isEmpty()) {
-        result.Error = PackFilesToZip(archivePath, files);
+        TMailAttachment archive{QFileInfo(archivePath).fileName(), {}};
+        result.Error = PackFilesToZip(files, archive.Data);
         if (!result.Error.isEmpty())
             return result;
-        attached = {archivePath};
+        message.Attachments << archive;
+    } else {
+        result.Error = ReadAttachments(files, message.Attachments);
+        if (!result.Error.isEmpty())
+            return result;
     }
-    result.Error = ReadAttachments(attached, message.Attachments);
-    if (!result.Error.isEmpty())
-        return result;
+    if (AttachHook())
+        AttachHook()(job);
 
     result.Error = SmtpSend(connection, common.FromAddress, recipients + message.Cc, BuildMimeMessage(message));
     result.Sent = result.Error.isEmpty();
@@ -155,28 +144,26 @@ int TMailSendReport::FailedCount() const
 QStringList TMailSendReport::Lines() const
 {
     QStringList lines;
+    if (!Problem.isEmpty())
+        lines << Problem;
     for (const TMailSendResult &r : Results) {
         if (r.Sent)
             lines << RusEng(QStringLiteral("%1: отправлено (файлов: %2)"), QStringLiteral("%1: sent (%2 files)"))
-                         .arg(ShownAddress(r.Address))
-                         .arg(r.Files.size());
+                         .arg(ShownMailText(r.Address), QString::number(r.Files.size()));
+        else if (r.Error.isEmpty())
+            lines << RusEng(QStringLiteral("%1: НЕ ОТПРАВЛЕНО"), QStringLiteral("%1: NOT SENT")).arg(ShownMailText(r.Address));
         else
             lines << RusEng(QStringLiteral("%1: НЕ ОТПРАВЛЕНО: %2"), QStringLiteral("%1: NOT SENT: %2"))
-                         .arg(ShownAddress(r.Address), r.Error);
+                         .arg(ShownMailText(r.Address), r.Error);
         for (const QString &f : r.Files)
             lines << QStringLiteral("    ") + f;
     }
     if (!Queued.isEmpty()) {
         lines << RusEng(QStringLiteral("Остаются в очереди на отправку:"), QStringLiteral("Still queued for sending:"));
         for (const QString &address : Queued)
-            lines << QStringLiteral("    ") + ShownAddress(address);
+            lines << QStringLiteral("    ") + ShownMailText(address);
     }
     return lines;
-}
-
-bool HasControlChar(const QString &text)
-{
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
 }
 
 QStringList SplitFileCommaText(const QString &commaText)
@@ -232,9 +219,29 @@ TMailSendReport SendMailJobs(const TSMTPConnectInfo &connection, const TEMailMes
                              const TEMailMessageToInfo &to, const QList<TMailJob> &jobs, const QString &archivePath)
 {
     TMailSendReport report;
+    // Without a server nothing can go: that is said once, not for each address.
+    if (connection.Host.trimmed().isEmpty()) {
+        report.Problem = MailServerNotSetText();
+        for (const TMailJob &job : jobs)
+            report.Results << TMailSendResult{job.Address, {}, false, {}};
+        return report;
+    }
     for (const TMailJob &job : jobs)
         report.Results << SendOne(connection, common, to, job, archivePath);
     return report;
+}
+
+QString MailServerNotSetText()
+{
+    return RusEng(QStringLiteral("Почтовый сервер (SMTP) не задан, письма не отправлены. Он задаётся в файле настроек: "
+                                 "раздел [E-MAIL], ключ Srv."),
+                  QStringLiteral("The mail server (SMTP) is not set, no mail was sent. It is set in the settings file: "
+                                 "section [E-MAIL], key Srv."));
+}
+
+TMailAttachHook SetMailAttachHook(TMailAttachHook hook)
+{
+    return std::exchange(AttachHook(), std::move(hook));
 }
 
 TMailReportHook SetMailReportHook(TMailReportHook hook)

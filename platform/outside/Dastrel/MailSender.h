@@ -1,7 +1,9 @@
 #pragma once
 // The mail sender: one message per address with that address's report
-// files attached (or packed into one archive, Reports.zip, when an archive
-// name is given), sent over SMTP; the outcome per address is reported.
+// files attached (or packed into one archive, when an archive name is given:
+// the attachment takes that name's file name, Reports.zip; the archive is
+// built in memory for each message and never written to disk), sent over
+// SMTP; the outcome per address is reported.
 //
 // The address list of the exported procedures is a string list with one
 // address per line; the line's object is a QString holding the comma text of
@@ -9,6 +11,7 @@
 // same shape: per address, the copies of its files kept by the caller; a copy
 // stands in for a file that no longer exists where it was queued.
 
+#include "Dastrel/MailAddress.h"
 #include "Dastrel/MailRecords.h"
 
 #include <QList>
@@ -37,16 +40,16 @@ struct TMailSendReport {
     // The addresses the caller keeps queued for a later send (filled by the
     // caller before the report is shown).
     QStringList Queued;
+    // Why nothing could be sent at all (no server set), said once; the
+    // addresses are then listed as not sent without a reason of their own.
+    QString Problem;
     int SentCount() const;
     int FailedCount() const;
-    // One line per address: "address: sent (n files)" or "address: NOT SENT: reason",
-    // followed by its files, indented; then the addresses still queued, if any.
+    // The problem, if any; then one line per address: "address: sent (n files)"
+    // or "address: NOT SENT: reason", followed by its files, indented; then the
+    // addresses still queued, if any.
     QStringList Lines() const;
 };
-
-// Whether a text holds a control character (a line break among them): such
-// a text never reaches the SMTP dialogue.
-bool HasControlChar(const QString &text);
 
 // Splits a comma text of file names (names with blanks or commas in double quotes).
 QStringList SplitFileCommaText(const QString &commaText);
@@ -58,6 +61,15 @@ QList<TMailJob> MailJobsFromLists(const TStrings *addresses, const TStrings *cop
 TMailSendReport SendMailJobs(const TSMTPConnectInfo &connection, const TEMailMessageComInfo &common,
                              const TEMailMessageToInfo &to, const QList<TMailJob> &jobs,
                              const QString &archivePath);
+
+// The text said when the connection names no mail server, in the user's language.
+QString MailServerNotSetText();
+
+// Called for each job once its message's attachments are ready, just before
+// the message goes to the server (tests start a second send there). Returns
+// the previous hook.
+using TMailAttachHook = std::function<void(const TMailJob &)>;
+TMailAttachHook SetMailAttachHook(TMailAttachHook hook);
 
 // Where a report goes when the sender has finished. Without a hook it is
 // shown in the file-list window. Returns the previous hook.

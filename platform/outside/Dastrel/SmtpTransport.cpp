@@ -1,6 +1,11 @@
 #include "Dastrel/SmtpTransport.h"
 
+#include "Dastrel/MailSender.h"
+
 #include <curl/curl.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <cstring>
 #include <memory>
@@ -23,11 +28,10 @@ size_t ReadChunk(char *buffer, size_t size, size_t count, void *user)
     return n;
 }
 
-bool IsLoopback(const QString &host)
+QStringList &ResolveOverride()
 {
-    const QString h = host.trimmed().toLower();
-    return h == QLatin1String("localhost") || h.startsWith(QLatin1String("127.")) || h == QLatin1String("::1") ||
-           h == QLatin1String("[::1]");
+    static QStringList entries;
+    return entries;
 }
 
 void InitCurlOnce()
@@ -45,11 +49,33 @@ struct TSlistDeleter {
 
 } // namespace
 
+bool IsLoopbackMailHost(const QString &host)
+{
+    QString h = host.trimmed().toLower();
+    if (h == QLatin1String("localhost"))
+        return true;
+    if (h.startsWith(QLatin1Char('[')) && h.endsWith(QLatin1Char(']')))
+        h = h.mid(1, h.size() - 2);
+    const QByteArray text = h.toLatin1();
+    if (h != QString::fromLatin1(text))
+        return false;
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return inet_pton(AF_INET6, text.constData(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+void SetSmtpResolveOverride(const QStringList &entries)
+{
+    ResolveOverride() = entries;
+}
+
 QString SmtpSend(const TSMTPConnectInfo &connection, const QString &from, const QStringList &recipients,
                  const QByteArray &message)
 {
     if (connection.Host.trimmed().isEmpty())
-        return QStringLiteral("the SMTP server is not set");
+        return MailServerNotSetText();
     if (recipients.isEmpty())
         return QStringLiteral("no recipient");
     InitCurlOnce();
@@ -75,14 +101,21 @@ QString SmtpSend(const TSMTPConnectInfo &connection, const QString &from, const 
     char errorText[CURL_ERROR_SIZE] = {0};
     TUpload upload{&message};
 
+    std::unique_ptr<curl_slist, TSlistDeleter> resolve;
+    for (const QString &entry : ResolveOverride())
+        resolve.reset(curl_slist_append(resolve.release(), entry.toUtf8().constData()));
+
     CURL *c = curl.get();
+    if (resolve)
+        curl_easy_setopt(c, CURLOPT_RESOLVE, resolve.get());
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
     // STARTTLS whenever the server offers it. A login is never sent in clear
     // over the network: with a user set, a server that does not offer TLS is
-    // refused, unless it is on this machine.
+    // refused, unless it is on this machine: a loopback address literal or
+    // the name localhost, never a name that merely starts like one.
     if (!implicitTls) {
-        const bool mustEncrypt = connection.UseAuth && !IsLoopback(connection.Host);
+        const bool mustEncrypt = connection.UseAuth && !IsLoopbackMailHost(connection.Host);
         curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(mustEncrypt ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     }
     if (connection.UseAuth) {

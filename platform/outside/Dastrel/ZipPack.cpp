@@ -1,6 +1,5 @@
 #include "Dastrel/ZipPack.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -16,7 +15,7 @@ QString UniqueEntryName(const QString &fileName, QSet<QString> &used)
     const QString base = info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     for (int n = 2; used.contains(name.toLower()); ++n)
-        name = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
+        name = QStringLiteral("%1 (%2)%3").arg(base, QString::number(n), suffix);
     used.insert(name.toLower());
     return name;
 }
@@ -26,51 +25,79 @@ QString ZipError(zip_t *archive)
     return QString::fromLocal8Bit(zip_strerror(archive));
 }
 
+QString ZipError(zip_error_t *error)
+{
+    return QString::fromLocal8Bit(zip_error_strerror(error));
+}
+
+// The buffer source keeps the archive's bytes once it is closed; it is freed
+// with the guard (the archive holds a second reference while it is open).
+struct TSourceGuard {
+    zip_source_t *Source;
+    ~TSourceGuard() { zip_source_free(Source); }
+};
+
+// The bytes written into a closed buffer source.
+QString ReadSource(zip_source_t *source, QByteArray &data)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_source_stat(source, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE) || zip_source_open(source) < 0)
+        return ZipError(zip_source_error(source));
+    data.resize(static_cast<qsizetype>(stat.size));
+    const zip_int64_t read = zip_source_read(source, data.data(), stat.size);
+    zip_source_close(source);
+    if (read != static_cast<zip_int64_t>(stat.size)) {
+        data.clear();
+        return QStringLiteral("the archive was cut short");
+    }
+    return QString();
+}
+
 } // namespace
 
-QString PackFilesToZip(const QString &archivePath, const QStringList &files)
+QString PackFilesToZip(const QStringList &files, QByteArray &archive)
 {
-    const QString tempPath = archivePath + QStringLiteral(".part");
-    QFile::remove(tempPath);
-    int errorCode = 0;
-    zip_t *archive = zip_open(QFile::encodeName(tempPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
-    if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, errorCode);
-        const QString text = QStringLiteral("cannot create \"%1\": %2")
-                                 .arg(archivePath, QString::fromLocal8Bit(zip_error_strerror(&error)));
+    archive.clear();
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!source) {
+        const QString text = QStringLiteral("cannot create the archive: %1").arg(ZipError(&error));
         zip_error_fini(&error);
         return text;
     }
+    TSourceGuard guard{source};
+    zip_t *zip = zip_open_from_source(source, ZIP_TRUNCATE, &error);
+    if (!zip) {
+        const QString text = QStringLiteral("cannot create the archive: %1").arg(ZipError(&error));
+        zip_error_fini(&error);
+        return text;
+    }
+    zip_error_fini(&error);
+    // The archive's reference is dropped when it closes; the guard's stays.
+    zip_source_keep(source);
     QSet<QString> used;
     for (const QString &file : files) {
         const QFileInfo info(file);
         if (!info.isFile()) {
-            zip_discard(archive);
-            QFile::remove(tempPath);
+            zip_discard(zip);
             return QStringLiteral("\"%1\" is not found").arg(file);
         }
-        zip_source_t *source = zip_source_file(archive, QFile::encodeName(info.absoluteFilePath()).constData(), 0, -1);
+        zip_source_t *entrySource = zip_source_file(zip, QFile::encodeName(info.absoluteFilePath()).constData(), 0, -1);
         const QByteArray entry = UniqueEntryName(info.fileName(), used).toUtf8();
-        if (!source || zip_file_add(archive, entry.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-            const QString text = QStringLiteral("cannot add \"%1\": %2").arg(file, ZipError(archive));
-            if (source)
-                zip_source_free(source);
-            zip_discard(archive);
-            QFile::remove(tempPath);
+        if (!entrySource || zip_file_add(zip, entry.constData(), entrySource, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+            const QString text = QStringLiteral("cannot add \"%1\": %2").arg(file, ZipError(zip));
+            if (entrySource)
+                zip_source_free(entrySource);
+            zip_discard(zip);
             return text;
         }
     }
-    if (zip_close(archive) < 0) {
-        const QString text = QStringLiteral("cannot write \"%1\": %2").arg(archivePath, ZipError(archive));
-        zip_discard(archive);
-        QFile::remove(tempPath);
+    if (zip_close(zip) < 0) {
+        const QString text = QStringLiteral("cannot pack the files: %1").arg(ZipError(zip));
+        zip_discard(zip);
         return text;
     }
-    QFile::remove(archivePath);
-    if (!QFile::rename(tempPath, archivePath)) {
-        QFile::remove(tempPath);
-        return QStringLiteral("cannot write \"%1\"").arg(archivePath);
-    }
-    return QString();
+    return ReadSource(source, archive);
 }

@@ -1,12 +1,15 @@
 #pragma once
-// Packing report files into one zip archive (Reports.zip) for the mail sender.
+// Packing report files into one zip archive (the Reports.zip of a mail) for
+// the mail sender.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-// Writes the archive anew with the files, each under its own file name
-// (a second file of the same name gets " (2)" before its extension). The
-// archive is written to a temporary name and renamed at the end, so a failed
-// pack never leaves a half-written archive. Returns an empty text on
-// success, else what went wrong.
-QString PackFilesToZip(const QString &archivePath, const QStringList &files);
+// Packs the files into an archive built in memory, each under its own file
+// name (a second file of the same name gets " (2)" before its extension).
+// Nothing is written to disk, so each send has an archive of its own that no
+// other send, in this process or another one, can replace or read, and no
+// archive is left behind. Returns an empty text on success, else what went
+// wrong (the archive is then empty).
+QString PackFilesToZip(const QStringList &files, QByteArray &archive);

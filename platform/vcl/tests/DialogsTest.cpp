@@ -47,7 +47,8 @@ TEST(VclMessageBoxes, RecordingSinkAnswersFromItsScriptAndFailsWhenDry)
 TEST(VclMessageBoxes, FlagsRoundTrip)
 {
     const unsigned flags[] = {MB_OK, MB_OKCANCEL | MB_ICONINFORMATION, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
-                              MB_YESNOCANCEL | MB_ICONERROR | MB_TOPMOST | MB_TASKMODAL, MB_OK | MB_ICONWARNING};
+                              MB_YESNOCANCEL | MB_ICONERROR | MB_TOPMOST | MB_TASKMODAL, MB_OK | MB_ICONWARNING,
+                              MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3};
     for (unsigned value : flags)
         EXPECT_EQ(MessageBoxFlags(MessageBoxRequest(nullptr, QString(), QString(), value)), value) << value;
 }
@@ -149,5 +150,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxKeyCase{"YesNoEscape", MB_YESNO | MB_ICONQUESTION, Qt::Key_Escape, IDNO},
                       BoxKeyCase{"YesNoSecondEnter", MB_YESNO | MB_DEFBUTTON2, Qt::Key_Return, IDNO},
                       BoxKeyCase{"YesNoCancelEnter", MB_YESNOCANCEL, Qt::Key_Return, IDYES},
+                      BoxKeyCase{"YesNoCancelThirdEnter", MB_YESNOCANCEL | MB_DEFBUTTON3, Qt::Key_Return, IDCANCEL},
                       BoxKeyCase{"YesNoCancelEscape", MB_YESNOCANCEL | MB_ICONWARNING, Qt::Key_Escape, IDCANCEL}),
     [](const ::testing::TestParamInfo<BoxKeyCase> &info) { return std::string(info.param.name); });
