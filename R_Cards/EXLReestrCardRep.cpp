@@ -60,6 +60,8 @@ void TEXLReestrCard::ReadOptions()
     const int index = GetMainForm()->ControlValue(QStringLiteral("CmBoxTypeCard")).toInt();
     const QList<TCardTypeEntry> types = CardTypes();
     FCardType = index >= 0 && index < types.size() ? types.at(index).Code : QString();
+    // The heading of the client's in-work flag (column D of the sheet).
+    AddFieldToDict(QStringLiteral("ClientInWork"), ResStr(rrstrInWork));
 }
 
 void TEXLReestrCard::SetItemParams(TDBItem *item)

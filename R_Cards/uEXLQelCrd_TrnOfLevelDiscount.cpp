@@ -22,8 +22,8 @@ void TEXLQelCrd_TrnOfLevelDiscount::CreateComponents()
     TFieldDefs &defs = DS->FieldDefs();
     defs.Add(QStringLiteral("GRAPH_NUM"), ftFloat, 0, true);
     defs.Add(QStringLiteral("CLIENT_FIELD_FOR_FIND"), ftString, 4000);
-    defs.Add(QStringLiteral("CLIENT_FULLNAME"), ftString, 300);
-    defs.Add(QStringLiteral("PHONE"), ftString, 64);
+    defs.Add(QStringLiteral("CLIENT_FULLNAME"), ftString, 100);
+    defs.Add(QStringLiteral("PHONE"), ftString, 20);
     defs.Add(QStringLiteral("ADDRESS"), ftString, 100);
     defs.Add(QStringLiteral("DATEOF"), ftDateTime);
     for (const char *name : {"AMOUNT", "BEFORE_SUMPRICE", "AFTER_SUMPRICE", "DISCOUNT"})

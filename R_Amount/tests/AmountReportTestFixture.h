@@ -51,6 +51,8 @@ inline const QDateTime kAmountRepFrom(QDate(2026, 11, 1), QTime(0, 0));
 inline const QDateTime kAmountRepTo(QDate(2026, 11, 3), QTime(0, 0));
 inline const QString kAmountRepPeriodSql =
     QStringLiteral(" L.DATEOF BETWEEN '2026-11-01 00:00:00' AND '2026-11-03 23:59:59' ");
+// A condition on a servicing line `L` that leaves the goods lines out.
+inline const QString kNotGoodsSql = QStringLiteral(" AND L.ID_SERVICE NOT IN (SELECT ID FROM SERVICE WHERE SERVICE_TYPE = 'good') ");
 
 class AmountReportTest : public RegionalServerTest {
 public:

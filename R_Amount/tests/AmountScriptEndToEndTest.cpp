@@ -128,13 +128,17 @@ protected:
         return files.isEmpty() ? QJsonArray() : SheetRows(QDir(out).filePath(files.first()));
     }
 
-    // A sum over the servicing lines of the ten days, grouped by `group`
-    // (empty: one row).
-    QList<double> Lines(const QString &value, const QString &group = QString()) const
+    // A sum over the servicing lines of the ten days (without `goods`, the
+    // goods lines left out), grouped by `group` (empty: one row).
+    QList<double> Lines(const QString &value, const QString &group = QString(), bool goods = true) const
     {
         return SqlColumn(s_db, QStringLiteral("SELECT %1 FROM SERVICING_LINE L JOIN SERVICING SV ON SV.ID = L.ID_SERVICING "
-                                              "WHERE L.DATEOF BETWEEN '2026-11-01 00:00:00' AND '2026-11-10 23:59:59' %2")
-                                   .arg(value, group.isEmpty() ? QString() : QStringLiteral("GROUP BY ") + group));
+                                              "WHERE L.DATEOF BETWEEN '2026-11-01 00:00:00' AND '2026-11-10 23:59:59' %2 %3")
+                                   .arg(value,
+                                        goods ? QString()
+                                              : QStringLiteral("AND L.ID_SERVICE NOT IN "
+                                                               "(SELECT ID FROM SERVICE WHERE SERVICE_TYPE = 'good')"),
+                                        group.isEmpty() ? QString() : QStringLiteral("GROUP BY ") + group));
     }
 
     static QTemporaryDir *s_dir;
@@ -147,7 +151,8 @@ QString AmountConsoleRun::s_db;
 const QString kAfter = QStringLiteral("ROUND(SUM(L.AFTER_SUMPRICE), 2)");
 
 // "Оборот по картам" without the service detail: a line per card (its number in
-// column A), a footer per client and the report's total in column I.
+// column A), a footer per client and the report's total in column I; the
+// goods lines left out, as this form has no goods choice.
 TEST_F(AmountConsoleRun, TurnoverByCardsWithoutServiceDetail)
 {
     const QJsonArray rows = Run(QStringLiteral("cards"), QStringLiteral("tick \"Оборот по картам\"\n"));
@@ -164,9 +169,9 @@ TEST_F(AmountConsoleRun, TurnoverByCardsWithoutServiceDetail)
             cards << Number(row, 8);
     }
     ASSERT_TRUE(summary);
-    EXPECT_NEAR(overall, Lines(kAfter).value(0), 0.011);
-    ExpectSameValues(footers, Lines(kAfter, QStringLiteral("SV.CLIENT_ID")), "client footers");
-    ExpectSameValues(cards, Lines(kAfter, QStringLiteral("L.CARD")), "card lines");
+    EXPECT_NEAR(overall, Lines(kAfter, QString(), false).value(0), 0.011);
+    ExpectSameValues(footers, Lines(kAfter, QStringLiteral("SV.CLIENT_ID"), false), "client footers");
+    ExpectSameValues(cards, Lines(kAfter, QStringLiteral("L.CARD"), false), "card lines");
 }
 
 // "Оборот по ТО" with the service detail and goods transactions counted: within
@@ -313,8 +318,11 @@ TEST(AmountScriptEndToEnd, ClientTurnoverInBothFormsMatchesTheServicingLinesInBo
 {
     QTemporaryDir dir;
     const QString db = InitDemoDatabase(dir);
+    // Both forms leave the goods lines out: the totals have no goods choice,
+    // and the details run with "Учитывать товарные транзакции" unticked.
     const QString lines = QStringLiteral(" FROM SERVICING_LINE L JOIN SERVICING SV ON SV.ID = L.ID_SERVICING "
-                                         "WHERE L.DATEOF BETWEEN '2026-11-01 00:00:00' AND '2026-11-10 23:59:59'");
+                                         "WHERE L.DATEOF BETWEEN '2026-11-01 00:00:00' AND '2026-11-10 23:59:59' "
+                                         "AND L.ID_SERVICE NOT IN (SELECT ID FROM SERVICE WHERE SERVICE_TYPE = 'good')");
     const double total = ServerValue(db, QStringLiteral("SELECT ROUND(SUM(L.AFTER_SUMPRICE), 2)") + lines);
     const int clients = int(ServerValue(db, QStringLiteral("SELECT COUNT(DISTINCT SV.CLIENT_ID)") + lines));
     const int allClients = int(ServerValue(db, QStringLiteral("SELECT COUNT(*) FROM CLIENT")));
@@ -330,7 +338,7 @@ TEST(AmountScriptEndToEnd, ClientTurnoverInBothFormsMatchesTheServicingLinesInBo
                             QStringLiteral("open Qel_Amount\nmark all\nperiod 2026-11-01 2026-11-10\n"
                                            "tick \"Оборот по обслуживанию\"\n%1set ChBoxSumAmount1 1\nmode save\n"
                                            "folder \"%2\"\nrun\nclose\n")
-                                .arg(details ? QStringLiteral("set ChBoxTurnOverTotal 0\nset chkUseIBSTrn 1\n") : QString(), out));
+                                .arg(details ? QStringLiteral("set ChBoxTurnOverTotal 0\n") : QString(), out));
             RunScript(db, scriptFile, dir.path(), locale);
             const QStringList files = QDir(out).entryList(QDir::Files);
             ASSERT_EQ(files.size(), 1);

@@ -100,19 +100,20 @@ TEST_F(AmountCurrentBonusTest, HalvesRoundToEvenAndNamesSplitIntoThreeParts)
     const QPair<double, qint64> cases[] = {{12.5, 12}, {3.5, 4}, {2.4, 2}, {-0.5, 0}, {7, 7}};
     for (const auto &[value, rounded] : cases)
         EXPECT_EQ(TEXLQelAmnt_CurrentBonus::RoundHalfEven(value), rounded) << value;
-    const int person = m_session->Select(QStringLiteral("SELECT MIN(ID) FROM CLIENT WHERE WHO = 0"), {}).Rows.value(0).value(0).toInt();
-    const QString name = Scalar(QStringLiteral("SELECT NAME FROM CLIENT WHERE ID = %1").arg(person)).toString();
-    const auto objects = Clients({person});
+    // A private person with a card, under a name of four words: the first two
+    // blanks split it, the rest stays with the patronymic.
+    const QVariant person = Scalar(QStringLiteral("SELECT MIN(C.ID) FROM CLIENT C JOIN CARD K ON K.CLIENT_ID = C.ID WHERE C.WHO = 0"));
+    ASSERT_FALSE(person.isNull()) << "the demo data hold no private person with a card";
+    m_session->Execute(QStringLiteral("UPDATE CLIENT SET NAME = '  Петров-Водкин  Кузьма Сергеевич Старший ' WHERE ID = ?"),
+                       {person});
+    const auto objects = Clients({person.toInt()});
     const auto report = Run(objects.get(), false);
-    if (report->DS->RecordCount() == 0)
-        GTEST_SKIP() << "the person has no card";
-    report->DS->First();
-    const QString joined = QStringList{report->DS->FieldByName(QStringLiteral("FAM"))->AsString(),
-                                       report->DS->FieldByName(QStringLiteral("NAME"))->AsString(),
-                                       report->DS->FieldByName(QStringLiteral("OTCHESTVO"))->AsString()}
-                               .join(u' ')
-                               .trimmed();
-    EXPECT_EQ(joined, name.simplified());
+    ASSERT_GT(report->DS->RecordCount(), 0);
+    for (report->DS->First(); !report->DS->Eof(); report->DS->Next()) {
+        EXPECT_EQ(report->DS->FieldByName(QStringLiteral("FAM"))->AsString(), QStringLiteral("Петров-Водкин"));
+        EXPECT_EQ(report->DS->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Кузьма"));
+        EXPECT_EQ(report->DS->FieldByName(QStringLiteral("OTCHESTVO"))->AsString(), QStringLiteral("Сергеевич Старший"));
+    }
 }
 
 } // namespace

@@ -73,6 +73,33 @@ TEST_F(AmountTrnTest, DetailsListEveryLineAndTheWorkbookTotalsEqualTheLines)
     EXPECT_NEAR(dsFirst, firstTotal, 0.01);
 }
 
+// The totals form has no goods choice: it leaves the goods lines out, as the
+// detail form does with "Учитывать товарные транзакции" unticked (the window
+// shows that box unticked and disabled for the totals), so that both forms
+// give one total; ticked, the details count the goods lines too.
+TEST_F(AmountTrnTest, BothFormsGiveOneTotalWithoutTheGoodsLines)
+{
+    ASSERT_GT(Scalar(QStringLiteral("SELECT COUNT(*) %1 AND L.ID_SERVICE IN (SELECT ID FROM SERVICE WHERE SERVICE_TYPE = 'good')")
+                         .arg(kClientLines))
+                  .toInt(),
+              0)
+        << "the demo period holds no goods line";
+    const auto objects = Clients();
+    const auto totals = Prepared<TEXLQelAmnt_TrnResult>(objects.get(), QStringLiteral("Итоги"));
+    const auto details = Prepared<TEXLQelAmnt_TrnDetails>(objects.get(), QStringLiteral("Подробно"),
+                                                          [](TEXLQelAmnt_TrnDetails &r) { r.FUseIBSTrn = false; });
+    const auto withGoods = Prepared<TEXLQelAmnt_TrnDetails>(objects.get(), QStringLiteral("С товарами"));
+    for (const char *field : {"AMOUNT", "BEFORE_SUMPRICE", "DISCOUNT", "AFTER_SUMPRICE"}) {
+        SCOPED_TRACE(field);
+        const double lines = Scalar(QStringLiteral("SELECT SUM(L.%1) %2 %3").arg(QLatin1String(field), kClientLines, kNotGoodsSql)).toDouble();
+        EXPECT_NEAR(DsSum(totals->DS, field), lines, 0.01);
+        EXPECT_NEAR(DsSum(details->DS, field), lines, 0.01);
+        EXPECT_NEAR(DsSum(withGoods->DS, field),
+                    Scalar(QStringLiteral("SELECT SUM(L.%1) %2").arg(QLatin1String(field), kClientLines)).toDouble(), 0.01);
+    }
+    EXPECT_GT(DsSum(withGoods->DS, "AFTER_SUMPRICE"), DsSum(totals->DS, "AFTER_SUMPRICE") + 0.005);
+}
+
 TEST_F(AmountTrnTest, TotalsGiveOneLinePerClientEqualToItsLines)
 {
     for (const bool sumAmount : {true, false}) {
@@ -82,9 +109,10 @@ TEST_F(AmountTrnTest, TotalsGiveOneLinePerClientEqualToItsLines)
         const auto objects = Clients();
         const auto report = Prepared<TEXLQelAmnt_TrnResult>(objects.get(), QStringLiteral("Итоги по клиентам"));
         EXPECT_EQ(report->DS->RecordCount(), objects->RecordCount()) << "one totals row per client, served or not";
-        const double total = Scalar(QStringLiteral("SELECT SUM(L.AFTER_SUMPRICE) %1").arg(kClientLines)).toDouble();
+        const double total = Scalar(QStringLiteral("SELECT SUM(L.AFTER_SUMPRICE) %1 %2").arg(kClientLines, kNotGoodsSql)).toDouble();
         EXPECT_NEAR(DsSum(report->DS, "AFTER_SUMPRICE"), total, 0.01);
-        const int servicings = Scalar(QStringLiteral("SELECT COUNT(DISTINCT L.ID_SERVICING) %1").arg(kClientLines)).toInt();
+        const int servicings =
+            Scalar(QStringLiteral("SELECT COUNT(DISTINCT L.ID_SERVICING) %1 %2").arg(kClientLines, kNotGoodsSql)).toInt();
         EXPECT_EQ(qRound(DsSum(report->DS, "AMOUNT_TRN")), servicings);
 
         QTemporaryDir out;

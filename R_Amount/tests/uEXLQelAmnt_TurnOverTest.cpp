@@ -60,12 +60,48 @@ TEST_F(AmountTurnOverTest, EachReportTotalsTheClientsLines)
 {
     m_window.Mask = 1;
     ExpectTotals<TEXLQelAmnt_TurnOver_Services>("services", QString(), Groups(QStringLiteral("L.ID_SERVICE")), 8);
-    ExpectTotals<TEXLQelAmnt_TurnOver_Cards>("cards", QString(), Groups(QStringLiteral("L.CARD")), 9);
+    ExpectTotals<TEXLQelAmnt_TurnOver_Cards>("cards", kNotGoodsSql, Groups(QStringLiteral("L.CARD"), kNotGoodsSql), 9);
     ExpectTotals<TEXLQelAmnt_TurnOver_Cards_Services>("cards and services", QString(),
                                                       Groups(QStringLiteral("L.CARD, L.ID_SERVICE")), 9);
-    ExpectTotals<TEXLQelAmnt_TurnOver_POS>("points of service", QString(), Groups(QStringLiteral("L.ID_POS")), 8);
+    ExpectTotals<TEXLQelAmnt_TurnOver_POS>("points of service", kNotGoodsSql, Groups(QStringLiteral("L.ID_POS"), kNotGoodsSql), 8);
     ExpectTotals<TEXLQelAmnt_TurnOver_POS_Services>("points of service and services", QString(),
                                                     Groups(QStringLiteral("L.ID_POS, L.ID_SERVICE")), 10);
+}
+
+// The card and point-of-service reports without the service detail have no
+// goods choice: they leave the goods lines out, as the forms with the detail
+// do with "Учитывать товарные транзакции" unticked (the window shows the box
+// unticked and disabled without the detail), so that both forms give one
+// total; ticked, the forms with the detail count the goods lines too.
+TEST_F(AmountTurnOverTest, BothFormsOfTheCardAndPointOfServiceReportsGiveOneTotalWithoutTheGoodsLines)
+{
+    ASSERT_GT(Scalar(QStringLiteral("SELECT COUNT(*) %1 AND L.ID_SERVICE IN (SELECT ID FROM SERVICE WHERE SERVICE_TYPE = 'good')")
+                         .arg(kClientLines))
+                  .toInt(),
+              0)
+        << "the demo period holds no goods line";
+    const auto objects = Clients();
+    const auto unticked = [](auto &r) { r.FUseIBSTrn = false; };
+    const auto cards = Prepared<TEXLQelAmnt_TurnOver_Cards>(objects.get(), QStringLiteral("К"));
+    const auto cardServices = Prepared<TEXLQelAmnt_TurnOver_Cards_Services>(objects.get(), QStringLiteral("К"), unticked);
+    const auto cardServicesWithGoods = Prepared<TEXLQelAmnt_TurnOver_Cards_Services>(objects.get(), QStringLiteral("К"));
+    const auto points = Prepared<TEXLQelAmnt_TurnOver_POS>(objects.get(), QStringLiteral("ТО"));
+    const auto pointServices = Prepared<TEXLQelAmnt_TurnOver_POS_Services>(objects.get(), QStringLiteral("ТО"), unticked);
+    const auto pointServicesWithGoods = Prepared<TEXLQelAmnt_TurnOver_POS_Services>(objects.get(), QStringLiteral("ТО"));
+    for (const char *field : {"AMOUNT", "BEFORE_SUMPRICE", "DISCOUNT", "AFTER_SUMPRICE"}) {
+        SCOPED_TRACE(field);
+        const double lines = Scalar(QStringLiteral("SELECT SUM(L.%1) %2 %3").arg(QLatin1String(field), kClientLines, kNotGoodsSql)).toDouble();
+        const double all = Scalar(QStringLiteral("SELECT SUM(L.%1) %2").arg(QLatin1String(field), kClientLines)).toDouble();
+        EXPECT_NEAR(DsSum(cards->DS, field), lines, 0.01);
+        EXPECT_NEAR(DsSum(cardServices->DS, field), lines, 0.01);
+        EXPECT_NEAR(DsSum(cardServicesWithGoods->DS, field), all, 0.01);
+        EXPECT_NEAR(DsSum(points->DS, field), lines, 0.01);
+        EXPECT_NEAR(DsSum(pointServices->DS, field), lines, 0.01);
+        EXPECT_NEAR(DsSum(pointServicesWithGoods->DS, field), all, 0.01);
+    }
+    EXPECT_GT(DsSum(cardServicesWithGoods->DS, "AFTER_SUMPRICE"), DsSum(cards->DS, "AFTER_SUMPRICE") + 0.005);
+    EXPECT_NEAR(DsSum(points->DS, "TRN_COUNT"),
+                Scalar(QStringLiteral("SELECT COUNT(DISTINCT L.ID_SERVICING) %1 %2").arg(kClientLines, kNotGoodsSql)).toDouble(), 0.5);
 }
 
 TEST_F(AmountTurnOverTest, SentListsRestrictTheCardAndPointOfServiceReports)
@@ -73,8 +109,8 @@ TEST_F(AmountTurnOverTest, SentListsRestrictTheCardAndPointOfServiceReports)
     m_session->Execute(QStringLiteral("INSERT INTO X$ARRAY (DATA_TYPE, ID, FIELD_FOR_FIND) VALUES ('SERVICE', 2, '2'), ('POS', 1, '1')"), {});
     ExpectTotals<TEXLQelAmnt_TurnOver_Cards>("cards of service 2", QStringLiteral("AND L.ID_SERVICE = 2"),
                                              Groups(QStringLiteral("L.CARD"), QStringLiteral("AND L.ID_SERVICE = 2")), 9);
-    ExpectTotals<TEXLQelAmnt_TurnOver_POS>("point of service 1", QStringLiteral("AND L.ID_POS = 1"),
-                                           Groups(QStringLiteral("L.ID_POS"), QStringLiteral("AND L.ID_POS = 1")), 8);
+    ExpectTotals<TEXLQelAmnt_TurnOver_POS>("point of service 1", QStringLiteral("AND L.ID_POS = 1") + kNotGoodsSql,
+                                           Groups(QStringLiteral("L.ID_POS"), QStringLiteral("AND L.ID_POS = 1") + kNotGoodsSql), 8);
     // The service report takes no list.
     ExpectTotals<TEXLQelAmnt_TurnOver_Services>("services", QString(), Groups(QStringLiteral("L.ID_SERVICE")), 8);
     m_session->Execute(QStringLiteral("DELETE FROM X$ARRAY"), {});
@@ -124,7 +160,8 @@ TEST_F(AmountTurnOverTest, PointOfServiceReportsCountServicingsAsWholeNumbers)
 {
     const auto objects = Clients();
     const auto report = Prepared<TEXLQelAmnt_TurnOver_POS>(objects.get(), QStringLiteral("ТО"));
-    const int servicings = Scalar(QStringLiteral("SELECT COUNT(DISTINCT L.ID_SERVICING) %1").arg(kClientLines)).toInt();
+    const int servicings =
+        Scalar(QStringLiteral("SELECT COUNT(DISTINCT L.ID_SERVICING) %1 %2").arg(kClientLines, kNotGoodsSql)).toInt();
     int counted = 0;
     for (report->DS->First(); !report->DS->Eof(); report->DS->Next()) {
         const QVariant count = report->DS->FieldByName(QStringLiteral("TRN_COUNT"))->Value();

@@ -70,9 +70,11 @@ TEST(CardsScriptEndToEnd, TheDemoScriptSavesEveryEntryWithTotalsEqualToTheServic
 {
     QTemporaryDir dir;
     const QString db = InitDemoDatabase(dir);
+    // "Оборот по обслуживанию" leaves the goods lines out in both its forms.
     const QMap<QString, QString> perCard = SqlRows(
         db, QStringLiteral("SELECT CARD, ROUND(SUM(AFTER_SUMPRICE), 2) FROM SERVICING_LINE WHERE DATEOF BETWEEN "
-                           "'2026-11-01 00:00:00' AND '2026-12-31 23:59:59' GROUP BY CARD"));
+                           "'2026-11-01 00:00:00' AND '2026-12-31 23:59:59' "
+                           "AND ID_SERVICE NOT IN (SELECT ID FROM SERVICE WHERE SERVICE_TYPE = 'good') GROUP BY CARD"));
     ASSERT_FALSE(perCard.isEmpty());
     double overall = 0;
     for (const QString &sum : perCard)

@@ -63,6 +63,19 @@ TEST_F(CardRegisterTest, InnAndFaxColumnsFollowTheFlags)
         EXPECT_EQ(widths.value(QStringLiteral("I")).toDouble() == 0, !on);
         const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
         EXPECT_EQ(cells.value(QStringLiteral("A7")).toDouble(), double(AllCards().first()));
+        // Every other column shows, the client's in-work flag under its heading
+        // as a tick for 1 and nothing for 0; the fax and the INN stay in H and I.
+        for (const char *column : {"A", "B", "C", "D", "E", "G"})
+            EXPECT_NE(widths.value(QLatin1String(column)).toDouble(), 0) << column;
+        EXPECT_EQ(cells.value(QStringLiteral("D6")).toString(), ResStr(rrstrInWork));
+        EXPECT_EQ(cells.value(QStringLiteral("H6")).toString(), report->ExlRep->Dictionary().Find(QStringLiteral("resFax"))->Text());
+        EXPECT_EQ(cells.value(QStringLiteral("I6")).toString(), report->ExlRep->Dictionary().Find(QStringLiteral("resINN"))->Text());
+        const QJsonObject formats = book.value(QStringLiteral("formats")).toObject();
+        const QVariant inWork =
+            Scalar(QStringLiteral("SELECT C.IN_WORK FROM CARD K JOIN CLIENT C ON C.ID = K.CLIENT_ID WHERE K.NAME = ?"),
+                   {AllCards().first()});
+        EXPECT_EQ(cells.value(QStringLiteral("D7")).toDouble(), inWork.toDouble());
+        EXPECT_EQ(formats.value(QStringLiteral("D7")).toString(), QStringLiteral("\"✓\";;"));
     }
 }
 

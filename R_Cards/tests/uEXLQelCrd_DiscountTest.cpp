@@ -16,6 +16,9 @@
 #include "server/packages/PackageUtil.h"
 #include "xls/BandReport.h"
 
+#include <QMap>
+
+#include <algorithm>
 #include <set>
 
 TEST(QelCardsRoundPercent, HalfAwayFromZero)
@@ -31,7 +34,25 @@ TEST(QelCardsRoundPercent, HalfAwayFromZero)
     EXPECT_EQ(PercentPicture(2), QStringLiteral("#,##0.00"));
 }
 
-class CardDiscountTest : public CardsServerTest {};
+class CardDiscountTest : public CardsServerTest {
+public:
+    // The percent of one line of each of the first two cards served more than
+    // once in the period goes up by 1.5, so that each of them changes its
+    // percent (the session's changes are rolled back after the test).
+    void GivePercentChanges()
+    {
+        const QVariantList period{kCardsFromText, kCardsToText, kCardsFromText, kCardsToText};
+        const QString cards = QStringLiteral("SELECT CARD FROM SERVICING_LINE WHERE DATEOF BETWEEN ? AND ? "
+                                             "GROUP BY CARD HAVING COUNT(*) >= 2 ORDER BY CARD LIMIT 2");
+        ASSERT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(cards), {kCardsFromText, kCardsToText}).toInt(), 2)
+            << "the demo period has no two cards served more than once";
+        m_session->Execute(QStringLiteral("UPDATE SERVICING_LINE SET DISCOUNT_PERCENT = DISCOUNT_PERCENT + 1.5 "
+                                          "WHERE ID IN (SELECT MAX(L.ID) FROM SERVICING_LINE L "
+                                          "WHERE L.DATEOF BETWEEN ? AND ? AND L.CARD IN (%1) GROUP BY L.CARD)")
+                               .arg(cards),
+                           period);
+    }
+};
 
 TEST_F(CardDiscountTest, PerCardAndPercentWithAndWithoutServiceDetail)
 {
@@ -76,26 +97,28 @@ TEST_F(CardDiscountTest, PerCardAndPercentWithAndWithoutServiceDetail)
     }
 }
 
-// Replaces GET_CARD_DISCOUNT_BALANSE_1 by a cursor of given cards and percents.
+// Replaces GET_CARD_DISCOUNT_BALANSE_1 by a cursor of given cards and percents,
+// every row of one client of the given name and phone.
 class TLevelCursor {
 public:
-    explicit TLevelCursor(QList<QPair<int, double>> rows)
+    explicit TLevelCursor(QList<QPair<int, double>> rows, const QString &client = QStringLiteral("C"),
+                          const QString &phone = QStringLiteral("84951234567"))
         : m_double({QStringLiteral("QEL_CARD_PACK"), QStringLiteral("GET_CARD_DISCOUNT_BALANSE_1"),
                     {ServerPkg::In(QStringLiteral("PDATEOFSTART"), TOraDataType::Date),
                      ServerPkg::In(QStringLiteral("PDATEOFEND"), TOraDataType::Date),
                      ServerPkg::In(QStringLiteral("PROUND"), TOraDataType::Float),
                      ServerPkg::Out(QStringLiteral("DATASET"), TOraDataType::Cursor)},
-                    [rows](TOraCall &call) {
+                    [rows, client, phone](TOraCall &call) {
                         QString sql;
                         QVariantList binds;
                         int i = 0;
                         for (const auto &[card, percent] : rows) {
                             sql += (sql.isEmpty() ? QString() : QStringLiteral(" UNION ALL "))
                                    + QStringLiteral("SELECT ? AS GRAPH_NUM, '1-1' AS CLIENT_FIELD_FOR_FIND, 1 AS CLIENT_ID, "
-                                                    "'C' AS CLIENT_NAME, '84951234567' AS PHONE, '' AS ADDRESS, "
+                                                    "? AS CLIENT_NAME, ? AS PHONE, '' AS ADDRESS, "
                                                     "'2026-11-01 10:00:0' || ? AS DATEOF, 1.0 AS AMOUNT, 10.0 AS BEFORE_SUMPRICE, "
                                                     "9.0 AS AFTER_SUMPRICE, 1.0 AS DISCOUNT, ? AS DISCOUNT_PERCENT");
-                            binds << card << i++ << percent;
+                            binds << card << client << phone << i++ << percent;
                         }
                         if (sql.isEmpty())
                             sql = QStringLiteral("SELECT 1 AS GRAPH_NUM, '' AS CLIENT_FIELD_FOR_FIND, 1 AS CLIENT_ID, "
@@ -140,11 +163,35 @@ TEST_F(CardDiscountTest, ChangesOfPercentOverTheWholeCursor)
         for (const auto &[card, percent] : c.Expected) {
             EXPECT_EQ(report->DS->FieldByName(QStringLiteral("GRAPH_NUM"))->AsInteger(), card);
             EXPECT_EQ(report->DS->FieldByName(QStringLiteral("DISCOUNT_PERCENT"))->AsString(), percent);
-            EXPECT_EQ(report->DS->FieldByName(QStringLiteral("PHONE"))->AsString(), FormatPhoneNumber(QStringLiteral("84951234567")));
             EXPECT_EQ(report->DS->FieldByName(QStringLiteral("CLIENT_FULLNAME"))->AsString(), QStringLiteral("[1] C"));
             report->DS->Next();
         }
         EXPECT_EQ(report->IsEmpty(), c.Expected.isEmpty());
+    }
+}
+
+// The client's text holds 100 characters and the phone 20: a longer text is
+// cut. A phone of eleven digits laid out by the report takes 21 characters.
+TEST_F(CardDiscountTest, TheClientsTextAndPhoneAreCutToTheirSizes)
+{
+    const QString digits = QStringLiteral("84951234567");
+    ASSERT_EQ(FormatPhoneNumber(digits).size(), 21);
+    const struct {
+        QString Name;
+        QString FullName;
+    } cases[] = {{QStringLiteral("Иванов"), QStringLiteral("[1] Иванов")},
+                 {QString(96, u'Я'), QStringLiteral("[1] ") + QString(96, u'Я')},
+                 {QString(97, u'Я'), QStringLiteral("[1] ") + QString(96, u'Я')}};
+    m_window.Set("DSCNTRound", 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name.size());
+        TLevelCursor cursor({{1, 5}, {1, 7}}, c.Name, digits);
+        const auto report = Prepared<TEXLQelCrd_TrnOfLevelDiscount>();
+        ASSERT_EQ(report->DS->RecordCount(), 2);
+        for (report->DS->First(); !report->DS->Eof(); report->DS->Next()) {
+            EXPECT_EQ(report->DS->FieldByName(QStringLiteral("PHONE"))->AsString(), FormatPhoneNumber(digits).left(20));
+            EXPECT_EQ(report->DS->FieldByName(QStringLiteral("CLIENT_FULLNAME"))->AsString(), c.FullName);
+        }
     }
 }
 
@@ -241,9 +288,9 @@ TEST_F(CardDiscountTest, ChangesOfPercentOnTheDemoDataWithoutTheQuantityColumn)
     SendCards(AllCards());
     m_window.Set("SUMAmount", false);
     m_window.Set("DSCNTRound", 2);
+    GivePercentChanges();
     const auto report = Prepared<TEXLQelCrd_TrnOfLevelDiscount>();
-    if (report->IsEmpty())
-        GTEST_SKIP() << "no card changed its percent in the demo period";
+    ASSERT_FALSE(report->IsEmpty());
     QTemporaryDir out;
     ASSERT_TRUE(report->Save(out.filePath(QStringLiteral("lvl.xlsx"))));
     const QJsonObject cells = ReadBack(out.filePath(QStringLiteral("lvl.xlsx"))).value(QStringLiteral("cells")).toObject();
@@ -254,4 +301,66 @@ TEST_F(CardDiscountTest, ChangesOfPercentOnTheDemoDataWithoutTheQuantityColumn)
     for (report->DS->First(); !report->DS->Eof(); report->DS->Next())
         before += report->DS->FieldByName(QStringLiteral("BEFORE_SUMPRICE"))->AsFloat();
     EXPECT_NEAR(cells.value(QStringLiteral("H%1").arg(totals)).toDouble(), before, 0.01);
+}
+
+// Every card heading names its card and its client's address left of column
+// H, the quantity column that the report deletes without the quantity total;
+// with the total and without, the money columns keep their formats (after
+// the deletion one column further left).
+TEST_F(CardDiscountTest, EveryCardHeadingNamesItsCardAndAddressWithAndWithoutTheQuantityColumn)
+{
+    SendCards(AllCards());
+    GivePercentChanges();
+    m_session->Execute(QStringLiteral("UPDATE CLIENT SET ADDRESS = 'ул. Заводская, д. ' || ID"), {});
+    m_window.Set("DSCNTRound", 2);
+    QMap<int, QString> costFormats;
+    for (const bool sumAmount : {true, false}) {
+        SCOPED_TRACE(sumAmount);
+        m_window.Set("SUMAmount", sumAmount);
+        const auto report = Prepared<TEXLQelCrd_TrnOfLevelDiscount>();
+        ASSERT_FALSE(report->IsEmpty());
+        // The cards in the order of their headings, each with its client's address.
+        QList<QPair<qint64, QString>> expected;
+        for (report->DS->First(); !report->DS->Eof(); report->DS->Next()) {
+            const qint64 card = report->DS->FieldByName(QStringLiteral("GRAPH_NUM"))->AsLargeInt();
+            if (expected.isEmpty() || expected.last().first != card)
+                expected.append(qMakePair(card, report->DS->FieldByName(QStringLiteral("ADDRESS"))->AsString()));
+        }
+        ASSERT_GE(expected.size(), 2);
+        QTemporaryDir out;
+        ASSERT_TRUE(report->Save(out.filePath(QStringLiteral("lvl.xlsx"))));
+        const QJsonObject book = ReadBack(out.filePath(QStringLiteral("lvl.xlsx")));
+        const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
+        const QJsonObject formats = book.value(QStringLiteral("formats")).toObject();
+        ExpectAllResolved(cells);
+        const QString caption = report->ExlRep->Dictionary().Find(QStringLiteral("resCardGNum"))->Text();
+        QList<int> headingRows;
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            if (it.key().startsWith(u'A') && it.value().toString() == caption)
+                headingRows << it.key().mid(1).toInt();
+        std::sort(headingRows.begin(), headingRows.end());
+        // A heading row, the client's two rows (name and phone, then the
+        // address), then the first servicing of the card.
+        QList<QPair<qint64, QString>> shown;
+        for (const int row : headingRows)
+            shown.append(qMakePair(qint64(cells.value(QStringLiteral("B%1").arg(row)).toDouble()),
+                                   cells.value(QStringLiteral("B%1").arg(row + 2)).toString()));
+        EXPECT_EQ(shown, expected);
+        const auto format = [&formats](const char *column, int row) {
+            return formats.value(QLatin1String(column) + QString::number(row)).toString();
+        };
+        const int first = headingRows.value(0) + 3;
+        const int totals = report->ExlRep->RowInReport(20);
+        for (const int row : {first, totals}) {
+            SCOPED_TRACE(row);
+            if (sumAmount) {
+                costFormats[row] = format("I", row);
+                EXPECT_NE(costFormats[row], QStringLiteral("General"));
+                EXPECT_NE(format("H", row), QStringLiteral("General"));
+            }
+            const QStringList money = sumAmount ? QStringList{format("I", row), format("J", row), format("K", row)}
+                                                : QStringList{format("H", row), format("I", row), format("J", row)};
+            EXPECT_EQ(money, QStringList(3, costFormats.value(row)));
+        }
+    }
 }

@@ -119,6 +119,49 @@ TEST_F(CardTrnTest, TurnoverByServicingPerCardAndOverallEqualsTheLinesInEverySco
     }
 }
 
+// "Оборот по обслуживанию" offers no goods choice: its detail form asks for
+// the lines without goods, and its totals form leaves them out too, so that
+// the two forms give one total per card and overall.
+TEST_F(CardTrnTest, BothFormsOfTurnoverByServicingGiveOneTotalWithoutTheGoodsLines)
+{
+    SendCards(AllCards());
+    ASSERT_GT(Scalar(QStringLiteral("SELECT COUNT(*) ") + LinesSql(QStringLiteral("1"))
+                     + QStringLiteral(" AND L.ID_SERVICE IN (SELECT ID FROM SERVICE WHERE SERVICE_TYPE = 'good')"))
+                  .toInt(),
+              0)
+        << "the chosen cards have no goods line in the period";
+    m_window.Set("AllowPOSType", QStringLiteral("1"));
+    m_window.Set("SUMAmount", true);
+    m_window.SetControl("ChBoxClientDetail1", false);
+    m_window.SetControl("chkRealizedTurnoverBonus", false);
+    const auto details = Prepared<TEXLQelCrd_TrnNotFlat>();
+    const auto totals = Prepared<TEXLQelCrdOth_TrnResult>();
+    for (const char *field : {"AMOUNT", "BEFORE_SUMPRICE", "DISCOUNT", "AFTER_SUMPRICE"}) {
+        SCOPED_TRACE(field);
+        const auto perCard = [field](TDataSet *ds) {
+            std::map<qint64, double> sums;
+            for (ds->First(); !ds->Eof(); ds->Next())
+                sums[ds->FieldByName(QStringLiteral("GRAPH_NUM"))->AsLargeInt()] += ds->FieldByName(QLatin1String(field))->AsFloat();
+            return sums;
+        };
+        const auto fromDetails = perCard(details->DS);
+        const auto fromTotals = perCard(totals->DS);
+        const auto fromLines = SumsPerCard(QStringLiteral("1"), field, false);
+        ASSERT_EQ(fromTotals.size(), fromLines.size());
+        ASSERT_EQ(fromDetails.size(), fromLines.size());
+        double overall = 0;
+        for (const auto &[card, sum] : fromLines) {
+            EXPECT_NEAR(fromTotals.at(card), sum, 0.006) << card;
+            EXPECT_NEAR(fromDetails.at(card), sum, 0.006) << card;
+            overall += sum;
+        }
+        double totalsOverall = 0;
+        for (const auto &[card, sum] : fromTotals)
+            totalsOverall += sum;
+        EXPECT_NEAR(totalsOverall, overall, 0.02);
+    }
+}
+
 TEST_F(CardTrnTest, ClientDetailWriteOffsAndThePercentText)
 {
     const qint64 card = AddWriteOffs();
@@ -326,7 +369,7 @@ TEST_F(CardTrnTest, TotalsPerCardAndTheColumnsHiddenByOptions)
         m_window.SetControl("chkRealizedTurnoverBonus", c.Written);
         m_window.Set("SUMAmount", c.SumAmount);
         const auto report = Prepared<TEXLQelCrdOth_TrnResult>([&c](TEXLQelCrdOth_TrnResult &r) { r.FShowHolders = c.Holders; });
-        const auto perCard = SumsPerCard(QStringLiteral("1"), "AFTER_SUMPRICE");
+        const auto perCard = SumsPerCard(QStringLiteral("1"), "AFTER_SUMPRICE", false);
         const int writtenCards = Scalar(QStringLiteral("SELECT COUNT(DISTINCT CARD) FROM BONUS_MOVE WHERE KIND = 2 AND DATEOF BETWEEN ? AND ?"),
                                         {kCardsFromText, kCardsToText})
                                      .toInt();

@@ -203,10 +203,13 @@ void GetCardTrn1(TOraCall &call)
 
 // GET_CARD_BALANSE: per chosen card with lines in the period, the number of
 // servicings and the sums of its lines, its group as the window sent it (the
-// list's sub-ID and name) and its accrued bonus.
+// list's sub-ID and name) and its accrued bonus. The goods lines are left
+// out, as the detail form of the same report (GET_CARD_TRN with
+// P_SEPARATE_IBS_TRN 0) leaves them out: both forms give one total.
 void GetCardBalanse(TOraCall &call)
 {
-    const TCardLines lines = CardLines(call, QStringLiteral("PTYPETRN"));
+    TCardLines lines = CardLines(call, QStringLiteral("PTYPETRN"));
+    lines.Where.And(WithoutGoods(QStringLiteral("S")));
     call.SetResultCursor(call.Query(
         QStringLiteral("SELECT %1, COUNT(DISTINCT L.ID_SERVICING) AS TRN_COUNT, ROUND(SUM(L.AMOUNT), 3) AS AMOUNT, "
                        "       ROUND(SUM(L.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, ROUND(SUM(L.DISCOUNT), 2) AS DISCOUNT, "

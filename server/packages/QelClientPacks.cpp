@@ -39,8 +39,12 @@ void UpdEmail(TOraCall &call)
 }
 
 // The servicing lines of one client (PID_CLIENT of kind PWHO) in the period;
-// the goods lines only with P_SEPARATE_IBS_TRN 1. `S` is the service, `SV` the
-// servicing, `L` the line.
+// the goods lines only with P_SEPARATE_IBS_TRN 1. A procedure without that
+// parameter (GET_CLIENT_BALANSE, GET_CLIENT_CARD_BALANSE,
+// GET_CLIENT_POS_BALANSE) is the totals form of a report whose detail form
+// takes the goods choice, and its window offers the box unticked: it leaves
+// the goods lines out too, so that both forms give one total. `S` is the
+// service, `SV` the servicing, `L` the line.
 TSqlCondition ClientLines(TOraCall &call)
 {
     const TPeriod period = CallPeriod(call);
@@ -49,8 +53,9 @@ TSqlCondition ClientLines(TOraCall &call)
         call.Fail(QStringLiteral("%1: PID_CLIENT is null").arg(call.ProcName()));
     TSqlCondition where{QStringLiteral("SV.CLIENT_ID = ? AND C.WHO = ?"), {client, call.In(QStringLiteral("PWHO"))}};
     where.And({QStringLiteral("L.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}});
-    if (call.HasArg(QStringLiteral("P_SEPARATE_IBS_TRN")))
-        where.And(SeparateIbsCondition(call, QStringLiteral("P_SEPARATE_IBS_TRN"), QStringLiteral("S")));
+    where.And(call.HasArg(QStringLiteral("P_SEPARATE_IBS_TRN"))
+                  ? SeparateIbsCondition(call, QStringLiteral("P_SEPARATE_IBS_TRN"), QStringLiteral("S"))
+                  : WithoutGoods(QStringLiteral("S")));
     return where;
 }
 
@@ -96,7 +101,7 @@ void GetClientTrn(TOraCall &call)
 }
 
 // GET_CLIENT_BALANSE: one row of the client's totals in the period (null sums
-// without servicings); AMOUNT_TRN counts the servicings.
+// without servicings), goods lines left out; AMOUNT_TRN counts the servicings.
 void GetClientBalanse(TOraCall &call)
 {
     const TSqlCondition where = ClientLines(call);
@@ -136,7 +141,8 @@ void GetClientServiceBalanse(TOraCall &call)
                QStringLiteral("S.NAME, L.ID_SERVICE"));
 }
 
-// GET_CLIENT_CARD_BALANSE: the client's totals per card over the sent services.
+// GET_CLIENT_CARD_BALANSE: the client's totals per card over the sent services,
+// goods lines left out.
 void GetClientCardBalanse(TOraCall &call)
 {
     ClientSums(call, QStringLiteral("L.CARD AS GRAPH_NUM"), QStringLiteral("L.CARD"), QStringLiteral("L.CARD"),
@@ -153,7 +159,7 @@ void GetClientCardServiceBalanse(TOraCall &call)
 }
 
 // GET_CLIENT_POS_BALANSE: the client's totals per point of service of the sent
-// list; TRN_COUNT counts the servicings.
+// list, goods lines left out; TRN_COUNT counts the servicings.
 void GetClientPosBalanse(TOraCall &call)
 {
     ClientSums(call, QStringLiteral("P.FULLNAME AS POS_FULLNAME, COUNT(DISTINCT L.ID_SERVICING) AS TRN_COUNT"),

@@ -37,6 +37,11 @@ TSqlCondition SeparateIbsCondition(TOraCall &call, const QString &param, const Q
         return {};
     if (!value.isNull() && value.toDouble() != 0)
         call.Fail(QStringLiteral("%1: %2 must be 0 or 1, not \"%3\"").arg(call.ProcName(), param, value.toString()));
+    return WithoutGoods(service);
+}
+
+TSqlCondition WithoutGoods(const QString &service)
+{
     return {QStringLiteral("%1.SERVICE_TYPE <> 'good'").arg(service), {}};
 }
 

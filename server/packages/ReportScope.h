@@ -33,6 +33,12 @@ TSqlCondition CardScopeCondition(TOraCall &call, const QString &param, const QSt
 // SERVICE row.
 TSqlCondition SeparateIbsCondition(TOraCall &call, const QString &param, const QString &service);
 
+// The lines other than goods: what a procedure without P_SEPARATE_IBS_TRN
+// counts where it is the totals form of a report whose other form takes the
+// goods choice, so that both forms give one total with the box unticked.
+// `service` is the alias of a SERVICE row.
+TSqlCondition WithoutGoods(const QString &service);
+
 // `column` is in the X$ARRAY list of the data type, or that list is empty (all).
 TSqlCondition InListOrAll(const QString &column, const QString &dataType);
 
