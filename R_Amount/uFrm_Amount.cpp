@@ -216,6 +216,9 @@ void TFrm_Amount::CreateClientPage()
     auto *navigator = new TDBNavigator(this, navigatorPanel);
     navigator->setObjectName(QStringLiteral("DBNavigator1"));
     navigator->SetAlign(alClient);
+    // A reporting window moves through the clients; it adds and edits none.
+    navigator->SetVisibleButtons(NavButton(nbFirst) | NavButton(nbPrior) | NavButton(nbNext) | NavButton(nbLast) |
+                                 NavButton(nbRefresh));
     const auto button = [this](TToolButton *&target, const char *name, const QString &caption) {
         target = new TToolButton(this, ToolBarClients);
         target->setObjectName(QLatin1String(name));

@@ -89,6 +89,8 @@ void TfmQEL_ExportData::CreateComponents()
     ReportSettings1->SetModeAllowed(rmdPreview, false);
     SetEMailModeAllowed(true);
     ReportSettings1->SetTopPanelsVisible(false);
+    // DBF tables cannot be printed: no print options.
+    ReportSettings1->SetPrintVisible(false);
     ReportSettings1->OnSettingsChange = TNotifyEvent(this, &TfmQEL_ExportData::ReportSettings1SettingsChange);
     acShowStructExportDataFile = new TAction(this);
     acShowStructExportDataFile->setObjectName(QStringLiteral("acShowStructExportDataFile"));

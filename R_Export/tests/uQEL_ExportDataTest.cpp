@@ -141,6 +141,13 @@ TEST_F(ExportWindowTest, TheWindowOffersSaveAndEMailOnlyOverOneMarkedDummyObject
     auto *addresses = w->ReportSettings1->findChild<TComboBox *>(QStringLiteral("cbEMailList"));
     ASSERT_TRUE(addresses);
     EXPECT_TRUE(addresses->Enabled());
+    // DBF tables are not printed: the panel offers no automatic printing.
+    for (const int mode : {rmdSave, rmdByEmail}) {
+        w->ReportSettings1->SetMode(mode);
+        for (const char *name : {"chkAutoPrint", "speCopies", "cbPrinters"})
+            EXPECT_FALSE(w->ReportSettings1->findChild<TControl *>(QLatin1String(name))->Widget()->isVisible()) << name;
+    }
+    EXPECT_FALSE(w->ReportSettings1->AutoPrint());
     w->Free();
 }
 

@@ -278,6 +278,12 @@ void TDecoratedMainBaseForm_1::SetCaptions()
     pmenuEMailItemViewList->SetCaption(ResStr(rstrJobsStackOfSending));
     pmenuEMailItemDelReports->SetCaption(ResStr(rstr_to_DelPreparedReports));
     pmenuEMailItemCancelSend->SetCaption(ResStr(rstr_to_DelJobs));
+    btnByEmailOperation->SetHint(RusEng(QStringLiteral("Очередь отправки, удаление отчетов и заданий"),
+                                        QStringLiteral("Send queue, deletion of reports and jobs")));
+    btnByEmailOperation->SetShowHint(true);
+    SelectionBox->SetHint(RusEng(QStringLiteral("Какие строки показывает таблица: выделенные, невыделенные или все"),
+                                 QStringLiteral("Which rows the grid shows: marked, unmarked or all")));
+    SelectionBox->SetShowHint(true);
     ScrollDateTime->SetFormat(GetLocaleDateTimeFormat());
     // The report list holds report texts, translated once when the reports
     // were listed, and the selected report's label shows a title the code has

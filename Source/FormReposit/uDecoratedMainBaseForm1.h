@@ -80,6 +80,7 @@ public:
     bool Running() const { return m_running; }
     void AddResult(TRunResultList list, TRepCaptionItem *item, const QString &note);
     void AddResultByKind(int kind, TRepCaptionItem *item, const QString &note);
+    void ListCancelledReports(TRepCaptionItemList *runList, int from);
     QStringList ResultLines(TRunResultList list) const;
     void ShowRunResult(const QString &caption);
     void SetResultAdded(bool added) { m_resultAdded = added; }

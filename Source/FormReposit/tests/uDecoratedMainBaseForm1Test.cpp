@@ -598,11 +598,36 @@ TEST_F(ReportWindowTest, CancelEndsLongWorkOutsideAStatementAndTheRunWithTheUser
     EXPECT_EQ(m_log.Calls.filter(QStringLiteral("Save ")).size(), 2) << "the third report does not start";
     ASSERT_EQ(m_summaries, 1);
     EXPECT_TRUE(m_summaryText.contains(w->RepItemBox->Items()->Strings(0))) << m_summaryText.toStdString();
+    // The summary names the report the run stopped in and the one after it as not built.
+    const int notBuilt = m_summaryText.indexOf(ResStr(rstrRepsIsNotCreated));
+    ASSERT_GE(notBuilt, 0) << m_summaryText.toStdString();
+    for (int entry : {1, 2})
+        EXPECT_GT(m_summaryText.indexOf(w->RepItemBox->Items()->Strings(entry)), notBuilt) << m_summaryText.toStdString();
+    EXPECT_EQ(m_summaryText.count(ResStr(rstr_msg_AbortByUser)), 2) << m_summaryText.toStdString();
     ASSERT_GT(m_sink.Count(), 0);
     EXPECT_EQ(m_sink.Last().Text, ResStr(rstr_msg_AbortByUser));
     for (const TMessageBoxRequest &box : m_sink.Boxes())
         EXPECT_NE(box.Icon, TMsgIcon::Error) << box.Text.toStdString();
     EXPECT_EQ(RunProgressForm(), nullptr);
+    w->Free();
+}
+
+// The saved list reads in the order of the numbers within its lines: "[2]"
+// before "[10]".
+TEST_F(ReportWindowTest, SavedListSortsNumbersByTheirValue)
+{
+    auto *w = Make();
+    for (const char *object : {"[10] АЗС", "[2] АЗС", "[1] АЗС", "[10] Агент"}) {
+        TRepCaptionItem item;
+        item.Caption = QStringLiteral("Отчет");
+        item.ObjectCaption = QString::fromUtf8(object);
+        w->AddResult(TRunResultList::Saved, &item, QString());
+    }
+    QStringList lines;
+    for (const QString &line : w->ResultLines(TRunResultList::Saved))
+        lines << line.trimmed();
+    EXPECT_EQ(lines,
+              (QStringList{"Отчет\t[1] АЗС", "Отчет\t[2] АЗС", "Отчет\t[10] Агент", "Отчет\t[10] АЗС"}));
     w->Free();
 }
 

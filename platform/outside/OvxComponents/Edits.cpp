@@ -1,5 +1,6 @@
 #include "OvxComponents/Edits.h"
 
+#include "Pelmora/Pelmora.h"
 #include "rtl/Format.h"
 
 #include <QLineEdit>
@@ -22,6 +23,10 @@ TEditPanel::TEditPanel(QObject *owner, TWinControl *parent)
     m_pick->SetCaption(QStringLiteral("..."));
     m_pick->SetAlign(alRight);
     m_pick->SetWidth(22);
+    m_pick->SetHint(RusEng(QStringLiteral("Выбрать"), QStringLiteral("Choose")));
+    m_delete->SetHint(RusEng(QStringLiteral("Очистить выбор"), QStringLiteral("Clear the choice")));
+    for (TButton *button : {m_pick, m_delete})
+        button->SetShowHint(true);
     m_memo = new TMemo(this, this);
     m_memo->SetName(QStringLiteral("memoText"));
     m_memo->SetAlign(alClient);

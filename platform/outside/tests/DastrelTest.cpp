@@ -33,6 +33,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -347,6 +348,27 @@ TEST_F(GridDialogTest, SortByAChosenFieldDescending)
     EXPECT_EQ(Names(), (QStringList{"Бензин", "Газ", "Дизель", "O'Neil"}));
 }
 
+TEST_F(GridDialogTest, SortRemoveAndClearActOnlyOnAChosenOrder)
+{
+    TModalHookScope hook([](TCustomForm &form) {
+        auto *remove = FindChildAs<TButton>(&form, QStringLiteral("btnRemove"));
+        auto *clear = FindChildAs<TButton>(&form, QStringLiteral("btnClear"));
+        EXPECT_FALSE(remove->Enabled()) << "empty order on opening";
+        EXPECT_FALSE(clear->Enabled());
+        ClickButton(&form, QStringLiteral("btnAdd"));
+        EXPECT_TRUE(remove->Enabled());
+        EXPECT_TRUE(clear->Enabled());
+        ClickButton(&form, QStringLiteral("btnRemove"));
+        EXPECT_EQ(FindChildAs<TListBox>(&form, QStringLiteral("lbOrder"))->Items()->Count(), 0)
+            << "the field just added is the one removed";
+        EXPECT_FALSE(remove->Enabled());
+        EXPECT_FALSE(clear->Enabled());
+        ClickButton(&form, QStringLiteral("btnCancel"));
+        return form.ModalResult();
+    });
+    _SortDBGridB(&ds, QStringLiteral("Услуги"));
+}
+
 TEST_F(GridDialogTest, FieldsAreOfferedByTheirTag)
 {
     ds.FieldByName(QStringLiteral("NAME"))->SetTag(0xFF);
@@ -380,6 +402,27 @@ TEST_F(GridDialogTest, FindMovesToTheMatchAndReturnsItsField)
     _FindByDBGridExB(&ds, QString(), fieldIndex);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Газ")) << "not found: no move";
     ASSERT_EQ(sink.Count(), 1);
+}
+
+TEST_F(GridDialogTest, FindTakesTheTypedTextAtOnce)
+{
+    TModalHookScope hook([](TCustomForm &form) {
+        form.Widget()->show();
+        form.Widget()->activateWindow();
+        QApplication::processEvents();
+        QWidget *focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, FindChildAs<TEdit>(&form, QStringLiteral("edText"))->Widget())
+            << "keys typed right after the dialog opens go into the text field";
+        if (focus)
+            QTest::keyClicks(focus, QStringLiteral("газ"));
+        QTest::keyClick(focus ? focus : form.Widget(), Qt::Key_Return);
+        form.Widget()->hide();
+        return form.ModalResult();
+    });
+    int fieldIndex = 0;
+    _FindByDBGridExB(&ds, QString(), fieldIndex);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Газ"))
+        << "typing and Enter find the row";
 }
 
 TEST_F(GridDialogTest, FilterTextsEvaluateInTheDataSet)
