@@ -440,7 +440,7 @@ void TFrm_Amount::FormShow(QObject *sender)
         ChListBox_ClientInfo->Items()->Add(ResStr(*text));
     m_addressTicked = false;
     BindParameters();
-    SetParamPageControl(AmountParamPages);
+    SetParamPageControl(MainPageControl);
     UpdateClientPageState();
     FitTexts();
 }

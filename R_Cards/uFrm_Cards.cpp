@@ -486,7 +486,6 @@ void TFrm_Cards::FormCreate(QObject *sender)
 {
     TDecoratedMainBaseForm_QEL::FormCreate(sender);
     SetExlReportItems(kCatalogue, kCardsReportCount);
-    SetParamPageControl(CardParamPages);
     for (auto *list : {&FPosList3, &FSrvList9, &FSrvList5, &FCardItems, &FShemList, &FGoodsList, &FOilList, &FPosList9})
         *list = std::make_unique<TDBItemList>();
     RepParamsCreate(this);
@@ -523,14 +522,16 @@ void TFrm_Cards::FormShow(QObject *sender)
         BindParameters();
         m_bound = true;
     }
+    // The list of objects (cards, card groups, ...) heads the report list.
+    SetParamPageControl(PageControlCards);
     PageControlCardsChange(PageControlCards);
 }
 
 void TFrm_Cards::FormDestroy(QObject *sender)
 {
+    SetParamPageControl(nullptr);
     PageControlCards->OnChange = {};
     ReleaseGroupPage();
-    SetParamPageControl(nullptr);
     TDecoratedMainBaseForm_QEL::FormDestroy(sender);
     for (auto *list : {&FPosList3, &FSrvList9, &FSrvList5, &FCardItems, &FShemList, &FGoodsList, &FOilList, &FPosList9})
         list->reset();

@@ -209,7 +209,7 @@ void TfmQEL_ExportData::FormShow(QObject *sender)
     ReportSettings1->SetCurrentRecordVisible(false);
     ReportSettings1->SetUseCurrentAddress(true);
     KeepAddressChoosable();
-    SetParamPageControl(ExportPages);
+    SetParamPageControl(MainPageControl);
     for (TEditPanel *panel : m_panels)
         panel->SetEmptyText(TDBItemList::GetAllText());
     TopPanel->SetVisible(false);

@@ -553,7 +553,6 @@ void TFrm_Pos::FormCreate(QObject *sender)
 {
     TDecoratedMainBaseForm_QEL::FormCreate(sender);
     SetExlReportItems(kCatalogue, kPosReportCount);
-    SetParamPageControl(PosParamPages);
     FClientList = std::make_unique<TDBItemList>();
     FServiceList = std::make_unique<TDBItemList>();
     FEmitentID = -1;
@@ -583,6 +582,8 @@ void TFrm_Pos::AfterCreate()
 void TFrm_Pos::FormShow(QObject *sender)
 {
     TDecoratedMainBaseForm_QEL::FormShow(sender);
+    // The list of objects (points of service or their groups) heads the report list.
+    SetParamPageControl(PageControlItems);
     MainPageControl->SetActivePageIndex(0);
     SelectReportItem(1);
     for (TOraQuery *query : {V_POSGROUP, V_POSGROUPITEM, OraQuery1})
@@ -615,8 +616,8 @@ void TFrm_Pos::FormShow(QObject *sender)
 void TFrm_Pos::FormDestroy(QObject *sender)
 {
     // The page controls change their page while their sheets are freed.
-    PageControlItems->OnChange = {};
     SetParamPageControl(nullptr);
+    PageControlItems->OnChange = {};
     TDecoratedMainBaseForm_QEL::FormDestroy(sender);
     FClientList.reset();
     FServiceList.reset();

@@ -71,6 +71,17 @@ TEST_F(AmountWindowTest, TheObjectsTabIsNamed)
     });
 }
 
+// On first view, in both languages, the parameter page shown is the selected
+// report's and the label over the report list names the page of objects.
+TEST_F(AmountWindowTest, FirstViewShowsTheSelectedReportsPage)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        ExpectPagesFollowTheSelectedReport(w, w->MainPageControl);
+        w->Free();
+    });
+}
+
 // The clients' navigator moves and refreshes; it offers no way to add a
 // client (an empty "[0]" row), edit, post or delete one.
 TEST_F(AmountWindowTest, TheNavigatorOnlyMovesAndRefreshes)

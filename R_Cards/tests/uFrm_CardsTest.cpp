@@ -111,6 +111,17 @@ private:
     TProcDecl m_saved;
 };
 
+// On first view, in both languages, the parameter page shown is the selected
+// report's and the label over the report list names the page of objects.
+TEST_F(CardsWindowTest, FirstViewShowsTheSelectedReportsPage)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        ExpectPagesFollowTheSelectedReport(w, w->PageControlCards);
+        w->Free();
+    });
+}
+
 TEST_F(CardsWindowTest, OptionsFollowTheirParametersAcrossPages)
 {
     auto *w = Make();

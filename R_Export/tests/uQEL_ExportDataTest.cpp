@@ -123,6 +123,17 @@ int Groups(const QString &summary)
     return int(summary.count(QRegularExpression(QStringLiteral("(?:^|\\n) *\\.{20}"))));
 }
 
+// On first view, in both languages, the parameter page shown is the selected
+// report's and the label over the report list names the page of objects.
+TEST_F(ExportWindowTest, FirstViewShowsTheSelectedReportsPage)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        ExpectPagesFollowTheSelectedReport(w, w->MainPageControl);
+        w->Free();
+    });
+}
+
 TEST_F(ExportWindowTest, TheWindowOffersSaveAndEMailOnlyOverOneMarkedDummyObject)
 {
     auto *w = Make();

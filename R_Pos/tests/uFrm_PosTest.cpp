@@ -72,6 +72,25 @@ protected:
     int m_summaries = 0;
 };
 
+// On first view, in both languages, the parameter page shown is the selected
+// report's and the label over the report list names the page of objects.
+TEST_F(PosWindowTest, FirstViewShowsTheSelectedReportsPage)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        ExpectPagesFollowTheSelectedReport(w, w->PageControlItems);
+        w->PageControlItems->SetActivePageIndex(1);
+        EXPECT_EQ(w->ST_RepHeader->Caption(), QStringLiteral("\"") + w->TS_GRPOS->Caption() + QStringLiteral("\""))
+            << "the label follows the list of objects";
+        for (int entry = 0; entry < w->RepItemBox->Count(); ++entry) {
+            w->RepItemBox->SetItemIndex(entry);
+            w->ReportListClick();
+            ExpectPagesFollowTheSelectedReport(w, w->PageControlItems);
+        }
+        w->Free();
+    });
+}
+
 TEST_F(PosWindowTest, ParametersStartAtTheirDefaultsAndMirrorTheirControlsWithoutLoops)
 {
     auto *w = Make();

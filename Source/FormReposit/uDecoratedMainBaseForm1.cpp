@@ -539,9 +539,17 @@ void TDecoratedMainBaseForm_1::InvertBtnClick(QObject *)
 
 // --- parameter pages ------------------------------------------------------------------------------
 
+// The page control set by SetParamPageControl heads the report list; the
+// report options live on the parameter pages, which follow the selected
+// report.
+TPageControl *TDecoratedMainBaseForm_1::ParamPages() const
+{
+    return m_adoptedPages ? m_adoptedPages.data() : ParamPageControl;
+}
+
 static TPageControl *ActivePages(TDecoratedMainBaseForm_1 *form)
 {
-    return form->ParamPages() ? form->ParamPages() : form->ParamPageControl;
+    return form->ParamPages();
 }
 
 void TDecoratedMainBaseForm_1::PrepareParamPages()
@@ -561,6 +569,7 @@ void TDecoratedMainBaseForm_1::AdoptParamPages(TPageControl *pages)
 {
     if (!pages || pages == ParamPageControl)
         return;
+    m_adoptedPages = pages;
     ParamPageControl->SetVisible(false);
     for (int i = 0; i < pages->PageCount(); ++i)
         pages->Pages(i)->SetTabVisible(false);

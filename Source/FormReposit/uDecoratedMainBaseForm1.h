@@ -73,7 +73,8 @@ public:
     TReportObject *ReportObject(int index) const;
     const QStringList &Titles() const { return m_titles; }
     const QStringList &FormatNames() const { return m_formatNames; }
-    TPageControl *ParamPages() const { return m_paramPageControl; }
+    // The pages of report options: the plug-in's own (AdoptParamPages), else ParamPageControl.
+    TPageControl *ParamPages() const;
 
     // --- run (see uDecoratedMainBaseForm1Run.cpp) ---
     void SetRunning(bool running);
@@ -272,6 +273,7 @@ private:
     QDateTime m_periodBegin;
     QDateTime m_periodEnd;
     QPointer<TPageControl> m_paramPageControl;
+    QPointer<TPageControl> m_adoptedPages;
     TNotifyEvent m_savedPageChange;
     TNotifyEvent m_savedListClick;
     TNotifyEvent m_savedListClickCheck;
