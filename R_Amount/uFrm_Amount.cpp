@@ -37,7 +37,6 @@
 namespace {
 
 // The filter panel's border on both sides of the record count.
-constexpr int kFilterPanelFrame = 4;
 
 // The background of a client cell: the button face over an empty list, the
 // highlight when selected, beige for a client out of work, else the window
@@ -455,17 +454,9 @@ void TFrm_Amount::AfterTranslate()
 // room of their texts, which change with the language.
 void TFrm_Amount::FitTexts()
 {
-    if (QWidget *count = labRecCount->Widget()) {
+    if (QWidget *count = labRecCount->Widget())
         labRecCount->SetHeight(std::max(labRecCount->Height(), count->sizeHint().height()));
-        // The filter panel above is as wide as the count needs for a list of up
-        // to six-digit length (the shown count changes with every filter).
-        QString widest = labRecCount->Caption();
-        widest.replace(QRegularExpression(QStringLiteral("\\d+")), QStringLiteral("000000"));
-        const QFontMetrics metrics = count->fontMetrics();
-        const int needed = count->sizeHint().width() + metrics.horizontalAdvance(widest)
-                           - metrics.horizontalAdvance(labRecCount->Caption()) + kFilterPanelFrame;
-        pnlFilter->SetWidth(std::max(pnlFilter->Width(), needed));
-    }
+    FitFilterPanelToCount();
     int height = ToolBarClients->ButtonHeight();
     for (TToolButton *button :
          {ToolButton1, ToolButton2, ToolButton3, tbSelOfConditions, tbSelectOfCards, tbEditEMail})

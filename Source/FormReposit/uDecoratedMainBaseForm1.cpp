@@ -33,7 +33,10 @@
 #include "vcl/StdCtrls.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -299,9 +302,27 @@ void TDecoratedMainBaseForm_1::AfterTranslate()
 {
     TMainBaseForm::AfterTranslate();
     PageChanged();
+    FitFilterPanelToCount();
     QString caption;
     GetObjectsCaption(caption);
     sttxtTopPanelL->SetCaption(TranslateText(caption));
+}
+
+// The record count below the mark filter reads whole for a list of up to
+// six-digit length (the count shown changes with every filter): the filter
+// panel is as wide as that text needs in the user's language.
+void TDecoratedMainBaseForm_1::FitFilterPanelToCount()
+{
+    QWidget *count = labRecCount->Widget();
+    if (!count || labRecCount->Caption().isEmpty())
+        return;
+    QString widest = labRecCount->Caption();
+    widest.replace(QRegularExpression(QStringLiteral("\\d+")), QStringLiteral("000000"));
+    const QFontMetrics metrics = count->fontMetrics();
+    constexpr int panelFrame = 4;
+    const int needed = count->sizeHint().width() + metrics.horizontalAdvance(widest) -
+                       metrics.horizontalAdvance(labRecCount->Caption()) + panelFrame;
+    pnlFilter->SetWidth(std::max(pnlFilter->Width(), needed));
 }
 
 // --- events -------------------------------------------------------------------------------------
@@ -357,6 +378,7 @@ void TDecoratedMainBaseForm_1::FormShow(QObject *sender)
     btnByEmailOperation->SetCaption(QString());
     sttxtTopPanelL->SetCaption(QString());
     UpdateTopPanel();
+    FitFilterPanelToCount();
     TopPanel->SetVisible(ReportSettings1->CurrentRecordVisible());
     m_runStart = QDateTime();
     m_lastRunEnd = QDateTime();

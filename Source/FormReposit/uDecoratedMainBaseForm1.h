@@ -82,6 +82,7 @@ public:
     void AddResult(TRunResultList list, TRepCaptionItem *item, const QString &note);
     void AddResultByKind(int kind, TRepCaptionItem *item, const QString &note);
     void ListCancelledReports(TRepCaptionItemList *runList, int from);
+    void FitFilterPanelToCount();
     QStringList ResultLines(TRunResultList list) const;
     void ShowRunResult(const QString &caption);
     void SetResultAdded(bool added) { m_resultAdded = added; }

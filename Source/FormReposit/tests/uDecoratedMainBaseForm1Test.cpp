@@ -35,6 +35,7 @@
 #include <QWheelEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -628,6 +629,20 @@ TEST_F(ReportWindowTest, SavedListSortsNumbersByTheirValue)
         lines << line.trimmed();
     EXPECT_EQ(lines,
               (QStringList{"Отчет\t[1] АЗС", "Отчет\t[2] АЗС", "Отчет\t[10] Агент", "Отчет\t[10] АЗС"}));
+    w->Free();
+}
+
+// The record count below the mark filter reads whole, also once the list
+// grows to six digits.
+TEST_F(ReportWindowTest, TheRecordCountReadsWhole)
+{
+    auto *w = Make();
+    const QString caption = w->labRecCount->Caption();
+    ASSERT_FALSE(caption.isEmpty());
+    QString widest = caption;
+    widest.replace(QRegularExpression(QStringLiteral("\\d+")), QStringLiteral("000000"));
+    QWidget *label = w->labRecCount->Widget();
+    EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(widest)) << caption.toStdString();
     w->Free();
 }
 
