@@ -14,6 +14,7 @@
 #include "rtl/Exception.h"
 #include "rtl/LongWork.h"
 #include "rtl/TempFolder.h"
+#include "rtl/UserFolders.h"
 #include "vcl/Classes.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -523,7 +524,8 @@ TEST_F(GridDialogTest, GridReportWithoutAViewerNamesTheSavedWorkbook)
         EXPECT_TRUE(text.contains(saved)) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("xdg-open")));
         EXPECT_FALSE(text.startsWith(u'?'));
-        EXPECT_EQ(text.contains(QStringLiteral("next start")), GetUserAppLangId() == LANG_ENGLISH) << text.toStdString();
+        EXPECT_TRUE(saved.startsWith(ReportsDir())) << "kept where the user keeps reports: " << saved.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(saved));
         QFile::remove(saved);
     });
     SetShowWorkbookHook(previous);
