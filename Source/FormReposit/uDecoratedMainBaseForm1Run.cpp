@@ -395,6 +395,9 @@ void TDecoratedMainBaseForm_1::RunLoop(TRepCaptionItemList *runList)
             TRepCaptionItem *item = runList->Items(i);
             RepItemBox->SetItemIndex(item->ItemIndex);
             ReportListClick();
+            if (runList->Count() > 1)
+                SetProgressRunLine(Format(RusEng(QStringLiteral("Отчет %d из %d: %s"), QStringLiteral("Report %d of %d: %s")),
+                                          {i + 1, runList->Count(), item->Caption}));
             try {
                 RunReportForObjects(item, i, runList->Count());
             } catch (const std::exception &e) {

@@ -535,6 +535,26 @@ TEST_F(ReportWindowTest, ProgressWindowIsUpFromTheStartAndCancelEndsTheRun)
     w->Free();
 }
 
+// The progress window of a run of several reports says which report of how
+// many it builds, above the text each report's own steps show.
+TEST_F(ReportWindowTest, ProgressSaysWhichReportOfHowMany)
+{
+    QStringList lines;
+    auto *w = RunThreeSaves(1, [&lines] {
+        TCustomForm *form = RunProgressForm();
+        ASSERT_NE(form, nullptr);
+        auto *line = FindChildAs<TLabel>(form, QStringLiteral("lblRun"));
+        lines << (line->Widget()->isVisibleTo(form->Widget()) ? line->Caption() : QString());
+    });
+    ASSERT_EQ(lines.size(), 3);
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_TRUE(lines[n].contains(QStringLiteral("%1 ").arg(n + 1))) << lines[n].toStdString();
+        EXPECT_TRUE(lines[n].contains(QStringLiteral(" 3"))) << lines[n].toStdString();
+        EXPECT_TRUE(lines[n].contains(w->RepItemBox->Items()->Strings(n))) << lines[n].toStdString();
+    }
+    w->Free();
+}
+
 // "Отменить" pressed while one long statement runs ends that statement at
 // once, and the run with its summary and the user-break box, not an error box.
 // The statement, run by the second report's save, counts to three million and
