@@ -415,10 +415,17 @@ void TFrm_Cards::CreateParamPages()
     edShemCard = Make<TEditPanel>(this, p, "edShemCard", QStringLiteral("  Учитывать схемы Qel  "));
 
     p = Page(13);
+    // Two pickers of services one above the other: each is named by the label over it.
+    auto *oilCaption =
+        Make<TLabel>(this, p, "lblServiceOil", QStringLiteral("Учитывать услуги как нефтепродукты, включая газ"));
     edpnServiceOil = Make<TEditPanel>(this, p, "edpnServiceOil",
                                       QStringLiteral("  Учитывать услуги как нефтепродукты, включая газ"));
+    oilCaption->SetFocusControl(edpnServiceOil);
+    auto *goodsCaption =
+        Make<TLabel>(this, p, "lblServiceGoods", QStringLiteral("Учитывать услуги как сопутствующие товары"));
     edpnServiceGoods =
         Make<TEditPanel>(this, p, "edpnServiceGoods", QStringLiteral("  Учитывать услуги как сопутствующие товары"));
+    goodsCaption->SetFocusControl(edpnServiceGoods);
 
     // A value above 100 becomes 100 when the edit is left.
     for (TNumberEdit *edit : {numedtDscntRange1, numedtDscntRange2, numedtDscntRangeB12, numedtDscntRangeE12})
