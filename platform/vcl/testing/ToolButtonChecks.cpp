@@ -61,6 +61,8 @@ QStringList BlankToolButtons(QWidget *window)
     return lines;
 }
 
+namespace {
+
 // A push button whose caption holds no letter ("<", ">", "...", an image
 // alone) does not say what it does: it needs a tool tip as a tool button does.
 bool CaptionSaysNothing(const QPushButton *button)
