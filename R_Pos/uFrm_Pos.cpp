@@ -383,7 +383,9 @@ void TFrm_Pos::CreateParamPages()
     const QStringList byCard{QStringLiteral("по гр. номеру карты"), QStringLiteral("по типу услуги")};
 
     TGroupBox *p = Page(0);
+    auto *agentCaption = Make<TLabel>(this, p, "lblPercent0", QStringLiteral("Процент агентского вознаграждения"));
     EdAgentPercent0 = AgentEdit(this, p, "EdAgentPercent0");
+    agentCaption->SetFocusControl(EdAgentPercent0);
     chkUseIBSTrn = Make<TCheckBox>(this, p, "chkUseIBSTrn", ibs);
 
     p = Page(1);

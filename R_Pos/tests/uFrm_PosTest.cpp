@@ -755,6 +755,11 @@ TEST_F(PosWindowTest, DiscountTypesSetTheLimitsOfTheValue)
         EXPECT_EQ(dialog->edPercentDiscount->MaxValue(), max) << index;
         EXPECT_EQ(dialog->edPercentDiscount->MaxLength(), max == 100 ? 6 : 10) << index;
     }
+    // Each input is named by its label.
+    EXPECT_EQ(dialog->lblPercentDiscount->FocusControl(), dialog->edPercentDiscount);
+    EXPECT_EQ(dialog->lblDiscType->FocusControl(), dialog->cbDiscType);
+    EXPECT_FALSE(dialog->lblPercentDiscount->Caption().isEmpty());
+    EXPECT_FALSE(dialog->lblDiscType->Caption().isEmpty());
     dialog->Free();
 }
 
@@ -778,6 +783,9 @@ TEST_F(PosWindowTest, AgentPercentCancelUnchangedAboveAndBelowTheRange)
         m_dialog = [&c](TCustomForm &form) {
             auto &dialog = static_cast<TFrmDiscountPersent &>(form);
             EXPECT_FALSE(dialog.cbDiscType->Visible());
+            EXPECT_FALSE(dialog.lblDiscType->Visible());
+            EXPECT_EQ(dialog.lblPercentDiscount->Caption(),
+                      TranslateAppText(QStringLiteral("Процент агентского вознаграждения")));
             EXPECT_DOUBLE_EQ(dialog.edPercentDiscount->Value(), 1.5);
             dialog.edPercentDiscount->SetMaxValue(0);
             dialog.edPercentDiscount->SetValue(c.Value);
