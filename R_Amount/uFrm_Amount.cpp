@@ -766,6 +766,7 @@ void TFrm_Amount::EditPan_SrvListClick(QObject *)
     if (FServiceList->AllSelected())
         FServiceList->Clear();
     EditPan_SrvList->SetText(FServiceList->Count() ? FServiceList->GetIDList() : QString());
+    EditPan_SrvList->SetHint(FServiceList->GetCaptionLines());
 }
 
 void TFrm_Amount::EditPan_SrvListDeleteClick(QObject *, bool &allow)

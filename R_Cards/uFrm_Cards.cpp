@@ -485,6 +485,7 @@ void TFrm_Cards::PickInto(TEditPanel *panel, TDBItemList *list, const char *expo
         return;
     }
     panel->SetText(positions ? list->GetsParamList(3) : list->GetIDList());
+    panel->SetHint(list->GetCaptionLines());
 }
 
 // --- creation and showing -----------------------------------------------------------------------

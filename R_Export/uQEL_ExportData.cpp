@@ -289,6 +289,8 @@ void TfmQEL_ExportData::EditPanelClick(QObject *sender)
         return;
     if (kind == lkClients) {
         panel->SetText(list->AllSelected() ? ResStr(rstrAll) : list->GetIDList());
+        if (!list->AllSelected())
+            panel->SetHint(list->GetCaptionLines());
         return;
     }
     if (list->AllSelected())
@@ -297,6 +299,7 @@ void TfmQEL_ExportData::EditPanelClick(QObject *sender)
         panel->SetText(QString());
     else
         panel->SetText(kind == lkPOS ? list->GetsParamList(3) : list->GetIDList());
+    panel->SetHint(list->GetCaptionLines());
 }
 
 void TfmQEL_ExportData::EditPanelDeleteClick(QObject *sender, bool &allow)

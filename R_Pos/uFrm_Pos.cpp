@@ -1010,6 +1010,7 @@ void TFrm_Pos::EditPan_SrvListClick(QObject *)
     if (FServiceList->AllSelected())
         FServiceList->Clear();
     EditPan_SrvList->SetText(FServiceList->Count() ? FServiceList->GetIDList() : QString());
+    EditPan_SrvList->SetHint(FServiceList->GetCaptionLines());
 }
 
 void TFrm_Pos::EditPan_SrvListDeleteClick(QObject *, bool &allow)

@@ -31,6 +31,7 @@ TEditPanel::TEditPanel(QObject *owner, TWinControl *parent)
     m_memo->SetName(QStringLiteral("memoText"));
     m_memo->SetAlign(alClient);
     m_memo->SetReadOnly(true);
+    SetShowHint(true);
     m_pick->OnClick = TNotifyEvent(this, [this](QObject *) { ClickPick(); });
     m_delete->OnClick = TNotifyEvent(this, [this](QObject *) { ClickDelete(); }, &m_delete);
     ShowText();
@@ -41,6 +42,9 @@ void TEditPanel::SetText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    // A tool tip tells about the text shown (the names of the IDs listed, say):
+    // a new text drops it until its owner gives the new one.
+    SetHint(QString());
     ShowText();
     OnTextChange(this);
 }
