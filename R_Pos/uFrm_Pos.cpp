@@ -327,6 +327,16 @@ void TFrm_Pos::CreateItemLists()
     DBGridGR_POS_Item->SetHint(QStringLiteral("ТО группы"));
     DBGridGR_POS_Item->SetAlign(alBottom);
     DBGridGR_POS_Item->SetDataSource(dsGroupItems);
+    // The members of the group take two fifths of the page at any window
+    // size, a maximised window included; the bar between the lists moves it.
+    auto *splitter = new TSplitter(this, TS_GRPOS);
+    splitter->setObjectName(QStringLiteral("SplitterGR_POS"));
+    splitter->SetAlign(alBottom);
+    splitter->SetHeight(4);
+    TS_GRPOS->OnResize = TNotifyEvent(this, [this](QObject *) {
+        constexpr int fewestPixels = 80;
+        DBGridGR_POS_Item->SetHeight(std::max(fewestPixels, TS_GRPOS->ClientHeight() * 2 / 5));
+    });
 }
 
 // A tool bar over a list with the buttons that mark all rows, unmark them and

@@ -91,6 +91,19 @@ TEST_F(PosWindowTest, FirstViewShowsTheSelectedReportsPage)
     });
 }
 
+// The members of a group keep their share of the page in a larger window.
+TEST_F(PosWindowTest, TheMembersListGrowsWithTheWindow)
+{
+    auto *w = Make();
+    SwitchMode(w, true);
+    for (const QSize size : {QSize(1000, 720), QSize(1600, 1200)}) {
+        w->Widget()->resize(size);
+        QApplication::processEvents();
+        EXPECT_GE(w->DBGridGR_POS_Item->Height(), w->TS_GRPOS->ClientHeight() * 2 / 5 - 1) << size.height();
+    }
+    w->Free();
+}
+
 TEST_F(PosWindowTest, ParametersStartAtTheirDefaultsAndMirrorTheirControlsWithoutLoops)
 {
     auto *w = Make();
