@@ -34,7 +34,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTest>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -414,9 +414,16 @@ TEST_F(GridDialogTest, FindTakesTheTypedTextAtOnce)
         QWidget *focus = QApplication::focusWidget();
         EXPECT_EQ(focus, FindChildAs<TEdit>(&form, QStringLiteral("edText"))->Widget())
             << "keys typed right after the dialog opens go into the text field";
-        if (focus)
-            QTest::keyClicks(focus, QStringLiteral("газ"));
-        QTest::keyClick(focus ? focus : form.Widget(), Qt::Key_Return);
+        QWidget *target = focus ? focus : form.Widget();
+        const auto press = [target](int key, const QString &text) {
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(target, &down);
+            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QApplication::sendEvent(target, &up);
+        };
+        for (const QChar c : QStringLiteral("газ"))
+            press(0, QString(c));
+        press(Qt::Key_Return, QStringLiteral("\r"));
         form.Widget()->hide();
         return form.ModalResult();
     });
