@@ -18,6 +18,7 @@
 #include "xls/ExcelHooks.h"
 #include "xls/Workbook.h"
 #include "xls/Worksheet.h"
+#include "vcl/CheckLst.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"

@@ -86,7 +86,7 @@ private:
 void InsertInNaturalOrder(QStringList &lines, const QString &line)
 {
     static const QCollator order = [] {
-        QCollator collator(QLocale::c());
+        QCollator collator(QLocale(QLocale::English, QLocale::UnitedStates));
         collator.setNumericMode(true);
         collator.setCaseSensitivity(Qt::CaseSensitive);
         return collator;
