@@ -177,6 +177,19 @@ bool TEXLBaseReportDM::WithBuildProgress(Step step)
     }
 }
 
+namespace {
+
+// The viewer of a shown report failed after its start (the report module
+// may be gone by then): the workbook moves where the user keeps reports and
+// a box says why and where.
+void ReportViewerFailure(const QString &fileName, const QString &reason)
+{
+    const QString kept = KeepUnshownWorkbook(fileName);
+    KindMsgBox(Format(ResStr(rstr_fmtmsg_ViewerFailed), {reason, kept}), mbkNotification);
+}
+
+} // namespace
+
 void TEXLBaseReportDM::Show()
 {
     try {
@@ -187,13 +200,17 @@ void TEXLBaseReportDM::Show()
         if (IsEmpty())
             ShowNoData();
         else
-            WithBuildProgress([this] { return ExlReport->Show(); });
+            WithBuildProgress([this] {
+                ExlReport->OnViewerFailed = &ReportViewerFailure;
+                return ExlReport->Show();
+            });
         AfterShow();
     } catch (const EWorkbookNotShown &e) {
-        // The workbook is built and saved; only the viewer is missing. The
-        // saved name is kept so the run lists the file with its results.
-        m_savedFileName = e.FileName();
-        ModuleKindMsgBox(Format(ResStr(rstr_fmtmsg_WorkbookNotShown), {e.FileName()}), mbkNotification);
+        // The workbook is built and saved; only the viewer is missing. It
+        // moves where the user keeps reports, and the saved name is kept so
+        // the run lists the file with its results.
+        m_savedFileName = KeepUnshownWorkbook(e.FileName());
+        ModuleKindMsgBox(Format(ResStr(rstr_fmtmsg_WorkbookNotShown), {m_savedFileName}), mbkNotification);
     } catch (const Exception &e) {
         if (!IsUserBreak(e))
             ModuleKindMsgBox(UserLangErrorText(e.message()), mbkError);

@@ -37,7 +37,6 @@
 namespace {
 
 // The filter panel's border on both sides of the record count.
-constexpr int kFilterPanelFrame = 4;
 
 // The background of a client cell: the button face over an empty list, the
 // highlight when selected, beige for a client out of work, else the window
@@ -216,6 +215,9 @@ void TFrm_Amount::CreateClientPage()
     auto *navigator = new TDBNavigator(this, navigatorPanel);
     navigator->setObjectName(QStringLiteral("DBNavigator1"));
     navigator->SetAlign(alClient);
+    // A reporting window moves through the clients; it adds and edits none.
+    navigator->SetVisibleButtons(NavButton(nbFirst) | NavButton(nbPrior) | NavButton(nbNext) | NavButton(nbLast) |
+                                 NavButton(nbRefresh));
     const auto button = [this](TToolButton *&target, const char *name, const QString &caption) {
         target = new TToolButton(this, ToolBarClients);
         target->setObjectName(QLatin1String(name));
@@ -437,7 +439,7 @@ void TFrm_Amount::FormShow(QObject *sender)
         ChListBox_ClientInfo->Items()->Add(ResStr(*text));
     m_addressTicked = false;
     BindParameters();
-    SetParamPageControl(AmountParamPages);
+    SetParamPageControl(MainPageControl);
     UpdateClientPageState();
     FitTexts();
 }
@@ -452,17 +454,9 @@ void TFrm_Amount::AfterTranslate()
 // room of their texts, which change with the language.
 void TFrm_Amount::FitTexts()
 {
-    if (QWidget *count = labRecCount->Widget()) {
+    if (QWidget *count = labRecCount->Widget())
         labRecCount->SetHeight(std::max(labRecCount->Height(), count->sizeHint().height()));
-        // The filter panel above is as wide as the count needs for a list of up
-        // to six-digit length (the shown count changes with every filter).
-        QString widest = labRecCount->Caption();
-        widest.replace(QRegularExpression(QStringLiteral("\\d+")), QStringLiteral("000000"));
-        const QFontMetrics metrics = count->fontMetrics();
-        const int needed = count->sizeHint().width() + metrics.horizontalAdvance(widest)
-                           - metrics.horizontalAdvance(labRecCount->Caption()) + kFilterPanelFrame;
-        pnlFilter->SetWidth(std::max(pnlFilter->Width(), needed));
-    }
+    FitFilterPanelToCount();
     int height = ToolBarClients->ButtonHeight();
     for (TToolButton *button :
          {ToolButton1, ToolButton2, ToolButton3, tbSelOfConditions, tbSelectOfCards, tbEditEMail})
@@ -772,6 +766,7 @@ void TFrm_Amount::EditPan_SrvListClick(QObject *)
     if (FServiceList->AllSelected())
         FServiceList->Clear();
     EditPan_SrvList->SetText(FServiceList->Count() ? FServiceList->GetIDList() : QString());
+    EditPan_SrvList->SetHint(FServiceList->GetCaptionLines());
 }
 
 void TFrm_Amount::EditPan_SrvListDeleteClick(QObject *, bool &allow)

@@ -415,10 +415,17 @@ void TFrm_Cards::CreateParamPages()
     edShemCard = Make<TEditPanel>(this, p, "edShemCard", QStringLiteral("  Учитывать схемы Qel  "));
 
     p = Page(13);
+    // Two pickers of services one above the other: each is named by the label over it.
+    auto *oilCaption =
+        Make<TLabel>(this, p, "lblServiceOil", QStringLiteral("Учитывать услуги как нефтепродукты, включая газ"));
     edpnServiceOil = Make<TEditPanel>(this, p, "edpnServiceOil",
                                       QStringLiteral("  Учитывать услуги как нефтепродукты, включая газ"));
+    oilCaption->SetFocusControl(edpnServiceOil);
+    auto *goodsCaption =
+        Make<TLabel>(this, p, "lblServiceGoods", QStringLiteral("Учитывать услуги как сопутствующие товары"));
     edpnServiceGoods =
         Make<TEditPanel>(this, p, "edpnServiceGoods", QStringLiteral("  Учитывать услуги как сопутствующие товары"));
+    goodsCaption->SetFocusControl(edpnServiceGoods);
 
     // A value above 100 becomes 100 when the edit is left.
     for (TNumberEdit *edit : {numedtDscntRange1, numedtDscntRange2, numedtDscntRangeB12, numedtDscntRangeE12})
@@ -478,6 +485,7 @@ void TFrm_Cards::PickInto(TEditPanel *panel, TDBItemList *list, const char *expo
         return;
     }
     panel->SetText(positions ? list->GetsParamList(3) : list->GetIDList());
+    panel->SetHint(list->GetCaptionLines());
 }
 
 // --- creation and showing -----------------------------------------------------------------------
@@ -486,7 +494,6 @@ void TFrm_Cards::FormCreate(QObject *sender)
 {
     TDecoratedMainBaseForm_QEL::FormCreate(sender);
     SetExlReportItems(kCatalogue, kCardsReportCount);
-    SetParamPageControl(CardParamPages);
     for (auto *list : {&FPosList3, &FSrvList9, &FSrvList5, &FCardItems, &FShemList, &FGoodsList, &FOilList, &FPosList9})
         *list = std::make_unique<TDBItemList>();
     RepParamsCreate(this);
@@ -523,14 +530,16 @@ void TFrm_Cards::FormShow(QObject *sender)
         BindParameters();
         m_bound = true;
     }
+    // The list of objects (cards, card groups, ...) heads the report list.
+    SetParamPageControl(PageControlCards);
     PageControlCardsChange(PageControlCards);
 }
 
 void TFrm_Cards::FormDestroy(QObject *sender)
 {
+    SetParamPageControl(nullptr);
     PageControlCards->OnChange = {};
     ReleaseGroupPage();
-    SetParamPageControl(nullptr);
     TDecoratedMainBaseForm_QEL::FormDestroy(sender);
     for (auto *list : {&FPosList3, &FSrvList9, &FSrvList5, &FCardItems, &FShemList, &FGoodsList, &FOilList, &FPosList9})
         list->reset();

@@ -89,6 +89,8 @@ void TfmQEL_ExportData::CreateComponents()
     ReportSettings1->SetModeAllowed(rmdPreview, false);
     SetEMailModeAllowed(true);
     ReportSettings1->SetTopPanelsVisible(false);
+    // DBF tables cannot be printed: no print options.
+    ReportSettings1->SetPrintVisible(false);
     ReportSettings1->OnSettingsChange = TNotifyEvent(this, &TfmQEL_ExportData::ReportSettings1SettingsChange);
     acShowStructExportDataFile = new TAction(this);
     acShowStructExportDataFile->setObjectName(QStringLiteral("acShowStructExportDataFile"));
@@ -207,7 +209,7 @@ void TfmQEL_ExportData::FormShow(QObject *sender)
     ReportSettings1->SetCurrentRecordVisible(false);
     ReportSettings1->SetUseCurrentAddress(true);
     KeepAddressChoosable();
-    SetParamPageControl(ExportPages);
+    SetParamPageControl(MainPageControl);
     for (TEditPanel *panel : m_panels)
         panel->SetEmptyText(TDBItemList::GetAllText());
     TopPanel->SetVisible(false);
@@ -287,6 +289,8 @@ void TfmQEL_ExportData::EditPanelClick(QObject *sender)
         return;
     if (kind == lkClients) {
         panel->SetText(list->AllSelected() ? ResStr(rstrAll) : list->GetIDList());
+        if (!list->AllSelected())
+            panel->SetHint(list->GetCaptionLines());
         return;
     }
     if (list->AllSelected())
@@ -295,6 +299,7 @@ void TfmQEL_ExportData::EditPanelClick(QObject *sender)
         panel->SetText(QString());
     else
         panel->SetText(kind == lkPOS ? list->GetsParamList(3) : list->GetIDList());
+    panel->SetHint(list->GetCaptionLines());
 }
 
 void TfmQEL_ExportData::EditPanelDeleteClick(QObject *sender, bool &allow)

@@ -15,16 +15,26 @@ void TFrmDiscountPersent::CreateComponents()
     TDesignForm::CreateComponents();
     setObjectName(QStringLiteral("FrmDiscountPersent"));
     SetCaption(QStringLiteral("Cкидка по договору"));
+    lblPercentDiscount = new TLabel(this, this);
+    lblPercentDiscount->setObjectName(QStringLiteral("lblPercentDiscount"));
+    lblPercentDiscount->SetCaption(TranslateAppText(QStringLiteral("Размер скидки")));
+    lblPercentDiscount->SetAlign(alTop);
     edPercentDiscount = new TNumberEdit(this, this);
     edPercentDiscount->setObjectName(QStringLiteral("edPercentDiscount"));
     edPercentDiscount->SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
     edPercentDiscount->SetClampToMaximum(false);
     edPercentDiscount->SetAlign(alTop);
+    lblPercentDiscount->SetFocusControl(edPercentDiscount);
+    lblDiscType = new TLabel(this, this);
+    lblDiscType->setObjectName(QStringLiteral("lblDiscType"));
+    lblDiscType->SetCaption(ResStr(rrstrDiscountType));
+    lblDiscType->SetAlign(alTop);
     cbDiscType = new TComboBox(this, this);
     cbDiscType->setObjectName(QStringLiteral("cbDiscType"));
     cbDiscType->SetStyle(csDropDownList);
     cbDiscType->SetAlign(alTop);
     cbDiscType->OnChange = TNotifyEvent(this, &TFrmDiscountPersent::cbDiscTypeChange);
+    lblDiscType->SetFocusControl(cbDiscType);
 }
 
 void TFrmDiscountPersent::FormCreate(QObject *sender)

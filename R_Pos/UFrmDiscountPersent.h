@@ -6,6 +6,7 @@
 #include "uDesignForm.h"
 
 class TComboBox;
+class TLabel;
 class TNumberEdit;
 
 class TFrmDiscountPersent : public TDesignForm {
@@ -23,7 +24,10 @@ public:
     // message; the dialog stays open.
     bool CloseQuery() override;
 
+    // The labels name the value and the type (the agent percent renames the first).
+    TLabel *lblPercentDiscount = nullptr;
     TNumberEdit *edPercentDiscount = nullptr;
+    TLabel *lblDiscType = nullptr;
     TComboBox *cbDiscType = nullptr;
     QString FCurrency;
 

@@ -327,6 +327,16 @@ void TFrm_Pos::CreateItemLists()
     DBGridGR_POS_Item->SetHint(QStringLiteral("ТО группы"));
     DBGridGR_POS_Item->SetAlign(alBottom);
     DBGridGR_POS_Item->SetDataSource(dsGroupItems);
+    // The members of the group take two fifths of the page at any window
+    // size, a maximised window included; the bar between the lists moves it.
+    auto *splitter = new TSplitter(this, TS_GRPOS);
+    splitter->setObjectName(QStringLiteral("SplitterGR_POS"));
+    splitter->SetAlign(alBottom);
+    splitter->SetHeight(4);
+    TS_GRPOS->OnResize = TNotifyEvent(this, [this](QObject *) {
+        constexpr int fewestPixels = 80;
+        DBGridGR_POS_Item->SetHeight(std::max(fewestPixels, TS_GRPOS->ClientHeight() * 2 / 5));
+    });
 }
 
 // A tool bar over a list with the buttons that mark all rows, unmark them and
@@ -383,7 +393,9 @@ void TFrm_Pos::CreateParamPages()
     const QStringList byCard{QStringLiteral("по гр. номеру карты"), QStringLiteral("по типу услуги")};
 
     TGroupBox *p = Page(0);
+    auto *agentCaption = Make<TLabel>(this, p, "lblPercent0", QStringLiteral("Процент агентского вознаграждения"));
     EdAgentPercent0 = AgentEdit(this, p, "EdAgentPercent0");
+    agentCaption->SetFocusControl(EdAgentPercent0);
     chkUseIBSTrn = Make<TCheckBox>(this, p, "chkUseIBSTrn", ibs);
 
     p = Page(1);
@@ -553,7 +565,6 @@ void TFrm_Pos::FormCreate(QObject *sender)
 {
     TDecoratedMainBaseForm_QEL::FormCreate(sender);
     SetExlReportItems(kCatalogue, kPosReportCount);
-    SetParamPageControl(PosParamPages);
     FClientList = std::make_unique<TDBItemList>();
     FServiceList = std::make_unique<TDBItemList>();
     FEmitentID = -1;
@@ -583,6 +594,8 @@ void TFrm_Pos::AfterCreate()
 void TFrm_Pos::FormShow(QObject *sender)
 {
     TDecoratedMainBaseForm_QEL::FormShow(sender);
+    // The list of objects (points of service or their groups) heads the report list.
+    SetParamPageControl(PageControlItems);
     MainPageControl->SetActivePageIndex(0);
     SelectReportItem(1);
     for (TOraQuery *query : {V_POSGROUP, V_POSGROUPITEM, OraQuery1})
@@ -615,8 +628,8 @@ void TFrm_Pos::FormShow(QObject *sender)
 void TFrm_Pos::FormDestroy(QObject *sender)
 {
     // The page controls change their page while their sheets are freed.
-    PageControlItems->OnChange = {};
     SetParamPageControl(nullptr);
+    PageControlItems->OnChange = {};
     TDecoratedMainBaseForm_QEL::FormDestroy(sender);
     FClientList.reset();
     FServiceList.reset();
@@ -1007,6 +1020,7 @@ void TFrm_Pos::EditPan_SrvListClick(QObject *)
     if (FServiceList->AllSelected())
         FServiceList->Clear();
     EditPan_SrvList->SetText(FServiceList->Count() ? FServiceList->GetIDList() : QString());
+    EditPan_SrvList->SetHint(FServiceList->GetCaptionLines());
 }
 
 void TFrm_Pos::EditPan_SrvListDeleteClick(QObject *, bool &allow)

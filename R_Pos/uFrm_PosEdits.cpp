@@ -151,6 +151,8 @@ void TFrm_Pos::acAgentPercentExecute(QObject *)
     const int group = V_POSGROUP->FieldByName(QStringLiteral("ID"))->AsInteger();
     const TDiscountDialog dialog(CreateForm<TFrmDiscountPersent>(Application()));
     dialog->SetCaption(ResStr(rstr_agent_bonus));
+    dialog->lblPercentDiscount->SetCaption(TranslateAppText(QStringLiteral("Процент агентского вознаграждения")));
+    dialog->lblDiscType->SetVisible(false);
     dialog->cbDiscType->SetVisible(false);
     dialog->edPercentDiscount->SetLeft(120);
     dialog->edPercentDiscount->SetMaxLength(6);

@@ -12,6 +12,7 @@
 #include "rtl/HostPaths.h"
 #include "rtl/SafeFile.h"
 #include "rtl/ServerRefusal.h"
+#include "rtl/UserFolders.h"
 #include "vcl/Forms.h"
 #include "vcl/WindowDriver.h"
 #include "xls/CellStyle.h"
@@ -290,11 +291,15 @@ TEST_F(ReportModuleTest, ShowWithoutAViewerNamesTheSavedWorkbook)
     ASSERT_FALSE(saved.isEmpty());
     ASSERT_EQ(m_sink.Count(), 1);
     EXPECT_EQ(m_sink.Last().Icon, TMsgIcon::Information);
+    // The workbook moves out of the temporary folder to where the user keeps reports.
+    const QString kept = m_module->GetSavedFileName();
+    EXPECT_TRUE(kept.startsWith(ReportsDir())) << kept.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_FALSE(QFileInfo::exists(saved));
     const QString notice = ResStr(rstr_fmtmsg_WorkbookNotShown);
-    EXPECT_EQ(m_sink.Last().Text, QString(notice).replace(QStringLiteral("%s"), saved));
+    EXPECT_EQ(m_sink.Last().Text, QString(notice).replace(QStringLiteral("%s"), kept));
     EXPECT_FALSE(m_sink.Last().Text.contains(QStringLiteral("xdg-open")));
-    EXPECT_EQ(m_module->GetSavedFileName(), saved);
-    QFile::remove(saved);
+    QFile::remove(kept);
 }
 
 TEST_F(ReportModuleTest, BuildStepsTheProgressWindowAndItsCancelBreaks)

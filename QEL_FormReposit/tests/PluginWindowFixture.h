@@ -11,13 +11,20 @@
 #include "ParamsOnlyDM.h"
 #include "QuillorInterface.h"
 #include "uFilesForEMail.h"
+#include "uDecoratedMainBaseForm1.h"
 #include "uRcheckObjectsDM.h"
 
 #include "vcl/Dialogs.h"
 #include "xls/ExcelHooks.h"
 #include "xls/Workbook.h"
 #include "xls/Worksheet.h"
+#include "vcl/CheckLst.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QStringList>
@@ -79,6 +86,24 @@ protected:
                 cells << sheet->Value(row, col).toString();
         QFile::remove(shown);
         return cells;
+    }
+
+    // On a window's first view the parameter page shown is the selected
+    // report's, with the report's options, and the label over the report list
+    // names the page of objects the reports run over, in quotes.
+    static void ExpectPagesFollowTheSelectedReport(TDecoratedMainBaseForm_1 *window, TPageControl *objectPages)
+    {
+        const int index = window->RepItemBox->ItemIndex();
+        ASSERT_GE(index, 0);
+        const TReportObject *report = window->ReportObject(index);
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(window->ParamPages()->ActivePageIndex(), report->PageIndex) << "report " << index;
+        TGroupBox *box = window->GetItemBox(window->ParamPages()->ActivePage());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->Caption().trimmed(), report->DisplayCaption.trimmed());
+        ASSERT_NE(objectPages->ActivePage(), nullptr);
+        EXPECT_EQ(window->ST_RepHeader->Caption(),
+                  QStringLiteral("\"") + objectPages->ActivePage()->Caption() + QStringLiteral("\""));
     }
 
     // The parameters the windows and their reports read.

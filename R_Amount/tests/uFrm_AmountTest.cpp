@@ -37,6 +37,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
+#include <QToolButton>
 
 #include <cstring>
 
@@ -68,6 +69,30 @@ TEST_F(AmountWindowTest, TheObjectsTabIsNamed)
         EXPECT_EQ(w->TabSheet1->Caption(), russian ? QStringLiteral("Клиенты") : QStringLiteral("Clients"));
         w->Free();
     });
+}
+
+// On first view, in both languages, the parameter page shown is the selected
+// report's and the label over the report list names the page of objects.
+TEST_F(AmountWindowTest, FirstViewShowsTheSelectedReportsPage)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        ExpectPagesFollowTheSelectedReport(w, w->MainPageControl);
+        w->Free();
+    });
+}
+
+// The clients' navigator moves and refreshes; it offers no way to add a
+// client (an empty "[0]" row), edit, post or delete one.
+TEST_F(AmountWindowTest, TheNavigatorOnlyMovesAndRefreshes)
+{
+    auto *w = Make();
+    auto *navigator = FindChildAs<TDBNavigator>(w, QStringLiteral("DBNavigator1"));
+    for (const TNavigateBtn button : {nbFirst, nbPrior, nbNext, nbLast, nbRefresh})
+        EXPECT_TRUE(navigator->Button(button)->isVisible()) << button;
+    for (const TNavigateBtn button : {nbInsert, nbDelete, nbEdit, nbPost, nbCancel})
+        EXPECT_FALSE(navigator->Button(button)->isVisible()) << button;
+    w->Free();
 }
 
 TEST_F(AmountWindowTest, GetAccessListAnswersOnlyItsService)

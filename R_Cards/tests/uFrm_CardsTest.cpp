@@ -111,6 +111,32 @@ private:
     TProcDecl m_saved;
 };
 
+// On first view, in both languages, the parameter page shown is the selected
+// report's and the label over the report list names the page of objects.
+TEST_F(CardsWindowTest, FirstViewShowsTheSelectedReportsPage)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        ExpectPagesFollowTheSelectedReport(w, w->PageControlCards);
+        w->Free();
+    });
+}
+
+// The two service pickers of the oil and goods turnover are each named by a
+// label over them.
+TEST_F(CardsWindowTest, TheServicePickersOfTheOilAndGoodsTurnoverAreLabelled)
+{
+    auto *w = Make();
+    for (const auto &[label, picker] : {std::pair{"lblServiceOil", "edpnServiceOil"}, std::pair{"lblServiceGoods", "edpnServiceGoods"}}) {
+        auto *caption = FindChildAs<TLabel>(w, QLatin1String(label));
+        EXPECT_EQ(caption->FocusControl(), FindChildAs<TEditPanel>(w, QLatin1String(picker))) << label;
+        EXPECT_FALSE(caption->Caption().trimmed().isEmpty());
+    }
+    EXPECT_NE(FindChildAs<TLabel>(w, QStringLiteral("lblServiceOil"))->Caption(),
+              FindChildAs<TLabel>(w, QStringLiteral("lblServiceGoods"))->Caption());
+    w->Free();
+}
+
 TEST_F(CardsWindowTest, OptionsFollowTheirParametersAcrossPages)
 {
     auto *w = Make();

@@ -123,6 +123,17 @@ int Groups(const QString &summary)
     return int(summary.count(QRegularExpression(QStringLiteral("(?:^|\\n) *\\.{20}"))));
 }
 
+// On first view, in both languages, the parameter page shown is the selected
+// report's and the label over the report list names the page of objects.
+TEST_F(ExportWindowTest, FirstViewShowsTheSelectedReportsPage)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        ExpectPagesFollowTheSelectedReport(w, w->MainPageControl);
+        w->Free();
+    });
+}
+
 TEST_F(ExportWindowTest, TheWindowOffersSaveAndEMailOnlyOverOneMarkedDummyObject)
 {
     auto *w = Make();
@@ -141,6 +152,13 @@ TEST_F(ExportWindowTest, TheWindowOffersSaveAndEMailOnlyOverOneMarkedDummyObject
     auto *addresses = w->ReportSettings1->findChild<TComboBox *>(QStringLiteral("cbEMailList"));
     ASSERT_TRUE(addresses);
     EXPECT_TRUE(addresses->Enabled());
+    // DBF tables are not printed: the panel offers no automatic printing.
+    for (const int mode : {rmdSave, rmdByEmail}) {
+        w->ReportSettings1->SetMode(mode);
+        for (const char *name : {"chkAutoPrint", "speCopies", "cbPrinters"})
+            EXPECT_FALSE(w->ReportSettings1->findChild<TControl *>(QLatin1String(name))->Widget()->isVisible()) << name;
+    }
+    EXPECT_FALSE(w->ReportSettings1->AutoPrint());
     w->Free();
 }
 

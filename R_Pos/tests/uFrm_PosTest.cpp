@@ -43,6 +43,38 @@ namespace {
 
 class PosWindowTest : public PosWindowFixture {};
 
+// On first view, in both languages, the parameter page shown is the selected
+// report's and the label over the report list names the page of objects.
+TEST_F(PosWindowTest, FirstViewShowsTheSelectedReportsPage)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        ExpectPagesFollowTheSelectedReport(w, w->PageControlItems);
+        w->PageControlItems->SetActivePageIndex(1);
+        EXPECT_EQ(w->ST_RepHeader->Caption(), QStringLiteral("\"") + w->TS_GRPOS->Caption() + QStringLiteral("\""))
+            << "the label follows the list of objects";
+        for (int entry = 0; entry < w->RepItemBox->Count(); ++entry) {
+            w->RepItemBox->SetItemIndex(entry);
+            w->ReportListClick();
+            ExpectPagesFollowTheSelectedReport(w, w->PageControlItems);
+        }
+        w->Free();
+    });
+}
+
+// The members of a group keep their share of the page in a larger window.
+TEST_F(PosWindowTest, TheMembersListGrowsWithTheWindow)
+{
+    auto *w = Make();
+    SwitchMode(w, true);
+    for (const QSize size : {QSize(1000, 720), QSize(1600, 1200)}) {
+        w->Widget()->resize(size);
+        QApplication::processEvents();
+        EXPECT_GE(w->DBGridGR_POS_Item->Height(), w->TS_GRPOS->ClientHeight() * 2 / 5 - 1) << size.height();
+    }
+    w->Free();
+}
+
 TEST_F(PosWindowTest, ParametersStartAtTheirDefaultsAndMirrorTheirControlsWithoutLoops)
 {
     auto *w = Make();
@@ -707,6 +739,11 @@ TEST_F(PosWindowTest, DiscountTypesSetTheLimitsOfTheValue)
         EXPECT_EQ(dialog->edPercentDiscount->MaxValue(), max) << index;
         EXPECT_EQ(dialog->edPercentDiscount->MaxLength(), max == 100 ? 6 : 10) << index;
     }
+    // Each input is named by its label.
+    EXPECT_EQ(dialog->lblPercentDiscount->FocusControl(), dialog->edPercentDiscount);
+    EXPECT_EQ(dialog->lblDiscType->FocusControl(), dialog->cbDiscType);
+    EXPECT_FALSE(dialog->lblPercentDiscount->Caption().isEmpty());
+    EXPECT_FALSE(dialog->lblDiscType->Caption().isEmpty());
     dialog->Free();
 }
 
@@ -730,6 +767,9 @@ TEST_F(PosWindowTest, AgentPercentCancelUnchangedAboveAndBelowTheRange)
         m_dialog = [&c](TCustomForm &form) {
             auto &dialog = static_cast<TFrmDiscountPersent &>(form);
             EXPECT_FALSE(dialog.cbDiscType->Visible());
+            EXPECT_FALSE(dialog.lblDiscType->Visible());
+            EXPECT_EQ(dialog.lblPercentDiscount->Caption(),
+                      TranslateAppText(QStringLiteral("Процент агентского вознаграждения")));
             EXPECT_DOUBLE_EQ(dialog.edPercentDiscount->Value(), 1.5);
             dialog.edPercentDiscount->SetMaxValue(0);
             dialog.edPercentDiscount->SetValue(c.Value);

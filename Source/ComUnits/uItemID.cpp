@@ -304,6 +304,15 @@ QString TDBItemList::GetIDList() const
     return parts.join(QLatin1Char(','));
 }
 
+QString TDBItemList::GetCaptionLines() const
+{
+    QStringList lines;
+    lines.reserve(Count());
+    for (const auto &item : m_items)
+        lines << item->GetCaption();
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString TDBItemList::GetsParamList(int index) const
 {
     QStringList parts;

@@ -120,6 +120,9 @@ public:
     // Element `index` of every item's ID joined by ","; texts as they are,
     // other values as numbers with "." as the decimal separator.
     QString GetsParamList(int index) const;
+    // The captions of the items, one a line: what a panel that shows the IDs
+    // names in its tool tip.
+    QString GetCaptionLines() const;
     // The translated word shown when all objects are meant.
     static QString GetAllText();
 

@@ -33,7 +33,10 @@
 #include "vcl/StdCtrls.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -278,6 +281,12 @@ void TDecoratedMainBaseForm_1::SetCaptions()
     pmenuEMailItemViewList->SetCaption(ResStr(rstrJobsStackOfSending));
     pmenuEMailItemDelReports->SetCaption(ResStr(rstr_to_DelPreparedReports));
     pmenuEMailItemCancelSend->SetCaption(ResStr(rstr_to_DelJobs));
+    btnByEmailOperation->SetHint(RusEng(QStringLiteral("Очередь отправки, удаление отчетов и заданий"),
+                                        QStringLiteral("Send queue, deletion of reports and jobs")));
+    btnByEmailOperation->SetShowHint(true);
+    SelectionBox->SetHint(RusEng(QStringLiteral("Какие строки показывает таблица: выделенные, невыделенные или все"),
+                                 QStringLiteral("Which rows the grid shows: marked, unmarked or all")));
+    SelectionBox->SetShowHint(true);
     ScrollDateTime->SetFormat(GetLocaleDateTimeFormat());
     // The report list holds report texts, translated once when the reports
     // were listed, and the selected report's label shows a title the code has
@@ -293,9 +302,27 @@ void TDecoratedMainBaseForm_1::AfterTranslate()
 {
     TMainBaseForm::AfterTranslate();
     PageChanged();
+    FitFilterPanelToCount();
     QString caption;
     GetObjectsCaption(caption);
     sttxtTopPanelL->SetCaption(TranslateText(caption));
+}
+
+// The record count below the mark filter reads whole for a list of up to
+// six-digit length (the count shown changes with every filter): the filter
+// panel is as wide as that text needs in the user's language.
+void TDecoratedMainBaseForm_1::FitFilterPanelToCount()
+{
+    QWidget *count = labRecCount->Widget();
+    if (!count || labRecCount->Caption().isEmpty())
+        return;
+    QString widest = labRecCount->Caption();
+    widest.replace(QRegularExpression(QStringLiteral("\\d+")), QStringLiteral("000000"));
+    const QFontMetrics metrics = count->fontMetrics();
+    constexpr int panelFrame = 4;
+    const int needed = count->sizeHint().width() + metrics.horizontalAdvance(widest) -
+                       metrics.horizontalAdvance(labRecCount->Caption()) + panelFrame;
+    pnlFilter->SetWidth(std::max(pnlFilter->Width(), needed));
 }
 
 // --- events -------------------------------------------------------------------------------------
@@ -351,6 +378,7 @@ void TDecoratedMainBaseForm_1::FormShow(QObject *sender)
     btnByEmailOperation->SetCaption(QString());
     sttxtTopPanelL->SetCaption(QString());
     UpdateTopPanel();
+    FitFilterPanelToCount();
     TopPanel->SetVisible(ReportSettings1->CurrentRecordVisible());
     m_runStart = QDateTime();
     m_lastRunEnd = QDateTime();
@@ -533,9 +561,17 @@ void TDecoratedMainBaseForm_1::InvertBtnClick(QObject *)
 
 // --- parameter pages ------------------------------------------------------------------------------
 
+// The page control set by SetParamPageControl heads the report list; the
+// report options live on the parameter pages, which follow the selected
+// report.
+TPageControl *TDecoratedMainBaseForm_1::ParamPages() const
+{
+    return m_adoptedPages ? m_adoptedPages.data() : ParamPageControl;
+}
+
 static TPageControl *ActivePages(TDecoratedMainBaseForm_1 *form)
 {
-    return form->ParamPages() ? form->ParamPages() : form->ParamPageControl;
+    return form->ParamPages();
 }
 
 void TDecoratedMainBaseForm_1::PrepareParamPages()
@@ -555,6 +591,7 @@ void TDecoratedMainBaseForm_1::AdoptParamPages(TPageControl *pages)
 {
     if (!pages || pages == ParamPageControl)
         return;
+    m_adoptedPages = pages;
     ParamPageControl->SetVisible(false);
     for (int i = 0; i < pages->PageCount(); ++i)
         pages->Pages(i)->SetTabVisible(false);

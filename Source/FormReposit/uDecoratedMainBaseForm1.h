@@ -73,13 +73,16 @@ public:
     TReportObject *ReportObject(int index) const;
     const QStringList &Titles() const { return m_titles; }
     const QStringList &FormatNames() const { return m_formatNames; }
-    TPageControl *ParamPages() const { return m_paramPageControl; }
+    // The pages of report options: the plug-in's own (AdoptParamPages), else ParamPageControl.
+    TPageControl *ParamPages() const;
 
     // --- run (see uDecoratedMainBaseForm1Run.cpp) ---
     void SetRunning(bool running);
     bool Running() const { return m_running; }
     void AddResult(TRunResultList list, TRepCaptionItem *item, const QString &note);
     void AddResultByKind(int kind, TRepCaptionItem *item, const QString &note);
+    void ListCancelledReports(TRepCaptionItemList *runList, int from);
+    void FitFilterPanelToCount();
     QStringList ResultLines(TRunResultList list) const;
     void ShowRunResult(const QString &caption);
     void SetResultAdded(bool added) { m_resultAdded = added; }
@@ -271,6 +274,7 @@ private:
     QDateTime m_periodBegin;
     QDateTime m_periodEnd;
     QPointer<TPageControl> m_paramPageControl;
+    QPointer<TPageControl> m_adoptedPages;
     TNotifyEvent m_savedPageChange;
     TNotifyEvent m_savedListClick;
     TNotifyEvent m_savedListClickCheck;

@@ -25,6 +25,7 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -74,6 +75,21 @@ private:
     QString m_name;
 };
 
+// The saved lists are kept in the order a user reads them: numbers within the
+// texts ("[2]", "[10]") by their value, the rest as text.
+void InsertInNaturalOrder(QStringList &lines, const QString &line)
+{
+    static const QCollator order = [] {
+        QCollator collator(QLocale(QLocale::English, QLocale::UnitedStates));
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseSensitive);
+        return collator;
+    }();
+    const auto at = std::upper_bound(lines.begin(), lines.end(), line,
+                                     [](const QString &a, const QString &b) { return order.compare(a, b) < 0; });
+    lines.insert(at, line);
+}
+
 } // namespace
 
 // --- results ---------------------------------------------------------------------------------
@@ -95,9 +111,11 @@ void TDecoratedMainBaseForm_1::AddResult(TRunResultList list, TRepCaptionItem *i
     const bool flat = (!m_perRecordEMail && !ReportSettings1->UseCurrentRecord()) || list == TRunResultList::Saved ||
                       list == TRunResultList::NotSaved || list == TRunResultList::General;
     if (flat) {
-        lines << item->Caption + QStringLiteral("\t") + item->ObjectCaption + QStringLiteral(" ") + noteText;
+        const QString line = item->Caption + QStringLiteral("\t") + item->ObjectCaption + QStringLiteral(" ") + noteText;
         if (list == TRunResultList::Saved || list == TRunResultList::NotSaved)
-            lines.sort();
+            InsertInNaturalOrder(lines, line);
+        else
+            lines << line;
         return;
     }
     // The last header is remembered, so a long per-object run stays linear.
@@ -371,7 +389,16 @@ void TDecoratedMainBaseForm_1::RunLoop(TRepCaptionItemList *runList)
             TRepCaptionItem *item = runList->Items(i);
             RepItemBox->SetItemIndex(item->ItemIndex);
             ReportListClick();
-            RunReportForObjects(item, i, runList->Count());
+            if (runList->Count() > 1)
+                SetProgressRunLine(Format(RusEng(QStringLiteral("Отчет %d из %d: %s"), QStringLiteral("Report %d of %d: %s")),
+                                          {i + 1, runList->Count(), item->Caption}));
+            try {
+                RunReportForObjects(item, i, runList->Count());
+            } catch (const std::exception &e) {
+                if (::IsUserBreak(e))
+                    ListCancelledReports(runList, i);
+                throw;
+            }
             m_resultAdded = false;
         }
     } catch (const std::exception &e) {
@@ -381,6 +408,14 @@ void TDecoratedMainBaseForm_1::RunLoop(TRepCaptionItemList *runList)
     }
     if (userBreak)
         ShowUserBreak();
+}
+
+// A cancelled run names, in its summary, the report it stopped in and every
+// report after it, so that the user sees what was not built.
+void TDecoratedMainBaseForm_1::ListCancelledReports(TRepCaptionItemList *runList, int from)
+{
+    for (int i = from; i < runList->Count(); ++i)
+        AddResult(TRunResultList::NotCreated, runList->Items(i), ResStr(rstr_msg_AbortByUser));
 }
 
 TDataSet *TDecoratedMainBaseForm_1::GetObjectsDataSet(TDataSet *, int) { return nullptr; }

@@ -29,6 +29,8 @@ TRunProgress::TRunProgress()
 TRunProgress::~TRunProgress()
 {
     CurrentRef() = m_outer;
+    if (!m_outer)
+        SetProgressRunLine(QString());
 }
 
 IProgress_001 *TRunProgress::Current()

@@ -4,7 +4,10 @@
 #include "vcl/QtLanguage.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace {
 
@@ -56,6 +59,19 @@ QMessageBox::StandardButton escapeButton(TMsgButtons buttons)
     case TMsgButtons::YesNo: return QMessageBox::No;
     default: return QMessageBox::Ok;
     }
+}
+
+// The window manager elides a title wider than its window: a box is made wide
+// enough for its caption, with room for the title bar's icon and buttons.
+void FitCaption(QMessageBox &box, const QString &caption)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid || caption.isEmpty())
+        return;
+    const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    const int width = title.horizontalAdvance(caption) + 6 * title.height() + 32;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 } // namespace
@@ -141,6 +157,7 @@ int TQtMessageSink::Show(const TMessageBoxRequest &request)
     box.setWindowModality(request.TaskModal ? Qt::ApplicationModal : Qt::WindowModal);
     if (request.TopMost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    FitCaption(box, request.Caption);
     switch (box.exec()) {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Yes: return IDYES;

@@ -107,7 +107,7 @@ bool TEXLReport::Show()
     SaveAs(fileName);
     m_lastFileName = fileName;
     PrintFile(fileName);
-    ShowWorkbook(fileName);
+    ShowWorkbook(fileName, OnViewerFailed);
     return true;
 }
 

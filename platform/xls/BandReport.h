@@ -21,6 +21,7 @@
 #include "rtl/Event.h"
 #include "xls/BandReportBands.h"
 #include "xls/BandReportDictionary.h"
+#include "xls/ExcelHooks.h"
 
 #include <QObject>
 #include <QPointer>
@@ -128,6 +129,8 @@ public:
     TEvent<TEXLReport *, TWorksheet *, int, int> OnAfterBuild;
     // Records done and record count; set the flag to cancel the build.
     TEvent<TEXLReport *, int, int, bool &> OnProgress;
+    // The desktop's viewer, started by Show, failed later (see ShowWorkbook).
+    TViewerFailed OnViewerFailed;
 
 private:
     friend class TEXLReportBuild;

@@ -34,17 +34,26 @@ private:
 };
 
 using TShowWorkbookHook = std::function<void(const QString &fileName)>;
+// Called from the event loop when the desktop's viewer, once started, ends in
+// failure (xdg-open found no program for the file, say), with what it said.
+using TViewerFailed = std::function<void(const QString &fileName, const QString &reason)>;
 using TPrintWorkbookHook = std::function<void(const QString &fileName, const QString &printer)>;
 
-// Shows the workbook to the user.
-void ShowWorkbook(const QString &fileName);
+// Shows the workbook to the user. The default viewer is watched without
+// blocking: when it fails after its start, onFailed is called.
+void ShowWorkbook(const QString &fileName, const TViewerFailed &onFailed = {});
 // Prints the workbook on the named printer; an empty name means the default printer.
 void PrintWorkbook(const QString &fileName, const QString &printer);
+
+// Moves a workbook that no viewer showed out of the temporary folder into the
+// user's folder of reports, under a free name, where the user finds it;
+// answers its new path (the old one when it cannot be moved).
+QString KeepUnshownWorkbook(const QString &fileName);
 
 // Install a hook (an empty function restores the default); answers the previous one.
 TShowWorkbookHook SetShowWorkbookHook(TShowWorkbookHook hook);
 TPrintWorkbookHook SetPrintWorkbookHook(TPrintWorkbookHook hook);
 
 // The default actions, for hooks that add to them.
-void DefaultShowWorkbook(const QString &fileName);
+void DefaultShowWorkbook(const QString &fileName, const TViewerFailed &onFailed = {});
 void DefaultPrintWorkbook(const QString &fileName, const QString &printer);

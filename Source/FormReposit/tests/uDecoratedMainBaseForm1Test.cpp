@@ -39,6 +39,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <functional>
@@ -335,6 +336,26 @@ TEST_F(ReportWindowTest, ProgressWindowIsUpFromTheStartAndCancelEndsTheRun)
     w->Free();
 }
 
+// The progress window of a run of several reports says which report of how
+// many it builds, above the text each report's own steps show.
+TEST_F(ReportWindowTest, ProgressSaysWhichReportOfHowMany)
+{
+    QStringList lines;
+    auto *w = RunThreeSaves(1, [&lines] {
+        TCustomForm *form = RunProgressForm();
+        ASSERT_NE(form, nullptr);
+        auto *line = FindChildAs<TLabel>(form, QStringLiteral("lblRun"));
+        lines << (line->Widget()->isVisibleTo(form->Widget()) ? line->Caption() : QString());
+    });
+    ASSERT_EQ(lines.size(), 3);
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_TRUE(lines[n].contains(QStringLiteral("%1 ").arg(n + 1))) << lines[n].toStdString();
+        EXPECT_TRUE(lines[n].contains(QStringLiteral(" 3"))) << lines[n].toStdString();
+        EXPECT_TRUE(lines[n].contains(w->RepItemBox->Items()->Strings(n))) << lines[n].toStdString();
+    }
+    w->Free();
+}
+
 // "Отменить" pressed while one long statement runs ends that statement at
 // once, and the run with its summary and the user-break box, not an error box.
 // The statement, run by the second report's save, counts to three million and
@@ -399,11 +420,50 @@ TEST_F(ReportWindowTest, CancelEndsLongWorkOutsideAStatementAndTheRunWithTheUser
     EXPECT_EQ(m_log.Calls.filter(QStringLiteral("Save ")).size(), 2) << "the third report does not start";
     ASSERT_EQ(m_summaries, 1);
     EXPECT_TRUE(m_summaryText.contains(w->RepItemBox->Items()->Strings(0))) << m_summaryText.toStdString();
+    // The summary names the report the run stopped in and the one after it as not built.
+    const int notBuilt = m_summaryText.indexOf(ResStr(rstrRepsIsNotCreated));
+    ASSERT_GE(notBuilt, 0) << m_summaryText.toStdString();
+    for (int entry : {1, 2})
+        EXPECT_GT(m_summaryText.indexOf(w->RepItemBox->Items()->Strings(entry)), notBuilt) << m_summaryText.toStdString();
+    EXPECT_EQ(m_summaryText.count(ResStr(rstr_msg_AbortByUser)), 2) << m_summaryText.toStdString();
     ASSERT_GT(m_sink.Count(), 0);
     EXPECT_EQ(m_sink.Last().Text, ResStr(rstr_msg_AbortByUser));
     for (const TMessageBoxRequest &box : m_sink.Boxes())
         EXPECT_NE(box.Icon, TMsgIcon::Error) << box.Text.toStdString();
     EXPECT_EQ(RunProgressForm(), nullptr);
+    w->Free();
+}
+
+// The saved list reads in the order of the numbers within its lines: "[2]"
+// before "[10]".
+TEST_F(ReportWindowTest, SavedListSortsNumbersByTheirValue)
+{
+    auto *w = Make();
+    for (const char *object : {"[10] АЗС", "[2] АЗС", "[1] АЗС", "[10] Агент"}) {
+        TRepCaptionItem item;
+        item.Caption = QStringLiteral("Отчет");
+        item.ObjectCaption = QString::fromUtf8(object);
+        w->AddResult(TRunResultList::Saved, &item, QString());
+    }
+    QStringList lines;
+    for (const QString &line : w->ResultLines(TRunResultList::Saved))
+        lines << line.trimmed();
+    EXPECT_EQ(lines,
+              (QStringList{"Отчет\t[1] АЗС", "Отчет\t[2] АЗС", "Отчет\t[10] Агент", "Отчет\t[10] АЗС"}));
+    w->Free();
+}
+
+// The record count below the mark filter reads whole, also once the list
+// grows to six digits.
+TEST_F(ReportWindowTest, TheRecordCountReadsWhole)
+{
+    auto *w = Make();
+    const QString caption = w->labRecCount->Caption();
+    ASSERT_FALSE(caption.isEmpty());
+    QString widest = caption;
+    widest.replace(QRegularExpression(QStringLiteral("\\d+")), QStringLiteral("000000"));
+    QWidget *label = w->labRecCount->Widget();
+    EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(widest)) << caption.toStdString();
     w->Free();
 }
 

@@ -94,12 +94,12 @@ protected:
         auto *orderCaption = AddCaption(this, QStringLiteral("lblOrder"), RusEng(QStringLiteral("Порядок сортировки"), QStringLiteral("Sort order")), Order);
         auto *add = AddButton(this, this, QStringLiteral("btnAdd"), RusEng(QStringLiteral("По возрастанию >"), QStringLiteral("Ascending >")), mrNone);
         auto *addDesc = AddButton(this, this, QStringLiteral("btnAddDesc"), RusEng(QStringLiteral("По убыванию >"), QStringLiteral("Descending >")), mrNone);
-        auto *remove = AddButton(this, this, QStringLiteral("btnRemove"), RusEng(QStringLiteral("< Убрать"), QStringLiteral("< Remove")), mrNone);
-        auto *clear = AddButton(this, this, QStringLiteral("btnClear"), ResStr(rstr_to_Clear), mrNone);
+        m_remove = AddButton(this, this, QStringLiteral("btnRemove"), RusEng(QStringLiteral("< Убрать"), QStringLiteral("< Remove")), mrNone);
+        m_clear = AddButton(this, this, QStringLiteral("btnClear"), ResStr(rstr_to_Clear), mrNone);
         add->OnClick = TNotifyEvent(this, [this](QObject *) { AddChosen(false); });
         addDesc->OnClick = TNotifyEvent(this, [this](QObject *) { AddChosen(true); });
-        remove->OnClick = TNotifyEvent(this, [this](QObject *) { RemoveChosen(); });
-        clear->OnClick = TNotifyEvent(this, [this](QObject *) { Chosen.clear(); ShowOrder(); });
+        m_remove->OnClick = TNotifyEvent(this, [this](QObject *) { RemoveChosen(); });
+        m_clear->OnClick = TNotifyEvent(this, [this](QObject *) { Chosen.clear(); ShowOrder(); });
         auto *ok = AddButton(this, this, QStringLiteral("btnOk"), ResStr(rstr_to_Apply), mrOk);
         ok->SetDefault(true);
         auto *cancel = AddButton(this, this, QStringLiteral("btnCancel"), ResStr(rstr_to_Cancel), mrCancel);
@@ -111,7 +111,7 @@ protected:
         AddControl(grid, Fields, 1, 0);
         auto *moves = new QVBoxLayout;
         moves->setSpacing(kLayoutSpacing);
-        for (TControl *b : {add, addDesc, remove, clear})
+        for (TControl *b : {add, addDesc, m_remove, m_clear})
             AddControl(moves, b);
         moves->addStretch(1);
         grid->addLayout(moves, 1, 1);
@@ -126,6 +126,7 @@ protected:
             Fields->Items()->Add(f->DisplayLabel());
         if (!Offered.isEmpty())
             Fields->SetItemIndex(0);
+        ShowOrder();
     }
 
 private:
@@ -148,13 +149,20 @@ private:
             Chosen.removeAt(i);
         ShowOrder();
     }
+    // "Remove" and "Clear" have nothing to act on while the order is empty.
     void ShowOrder()
     {
         Order->Items()->Clear();
         for (const auto &c : Chosen)
             Order->Items()->Add(c.first->DisplayLabel() + (c.second ? QStringLiteral(" \u2193") : QStringLiteral(" \u2191")));
+        if (!Chosen.isEmpty())
+            Order->SetItemIndex(static_cast<int>(Chosen.size()) - 1);
+        m_remove->SetEnabled(!Chosen.isEmpty());
+        m_clear->SetEnabled(!Chosen.isEmpty());
     }
     TDataSet *m_dataSet;
+    TButton *m_remove = nullptr;
+    TButton *m_clear = nullptr;
 };
 
 // --- find ----------------------------------------------------------------------
@@ -206,6 +214,8 @@ protected:
         Offered = OfferedFields(m_dataSet, TGridFieldUse::Find);
         for (TField *f : Offered)
             Field->Items()->Add(f->DisplayLabel());
+        // The user opens the dialog to type what to find: the text takes the keys.
+        SetActiveControl(Text);
     }
 
 private:

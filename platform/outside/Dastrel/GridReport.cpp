@@ -112,11 +112,17 @@ QString RunGridReport(TDataSet *master, TDataSet *detail, const QString &masterH
     // Owner-only, under an unpredictable name in the private folder, until the program's next start.
     const QString fileName = NewPrivateTempFile(QStringLiteral("GridReport"), QStringLiteral(".xlsx"));
     book->SaveToFile(fileName);
+    const auto notify = [](const QString &text) {
+        MessageBox(nullptr, text, ResStr(rstrNotification), MB_OK | MB_ICONINFORMATION);
+    };
     try {
-        ShowWorkbook(fileName);
+        ShowWorkbook(fileName, [notify](const QString &file, const QString &reason) {
+            notify(Format(ResStr(rstr_fmtmsg_ViewerFailed), {reason, KeepUnshownWorkbook(file)}));
+        });
     } catch (const EWorkbookNotShown &e) {
-        MessageBox(nullptr, Format(ResStr(rstr_fmtmsg_WorkbookNotShown), {e.FileName()}), ResStr(rstrNotification),
-                   MB_OK | MB_ICONINFORMATION);
+        const QString kept = KeepUnshownWorkbook(e.FileName());
+        notify(Format(ResStr(rstr_fmtmsg_WorkbookNotShown), {kept}));
+        return kept;
     }
     return fileName;
 }

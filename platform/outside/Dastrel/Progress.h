@@ -30,3 +30,7 @@ protected:
 // passes) shows the Cancel button; mode 0 shows none.
 DASTREL_EXPORT_PROGRESS void GetIProgressEx(TInterfacePtr<IProgress_001> &progress, const QString &caption, const QString &text, int max,
                     int mode);
+
+// A line shown above the step's text by every progress window until it is
+// changed: which report of how many a run builds now. Empty hides it.
+DASTREL_EXPORT_PROGRESS void SetProgressRunLine(const QString &line);

@@ -36,6 +36,10 @@ void TDastrelProgressForm::CreateComponents()
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
     SetFormStyle(fsStayOnTop);
+    m_runLine = new TLabel(this, this);
+    m_runLine->SetName(QStringLiteral("lblRun"));
+    m_runLine->SetAutoSize(false);
+    m_runLine->SetVisible(false);
     m_text = new TLabel(this, this);
     m_text->SetName(QStringLiteral("lblText"));
     m_text->SetAutoSize(false);
@@ -51,6 +55,7 @@ void TDastrelProgressForm::CreateComponents()
 
     // The window widens with a longer text.
     QVBoxLayout *column = SetColumnLayout(this);
+    AddControl(column, m_runLine);
     AddControl(column, m_text);
     AddControl(column, m_bar);
     column->addLayout(MakeRow({nullptr, m_cancel, nullptr}));
@@ -68,6 +73,13 @@ void TDastrelProgressForm::CancelClick(QObject *)
 void TDastrelProgressForm::SetText(const QString &text)
 {
     m_text->SetCaption(text);
+}
+
+void TDastrelProgressForm::SetRunLine(const QString &line)
+{
+    if (m_runLine->Caption() != line)
+        m_runLine->SetCaption(line);
+    m_runLine->SetVisible(!line.isEmpty());
 }
 
 void TDastrelProgressForm::SetMax(int max)
@@ -118,6 +130,7 @@ struct TSharedProgress {
     TLongWorkBeat KeptBeat;
     TEventPump Events;
     qint64 MovedAt = -1; // when the window last showed a step (SteadyClockMs)
+    QString RunLine;     // shown above the text while a run goes on
 };
 
 TSharedProgress &Shared()
@@ -167,6 +180,7 @@ TDastrelProgressForm *OpenShared(const QString &caption, int mode)
         // A long statement or walk beats while the window is up.
         shared.KeptBeat = SetLongWorkBeat(BeatBetweenSteps);
         AskLongWorkStop(false);
+        shared.Form->SetRunLine(shared.RunLine);
     }
     ++shared.Holders;
     shared.ShowsCancel = shared.ShowsCancel || mode != 0;
@@ -266,6 +280,14 @@ private:
 };
 
 } // namespace
+
+void SetProgressRunLine(const QString &line)
+{
+    TSharedProgress &shared = Shared();
+    shared.RunLine = line;
+    if (shared.Form)
+        shared.Form->SetRunLine(line);
+}
 
 void GetIProgressEx(TInterfacePtr<IProgress_001> &progress, const QString &caption, const QString &text, int max,
                     int mode)

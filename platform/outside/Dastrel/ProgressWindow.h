@@ -13,6 +13,8 @@ public:
     explicit TDastrelProgressForm(QObject *owner = nullptr);
 
     void SetText(const QString &text);
+    // A line above the text for the whole run ("report 2 of 13"); hidden when empty.
+    void SetRunLine(const QString &line);
     void SetMax(int max);
     void SetProgress(int position);
     int Progress() const;
@@ -28,6 +30,7 @@ protected:
 private:
     void CancelClick(QObject *sender);
 
+    TLabel *m_runLine = nullptr;
     TLabel *m_text = nullptr;
     TProgressBar *m_bar = nullptr;
     TButton *m_cancel = nullptr;

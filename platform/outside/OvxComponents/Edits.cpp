@@ -1,5 +1,6 @@
 #include "OvxComponents/Edits.h"
 
+#include "Pelmora/Pelmora.h"
 #include "rtl/Format.h"
 
 #include <QLineEdit>
@@ -22,10 +23,15 @@ TEditPanel::TEditPanel(QObject *owner, TWinControl *parent)
     m_pick->SetCaption(QStringLiteral("..."));
     m_pick->SetAlign(alRight);
     m_pick->SetWidth(22);
+    m_pick->SetHint(RusEng(QStringLiteral("Выбрать"), QStringLiteral("Choose")));
+    m_delete->SetHint(RusEng(QStringLiteral("Очистить выбор"), QStringLiteral("Clear the choice")));
+    for (TButton *button : {m_pick, m_delete})
+        button->SetShowHint(true);
     m_memo = new TMemo(this, this);
     m_memo->SetName(QStringLiteral("memoText"));
     m_memo->SetAlign(alClient);
     m_memo->SetReadOnly(true);
+    SetShowHint(true);
     m_pick->OnClick = TNotifyEvent(this, [this](QObject *) { ClickPick(); });
     m_delete->OnClick = TNotifyEvent(this, [this](QObject *) { ClickDelete(); }, &m_delete);
     ShowText();
@@ -36,6 +42,9 @@ void TEditPanel::SetText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    // A tool tip tells about the text shown (the names of the IDs listed, say):
+    // a new text drops it until its owner gives the new one.
+    SetHint(QString());
     ShowText();
     OnTextChange(this);
 }

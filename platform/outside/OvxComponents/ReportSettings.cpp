@@ -112,6 +112,8 @@ TReportSettings::TFolderRow TReportSettings::AddFolderRow(const QString &name, T
     auto *button = new TButton(this, this);
     button->SetName(QStringLiteral("btn") + name);
     button->SetCaption(QStringLiteral("..."));
+    button->SetHint(RusEng(QStringLiteral("Выбрать папку"), QStringLiteral("Choose a folder")));
+    button->SetShowHint(true);
     button->Widget()->setMaximumWidth(button->Widget()->fontMetrics().horizontalAdvance(QStringLiteral("...")) * 3 + 8);
     row.Edit = edit;
     row.Button = button;
@@ -237,9 +239,9 @@ void TReportSettings::UpdateVisibility()
     const bool save = m_mode == rmdSave;
     const bool mail = m_mode == rmdByEmail;
     const bool full = !m_shortStyle;
-    m_autoPrint->SetVisible(full);
-    m_copies->SetVisible(full);
-    m_printers->SetVisible(full);
+    m_autoPrint->SetVisible(full && m_printVisible);
+    m_copies->SetVisible(full && m_printVisible);
+    m_printers->SetVisible(full && m_printVisible);
     m_copies->SetEnabled(AutoPrint());
     m_printers->SetEnabled(AutoPrint() && HasPrinters());
     SetRowVisible(m_saveRow, full && save);
@@ -257,7 +259,7 @@ void TReportSettings::UpdateVisibility()
     RecalcHeight();
 }
 
-bool TReportSettings::AutoPrint() const { return m_autoPrint->Checked(); }
+bool TReportSettings::AutoPrint() const { return m_printVisible && m_autoPrint->Checked(); }
 void TReportSettings::SetAutoPrint(bool on) { m_autoPrint->SetChecked(on); Changed(); }
 int TReportSettings::Copies() const { return m_copies->Value(); }
 void TReportSettings::SetCopies(int copies) { m_copies->SetValue(copies); }
@@ -334,6 +336,14 @@ QString TReportSettings::FixedAddress() const
 void TReportSettings::SetShortStyle(bool on)
 {
     m_shortStyle = on;
+    UpdateVisibility();
+}
+
+void TReportSettings::SetPrintVisible(bool visible)
+{
+    m_printVisible = visible;
+    if (!visible)
+        m_autoPrint->SetChecked(false);
     UpdateVisibility();
 }
 

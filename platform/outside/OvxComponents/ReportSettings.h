@@ -91,6 +91,9 @@ public:
     bool ShortStyle() const { return m_shortStyle; }
     void SetShortStyle(bool on);
     void SetTopPanelsVisible(bool visible);
+    // A window whose output cannot be printed hides the print options.
+    void SetPrintVisible(bool visible);
+    bool PrintVisible() const { return m_printVisible; }
 
     // The control is shown only in that mode.
     void RegisterModeControl(TControl *control, int mode);
@@ -144,6 +147,7 @@ private:
     TComboBox *m_emailList = nullptr;
     TPanel *m_top = nullptr;
     bool m_currentRecordVisible = true;
+    bool m_printVisible = true;
     std::vector<std::pair<QPointer<TControl>, int>> m_modeControls;
     QPointer<TOvxSourcesReference> m_sources;
 };

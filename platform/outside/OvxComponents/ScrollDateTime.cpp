@@ -114,6 +114,10 @@ TScrollDateTime::TScrollDateTime(QObject *owner, TWinControl *parent)
     m_next = new TButton(this, this);
     m_next->SetName(QStringLiteral("btnNext"));
     m_next->SetCaption(QStringLiteral(">"));
+    m_prior->SetHint(RusEng(QStringLiteral("Предыдущий период"), QStringLiteral("Previous period")));
+    m_next->SetHint(RusEng(QStringLiteral("Следующий период"), QStringLiteral("Next period")));
+    for (TButton *arrow : {m_prior, m_next})
+        arrow->SetShowHint(true);
     m_periodBox = new TComboBox(this, this);
     m_periodBox->SetName(QStringLiteral("cbPeriod"));
     m_periodBox->SetStyle(csDropDownList);

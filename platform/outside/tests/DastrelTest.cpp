@@ -15,6 +15,7 @@
 #include "rtl/LongWork.h"
 #include "rtl/SteadyClock.h"
 #include "rtl/TempFolder.h"
+#include "rtl/UserFolders.h"
 #include "vcl/Classes.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -33,6 +34,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -368,6 +370,27 @@ TEST_F(GridDialogTest, SortByAChosenFieldDescending)
     EXPECT_EQ(Names(), (QStringList{"Бензин", "Газ", "Дизель", "O'Neil"}));
 }
 
+TEST_F(GridDialogTest, SortRemoveAndClearActOnlyOnAChosenOrder)
+{
+    TModalHookScope hook([](TCustomForm &form) {
+        auto *remove = FindChildAs<TButton>(&form, QStringLiteral("btnRemove"));
+        auto *clear = FindChildAs<TButton>(&form, QStringLiteral("btnClear"));
+        EXPECT_FALSE(remove->Enabled()) << "empty order on opening";
+        EXPECT_FALSE(clear->Enabled());
+        ClickButton(&form, QStringLiteral("btnAdd"));
+        EXPECT_TRUE(remove->Enabled());
+        EXPECT_TRUE(clear->Enabled());
+        ClickButton(&form, QStringLiteral("btnRemove"));
+        EXPECT_EQ(FindChildAs<TListBox>(&form, QStringLiteral("lbOrder"))->Items()->Count(), 0)
+            << "the field just added is the one removed";
+        EXPECT_FALSE(remove->Enabled());
+        EXPECT_FALSE(clear->Enabled());
+        ClickButton(&form, QStringLiteral("btnCancel"));
+        return form.ModalResult();
+    });
+    _SortDBGridB(&ds, QStringLiteral("Услуги"));
+}
+
 TEST_F(GridDialogTest, FieldsAreOfferedByTheirTag)
 {
     ds.FieldByName(QStringLiteral("NAME"))->SetTag(0xFF);
@@ -401,6 +424,34 @@ TEST_F(GridDialogTest, FindMovesToTheMatchAndReturnsItsField)
     _FindByDBGridExB(&ds, QString(), fieldIndex);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Газ")) << "not found: no move";
     ASSERT_EQ(sink.Count(), 1);
+}
+
+TEST_F(GridDialogTest, FindTakesTheTypedTextAtOnce)
+{
+    TModalHookScope hook([](TCustomForm &form) {
+        form.Widget()->show();
+        form.Widget()->activateWindow();
+        QApplication::processEvents();
+        QWidget *focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, FindChildAs<TEdit>(&form, QStringLiteral("edText"))->Widget())
+            << "keys typed right after the dialog opens go into the text field";
+        QWidget *target = focus ? focus : form.Widget();
+        const auto press = [target](int key, const QString &text) {
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(target, &down);
+            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QApplication::sendEvent(target, &up);
+        };
+        for (const QChar c : QStringLiteral("газ"))
+            press(0, QString(c));
+        press(Qt::Key_Return, QStringLiteral("\r"));
+        form.Widget()->hide();
+        return form.ModalResult();
+    });
+    int fieldIndex = 0;
+    _FindByDBGridExB(&ds, QString(), fieldIndex);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Газ"))
+        << "typing and Enter find the row";
 }
 
 TEST_F(GridDialogTest, FilterTextsEvaluateInTheDataSet)
@@ -501,7 +552,8 @@ TEST_F(GridDialogTest, GridReportWithoutAViewerNamesTheSavedWorkbook)
         EXPECT_TRUE(text.contains(saved)) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("xdg-open")));
         EXPECT_FALSE(text.startsWith(u'?'));
-        EXPECT_EQ(text.contains(QStringLiteral("next start")), GetUserAppLangId() == LANG_ENGLISH) << text.toStdString();
+        EXPECT_TRUE(saved.startsWith(ReportsDir())) << "kept where the user keeps reports: " << saved.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(saved));
         QFile::remove(saved);
     });
     SetShowWorkbookHook(previous);

@@ -116,12 +116,15 @@ TEST(EditPanelTest, EmptyTextPickAndVetoedClear)
     ClickButton(&panel, QStringLiteral("btnPick"));
     EXPECT_EQ(picks, 1);
     panel.SetText(QStringLiteral("АЗС 1; АЗС 2"));
+    panel.SetHint(QStringLiteral("[1] АЗС 1\n[2] АЗС 2"));
     EXPECT_EQ(panel.Memo()->Text(), QStringLiteral("АЗС 1; АЗС 2"));
+    EXPECT_EQ(panel.Widget()->toolTip(), QStringLiteral("[1] АЗС 1\n[2] АЗС 2")) << "the names behind the text";
     ClickButton(&panel, QStringLiteral("btnDelete"));
     EXPECT_EQ(panel.Text(), QStringLiteral("АЗС 1; АЗС 2")) << "vetoed";
     allow = true;
     ClickButton(&panel, QStringLiteral("btnDelete"));
     EXPECT_TRUE(panel.IsEmpty());
+    EXPECT_TRUE(panel.Widget()->toolTip().isEmpty()) << "no stale names once the text is gone";
     EXPECT_EQ(panel.Memo()->Text(), QStringLiteral("Все"));
     EXPECT_EQ(changes, 2);
 }

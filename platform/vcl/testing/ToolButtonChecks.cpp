@@ -3,14 +3,17 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/Controls.h"
 
+#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // The button's component name, else its widget's name, else its class.
-QString ButtonName(const QToolButton *button)
+QString ButtonName(const QAbstractButton *button)
 {
     if (const TControl *control = FindControl(button); control && !control->Name().isEmpty())
         return control->Name();
@@ -58,11 +61,46 @@ QStringList BlankToolButtons(QWidget *window)
     return lines;
 }
 
+namespace {
+
+// A push button whose caption holds no letter ("<", ">", "...", an image
+// alone) does not say what it does: it needs a tool tip as a tool button does.
+bool CaptionSaysNothing(const QPushButton *button)
+{
+    const QString text = button->text();
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
+}
+
+} // namespace
+
+QStringList UntippedSymbolButtons(QWidget *window)
+{
+    QStringList lines;
+    if (!window)
+        return lines;
+    for (QPushButton *button : window->findChildren<QPushButton *>()) {
+        if (!button->isVisibleTo(window) || !CaptionSaysNothing(button))
+            continue;
+        if (button->toolTip().trimmed().isEmpty())
+            lines << ButtonName(button) + QStringLiteral(": no tool tip");
+    }
+    return lines;
+}
+
+namespace {
+
+void ExpectTipsOn(QWidget *window)
+{
+    for (const QString &line : BlankToolButtons(window) + UntippedSymbolButtons(window))
+        ADD_FAILURE() << "button in " << WindowName(window).toStdString() << ": " << line.toStdString();
+}
+
+} // namespace
+
 void ExpectEveryToolButtonShown(QWidget *window)
 {
     ASSERT_NE(window, nullptr) << "ExpectEveryToolButtonShown: no window";
-    for (const QString &line : BlankToolButtons(window))
-        ADD_FAILURE() << "tool button in " << WindowName(window).toStdString() << ": " << line.toStdString();
+    ExpectTipsOn(window);
 }
 
 void ExpectEveryToolButtonShown(TControl *window)

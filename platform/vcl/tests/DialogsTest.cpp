@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -153,3 +154,25 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxKeyCase{"YesNoCancelThirdEnter", MB_YESNOCANCEL | MB_DEFBUTTON3, Qt::Key_Return, IDCANCEL},
                       BoxKeyCase{"YesNoCancelEscape", MB_YESNOCANCEL | MB_ICONWARNING, Qt::Key_Escape, IDCANCEL}),
     [](const ::testing::TestParamInfo<BoxKeyCase> &info) { return std::string(info.param.name); });
+
+// A box is as wide as its caption needs, so that the title bar shows it whole
+// ("Проверка параметров", not "Провер…метров").
+TEST(VclMessageBoxCaption, TheBoxIsWideEnoughForItsCaption)
+{
+    const QString caption = QStringLiteral("Проверка параметров отчетов перед формированием");
+    int width = 0;
+    QTimer::singleShot(0, [&width] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        box->close();
+    });
+    TQtMessageSink sink;
+    TMessageBoxRequest request;
+    request.Caption = caption;
+    request.Text = QStringLiteral("Ок");
+    sink.Show(request);
+    const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    EXPECT_GE(width, title.horizontalAdvance(caption));
+}
+

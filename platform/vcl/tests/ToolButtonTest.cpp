@@ -7,6 +7,7 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
+#include "vcl/StdCtrls.h"
 #include "vcl/testing/ToolButtonChecks.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,30 @@ TEST(VclToolButtons, ToolTipIsTheHintElseTheCaption)
     auto *speed = new TSpeedButton(&form, &form);
     speed->SetHint(QStringLiteral("Все"));
     EXPECT_EQ(speed->Widget()->toolTip(), QStringLiteral("Все")) << "shown without ShowHint";
+}
+
+TEST(VclToolButtons, ButtonsWithoutWordsNeedATip)
+{
+    TForm form;
+    const auto button = [&form](const char *name, const QString &caption) {
+        auto *b = new TButton(&form, &form);
+        b->SetName(QLatin1String(name));
+        b->SetCaption(caption);
+        return b;
+    };
+    button("btnWords", QStringLiteral("Выбрать"));
+    auto *prior = button("btnPrior", QStringLiteral("<"));
+    auto *pick = button("btnPick", QStringLiteral("..."));
+    button("btnClear", QStringLiteral("\u00d7"));
+    form.Show();
+    EXPECT_EQ(UntippedSymbolButtons(form.Widget()),
+              (QStringList{"btnPrior: no tool tip", "btnPick: no tool tip", "btnClear: no tool tip"}));
+    prior->SetHint(QStringLiteral("Предыдущий период"));
+    prior->SetShowHint(true);
+    pick->SetHint(QStringLiteral("Выбрать"));
+    pick->SetShowHint(true);
+    EXPECT_EQ(UntippedSymbolButtons(form.Widget()), QStringList{"btnClear: no tool tip"});
+    form.Hide();
 }
 
 } // namespace

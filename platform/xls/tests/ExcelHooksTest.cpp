@@ -1,7 +1,12 @@
 #include "xls/ExcelHooks.h"
 #include "xls/XlsTypes.h"
+#include "rtl/UserFolders.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -97,4 +102,70 @@ TEST(ExcelHooks, AMissingViewerNamesTheSavedWorkbook)
         qputenv("DISPLAY", display);
     if (!wayland.isNull())
         qputenv("WAYLAND_DISPLAY", wayland);
+}
+
+// A viewer that starts but fails (xdg-open with no program for .xlsx exits 3)
+// is reported from the event loop with what it said; the window is not held
+// up while it runs.
+TEST(ExcelHooks, AViewerThatFailsAfterItsStartIsReported)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("book.xlsx"));
+    QFile(file).open(QIODevice::WriteOnly);
+    QFile opener(dir.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nsleep 0.2\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    opener.close();
+    opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("DISPLAY", ":99");
+    qputenv("PATH", QFile::encodeName(dir.path()) + ":/usr/bin:/bin");
+    QString failedFile;
+    QString reason;
+    QElapsedTimer started;
+    started.start();
+    DefaultShowWorkbook(file, [&](const QString &f, const QString &r) {
+        failedFile = f;
+        reason = r;
+    });
+    EXPECT_LT(started.elapsed(), 150) << "the show returns while the viewer runs";
+    EXPECT_TRUE(failedFile.isEmpty());
+    while (failedFile.isEmpty() && started.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    qputenv("PATH", path);
+    if (display.isNull())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", display);
+    EXPECT_EQ(failedFile, file);
+    EXPECT_TRUE(reason.contains(QStringLiteral("no method available"))) << reason.toStdString();
+}
+
+// A workbook no viewer showed moves out of the temporary folder into the
+// user's folder of reports, under a free name.
+TEST(ExcelHooks, AnUnshownWorkbookIsKeptAmongTheReports)
+{
+    QTemporaryDir host;
+    QTemporaryDir temp;
+    const QByteArray hostDir = qgetenv("QEL_HOST_DIR");
+    qputenv("QEL_HOST_DIR", QFile::encodeName(host.path()));
+    const QString reports = ReportsDir();
+    ASSERT_TRUE(QDir().mkpath(reports));
+    QFile(QDir(reports).filePath(QStringLiteral("book.xlsx"))).open(QIODevice::WriteOnly);
+    const QString file = temp.filePath(QStringLiteral("book.xlsx"));
+    QFile made(file);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.write("workbook");
+    made.close();
+    const QString kept = KeepUnshownWorkbook(file);
+    if (hostDir.isNull())
+        qunsetenv("QEL_HOST_DIR");
+    else
+        qputenv("QEL_HOST_DIR", hostDir);
+    EXPECT_EQ(kept, QDir(reports).filePath(QStringLiteral("book (2).xlsx")));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    QFile read(kept);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), QByteArray("workbook"));
 }
