@@ -5,6 +5,7 @@
 #include "uParams.h"
 
 #include "data/ClientDataSet.h"
+#include "data/ControlsOff.h"
 #include "data/Field.h"
 #include "ora/OraParam.h"
 #include "ora/OraStoredProc.h"
@@ -173,7 +174,10 @@ void TdmexlByDiscount2::AddPercentKey(const QVariant &percent)
 }
 
 // Runs the procedure for each row of the report's list, whatever its mark, and
-// adds the keys of the percents it gives; the list keeps its current row.
+// adds the keys of the percents it gives. During a run the list is filtered to
+// its marked rows (the run loop's filter): the walk takes the filter off, and
+// puts the filter and the current row back as they were, as the run loop goes
+// on from them.
 void TdmexlByDiscount2::CollectListPercents()
 {
     TDataSet *list = DataSet.data();
@@ -184,13 +188,17 @@ void TdmexlByDiscount2::CollectListPercents()
         const TField *field = list->FindField(QLatin1String(name));
         return field ? field->AsFloat() : 0.0;
     };
+    const TControlsOff quiet(list);
     const TBookmark kept = list->GetBookmark();
+    TDataSetFilterKeeper filter(list);
     const auto restore = [&] {
+        filter.Restore();
         if (list->BookmarkValid(kept))
             list->GotoBookmark(kept);
     };
     TOraStoredProc *c = ospReportByDiscount2;
     try {
+        list->SetFiltered(false);
         for (list->First(); !list->Eof(); list->Next()) {
             c->Close();
             SetProcParam(QStringLiteral("PDATEOFSTART"), DT1());

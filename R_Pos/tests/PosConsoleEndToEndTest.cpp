@@ -47,8 +47,9 @@ QJsonObject SummaryRows(const QString &folder, const QString &label)
 
 class PosConsoleEndToEndTest : public RegionalServerTest {
 public:
-    // Runs the script through qel-console in `folder`; the console's output.
-    QString RunConsole(const QString &folder, const QString &steps, bool russianLocale)
+    // Runs the script through qel-console in `folder` on the suite's database
+    // (or on `db`); the console's output.
+    QString RunConsole(const QString &folder, const QString &steps, bool russianLocale, const QString &db = QString())
     {
         const QString script = QDir(folder).filePath(QStringLiteral("run.qel"));
         QFile file(script);
@@ -68,7 +69,7 @@ public:
         console.setProcessEnvironment(env);
         console.setWorkingDirectory(folder);
         console.start(QStringLiteral(QEL_TEST_HOST_DIR) + QStringLiteral("/qel-console"),
-                      {QStringLiteral("--db"), DbPath(), QStringLiteral("--script"), script});
+                      {QStringLiteral("--db"), db.isEmpty() ? DbPath() : db, QStringLiteral("--script"), script});
         EXPECT_TRUE(console.waitForFinished(300000));
         const QString out = QString::fromUtf8(console.readAllStandardOutput());
         EXPECT_EQ(console.exitCode(), 0) << console.readAllStandardError().toStdString() << out.toStdString();
@@ -461,3 +462,76 @@ TEST_F(PosShiftsAndAgentEndToEndTest, EntriesOfShiftsAndTheAgentEqualTheLines)
 }
 
 } // namespace
+
+namespace {
+
+// The percent headings of discount report 2 (row 7 from column E up to the
+// total column) and the cells of its report total row under them.
+QJsonObject DiscountTwoColumns(const QString &folder)
+{
+    const QString script = QStringLiteral(
+        "import glob, json, os, shutil, sys, tempfile, openpyxl\n"
+        "files = sorted(glob.glob(os.path.join(sys.argv[1], '*.xls*')))\n"
+        "tmp = tempfile.mkdtemp()\n"
+        "copy = os.path.join(tmp, 'book.xlsx')\n"
+        "shutil.copy(files[0], copy)\n"
+        "ws = openpyxl.load_workbook(copy).worksheets[0]\n"
+        "heads, totals = [], []\n"
+        "summary = [r for r in range(1, ws.max_row + 1) if ws.cell(r, 1).value == sys.argv[2]]\n"
+        "col = 5\n"
+        "while isinstance(ws.cell(7, col).value, str) and ws.cell(7, col).value.endswith('%'):\n"
+        "    heads.append(ws.cell(7, col).value)\n"
+        "    totals.append(ws.cell(summary[0], col).value if summary else 'none')\n"
+        "    col += 1\n"
+        "shutil.rmtree(tmp)\n"
+        "print(json.dumps({'books': len(files), 'heads': heads, 'totals': totals, 'summaries': len(summary)}))\n");
+    return PythonJson(script, {folder, QStringLiteral("Итого по отчёту")}, 120000).object();
+}
+
+} // namespace
+
+// Discount report 2 run from the window with one point of service marked: the
+// run loop hands the module the list filtered to its marked rows, yet the
+// columns come from every point of service of the list. A percent met only at
+// a point of service not marked gets its column, empty in the report; the
+// marked one's lines fill their own.
+TEST_F(PosConsoleEndToEndTest, DiscountTwoTakesItsColumnsFromTheWholeListThroughARun)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("discount2.db"));
+    InitServerDatabase(db, true, ParseDemoScale(QStringLiteral("cards=20,pos=6,days=3")));
+    TOraSession session;
+    session.SetServer(db);
+    session.SetUsername(kSchema);
+    session.Connect();
+    // The lines of point of service 2 at 7.5 percent, every other line at 12.5.
+    session.Execute(QStringLiteral("UPDATE SERVICING_LINE SET DISCOUNT_PERCENT = CASE ID_POS WHEN 2 THEN 7.5 ELSE 12.5 END"), {});
+    session.Commit();
+    const TOraRowSet counts = session.Select(
+        QStringLiteral("SELECT (SELECT NAME FROM POS WHERE ID = 1), "
+                       "       SUM(CASE ID_POS WHEN 1 THEN 1 ELSE 0 END), SUM(CASE ID_POS WHEN 2 THEN 1 ELSE 0 END), "
+                       "       ROUND(SUM(CASE ID_POS WHEN 1 THEN AFTER_SUMPRICE ELSE 0 END), 2) "
+                       "  FROM SERVICING_LINE WHERE DATEOF BETWEEN '2026-11-01' AND '2026-11-03 23:59:59'"),
+        {});
+    const QVariantList row = counts.Rows.value(0);
+    const QString marked = row.value(0).toString();
+    ASSERT_GT(row.value(1).toInt(), 0) << "point of service 1 has no line in the period";
+    ASSERT_GT(row.value(2).toInt(), 0) << "point of service 2 has no line in the period";
+    QTemporaryDir out;
+    const QString console = RunConsole(out.path(),
+                                       QStringLiteral("open Qel_Pos\nmark \"%1\"\nperiod 2026-11-01 2026-11-03\n"
+                                                      "tick \"Отчет по скидкам-2\"\nmode save\nfolder .\nrun\nclose\n")
+                                           .arg(marked),
+                                       false, db);
+    const QJsonObject book = DiscountTwoColumns(out.path());
+    ASSERT_EQ(book.value(QStringLiteral("books")).toInt(), 1) << console.toStdString();
+    ASSERT_EQ(book.value(QStringLiteral("summaries")).toInt(), 1) << console.toStdString();
+    QStringList heads;
+    for (const QJsonValue &head : book.value(QStringLiteral("heads")).toArray())
+        heads << head.toString().replace(u',', u'.');
+    EXPECT_EQ(heads, (QStringList{QStringLiteral("7.5%"), QStringLiteral("12.5%")})) << console.toStdString();
+    const QJsonArray totals = book.value(QStringLiteral("totals")).toArray();
+    ASSERT_EQ(totals.size(), 2);
+    EXPECT_EQ(totals.at(0).toDouble(), 0) << "no marked line at 7.5 percent";
+    EXPECT_NEAR(totals.at(1).toDouble(), row.value(3).toDouble(), 0.01);
+}

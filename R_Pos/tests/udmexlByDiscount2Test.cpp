@@ -214,6 +214,25 @@ TEST_F(ByDiscount2Test, PercentsComeFromEveryObjectOfTheListWhileOnlyTheMarkedAr
     report->Prepare();
     EXPECT_EQ(report->FKeyZeros, QStringLiteral("00"));
     EXPECT_EQ(report->FPercentCount, listRows);
+
+    // During a run the list comes filtered to its marked rows, the current row
+    // on one of them: the percents still come from every row, and the filter
+    // and the current row are as they were when the module is done.
+    calls.clear();
+    const QString runFilter = QStringLiteral("RCHECK='+'");
+    objects->SetFilter(runFilter);
+    objects->SetFiltered(true);
+    objects->Last();
+    ASSERT_EQ(objects->RecordCount(), 2);
+    const double marked = objects->FieldByName(QStringLiteral("ID"))->AsFloat();
+    const auto run = Prepared<TReport>(objects.get(), QStringLiteral("Отчет по скидкам-2"));
+    EXPECT_EQ(calls.size(), listRows + 2);
+    EXPECT_EQ(run->FPercentCount, listRows);
+    EXPECT_EQ(run->DS->RecordCount(), 2);
+    EXPECT_EQ(objects->Filter(), runFilter);
+    EXPECT_TRUE(objects->Filtered());
+    EXPECT_EQ(objects->RecordCount(), 2);
+    EXPECT_EQ(objects->FieldByName(QStringLiteral("ID"))->AsFloat(), marked);
 }
 
 TEST_F(ByDiscount2Test, WorkbookTotalsPerPercentEqualTheLinesInBothModes)
