@@ -80,6 +80,15 @@ private:
     QString m_name;
 };
 
+// A summary line ends with its last word: the blank before an empty note
+// (and the tab before an empty object) would trail it.
+QString WithoutTrailingBlanks(QString line)
+{
+    while (!line.isEmpty() && line.back().isSpace())
+        line.chop(1);
+    return line;
+}
+
 } // namespace
 
 // --- results ---------------------------------------------------------------------------------
@@ -101,13 +110,14 @@ void TDecoratedMainBaseForm_1::AddResult(TRunResultList list, TRepCaptionItem *i
     const bool flat = (!m_perRecordEMail && !ReportSettings1->UseCurrentRecord()) || list == TRunResultList::Saved ||
                       list == TRunResultList::NotSaved || list == TRunResultList::General;
     if (flat) {
-        lines << item->Caption + QStringLiteral("\t") + item->ObjectCaption + QStringLiteral(" ") + noteText;
+        lines << WithoutTrailingBlanks(item->Caption + QStringLiteral("\t") + item->ObjectCaption + QStringLiteral(" ") +
+                                       noteText);
         if (list == TRunResultList::Saved || list == TRunResultList::NotSaved)
             lines.sort();
         return;
     }
     // The last header is remembered, so a long per-object run stays linear.
-    const QString header = item->Caption + QStringLiteral(" ") + noteText;
+    const QString header = WithoutTrailingBlanks(item->Caption + QStringLiteral(" ") + noteText);
     QString &lastHeader = m_lastHeaders[static_cast<int>(list)];
     if (lines.isEmpty() || lastHeader != header) {
         lines << header;
