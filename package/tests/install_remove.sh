@@ -93,7 +93,8 @@ run_as() { # HOME LANGUAGE COMMAND...
 
 try_as() { # WHO HOME
   local who=$1 home=$2
-  mkdir -p -m 700 "$home/run"
+  mkdir -p "$home"
+  mkdir -m 700 "$home/run"
   cp "$SCRIPT" "$home/report.qel"
   [ "$who" = "$(id -un)" ] || "${as_root[@]}" chown -R "$who" "$home"
   echo "== as $who"
@@ -132,7 +133,6 @@ if [ "$(id -u)" -eq 0 ]; then
   user=qel-pkgtest-$$
   useradd --no-create-home --home-dir "$work/user-home" --shell /usr/sbin/nologin "$user" || fail "useradd $user failed"
   as_user=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --init-groups --)
-  mkdir -m 700 "$work/user-home"
   try_as "$user" "$work/user-home"
 else
   as_user=()
