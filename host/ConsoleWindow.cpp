@@ -44,7 +44,7 @@ TConsoleWindow::TConsoleWindow(TConsoleHost &host, QWidget *parent) : QMainWindo
     m_services->setObjectName(QStringLiteral("lstServices"));
     for (const auto &library : host.Libraries().Libraries) {
         for (const THostService &service : library->Services()) {
-            auto *item = new QListWidgetItem(ServiceIcon(service), QStringLiteral("%1  (%2)").arg(service.Caption, library->Name()));
+            auto *item = new QListWidgetItem(ServiceIcon(service), QStringLiteral("%1  (%2)").arg(service.UserCaption(), library->Name()));
             item->setData(Qt::UserRole, service.Id);
             m_services->addItem(item);
         }

@@ -1,5 +1,6 @@
 #include "HostSettings.h"
 
+#include "Pelmora/Pelmora.h"
 #include "rtl/HostPaths.h"
 #include "rtl/IniFile.h"
 #include "rtl/UserFolders.h"
@@ -78,14 +79,27 @@ THostSettings ReadHostSettings(const QString &hostDir, const QStringList &args)
 
 QString HostUsage()
 {
-    return QStringLiteral(
-        "usage: qel-console [--db FILE] [--demo] [--user NAME] [--schema NAME] [--list | --script FILE]\n"
-        "  without --list or --script the console window opens.\n"
-        "  --db      the server database file (default: demo/qel-demo.db beside the program,\n"
-        "            or in ~/.local/share/qel-reports when the program's folder is read-only;\n"
-        "            made with demo data when missing); any other missing file is an error\n"
-        "  --demo    makes the database file named by --db with demo data when it is missing\n"
-        "  --list    prints the services of the libraries beside the program\n"
-        "  --script  runs the steps of FILE offscreen: open, tick, mark, period, mode,\n"
-        "            folder, set, run, send, answer, close\n");
+    return RusEng(
+        QStringLiteral(
+            "вызов: qel-console [--db ФАЙЛ] [--demo] [--user ИМЯ] [--schema ИМЯ] [--list | --script ФАЙЛ]\n"
+            "  без --list и --script открывается окно консоли.\n"
+            "  --db      файл базы данных сервера (по умолчанию demo/qel-demo.db рядом с программой,\n"
+            "            а у установленной программы - в ~/.local/share/qel-reports; недостающий\n"
+            "            создаётся с демонстрационными данными); любой другой недостающий файл - ошибка\n"
+            "  --demo    создаёт недостающий файл, названный в --db, с демонстрационными данными\n"
+            "  --list    выводит сервисы библиотек, лежащих рядом с программой\n"
+            "  --script  выполняет шаги ФАЙЛА без экрана: open, tick, mark, period, mode,\n"
+            "            folder, set, run, send, answer, close\n"
+            "  --help    этот текст\n"),
+        QStringLiteral(
+            "usage: qel-console [--db FILE] [--demo] [--user NAME] [--schema NAME] [--list | --script FILE]\n"
+            "  without --list or --script the console window opens.\n"
+            "  --db      the server database file (default: demo/qel-demo.db beside the program,\n"
+            "            or in ~/.local/share/qel-reports for an installed program; made with\n"
+            "            demo data when missing); any other missing file is an error\n"
+            "  --demo    makes the database file named by --db with demo data when it is missing\n"
+            "  --list    prints the services of the libraries beside the program\n"
+            "  --script  runs the steps of FILE offscreen: open, tick, mark, period, mode,\n"
+            "            folder, set, run, send, answer, close\n"
+            "  --help    this text\n"));
 }

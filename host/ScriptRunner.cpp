@@ -458,7 +458,8 @@ void TScriptRunner::Mode(const QString &mode)
 void TScriptRunner::Folder(const QString &path)
 {
     auto *settings = ControlAs<TReportSettings>(QStringLiteral("ReportSettings1"), "TReportSettings");
-    const QString folder = QDir::current().absoluteFilePath(path);
+    // "folder ." names the current folder itself, not a "." inside it.
+    const QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(path));
     if (settings->Mode() == rmdSave)
         RunUserEvent([settings, folder] { settings->SetSaveFolder(folder); });
     else if (settings->Mode() == rmdByEmail)

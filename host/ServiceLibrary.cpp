@@ -1,5 +1,7 @@
 #include "ServiceLibrary.h"
 
+#include "Pelmora/Pelmora.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -28,6 +30,12 @@ bool ListsService(const char *const *ids, const QString &serviceId)
 }
 
 } // namespace
+
+QString THostService::UserCaption() const
+{
+    const QString translated = TranslateAppText(Caption);
+    return translated.isEmpty() ? Caption : translated;
+}
 
 TServiceLibrary::TServiceLibrary(QString fileName, void *handle) : m_fileName(std::move(fileName)), m_handle(handle)
 {
@@ -108,7 +116,8 @@ const THostService *TServiceLibraries::Find(const QString &text, const TServiceL
     for (const auto &lib : Libraries) {
         for (const THostService &service : lib->Services()) {
             const bool byLibrary = lib->Services().size() == 1 && lib->Name() == libraryName;
-            if (byLibrary || service.Id.compare(text, Qt::CaseInsensitive) == 0 || service.Caption == text) {
+            if (byLibrary || service.Id.compare(text, Qt::CaseInsensitive) == 0 || service.Caption == text ||
+                service.UserCaption() == text) {
                 if (library)
                     *library = lib.get();
                 return &service;
@@ -123,7 +132,7 @@ QStringList TServiceLibraries::Listing() const
     QStringList lines;
     for (const auto &lib : Libraries) {
         for (const THostService &service : lib->Services())
-            lines << QStringLiteral("%1  %2  %3").arg(lib->Name(), service.Id, service.Caption);
+            lines << QStringLiteral("%1  %2  %3").arg(lib->Name(), service.Id, service.UserCaption());
     }
     return lines;
 }

@@ -15,10 +15,14 @@
 
 struct THostService {
     QString Id;          // as the library lists it
-    QString Caption;
+    QString Caption;     // as the library gives it (Russian)
     QString Description;
     QString IconName;
     QIcon Icon;
+
+    // The caption in the user's language, as the service's window shows it:
+    // the language package's translation, or the caption as it is.
+    QString UserCaption() const;
 };
 
 class TServiceLibrary {
@@ -70,7 +74,7 @@ struct TServiceLibraries {
     // only service of the library of that name ("Qel_Pos" or "Qel_Pos.so").
     // nullptr when none matches.
     const THostService *Find(const QString &text, const TServiceLibrary **library = nullptr) const;
-    // One line per service: "<library>  <id>  <caption>".
+    // One line per service: "<library>  <id>  <caption in the user's language>".
     QStringList Listing() const;
 };
 

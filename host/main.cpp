@@ -9,6 +9,7 @@
 #include "OffscreenNoise.h"
 #include "ScriptRunner.h"
 
+#include "Pelmora/Pelmora.h"
 #include "rtl/HostPaths.h"
 #include "rtl/TempFolder.h"
 
@@ -22,11 +23,24 @@ namespace {
 void PrintServices(const TConsoleHost &host, QTextStream &out)
 {
     const QStringList lines = host.Libraries().Listing();
-    out << "Services (" << lines.size() << "):\n";
+    out << RusEng(QStringLiteral("Сервисы"), QStringLiteral("Services")) << " (" << lines.size() << "):\n";
     for (const QString &line : lines)
         out << "  " << line << '\n';
+    const QString notLoaded = RusEng(QStringLiteral("не загружена"), QStringLiteral("not loaded"));
     for (const QString &error : host.Libraries().Errors)
-        out << "not loaded: " << error << '\n';
+        out << notLoaded << ": " << error << '\n';
+}
+
+// --help and -h answer before Qt starts: without a display the application
+// object would end the program before the usage is printed.
+bool AsksForHelp(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--help" || arg == "-h")
+            return true;
+    }
+    return false;
 }
 
 int RunScript(TConsoleHost &host, const QString &file, QTextStream &out, QTextStream &err)
@@ -43,6 +57,10 @@ int RunScript(TConsoleHost &host, const QString &file, QTextStream &out, QTextSt
 
 int main(int argc, char **argv)
 {
+    if (AsksForHelp(argc, argv)) {
+        QTextStream(stdout) << HostUsage();
+        return 0;
+    }
     // Scripted runs and the listing need no display, and say nothing of the
     // screen they do not have.
     for (int i = 1; i < argc; ++i) {
@@ -61,10 +79,6 @@ int main(int argc, char **argv)
     QTextStream err(stderr);
     try {
         const THostSettings settings = ReadHostSettings(HostExeDir(), app.arguments().mid(1));
-        if (settings.Command == THostCommand::Help) {
-            out << HostUsage();
-            return 0;
-        }
         TConsoleHost host(settings, HostExeDir());
         if (host.MadeDemoDatabase())
             out << "made the demo database " << settings.DatabaseFile << '\n';

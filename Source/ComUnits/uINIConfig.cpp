@@ -52,17 +52,23 @@ bool ReadBoolean(const QString &section, const QString &key, bool def)
 
 QString DefaultRepTmpltFldr() { return JoinPath({HostExeDir(), QStringLiteral("ReportTemplates/")}); }
 QString DefaultRepTempFldr() { return IncludeTrailingPathDelimiter(ReportTempDir()); }
-QString DefaultSendRepFldr() { return JoinPath({CurrentDir(), QStringLiteral("Out")}); }
+QString DefaultSendRepFldr() { return SendDir(); }
 
-// Folder setters: a blank text stands for the key's default folder.
-void WriteFolder(const QString &key, const QString &section, const QString &folder, const QString &defaultFolder)
+// Folder setters: a blank text stands for the key's default folder. Returns
+// the folder written.
+QString StoreFolder(const QString &key, const QString &section, const QString &folder, const QString &defaultFolder)
 {
     QString value = folder.trimmed();
     if (value.isEmpty())
         value = defaultFolder;
     value = IncludeTrailingPathDelimiter(FolderPath(value));
     GetSettingsIni().WriteString(section, key, value);
-    ForceFolder(value);
+    return value;
+}
+
+void WriteFolder(const QString &key, const QString &section, const QString &folder, const QString &defaultFolder)
+{
+    ForceFolder(StoreFolder(key, section, folder, defaultFolder));
 }
 
 bool IsHexText(const QString &text)
@@ -184,17 +190,17 @@ void SetLettersCount(int value) { GetSettingsIni().WriteInteger(kMail, QStringLi
 int GetSessionInterval() { return ReadInt(kMail, QStringLiteral("SessionInterval"), 0); }
 void SetSessionInterval(int value) { GetSettingsIni().WriteInteger(kMail, QStringLiteral("SessionInterval"), value); }
 
+// The send folder is made by the run that first puts a report into it, not
+// here: every window reads it when it opens, and an empty folder in wherever
+// the program was started from helps nobody.
 QString GetSendRepFldr()
 {
-    const QString folder =
-        IncludeTrailingPathDelimiter(FolderPath(ReadStr(kMail, QStringLiteral("SendRepFldr"), DefaultSendRepFldr())));
-    ForceFolder(folder);
-    return folder;
+    return IncludeTrailingPathDelimiter(FolderPath(ReadStr(kMail, QStringLiteral("SendRepFldr"), DefaultSendRepFldr())));
 }
 
 void SetSendRepFldr(const QString &folder)
 {
-    WriteFolder(QStringLiteral("SendRepFldr"), kMail, folder, DefaultSendRepFldr());
+    StoreFolder(QStringLiteral("SendRepFldr"), kMail, folder, DefaultSendRepFldr());
 }
 
 QString GetSrv() { return ReadStr(kMail, QStringLiteral("Srv")); }

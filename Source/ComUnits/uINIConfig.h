@@ -6,7 +6,8 @@
 // default. Nothing is cached: every getter reads the file anew and every
 // setter writes it at once. Getters never fail: a missing file, section or
 // key gives the key's default, and folder getters create the folder they
-// return. Folders are returned with a trailing "/".
+// return, but for the send folder, which is made when a report is put into
+// it. Folders are returned with a trailing "/".
 //
 // The file is written readable and writable by its owner only: it holds the
 // (scrambled) mail password.
@@ -68,6 +69,8 @@ int GetLettersCount();
 void SetLettersCount(int value);
 int GetSessionInterval();
 void SetSessionInterval(int value);
+// The send folder: E-MAIL / SendRepFldr as stored, else SendDir()
+// (rtl/UserFolders.h). Neither the getter nor the setter makes the folder.
 QString GetSendRepFldr();
 void SetSendRepFldr(const QString &folder);
 QString GetSrv();

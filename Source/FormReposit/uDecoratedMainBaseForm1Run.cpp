@@ -90,6 +90,15 @@ void InsertInNaturalOrder(QStringList &lines, const QString &line)
     lines.insert(at, line);
 }
 
+// A summary line and each of its parts end with their last word: the blank
+// before an empty note (and the tab before an empty object) would trail it.
+QString WithoutTrailingBlanks(QString line)
+{
+    while (!line.isEmpty() && line.back().isSpace())
+        line.chop(1);
+    return line;
+}
+
 } // namespace
 
 // --- results ---------------------------------------------------------------------------------
@@ -107,11 +116,14 @@ QStringList TDecoratedMainBaseForm_1::ResultLines(TRunResultList list) const
 void TDecoratedMainBaseForm_1::AddResult(TRunResultList list, TRepCaptionItem *item, const QString &note)
 {
     const QString noteText = note.trimmed().isEmpty() ? QString() : QStringLiteral("<") + note + QStringLiteral(">");
+    // The agent report's per-group caption ends with a blank of its own.
+    const QString caption = WithoutTrailingBlanks(item->Caption);
     QStringList &lines = ResultList(list);
     const bool flat = (!m_perRecordEMail && !ReportSettings1->UseCurrentRecord()) || list == TRunResultList::Saved ||
                       list == TRunResultList::NotSaved || list == TRunResultList::General;
     if (flat) {
-        const QString line = item->Caption + QStringLiteral("\t") + item->ObjectCaption + QStringLiteral(" ") + noteText;
+        const QString line =
+            WithoutTrailingBlanks(caption + QStringLiteral("\t") + item->ObjectCaption + QStringLiteral(" ") + noteText);
         if (list == TRunResultList::Saved || list == TRunResultList::NotSaved)
             InsertInNaturalOrder(lines, line);
         else
@@ -119,7 +131,7 @@ void TDecoratedMainBaseForm_1::AddResult(TRunResultList list, TRepCaptionItem *i
         return;
     }
     // The last header is remembered, so a long per-object run stays linear.
-    const QString header = item->Caption + QStringLiteral(" ") + noteText;
+    const QString header = WithoutTrailingBlanks(caption + QStringLiteral(" ") + noteText);
     QString &lastHeader = m_lastHeaders[static_cast<int>(list)];
     if (lines.isEmpty() || lastHeader != header) {
         lines << header;

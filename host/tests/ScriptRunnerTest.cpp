@@ -6,6 +6,9 @@
 #include "OffscreenNoise.h"
 #include "HostTestFolder.h"
 #include "ScriptRunner.h"
+#include "ServiceLibrary.h"
+
+#include "Pelmora/Pelmora.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,6 +70,28 @@ TEST_F(ScriptRunnerTest, DrivesEveryKindOfControl)
                                 QStringLiteral("name=Иван option=0 kind=second group=1 page=1")}) {
         EXPECT_TRUE(m_output.contains(line)) << line.toStdString() << "\n" << m_output.toStdString();
     }
+}
+
+// A folder is taken from the current folder and written clean: "." is the
+// current folder itself, so saved paths and the run summary read without a
+// "/./" in them.
+TEST_F(ScriptRunnerTest, FolderIsTheCleanPathFromTheCurrentFolder)
+{
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_out.path()));
+    const QString here = QDir::currentPath();
+    QDir().mkpath(here + QStringLiteral("/a"));
+    const struct {
+        const char *Folder;
+        QString Expected;
+    } cases[] = {{".", here}, {"./a/", here + QStringLiteral("/a")}, {"a/../b", here + QStringLiteral("/b")}};
+    for (const auto &c : cases) {
+        const bool ok = Run(QStringLiteral("open QelTestPlain\nmode save\nfolder %1\nrun\n").arg(QString::fromUtf8(c.Folder)));
+        EXPECT_TRUE(ok) << m_failure.toStdString();
+        EXPECT_TRUE(m_output.contains(QStringLiteral("mode=1 save=") + c.Expected + QLatin1Char('\n')))
+            << c.Folder << "\n" << m_output.toStdString();
+    }
+    QDir::setCurrent(saved);
 }
 
 TEST_F(ScriptRunnerTest, TickAllMarkAllAndAnswers)
@@ -228,6 +253,64 @@ TEST_F(ScriptRunnerTest, ConsoleListsAndRunsScripts)
     EXPECT_TRUE(out.contains(QStringLiteral("> open QelTestPlain"))) << out.toStdString();
 
     EXPECT_EQ(console({QStringLiteral("--frobnicate")}, out, err), 2);
+}
+
+// Without a display (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM), --help,
+// --list and --script still answer; --help and --list speak the user's
+// language.
+TEST_F(ScriptRunnerTest, ConsoleAnswersWithoutADisplayInTheUsersLanguage)
+{
+    const auto console = [this](const char *lang, const QStringList &args, QString &out) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("QEL_HOST_DIR"), m_folder.Path());
+        env.insert(QStringLiteral("QEL_LANG"), QString::fromLatin1(lang));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(QEL_CONSOLE_EXE), args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        out = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << lang << " " << args.join(u' ').toStdString();
+        return process.exitCode();
+    };
+    const QStringList list{QStringLiteral("--db"), THostTestFolder::DemoDatabase(), QStringLiteral("--list")};
+    QString out;
+    EXPECT_EQ(console("en", {QStringLiteral("--help")}, out), 0);
+    EXPECT_TRUE(out.startsWith(QStringLiteral("usage: qel-console [--db FILE]"))) << out.toStdString();
+    EXPECT_EQ(console("ru", {QStringLiteral("--list"), QStringLiteral("-h")}, out), 0);
+    EXPECT_TRUE(out.startsWith(QStringLiteral("вызов: qel-console [--db ФАЙЛ]"))) << out.toStdString();
+
+    EXPECT_EQ(console("en", list, out), 0);
+    EXPECT_TRUE((QStringLiteral("\n") + out).contains(QStringLiteral("\nServices (1):\n"))) << out.toStdString();
+    EXPECT_EQ(console("ru", list, out), 0);
+    EXPECT_TRUE((QStringLiteral("\n") + out).contains(QStringLiteral("\nСервисы (1):\n"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("QelTestPlain  6A0C3F51-2B7E-4D0A-9C11-0E5F3D2A7B01  Проверочный сервис")))
+        << out.toStdString();
+
+    const QString script = m_out.filePath(QStringLiteral("open.qel"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("open QelTestPlain\nclose\n");
+    file.close();
+    EXPECT_EQ(console("ru", {QStringLiteral("--db"), THostTestFolder::DemoDatabase(), QStringLiteral("--script"), script}, out), 0)
+        << out.toStdString();
+}
+
+// The services' captions come in Russian from their libraries; the console
+// names them in the user's language, as their windows do.
+TEST(HostService, UserCaptionFollowsTheUsersLanguage)
+{
+    THostService pos;
+    pos.Caption = QStringLiteral("Отчеты по TO (Qel)");
+    THostService unknown;
+    unknown.Caption = QStringLiteral("Проверочный сервис");
+    SetUserAppLangId(LANG_ENGLISH);
+    EXPECT_EQ(pos.UserCaption(), QStringLiteral("Point of service reports (Qel)"));
+    EXPECT_EQ(unknown.UserCaption(), unknown.Caption);
+    SetUserAppLangId(LANG_RUSSIAN);
+    EXPECT_EQ(pos.UserCaption(), pos.Caption);
+    SetUserAppLangId(0);
 }
 
 TEST(OffscreenNoise, DropsOnlyTheNamedNoticesOfTheOffscreenPlatform)

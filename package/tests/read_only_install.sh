@@ -7,7 +7,8 @@
 # Checks: the package's dependencies and files; the console, started from the home
 # folder, lists the four services; a scripted report lands in the user's
 # documents folder; the settings, the temporary folder and the demo database
-# are the user's own; the program folder is left as it was.
+# are the user's own; the program folder and the home folder the programs start
+# from are left as they were (no send folder "Out" made there).
 #
 #   read_only_install.sh DEB_FOLDER SCRIPT
 set -euo pipefail
@@ -39,12 +40,21 @@ program=$root/opt/qel-reports/bin
 for template in QEL_PosRep QEL_CardRep QEL_AmountRep QEL_OthersRep; do
   [ -s "$program/ReportTemplates/$template.xlsx" ] || fail "no template $template.xlsx"
 done
-[ -s "$root/opt/qel-reports/share/doc/qel-reports/README.md" ] || fail "no README"
-# The menu entry names the program and its icon where the package puts them.
-desktop=$root/opt/qel-reports/share/applications/qel-reports.desktop
+[ -f "$program/qel-reports.installed" ] || fail "no installed marker beside the program"
+[ -s "$root/usr/share/doc/qel-reports/README.md" ] || fail "no README"
+[ -s "$root/usr/share/doc/qel-reports/copyright" ] || fail "no copyright file"
+# The menu entry and the icon lie where every desktop reads them; the entry
+# starts the program and names the icon of the icon theme.
+desktop=$root/usr/share/applications/qel-reports.desktop
 grep -qx 'Exec="/opt/qel-reports/bin/qel-console"' "$desktop" || fail "the menu entry does not start the program"
-icon=$(sed -n 's/^Icon=//p' "$desktop")
-[ -s "$root$icon" ] || fail "no icon $icon"
+grep -qx 'Icon=qel-reports' "$desktop" || fail "the menu entry does not name the theme icon qel-reports"
+[ -s "$root/usr/share/icons/hicolor/scalable/apps/qel-reports.svg" ] || fail "no icon in the icon theme"
+# Nothing is registered by a maintainer script, nothing else lies outside
+# the program folder and those folders.
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)
+if grep -Eq 'postinst|prerm|postrm|preinst|conffiles' <<<"$control"; then fail "maintainer scripts or configuration files in the package: $control"; fi
+stray=$(cd "$root" && find . -type f | grep -Ev '^\./opt/qel-reports/bin/|^\./usr/share/(applications/qel-reports\.desktop|icons/hicolor/scalable/apps/qel-reports\.svg|doc/qel-reports/(copyright|README\.md))$' || true)
+[ -z "$stray" ] || fail "files outside the program folder: $stray"
 # The program folder holds the program only.
 if grep -Eq '_tests$|_stub|NoSort|^bench_' <<<"$(ls "$program")"; then fail "a test file in the program folder"; fi
 home=$work/home
@@ -69,7 +79,7 @@ run() {
 
 listing=$(run "$program/qel-console" --list) || fail "qel-console --list: $listing"
 echo "$listing"
-grep -q '^Services (4):' <<<"$listing" || fail "the console does not list four services"
+grep -q '^Сервисы (4):' <<<"$listing" || fail "the console does not list four services in Russian"
 for deliverable in Qel_Pos Qel_Cards Qel_Amount QEL_ExportData; do
   grep -q "^  $deliverable  " <<<"$listing" || fail "$deliverable is not listed"
 done
@@ -84,6 +94,7 @@ echo "saved: ${reports[*]#"$home"/}"
 [ -d "$home/.cache/qel-reports/ReportTemp" ] || fail "no ReportTemp in the user's cache folder"
 [ -d "$home/.config/qel-reports" ] || fail "no settings folder in the user's configuration folder"
 
+[ ! -e "$home/Out" ] || fail "an Out folder was made in the folder the program started from"
 after=$(cd "$root" && find . -printf '%p %s %m\n' | sort)
 [ "$before" = "$after" ] || fail "the program folder changed: $(diff <(echo "$before") <(echo "$after") || true)"
 echo "OK"

@@ -96,6 +96,13 @@ void CopyHostIniFiles(const QString &hostDir, const QString &settingsDir)
 
 } // namespace
 
+const char *const InstalledMarkerName = "qel-reports.installed";
+
+bool IsInstalledProgram(const QString &hostDir)
+{
+    return QFileInfo(JoinPath({HostOrDot(hostDir), QString::fromLatin1(InstalledMarkerName)})).isFile();
+}
+
 bool FolderWritable(const QString &folder)
 {
     return access(QFile::encodeName(HostOrDot(folder)).constData(), W_OK | X_OK) == 0;
@@ -113,6 +120,8 @@ bool HostDirWritable(const QString &hostDir)
     case THostDirAccess::Probe:
         break;
     }
+    if (IsInstalledProgram(hostDir))
+        return false;
     // Only a folder that is there can be read-only; a missing one keeps
     // everything beside the program, where it is made when needed.
     return FolderWritable(hostDir) || !QFileInfo(HostOrDot(hostDir)).isDir();
@@ -152,4 +161,11 @@ QString DataDir(const QString &hostDir)
     if (HostDirWritable(hostDir))
         return hostDir;
     return UserFolder(QStandardPaths::GenericDataLocation);
+}
+
+QString SendDir()
+{
+    if (!IsInstalledProgram(HostExeDir()))
+        return JoinPath({CurrentDir(), QStringLiteral("Out")});
+    return JoinPath({ExtractFilePath(ReportsDir()), QStringLiteral("Out")});
 }

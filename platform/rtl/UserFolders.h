@@ -1,17 +1,23 @@
 #pragma once
 // Where the program keeps the files it writes while it runs.
 //
-// When the program folder (HostExeDir) is writable, as in a build tree or a
-// copy of the program in a folder of the user's, everything stays beside the
-// program: the INI files, ReportTemp, Reports and the console's demo/ folder.
-// When it is not, as in an installed package, each goes to a folder of the
-// user's (XDG base directories, through QStandardPaths):
+// An installed program has the marker file InstalledMarkerName beside it (the
+// package puts it there). Then each file the program writes goes to a folder
+// of the user who runs it, whoever that is: root, who may write into the
+// program folder, too. Without the marker (a build tree, or a copy of the
+// program in a folder of the user's), a writable program folder (HostExeDir)
+// keeps everything beside the program: the INI files, ReportTemp, Reports and
+// the console's demo/ folder; a read-only one sends each to a folder of the
+// user's as well. The user's folders (XDG base directories, through
+// QStandardPaths):
 //
 //   INI files    <config>/qel-reports      the program folder's INI files
 //                                          are copied there on first use
 //   ReportTemp   <cache>/qel-reports/ReportTemp
 //   Reports      <documents>/Reports       (XDG_DOCUMENTS_DIR, else ~/Documents)
 //   data         <data>/qel-reports        the console's default database
+//   Out          <documents>/Out           the default send folder of an
+//                                          installed program (beside Reports)
 //
 // Paths come without a trailing "/". Nothing here creates a folder except
 // SettingsDir, which must hold the copied INI files; the callers force the
@@ -22,9 +28,15 @@
 // True when this process may create and write files in the folder.
 bool FolderWritable(const QString &folder);
 
-// Whether the program folder counts as writable. Normally the file system
-// answers (FolderWritable; a folder that is not there counts as writable,
-// its files are made beside the program as before); SetHostDirAccess forces an answer for the whole
+// The marker file of an installed program, beside the program.
+extern const char *const InstalledMarkerName;
+// True when the folder holds the marker file.
+bool IsInstalledProgram(const QString &hostDir);
+
+// Whether the program folder counts as writable. The folder of an installed
+// program never does. Otherwise the file system answers (FolderWritable; a
+// folder that is not there counts as writable, its files are made beside the
+// program as before); SetHostDirAccess forces an answer for the whole
 // process, for tests that run as root, who writes into any folder.
 enum class THostDirAccess { Probe, Writable, ReadOnly };
 void SetHostDirAccess(THostDirAccess access);
@@ -45,3 +57,8 @@ QString ReportTempDir();
 QString ReportsDir();
 // The folder of the console's data (its default database below demo/).
 QString DataDir(const QString &hostDir);
+// The default folder of reports prepared for sending. An installed program,
+// started from a menu, has no current folder of any meaning to its user:
+// there it is Out beside the Reports folder (ReportsDir). Anywhere else, Out
+// in the current folder.
+QString SendDir();

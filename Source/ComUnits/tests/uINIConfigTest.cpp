@@ -44,7 +44,8 @@ TEST_F(INIConfigTest, FreshInstallationGivesDefaultsAndCreatesFolders)
     EXPECT_TRUE(QFileInfo(Host() + QStringLiteral("/ReportTemplates")).isDir());
     EXPECT_EQ(GetRepTempFldr(), Host() + QStringLiteral("/ReportTemp/"));
     EXPECT_EQ(GetSendRepFldr(), Host() + QStringLiteral("/cwd/Out/"));
-    EXPECT_TRUE(QFileInfo(Host() + QStringLiteral("/cwd/Out")).isDir());
+    // The send folder is made by the first report put into it.
+    EXPECT_FALSE(QFileInfo::exists(Host() + QStringLiteral("/cwd/Out")));
     EXPECT_EQ(GetAutoSaveFolder(), Host() + QStringLiteral("/Reports/"));
     EXPECT_TRUE(QFileInfo(Host() + QStringLiteral("/Reports")).isDir());
     EXPECT_EQ(GetAutoSaveSectionFolder(17), Host() + QStringLiteral("/Reports/"));
@@ -113,6 +114,39 @@ TEST_F(INIConfigTest, ReadOnlyProgramFolderSendsEverythingToTheUsersFolders)
     // Nothing written beside the program but the folders the test itself reads.
     EXPECT_FALSE(QFileInfo::exists(Host() + QStringLiteral("/ReportTemp")));
     EXPECT_FALSE(QFileInfo::exists(Host() + QStringLiteral("/Reports")));
+}
+
+// An installed program (the package's marker beside it) is started from a
+// menu, in any folder: its default send folder is Out beside the user's
+// Reports. A send folder of the settings is used as it stands. No getter or
+// setter makes the send folder; the program folder stays as it was, though
+// it is writable.
+TEST_F(INIConfigTest, InstalledProgramSendsFromBesideTheUsersReports)
+{
+    QTemporaryDir home;
+    const TEnvScope homeEnv("HOME", home.path().toLocal8Bit().constData());
+    const TEnvScope config("XDG_CONFIG_HOME", nullptr);
+    const TEnvScope cache("XDG_CACHE_HOME", nullptr);
+    {
+        QFile marker(Host() + QStringLiteral("/") + QString::fromLatin1(InstalledMarkerName));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    }
+    const QString out = home.filePath(QStringLiteral("Documents/Out"));
+    EXPECT_EQ(GetSendRepFldr(), out + QStringLiteral("/"));
+    EXPECT_EQ(GetAutoSaveFolder(), home.filePath(QStringLiteral("Documents/Reports/")));
+    SetSendRepFldr(QStringLiteral(" "));
+    const QString user = home.filePath(QStringLiteral(".config/qel-reports/Settings.ini"));
+    EXPECT_EQ(TIniFile(user).ReadString(QStringLiteral("E-MAIL"), QStringLiteral("SendRepFldr"), QString()),
+              out + QStringLiteral("/"));
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_FALSE(QFileInfo::exists(Host() + QStringLiteral("/cwd/Out")));
+
+    const QString named = home.filePath(QStringLiteral("mail/outbox"));
+    SetSendRepFldr(named);
+    EXPECT_EQ(GetSendRepFldr(), named + QStringLiteral("/"));
+    EXPECT_FALSE(QFileInfo::exists(named));
+    EXPECT_EQ(QDir(Host()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("cwd"), QString::fromLatin1(InstalledMarkerName)}));
 }
 
 TEST_F(INIConfigTest, ValuesGoStraightToTheFile)

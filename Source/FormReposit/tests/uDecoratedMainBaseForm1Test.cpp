@@ -467,6 +467,33 @@ TEST_F(ReportWindowTest, TheRecordCountReadsWhole)
     w->Free();
 }
 
+// Summary lines end with their last word: the agent report's caption per
+// group ("Отчет агента: <group> ", with a blank of its own) is listed
+// without that blank; no blank follows an empty note, no tab an empty
+// object, and a header of a per-object list has no blank either.
+TEST_F(ReportWindowTest, SummaryLinesEndWithTheirLastWord)
+{
+    auto *w = Make();
+    TRepCaptionItem item;
+    item.Caption = QStringLiteral("Отчет агента: [1] Сеть АЗС Тверь ");
+    w->AddResult(TRunResultList::Saved, &item, QStringLiteral("/out/agent/Отчет_агента.xlsx"));
+    w->AddResult(TRunResultList::NoData, &item, QString());
+    item.ObjectCaption = QStringLiteral("Группа ТО №2");
+    w->AddResult(TRunResultList::NotCreated, &item, QStringLiteral("  "));
+    const QString caption = QStringLiteral("Отчет агента: [1] Сеть АЗС Тверь");
+    EXPECT_EQ(w->ResultLines(TRunResultList::Saved),
+              QStringList{caption + QStringLiteral("\t </out/agent/Отчет_агента.xlsx>")});
+    EXPECT_EQ(w->ResultLines(TRunResultList::NoData), QStringList{caption});
+    EXPECT_EQ(w->ResultLines(TRunResultList::NotCreated), QStringList{caption + QStringLiteral("\tГруппа ТО №2")});
+
+    w->ReportSettings1->SetUseCurrentRecord(true);
+    w->AddResult(TRunResultList::Refused, &item, QString());
+    w->AddResult(TRunResultList::Refused, &item, QString());
+    EXPECT_EQ(w->ResultLines(TRunResultList::Refused),
+              (QStringList{caption, QStringLiteral("\tГруппа ТО №2"), QStringLiteral("\tГруппа ТО №2")}));
+    w->Free();
+}
+
 TEST_F(ReportWindowTest, SaveModeListsSavedAndFailedSavesApart)
 {
     auto *w = Make();

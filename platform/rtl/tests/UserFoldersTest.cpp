@@ -203,6 +203,31 @@ TEST_F(UserFoldersTest, TheCopiedSettingsAreOwnerOnlyFromTheStartAndWholeForEver
     EXPECT_EQ(ReadFile(user + QStringLiteral("/Settings.ini")), text);
 }
 
+// The package's marker beside the program: the user's folders, although
+// the program folder is writable (as it is for root), and the send folder
+// beside Reports rather than in the current folder.
+TEST_F(UserFoldersTest, InstalledProgramWritesIntoTheUsersFoldersThoughItsFolderIsWritable)
+{
+    ASSERT_TRUE(FolderWritable(Host()));
+    EXPECT_EQ(SendDir(), QDir::currentPath() + QStringLiteral("/Out"));
+    WriteFile(Host(QString::fromLatin1(InstalledMarkerName)), "");
+    WriteFile(Host(QStringLiteral("Settings.ini")), "[E-MAIL]\nSrv=smtp.example\n");
+    EXPECT_TRUE(IsInstalledProgram(Host()));
+    EXPECT_FALSE(HostDirWritable(Host()));
+    EXPECT_EQ(SettingsDir(), Home(QStringLiteral(".config/qel-reports")));
+    EXPECT_EQ(ReadFile(Home(QStringLiteral(".config/qel-reports/Settings.ini"))), "[E-MAIL]\nSrv=smtp.example\n");
+    EXPECT_EQ(ReportTempDir(), Home(QStringLiteral(".cache/qel-reports/ReportTemp")));
+    EXPECT_EQ(ReportsDir(), Home(QStringLiteral("Documents/Reports")));
+    EXPECT_EQ(SendDir(), Home(QStringLiteral("Documents/Out")));
+    EXPECT_EQ(DataDir(Host()), Home(QStringLiteral(".local/share/qel-reports")));
+    EXPECT_FALSE(QFileInfo::exists(Home(QStringLiteral("Documents")))) << "nothing made but the settings folder";
+    // A folder of the same name is no marker.
+    QFile::remove(Host(QString::fromLatin1(InstalledMarkerName)));
+    QDir().mkpath(Host(QString::fromLatin1(InstalledMarkerName)));
+    EXPECT_FALSE(IsInstalledProgram(Host()));
+    EXPECT_TRUE(HostDirWritable(Host()));
+}
+
 TEST(UserFolders, FileSystemTellsWhetherAFolderIsWritable)
 {
     QTemporaryDir dir;
