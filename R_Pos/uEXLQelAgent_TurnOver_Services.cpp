@@ -12,11 +12,13 @@
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
+#include "rtl/Rounding.h"
 #include "xls/BandReport.h"
 #include "xls/Worksheet.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -232,8 +234,10 @@ void TEXLQelAgent_TurnOver_Services::AddToServiceSummary(TOraStoredProc *c)
     }
     DS_2->Edit();
     for (const char *name : kSums) {
+        // A running sum keeps its column's scale: quantities 3 decimals, money 2.
         TField *field = DS_2->FieldByName(QLatin1String(name));
-        field->SetAsFloat(field->AsFloat() + c->FieldByName(QLatin1String(name))->AsFloat());
+        const int scale = std::strcmp(name, "AMOUNT") == 0 ? 3 : 2;
+        field->SetAsFloat(RoundToScale(field->AsFloat() + c->FieldByName(QLatin1String(name))->AsFloat(), scale));
     }
     DS_2->Post();
 }

@@ -1,12 +1,25 @@
 #include "xls/FormulaValues.h"
 
 #include "xls/CellAddress.h"
+#include "xls/DecimalSum.h"
 #include "xls/Workbook.h"
 #include "xls/Worksheet.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
+
+// Sums and differences of the decimals the terms read as: =A1+A2 and
+// =SUM(...) store 0.3 for 0.1 and 0.2, as a spreadsheet shows it, not the
+// binary noise of their sum.
+double DecimalTotal(std::initializer_list<double> terms)
+{
+    TDecimalSum total;
+    for (const double term : terms)
+        total.Add(term);
+    return total.Rounded(total.Decimals());
+}
 
 uint64_t Key(int row, int col)
 {
@@ -71,10 +84,10 @@ private:
         while (value) {
             if (Take(u'+')) {
                 const std::optional<double> right = Term();
-                value = right ? Finite(*value + *right) : std::nullopt;
+                value = right ? Finite(DecimalTotal({*value, *right})) : std::nullopt;
             } else if (Take(u'-')) {
                 const std::optional<double> right = Term();
-                value = right ? Finite(*value - *right) : std::nullopt;
+                value = right ? Finite(DecimalTotal({*value, -*right})) : std::nullopt;
             } else {
                 break;
             }
@@ -185,16 +198,16 @@ private:
 
     std::optional<double> Sum()
     {
-        double total = 0;
+        TDecimalSum total;
         do {
             const std::optional<double> arg = SumArgument();
             if (!arg)
                 return std::nullopt;
-            total += *arg;
+            total.Add(*arg);
         } while (Take(u','));
         if (!Take(u')'))
             return std::nullopt;
-        return Finite(total);
+        return Finite(total.Rounded(total.Decimals()));
     }
 
     // A range or a lone reference sums what it holds (texts and Booleans
@@ -293,21 +306,21 @@ std::optional<double> TFormulaValues::RangeSum(int row1, int col1, int row2, int
         return 0.0;
     if (!Spend(int64_t(row2 - row1 + 1) * (col2 - col1 + 1)))
         return std::nullopt;
-    double total = 0;
+    TDecimalSum total;
     for (int row = row1; row <= row2; ++row)
         for (int col = col1; col <= col2; ++col) {
             switch (m_sheet.Kind(row, col)) {
             case TCellKind::Number:
-                total += m_sheet.Value(row, col).toDouble();
+                total.Add(m_sheet.Value(row, col).toDouble());
                 break;
             case TCellKind::Date:
-                total += DateTimeToSerial(m_sheet.Value(row, col).toDateTime());
+                total.Add(DateTimeToSerial(m_sheet.Value(row, col).toDateTime()));
                 break;
             case TCellKind::Formula: {
                 const std::optional<double> value = ValueAt(row, col);
                 if (!value)
                     return std::nullopt;
-                total += *value;
+                total.Add(*value);
                 break;
             }
             case TCellKind::Error:
@@ -316,7 +329,7 @@ std::optional<double> TFormulaValues::RangeSum(int row1, int col1, int row2, int
                 break;
             }
         }
-    return Finite(total);
+    return Finite(total.Rounded(total.Decimals()));
 }
 
 bool TFormulaValues::Spend(int64_t cells)

@@ -214,9 +214,9 @@ QString TXlsxMergeCounts::Mend(const QString &path, const std::vector<TSheetMerg
             return QStringLiteral("the written file has no part %1").arg(QString::fromStdString(part));
         // The library's element with its wrapped count, or, at a multiple of
         // its modulus, none: then the whole element follows the sheet's data.
-        const size_t wrapped = sheet.count % kLibraryCounts;
-        std::string from = wrapped != 0 ? CountElement(wrapped) : std::string("</sheetData>");
-        std::string to = wrapped != 0 ? CountElement(sheet.count) : from + WholeElement(sheet);
+        const bool none = LibraryWritesNone(sheet.count);
+        std::string from = none ? std::string("</sheetData>") : CountElement(sheet.count % kLibraryCounts);
+        std::string to = none ? from + WholeElement(sheet) : CountElement(sheet.count);
         const zip_uint64_t size = stat.size - from.size() + to.size();
         const time_t mtime = (stat.valid & ZIP_STAT_MTIME) ? stat.mtime : std::time(nullptr);
         sources.push_back(std::make_unique<TReplacingSource>(reading.archive, zip_uint64_t(index), size, mtime,

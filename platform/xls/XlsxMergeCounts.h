@@ -28,6 +28,8 @@ public:
     static constexpr size_t LibraryLimit = 65535;
     // Whether a sheet of `count` areas needs its part mended.
     static bool Needed(size_t count) { return count > LibraryLimit; }
+    // Whether the library writes no list at all for `count` areas.
+    static bool LibraryWritesNone(size_t count) { return count > 0 && count % (LibraryLimit + 1) == 0; }
 
     // Mends the sheet parts of the .xlsx file at `path` (one written by the
     // library, not yet committed). Empty on success, else what went wrong.

@@ -489,7 +489,8 @@ void TXlsxWriter::Write(const QString &fileName)
                 TSheetMerges merges;
                 merges.sheet = s + 1;
                 merges.count = sheet.m_merges.size();
-                merges.areas = sheet.m_merges;
+                if (TXlsxMergeCounts::LibraryWritesNone(merges.count))
+                    merges.areas = sheet.m_merges;
                 miscounted.push_back(std::move(merges));
             }
         }

@@ -203,7 +203,7 @@ void GetClientCards(TOraCall &call)
     const TSqlCondition where = ClientCards(call);
     call.SetResultCursor(call.Query(
         QStringLiteral("SELECT V.NAME AS GRAPH_NUM, V.QEL_TYPE, V.QEL_TYPE_NAME, V.CARD_STATE, V.MAX_BONUS, "
-                       "       V.CURRENT_BONUS, MAX(0, V.MAX_BONUS - V.CURRENT_BONUS) AS DELTA_BONUS, V.DISCONT_PERCENT, "
+                       "       V.CURRENT_BONUS, MAX(0, ROUND(V.MAX_BONUS - V.CURRENT_BONUS, 2)) AS DELTA_BONUS, V.DISCONT_PERCENT, "
                        "       V.EXPIRY_DATE, V.CARRIER "
                        "  FROM V_QEL_CARD V WHERE %1 ORDER BY %2")
             .arg(where.Sql, order),
@@ -219,7 +219,7 @@ void GetClientNotCard(TOraCall &call)
                {period.Start, period.End}});
     call.SetCursor(QStringLiteral("DATASET"),
                    call.Query(QStringLiteral("SELECT V.NAME AS GRAPH_NUM, V.CARRIER AS OWNER, V.CARD_STATE, V.EXPIRY_DATE, "
-                                             "       V.CURRENT_BONUS, MAX(0, V.MAX_BONUS - V.CURRENT_BONUS) AS BONUS_REMAINED "
+                                             "       V.CURRENT_BONUS, MAX(0, ROUND(V.MAX_BONUS - V.CURRENT_BONUS, 2)) AS BONUS_REMAINED "
                                              "  FROM V_QEL_CARD V WHERE %1 ORDER BY V.NAME")
                                   .arg(where.Sql),
                               where.Binds));

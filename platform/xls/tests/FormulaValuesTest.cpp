@@ -60,3 +60,24 @@ TEST(FormulaValuesTest, SumsAndArithmeticOverReferences)
     for (const auto &t : texts)
         EXPECT_EQ(values.Evaluate(QString::fromLatin1(t.formula)), t.value) << t.formula;
 }
+
+// Sums and differences store the decimals their terms add up to, as a
+// spreadsheet shows them, not the binary noise of adding doubles.
+TEST(FormulaValuesTest, SumsOfDecimalsCarryNoBinaryNoise)
+{
+    TWorkbook book;
+    TWorksheet &s = *book.AddSheet(QStringLiteral("S"));
+    s.SetValue(1, 1, 0.1);
+    s.SetValue(2, 1, 0.2);
+    s.SetValue(3, 1, 223259.62);
+    s.SetValue(4, 1, 0.01);
+    s.SetFormula(1, 2, QStringLiteral("=SUM(A1:A2)"));
+    s.SetFormula(2, 2, QStringLiteral("=A1+A2"));
+    s.SetFormula(3, 2, QStringLiteral("=SUM(A3,A4)"));
+    s.SetFormula(4, 2, QStringLiteral("=A3+A4-A1"));
+    TFormulaValues values(s);
+    EXPECT_EQ(values.ValueAt(1, 2), 0.3);
+    EXPECT_EQ(values.ValueAt(2, 2), 0.3);
+    EXPECT_EQ(values.ValueAt(3, 2), 223259.63);
+    EXPECT_EQ(values.ValueAt(4, 2), 223259.53);
+}
