@@ -32,6 +32,7 @@
 #include "outside/testing/ReportModeChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
