@@ -3,6 +3,7 @@
 #include "data/DataSet.h"
 #include "data/Field.h"
 #include "rtl/Rounding.h"
+#include "xls/DecimalSum.h"
 
 #include <QLocale>
 
@@ -30,11 +31,16 @@ struct TServiceKey {
     }
 };
 
-// The sums and counts of one field over a service's rows.
+// The sums and counts of one field over a service's rows. The sum is exact
+// over the decimals the terms read as, so a large term never costs the
+// kopecks of the others.
 struct TAccum {
-    double Sum = 0;
-    double Largest = 0;   // the largest term's magnitude: the precision of the sum
+    TDecimalSum Sum;
     int Count = 0;
+    double Total() const { return Sum.Rounded(Sum.Decimals()); }
+    // An average keeps two decimals more than its terms (a price of kopecks
+    // averages to hundredths of a kopeck), at most six.
+    double Mean() const { return RoundToScale(Total() / Count, std::min(Sum.Decimals() + 2, 6)); }
 };
 
 // "0,.00": two decimals with thousands grouped, in invariant form.
@@ -75,8 +81,7 @@ void TServiceSummaryTable::Build(TDataSet *ds)
             if (field->IsNull())
                 continue;
             const double value = field->AsFloat();
-            acc[size_t(i)].Sum += value;
-            acc[size_t(i)].Largest = std::max(acc[size_t(i)].Largest, std::fabs(value));
+            acc[size_t(i)].Sum.Add(value);
             ++acc[size_t(i)].Count;
         }
     }
@@ -93,10 +98,10 @@ void TServiceSummaryTable::Build(TDataSet *ds)
                 values[size_t(i)] = key.Name;
                 break;
             case skSum:
-                values[size_t(i)] = RoundSumToItsTerms(a.Sum, a.Largest);
+                values[size_t(i)] = a.Total();
                 break;
             case skAvg:
-                values[size_t(i)] = a.Count ? QVariant(a.Sum / a.Count) : QVariant();
+                values[size_t(i)] = a.Count ? QVariant(a.Mean()) : QVariant();
                 break;
             case skEmpty:
                 break;

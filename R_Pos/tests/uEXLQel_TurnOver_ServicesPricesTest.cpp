@@ -152,6 +152,26 @@ TEST(ServiceSummaryTable, FifteenRowsThenTheOverflowRowAndNamesSharedByTwoServic
     EXPECT_EQ(table.OverflowCount(), 3);
 }
 
+// A service's sum keeps the kopecks of its small lines beside a line of
+// billions, and neither the sum nor the average carries binary noise.
+TEST(ServiceSummaryTable, SumsKeepTheirKopecksBesideALargeLine)
+{
+    TClientDataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("ID_SERVICE"), ftString, 10);
+    ds.FieldDefs().Add(QStringLiteral("SERVICE"), ftString, 40);
+    ds.FieldDefs().Add(QStringLiteral("AMOUNT"), ftFloat);
+    ds.FieldDefs().Add(QStringLiteral("PRICE"), ftFloat);
+    ds.CreateDataSet();
+    ds.AppendRecord({QStringLiteral("1"), QStringLiteral("АИ-92"), 12345678901.23, 52.69});
+    ds.AppendRecord({QStringLiteral("1"), QStringLiteral("АИ-92"), 0.01, 52.7});
+    ds.AppendRecord({QStringLiteral("1"), QStringLiteral("АИ-92"), 0.1, 52.71});
+    using T = TServiceSummaryTable;
+    T table(19, 33, 34, 5, {{T::skName, {}}, {T::skSum, QStringLiteral("AMOUNT")}, {T::skAvg, QStringLiteral("PRICE")}});
+    table.Build(&ds);
+    EXPECT_EQ(table.Cell(19, 6).toDouble(), 12345678901.34);
+    EXPECT_EQ(table.Cell(19, 7).toDouble(), 52.7);
+}
+
 TEST_F(TurnOverServicesPricesTest, OnlyTheServicesReportHasAPlaceholderAndTheAmountOption)
 {
     m_window.Set("AllowNullPOS", true);
