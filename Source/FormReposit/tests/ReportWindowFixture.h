@@ -21,7 +21,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/DBGrids.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 #include "uComFunctions.h"
 
 #include <QDir>

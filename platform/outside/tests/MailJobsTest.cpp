@@ -10,7 +10,7 @@
 #include "Pelmora/Pelmora.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
-#include "vcl/TestSupport.h"
+#include "vcl/WindowDriver.h"
 
 #include "LoopbackSmtp.h"
 
