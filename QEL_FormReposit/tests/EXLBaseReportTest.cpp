@@ -10,6 +10,7 @@
 #include "Pelmora/Pelmora.h"
 #include "rtl/Exception.h"
 #include "rtl/HostPaths.h"
+#include "rtl/RunFolder.h"
 #include "rtl/SafeFile.h"
 #include "rtl/ServerRefusal.h"
 #include "vcl/Forms.h"
@@ -27,9 +28,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
+
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -633,4 +641,76 @@ TEST_F(ReportModuleTest, CancelInTheBuildOrTheSaveLeavesNoFile)
         EXPECT_EQ(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("r.xlsx")});
     }
     EXPECT_EQ(openFiles(), filesBefore) << "the unwritten workbook's temporary files are closed";
+}
+
+// "Save under a new name": the finished workbook takes the first name nothing
+// is under; an older report of a time a DOS date-time cannot hold keeps its
+// name. A name that stays taken fails the save with the reason and replaces
+// nothing.
+TEST_F(ReportModuleTest, SaveUnderANewNameReplacesNothing)
+{
+    FillLines();
+    const QString older = m_out + QStringLiteral("/r.xlsx");
+    WriteText(older, QStringLiteral("the older report"));
+    const struct timespec in1970[2] = {{0, 0}, {0, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(older).constData(), in1970, 0), 0);
+    const QString next = m_out + QStringLiteral("/r0.xlsx");
+    int asked = 0;
+    EXPECT_TRUE(m_module->SaveNew([&] { return asked++ == 0 ? older : next; }));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(m_module->GetSavedFileName(), next);
+    EXPECT_EQ(ReadAll(older), QStringLiteral("the older report"));
+    EXPECT_TRUE(ReadAll(next).startsWith(QStringLiteral("PK")));
+    struct stat info{};
+    ASSERT_EQ(::stat(QFile::encodeName(next).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, NewFileMode()) << "a saved report has the mode of any new file";
+
+    EXPECT_THROW(m_module->SaveNew([&] { return older; }), EInOutError);
+    EXPECT_EQ(ReadAll(older), QStringLiteral("the older report"));
+    ASSERT_EQ(ErrorBoxes(), 1);
+    EXPECT_TRUE(m_sink.Last().Text.contains(QString::fromLocal8Bit(std::strerror(EEXIST))))
+        << m_sink.Last().Text.toStdString();
+    EXPECT_EQ(QDir(m_out).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// A kill while a report is saved under a new name leaves the user's folder
+// as it was: no empty or partial report. The files of the build are the
+// user's own meanwhile, in the run's own folder, which the next start
+// removes.
+TEST_F(ReportModuleTest, AKillDuringASaveLeavesNoReportAndOnlyOwnerOnlyBuildFiles)
+{
+    FillLines();
+    const QString target = m_out + QStringLiteral("/killed.xlsx");
+    const QString temp = GetRepTempFldr();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetFileFaultHook([&](TFileStep step, const QString &path) {
+            if (step != TFileStep::Rename || path != target)
+                return 0;
+            QDirIterator files(temp, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            bool any = false;
+            while (files.hasNext()) {
+                const QFileInfo file(files.next());
+                struct stat info{};
+                any = true;
+                if (::stat(QFile::encodeName(file.filePath()).constData(), &info) != 0 || (info.st_mode & 077) != 0)
+                    ::_exit(5);
+            }
+            if (!any)
+                ::_exit(6);
+            ::kill(::getpid(), SIGKILL);
+            return 0;
+        });
+        m_module->SaveNew([&] { return target; });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_TRUE(QDir(m_out).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    const QStringList left = QDir(temp).entryList({QStringLiteral("run-*")}, QDir::Dirs);
+    EXPECT_EQ(left.size(), 1);
+    RemoveEndedRunFolders(temp);
+    EXPECT_TRUE(QDir(temp).entryList({QStringLiteral("run-*")}, QDir::Dirs).isEmpty());
 }

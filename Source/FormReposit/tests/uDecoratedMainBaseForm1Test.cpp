@@ -35,8 +35,15 @@
 #include <QWheelEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -104,6 +111,38 @@ public:
             return false;
         file.write(m_log->Content);
         m_saved = fileName;
+        return true;
+    }
+    // The content is written aside and takes a new name whole, as a real module's does.
+    bool SaveNew(const TNameChooser &choose) override
+    {
+        const QString first = choose();
+        m_log->Calls << QStringLiteral("SaveNew ") + first;
+        if (m_log->SaveThrows)
+            throw Exception(QStringLiteral("BuildToFile: cannot move"));
+        if (m_log->SaveWork)
+            m_log->SaveWork();
+        if (!m_log->SaveOk)
+            return false;
+        QTemporaryFile built;
+        built.setAutoRemove(false);
+        if (!built.open())
+            return false;
+        built.write(m_log->Content);
+        built.close();
+        bool firstAsked = false;
+        QString reason;
+        m_saved = MoveFileNew(
+            built.fileName(),
+            [&]() {
+                if (firstAsked)
+                    return choose();
+                firstAsked = true;
+                return first;
+            },
+            &reason);
+        if (m_saved.isEmpty())
+            throw Exception(QStringLiteral("BuildToFile: ") + reason);
         return true;
     }
     bool SaveToFolder(const QString &, const QString &) override { return false; }
@@ -693,6 +732,74 @@ TEST_F(ReportWindowTest, InterleavedSavesUnderNewNamesEachKeepTheirOwnFile)
     EXPECT_EQ(contents(), "first|older|second");
     second->Free();
     first->Free();
+}
+
+// "Save under a new name" passes every name something is under: older
+// reports whose time a DOS date-time cannot hold (1970, 2110) and a folder.
+// They keep their content; the report takes the first free name.
+TEST_F(ReportWindowTest, NewNamesPassOlderReportsOfAnyTimeAndFolders)
+{
+    const QString folder = m_host_dir.filePath(QStringLiteral("times"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto *w = Make();
+    MarkRows(w, 1);
+    w->ReportSettings1->SetMode(rmdSave);
+    w->ReportSettings1->SetSaveFolder(folder);
+    w->ReportSettings1->SetNewFileName(true);
+    w->RepItemBox->SetChecked(0, true);
+    QString name;
+    w->GetReportFileName(0, name);
+    const QFileInfo wanted(QDir(folder).filePath(QFileInfo(name).fileName()));
+    const QString stem = wanted.absolutePath() + u'/' + wanted.completeBaseName();
+    const QString ext = u'.' + wanted.suffix();
+    const std::pair<QString, time_t> older[] = {{stem + ext, 0}, {stem + u'0' + ext, 4417977600}};
+    for (const auto &[file, seconds] : older) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("older");
+        f.close();
+        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+    }
+    ASSERT_TRUE(QDir().mkdir(stem + u'1' + ext));
+    m_log.Content = "new";
+    Run(w);
+    for (const auto &[file, seconds] : older) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("older")) << file.toStdString();
+    }
+    QFile saved(stem + u'2' + ext);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("new"));
+    w->Free();
+}
+
+// A kill between the choice of a new name and the end of the save leaves no
+// empty "report" under the name.
+TEST_F(ReportWindowTest, AKillDuringASaveUnderANewNameLeavesNoEmptyReport)
+{
+    const QString folder = m_host_dir.filePath(QStringLiteral("killed"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto *w = Make();
+    MarkRows(w, 1);
+    w->ReportSettings1->SetMode(rmdSave);
+    w->ReportSettings1->SetSaveFolder(folder);
+    w->ReportSettings1->SetNewFileName(true);
+    w->RepItemBox->SetChecked(0, true);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetReportNameHook([](const QString &) { ::kill(::getpid(), SIGKILL); });
+        Run(w);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty())
+        << QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).join(u' ').toStdString();
+    w->Free();
 }
 
 TEST_F(ReportWindowTest, EMailModeQueuesPerAddressAndRefusesRowsWithoutOne)
