@@ -434,9 +434,9 @@ bool TStagedFile::Create(const QString &folder, const QString &hint, unsigned fi
             return true;
     }
     // A file system without unnamed files: an owner-only hidden name.
-    m_tempPath = CreateUniqueFile(folder, u'.' + hint + u'.', PartSuffix(), 0600, reason);
+    m_tempPath = CreateUniqueFile(folder, u'.' + hint + u'.', PartSuffix(), 0600, nullptr);
     if (m_tempPath.isEmpty())
-        return false;
+        return Fail(reason, QStringLiteral("cannot create a file in \"%1\"").arg(folder));
     m_fd = ::open(Native(m_tempPath).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (m_fd < 0) {
         Fail(reason, QStringLiteral("cannot open \"%1\"").arg(m_tempPath));
@@ -477,7 +477,11 @@ bool TStagedFile::LinkNew(const QString &name)
 bool TStagedFile::LinkOver(const QString &target)
 {
     if (m_tempPath.isEmpty()) {
-        // An unnamed file gets a hidden name first, which is then renamed over the target.
+        // An unnamed file gets a hidden name first, which is then renamed over
+        // the target at once: a rename is the only step that replaces a name
+        // whole. (The naming counts as one step for the hook.)
+        if (!StepAllowed(TFileStep::Rename, target))
+            return false;
         const QString prefix = FitPrefix(m_folder, u'.' + m_hint + u'.', 16 + PartSuffix().size());
         const QByteArray link = "/proc/self/fd/" + QByteArray::number(m_fd);
         for (int attempt = 0;; ++attempt) {
@@ -489,6 +493,10 @@ bool TStagedFile::LinkOver(const QString &target)
             if (errno != EEXIST || attempt == 100)
                 return false;
         }
+        if (std::rename(Native(m_tempPath).constData(), Native(target).constData()) != 0)
+            return false;
+        m_tempPath.clear();
+        return true;
     }
     if (!RenameOver(m_tempPath, target))
         return false;

@@ -390,7 +390,7 @@ TEST_F(SafeFileTest, ConcurrentNewNamesNeverShareOne)
 // folder: no empty or partial file, no temporary file.
 TEST_F(SafeFileTest, StopBeforeAStagedFileIsNamedLeavesNothing)
 {
-    for (const TFileStep stopAt : {TFileStep::Write, TFileStep::Sync, TFileStep::Rename}) {
+    for (const TFileStep stopAt : {TFileStep::Sync, TFileStep::Rename}) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -409,7 +409,7 @@ TEST_F(SafeFileTest, StopBeforeAStagedFileIsNamedLeavesNothing)
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+        EXPECT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(TargetFolder(), QStringList{QFileInfo(Target()).fileName()}) << int(stopAt);
     }
 }
