@@ -32,6 +32,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -685,21 +686,27 @@ TEST_F(ReportModuleTest, AKillDuringASaveLeavesNoReportAndOnlyOwnerOnlyBuildFile
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        bool checked = false;
         SetFileFaultHook([&](TFileStep step, const QString &path) {
-            if (step != TFileStep::Rename || path != target)
-                return 0;
-            QDirIterator files(temp, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-            bool any = false;
-            while (files.hasNext()) {
-                const QFileInfo file(files.next());
-                struct stat info{};
-                any = true;
-                if (::stat(QFile::encodeName(file.filePath()).constData(), &info) != 0 || (info.st_mode & 077) != 0)
-                    ::_exit(5);
+            // The workbook's flush in the build folder: every build file is owner-only.
+            const bool workbookFlush = path.startsWith(temp) && path.endsWith(QStringLiteral(".part"));
+            if (step == TFileStep::Sync && workbookFlush) {
+                QDirIterator files(temp, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+                while (files.hasNext()) {
+                    struct stat info{};
+                    const QString file = files.next();
+                    if (::stat(QFile::encodeName(file).constData(), &info) != 0 || (info.st_mode & 077) != 0) {
+                        std::fprintf(stderr, "not owner-only: %s %o\n", qPrintable(file), unsigned(info.st_mode));
+                        ::_exit(5);
+                    }
+                    checked = true;
+                }
             }
-            if (!any)
-                ::_exit(6);
-            ::kill(::getpid(), SIGKILL);
+            if (step == TFileStep::Rename && path == target) {
+                if (!checked)
+                    ::_exit(6);
+                ::kill(::getpid(), SIGKILL);
+            }
             return 0;
         });
         m_module->SaveNew([&] { return target; });

@@ -117,7 +117,7 @@ public:
     bool SaveNew(const TNameChooser &choose) override
     {
         const QString first = choose();
-        m_log->Calls << QStringLiteral("SaveNew ") + first;
+        m_log->Calls << QStringLiteral("Save ") + first;
         if (m_log->SaveThrows)
             throw Exception(QStringLiteral("BuildToFile: cannot move"));
         if (m_log->SaveWork)
