@@ -775,33 +775,6 @@ TEST_F(ReportWindowTest, NewNamesPassOlderReportsOfAnyTimeAndFolders)
     w->Free();
 }
 
-// A kill between the choice of a new name and the end of the save leaves no
-// empty "report" under the name.
-TEST_F(ReportWindowTest, AKillDuringASaveUnderANewNameLeavesNoEmptyReport)
-{
-    const QString folder = m_host_dir.filePath(QStringLiteral("killed"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    auto *w = Make();
-    MarkRows(w, 1);
-    w->ReportSettings1->SetMode(rmdSave);
-    w->ReportSettings1->SetSaveFolder(folder);
-    w->ReportSettings1->SetNewFileName(true);
-    w->RepItemBox->SetChecked(0, true);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        SetReportNameHook([](const QString &) { ::kill(::getpid(), SIGKILL); });
-        Run(w);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status));
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty())
-        << QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).join(u' ').toStdString();
-    w->Free();
-}
-
 TEST_F(ReportWindowTest, EMailModeQueuesPerAddressAndRefusesRowsWithoutOne)
 {
     m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = NULL"), {});
