@@ -427,13 +427,28 @@ bool TEXLBaseQvComReportDM::SaveReport(const QString &fileName)
     try {
         return TEXLBaseReportDM::Save(fileName);
     } catch (const std::exception &e) {
-        if (OnSaveError) {
-            const QString message =
-                dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).message() : QString::fromUtf8(e.what());
-            OnSaveError(UserLangErrorText(message), this);
-        }
+        CallOnSaveError(e);
         throw;
     }
+}
+
+bool TEXLBaseQvComReportDM::SaveNew(const TNameChooser &choose)
+{
+    try {
+        return TEXLBaseReportDM::SaveNew(choose);
+    } catch (const std::exception &e) {
+        CallOnSaveError(e);
+        throw;
+    }
+}
+
+void TEXLBaseQvComReportDM::CallOnSaveError(const std::exception &e)
+{
+    if (!OnSaveError)
+        return;
+    const QString message =
+        dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).message() : QString::fromUtf8(e.what());
+    OnSaveError(UserLangErrorText(message), this);
 }
 
 bool TEXLBaseQvComReportDM::SaveToFolder(const QString &folder, const QString &ext)

@@ -88,6 +88,7 @@ public:
     bool Execute(int index, int count) override;
     void SetPrint(int copies, int printerIndex) override { TEXLBaseReportDM::SetPrint(copies, printerIndex); }
     bool Save(const QString &fileName) override { return SaveReport(fileName); }
+    bool SaveNew(const TNameChooser &choose) override;
     bool SaveToFolder(const QString &folder, const QString &ext) override;
     using TEXLBaseReportDM::GetSavedFileName;
     void GetSavedFileName(QString &fileName) override { fileName = TEXLBaseReportDM::GetSavedFileName(); }
@@ -121,6 +122,8 @@ protected:
     void ReadEmitentInfo();
 
 private:
+    // Tells OnSaveError about a save that raised.
+    void CallOnSaveError(const std::exception &e);
     void CountDataByItems();
     void CountDataSingle();
     void CountFrame(const std::function<void()> &steps);

@@ -15,6 +15,7 @@
 #include "xls/ExcelHooks.h"
 
 #include <QPrinterInfo>
+#include <QScopeGuard>
 #include <QRegularExpression>
 
 TEXLBaseReportDM::TEXLBaseReportDM(QObject *owner) : TOvxBaseDM(owner) {}
@@ -236,6 +237,21 @@ bool TEXLBaseReportDM::Save(const QString &fileName)
     return saved;
 }
 
+bool TEXLBaseReportDM::SaveNew(const TNameChooser &choose)
+{
+    const QString first = choose();
+    const QString name = SanitizeFileName(first);
+    const QString bare = ExtractFileName(name);
+    if (name.isEmpty() || bare.isEmpty() || bare.startsWith(u'.'))
+        throw Exception(Format(QStringLiteral("%s.Save: \"%s\" file is not define"), {Name(), first}));
+    // Nothing is removed here: the name belongs to this save only once the
+    // finished workbook has taken it.
+    FileName = name;
+    m_nextNewName = [&choose] { return SanitizeFileName(choose()); };
+    const auto forget = qScopeGuard([this] { m_nextNewName = nullptr; });
+    return SaveToFile();
+}
+
 bool TEXLBaseReportDM::SaveToFile()
 {
     const QString folder = ExtractFilePath(FileName);
@@ -254,7 +270,7 @@ bool TEXLBaseReportDM::SaveToFile()
         }
         m_savedFileName.clear();
         WithBuildProgress([this] {
-            BuildToFile(ExlReport, FileName, GetRepTempFldr());
+            FileName = BuildToFile(ExlReport, FileName, GetRepTempFldr(), m_nextNewName);
             return true;
         });
         m_savedFileName = FileName;

@@ -16,6 +16,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QPointer>
+#include "rtl/SafeFile.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -60,6 +62,10 @@ public:
 
     // --- the rest of the report interface's operations ---
     bool Save(const QString &fileName);
+    // Saves under a new name, never replacing anything: the first name choose()
+    // answers, or, when another run took it while the workbook was built, the
+    // next one it answers (see IExlReportModule).
+    bool SaveNew(const TNameChooser &choose);
     void SetPrint(int copies, int printerIndex);
     bool IsEmpty() const;
     bool IsPrepared() const { return m_prepared; }
@@ -158,6 +164,8 @@ private:
     bool m_prepared = false;
     bool m_keepFile = false;
     QString m_savedFileName;
+    // Set while SaveNew runs: asked for another name when FileName was taken.
+    TNameChooser m_nextNewName;
     TEvent<TEXLReport *, TWorksheet *, int, int> m_savedAfterBuild;
     TEvent<TEXLReport *, const QString &, QVariant &, bool &> m_savedDictValue;
     bool m_dispatchInstalled = false;

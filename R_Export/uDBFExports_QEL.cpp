@@ -86,6 +86,7 @@ std::unique_ptr<TDbf> TDBFExport_QEL::NewTable()
     dbf->SetFilePath(ExtractFilePath(fileName));
     dbf->SetTableName(ExtractFileName(fileName));
     dbf->SetTableLevel(4);
+    dbf->SetNextNewName(FNextNewName);
     dbf->SetCodePage(FInOemCoding ? TCodePage::Cp866 : TCodePage::Windows1251);
     for (const TFieldDef &def : DS->FieldDefs())
         dbf->FieldDefs().Add(def.Name(), DbfType(def.DataType()), def.DataType() == ftString ? def.Size() : 0);
@@ -114,6 +115,7 @@ void TDBFExport_QEL::Prepare()
         m_outDbf->Open();
         WriteRecords(*m_outDbf);
         m_outDbf->Close();
+        FExportFileName = m_outDbf->TableName();
         m_outDbf.reset();
         ExportProc->Close();
     } catch (...) {

@@ -10,6 +10,7 @@
 #include "uEXLBaseQvComReport_Qel.h"
 
 #include "data/DB.h"
+#include "rtl/SafeFile.h"
 
 #include <QString>
 
@@ -37,6 +38,11 @@ public:
     // --- set by the window before Prepare ---
     QString FExportFolder;   // ends with a separator when not empty
     QString FExportFileName; // cleared by Prepare when there is nothing to write
+    // With the new-name option: the file replaces nothing; it takes
+    // FExportFileName only while nothing exists under it, else the full name
+    // this answers (asked again while names are taken), which Prepare then
+    // puts into FExportFileName. Empty: an existing file is replaced.
+    TNameChooser FNextNewName;
     QString FReportGuid;
     bool FInOemCoding = false;
     bool FUseLargeint = false;

@@ -25,8 +25,6 @@
 #include "vcl/StdCtrls.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QScopeGuard>
 #include <QWidget>
 
 #include <dlfcn.h>
@@ -409,18 +407,13 @@ void TfmQEL_ExportData::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePt
     module->SetPeriod(GetBeginDate(), GetEndDate());
     module->FExportFolder = folder;
     module->FExportFileName = ExportFileName(index, GetBeginDate(), GetEndDate());
-    // A name claimed under the new-name option is an empty file until the
-    // export writes it; when nothing was written (no rows, a failure) it goes.
-    QString claimed;
+    // Under the new-name option the table takes the first free name with its
+    // finished file, or the next free one when another run took it meanwhile.
     if (ReportSettings1->NewFileName()) {
-        claimed = GetUniqueFileName(folder + module->FExportFileName);
-        module->FExportFileName = ExtractFileName(claimed);
+        const QString wanted = folder + module->FExportFileName;
+        module->FExportFileName = ExtractFileName(GetUniqueFileName(wanted));
+        module->FNextNewName = [this, wanted] { return GetUniqueFileName(wanted); };
     }
-    const auto releaseClaim = qScopeGuard([&claimed] {
-        const QFileInfo info(claimed);
-        if (!claimed.isEmpty() && info.isFile() && info.size() == 0)
-            QFile::remove(claimed);
-    });
     module->Prepare();
     if (module->FExportFileName.isEmpty()) {
         AddResult(TRunResultList::NoData, item, QString());

@@ -10,6 +10,7 @@
 #include "Pelmora/Pelmora.h"
 #include "rtl/Exception.h"
 #include "rtl/HostPaths.h"
+#include "rtl/RunFolder.h"
 #include "rtl/SafeFile.h"
 #include "rtl/ServerRefusal.h"
 #include "rtl/UserFolders.h"
@@ -28,9 +29,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
+
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -638,4 +647,82 @@ TEST_F(ReportModuleTest, CancelInTheBuildOrTheSaveLeavesNoFile)
         EXPECT_EQ(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("r.xlsx")});
     }
     EXPECT_EQ(openFiles(), filesBefore) << "the unwritten workbook's temporary files are closed";
+}
+
+// "Save under a new name": the finished workbook takes the first name nothing
+// is under; an older report of a time a DOS date-time cannot hold keeps its
+// name. A name that stays taken fails the save with the reason and replaces
+// nothing.
+TEST_F(ReportModuleTest, SaveUnderANewNameReplacesNothing)
+{
+    FillLines();
+    const QString older = m_out + QStringLiteral("/r.xlsx");
+    WriteText(older, QStringLiteral("the older report"));
+    const struct timespec in1970[2] = {{0, 0}, {0, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(older).constData(), in1970, 0), 0);
+    const QString next = m_out + QStringLiteral("/r0.xlsx");
+    int asked = 0;
+    EXPECT_TRUE(m_module->SaveNew([&] { return asked++ == 0 ? older : next; }));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(m_module->GetSavedFileName(), next);
+    EXPECT_EQ(ReadAll(older), QStringLiteral("the older report"));
+    EXPECT_TRUE(ReadAll(next).startsWith(QStringLiteral("PK")));
+    struct stat info{};
+    ASSERT_EQ(::stat(QFile::encodeName(next).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, NewFileMode()) << "a saved report has the mode of any new file";
+
+    EXPECT_THROW(m_module->SaveNew([&] { return older; }), EInOutError);
+    EXPECT_EQ(ReadAll(older), QStringLiteral("the older report"));
+    ASSERT_EQ(ErrorBoxes(), 1);
+    EXPECT_TRUE(m_sink.Last().Text.contains(QString::fromLocal8Bit(std::strerror(EEXIST))))
+        << m_sink.Last().Text.toStdString();
+    EXPECT_EQ(QDir(m_out).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// A kill while a report is saved under a new name leaves the user's folder
+// as it was: no empty or partial report. The files of the build are the
+// user's own meanwhile, in the run's own folder, which the next start
+// removes.
+TEST_F(ReportModuleTest, AKillDuringASaveLeavesNoReportAndOnlyOwnerOnlyBuildFiles)
+{
+    FillLines();
+    const QString target = m_out + QStringLiteral("/killed.xlsx");
+    const QString temp = GetRepTempFldr();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool checked = false;
+        SetFileFaultHook([&](TFileStep step, const QString &path) {
+            // The workbook's flush in the build folder: every build file is owner-only.
+            const bool workbookFlush = path.startsWith(temp) && path.endsWith(QStringLiteral(".part"));
+            if (step == TFileStep::Sync && workbookFlush) {
+                QDirIterator files(temp, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+                while (files.hasNext()) {
+                    struct stat info{};
+                    const QString file = files.next();
+                    if (::stat(QFile::encodeName(file).constData(), &info) != 0 || (info.st_mode & 077) != 0) {
+                        std::fprintf(stderr, "not owner-only: %s %o\n", qPrintable(file), unsigned(info.st_mode));
+                        ::_exit(5);
+                    }
+                    checked = true;
+                }
+            }
+            if (step == TFileStep::Rename && path == target) {
+                if (!checked)
+                    ::_exit(6);
+                ::kill(::getpid(), SIGKILL);
+            }
+            return 0;
+        });
+        m_module->SaveNew([&] { return target; });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_TRUE(QDir(m_out).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    const QStringList left = QDir(temp).entryList({QStringLiteral("run-*")}, QDir::Dirs);
+    EXPECT_EQ(left.size(), 1);
+    RemoveEndedRunFolders(temp);
+    EXPECT_TRUE(QDir(temp).entryList({QStringLiteral("run-*")}, QDir::Dirs).isEmpty());
 }

@@ -27,7 +27,13 @@
 #include "vcl/testing/WindowChecks.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -189,6 +195,38 @@ TEST_F(ExportWindowTest, TheThreeExportsAreSavedAndTheListsCleared)
     EXPECT_TRUE(unique.startsWith(QStringLiteral("qel_exp_trn_bns_20261101000000_20261103235959")));
     EXPECT_TRUE(unique.endsWith(QStringLiteral(".dbf")));
     EXPECT_TRUE(m_summary.contains(unique)) << m_summary.toStdString();
+    w->Free();
+}
+
+// Asked for new names, an export replaces nothing: an older export whose time
+// a DOS date-time cannot hold (1970, 2110) and a folder under the next name
+// keep their names, and the new table takes the first free one.
+TEST_F(ExportWindowTest, NewNamesPassOlderFilesOfAnyTimeAndFolders)
+{
+    auto *w = Make();
+    w->ReportSettings1->SetSaveFolder(m_out);
+    w->ReportSettings1->SetNewFileName(true);
+    const QString stem = QDir(m_out).filePath(QStringLiteral("qel_exp_trn_bns_20261101000000_20261103235959"));
+    const std::pair<QString, time_t> older[] = {{stem + QStringLiteral(".dbf"), 0},
+                                                {stem + QStringLiteral("0.dbf"), 4417977600}};
+    for (const auto &[name, seconds] : older) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("older");
+        file.close();
+        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(name).constData(), times, 0), 0);
+    }
+    ASSERT_TRUE(QDir().mkdir(stem + QStringLiteral("1.dbf")));
+    Run(w, {2});
+    for (const auto &[name, seconds] : older) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("older")) << name.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(stem + QStringLiteral("1.dbf")).isDir());
+    EXPECT_GT(QFileInfo(stem + QStringLiteral("2.dbf")).size(), 0) << m_summary.toStdString();
+    EXPECT_TRUE(m_summary.contains(stem + QStringLiteral("2.dbf"))) << m_summary.toStdString();
     w->Free();
 }
 

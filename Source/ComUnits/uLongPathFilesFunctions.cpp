@@ -13,8 +13,20 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
-bool LongFileExists(const QString &path) { return LongFileAge(path) != -1; }
+// A time a DOS date-time cannot hold (before 1980, after 2107) still belongs to a file.
+bool LongFileExists(const QString &path)
+{
+    struct stat info{};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool LongNameTaken(const QString &path)
+{
+    struct stat info{};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
 
 int LongFileAge(const QString &path)
 {
@@ -101,13 +113,13 @@ void LongCopyFiles(const QString &sources, const QString &targets)
 
 QString GetUniqueFileName(const QString &fileName)
 {
-    if (!LongFileExists(fileName))
+    if (!LongNameTaken(fileName))
         return fileName;
     const QString ext = ExtractFileExt(fileName);
     const QString stem = ChangeFileExt(fileName, QString());
     for (int i = 0;; ++i) {
         const QString candidate = stem + QString::number(i) + ext;
-        if (!LongFileExists(candidate))
+        if (!LongNameTaken(candidate))
             return candidate;
     }
 }

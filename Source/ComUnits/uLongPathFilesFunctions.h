@@ -9,8 +9,11 @@
 
 #include <QString>
 
-// A file (not a folder) of that path exists.
+// A file (not a folder) of that path exists, whatever its time.
 bool LongFileExists(const QString &path);
+// Anything exists under the name: a file of any time, a folder, a link
+// (even one that leads nowhere). Such a name is not free for a new file.
+bool LongNameTaken(const QString &path);
 // The file's last-write time (local) as a DOS date-time; -1 when there is no
 // such file, it is a folder, or its time cannot be written that way.
 int LongFileAge(const QString &path);
@@ -32,6 +35,7 @@ bool LongMoveFile(const QString &source, const QString &target, QString *reason)
 // (its folder forced, an existing file replaced). Single failures are not
 // reported; fewer targets than sources is an assertion failure.
 void LongCopyFiles(const QString &sources, const QString &targets);
-// The name itself when no such file exists, else the name without its
-// extension followed by 0, 1, 2 ... and the extension: the first free one.
+// The name itself when nothing exists under it (LongNameTaken), else the name
+// without its extension followed by 0, 1, 2 ... and the extension: the first
+// free one.
 QString GetUniqueFileName(const QString &fileName);

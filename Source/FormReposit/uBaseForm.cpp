@@ -21,7 +21,6 @@
 #include "ora/OraDataSet.h"
 #include "ora/OraSession.h"
 #include "rtl/Format.h"
-#include "rtl/SafeFile.h"
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/DBCtrls.h"
@@ -33,8 +32,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
-
-#include <cerrno>
 
 TBaseForm::TBaseForm(QObject *owner, const QString &accessMode, TOraSession *session, const QString &schema)
     : TComBaseForm(owner), FMode(accessMode), m_session(session)
@@ -440,16 +437,7 @@ void TBaseForm::LockForm(bool lock)
 
 QString TBaseForm::GetUniqueFileName(const QString &name)
 {
-    // The free name is claimed at once by an exclusive create of an empty
-    // file, so that another run choosing at the same moment takes the next
-    // name. A name taken between the choice and the create is chosen again.
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString chosen = UsesPlainFileFunctions() ? ::GetFileName(name) : ::GetUniqueFileName(name);
-        int error = 0;
-        if (CreateFileExclusive(chosen, 0666, nullptr, &error) || error != EEXIST)
-            return chosen; // claimed, or a folder the save will report on
-    }
-    return name;
+    return UsesPlainFileFunctions() ? ::GetFileName(name) : ::GetUniqueFileName(name);
 }
 
 QRect TBaseForm::MaximizedBounds() const

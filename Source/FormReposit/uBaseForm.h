@@ -90,7 +90,10 @@ public:
     // processes the events that waited meanwhile.
     void LockForm(bool lock);
     bool Locked() const { return m_locked; }
-    // The first free name, claimed by creating it empty (see the .cpp).
+    // The first name nothing exists under: the name itself or one with a
+    // counter before the extension. It is not claimed here: a new report
+    // takes it with its finished file (IExlReportModule::SaveNew), and asks
+    // again when another run took it first.
     QString GetUniqueFileName(const QString &name);
     // Where a maximised window goes: below the application's main window.
     QRect MaximizedBounds() const;

@@ -259,6 +259,9 @@ private:
     void ListUnshownWorkbook(TRepCaptionItem *item, IExlReportModule *report);
     void SavePath(TRepCaptionItem *item, IExlReportModule *report);
     void EMailPath(TRepCaptionItem *item, IExlReportModule *report);
+    // Saves the report into name; with the new-name option under a new name
+    // (IExlReportModule::SaveNew), name then being the first one chosen.
+    bool SaveReport(IExlReportModule *report, QString &name);
     QStringList &ResultList(TRunResultList list);
     void ReloadAfterServerMarking(TDataSet *dataSet);
     bool MarkFetchedRows(TOraQuery *query, int kind);
@@ -305,7 +308,7 @@ private:
 };
 
 // Called with a report's file name after the name is chosen (with the
-// new-name option: claimed) and before the report is saved into it; tests
+// new-name option: the first free one) and before the report is saved; tests
 // interleave two saves there. Answers the previous hook.
 using TReportNameHook = std::function<void(const QString &fileName)>;
 TReportNameHook SetReportNameHook(TReportNameHook hook);

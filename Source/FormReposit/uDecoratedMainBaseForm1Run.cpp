@@ -49,32 +49,6 @@ void CallReportNameHook(const QString &name)
         hook(name);
 }
 
-// The name that the new-name option claimed (an empty file): the save
-// replaces exactly that file. When nothing was saved into it (no data, a
-// failed or raising save, a module that wrote another file), it goes again.
-class TClaimedName {
-public:
-    explicit TClaimedName(bool active) : m_active(active) {}
-    ~TClaimedName()
-    {
-        const QFileInfo info(m_name);
-        if (!m_name.isEmpty() && info.isFile() && info.size() == 0)
-            QFile::remove(m_name);
-    }
-    TClaimedName(const TClaimedName &) = delete;
-    TClaimedName &operator=(const TClaimedName &) = delete;
-    bool Active() const { return m_active; }
-    const QString &Take(const QString &name)
-    {
-        m_name = name;
-        return m_name;
-    }
-
-private:
-    bool m_active;
-    QString m_name;
-};
-
 // The saved lists are kept in the order a user reads them: numbers within the
 // texts ("[2]", "[10]") by their value, the rest as text.
 void InsertInNaturalOrder(QStringList &lines, const QString &line)
@@ -583,11 +557,7 @@ void TDecoratedMainBaseForm_1::SavePath(TRepCaptionItem *item, IExlReportModule 
     m_outputFolder = ReportSettings1->SaveFolder();
     QString name;
     GetReportFileName(item->ItemIndex, name);
-    TClaimedName claim(ReportSettings1->NewFileName());
-    if (claim.Active())
-        name = claim.Take(GetUniqueFileName(name));
-    CallReportNameHook(name);
-    if (report->Save(name)) {
+    if (SaveReport(report, name)) {
         QString saved;
         report->GetSavedFileName(saved);
         AddResult(TRunResultList::Saved, item, saved);
@@ -617,11 +587,7 @@ void TDecoratedMainBaseForm_1::EMailPath(TRepCaptionItem *item, IExlReportModule
                       QStringLiteral(">"));
         return;
     }
-    TClaimedName claim(ReportSettings1->NewFileName());
-    if (claim.Active())
-        name = claim.Take(GetUniqueFileName(name));
-    CallReportNameHook(name);
-    if (!report->Save(name)) {
+    if (!SaveReport(report, name)) {
         AddResult(TRunResultList::NotSaved, item, name);
         return;
     }
@@ -629,6 +595,26 @@ void TDecoratedMainBaseForm_1::EMailPath(TRepCaptionItem *item, IExlReportModule
     report->GetSavedFileName(saved);
     AddResult(TRunResultList::Saved, item, saved);
     FilesForEMail().Add(key, saved.isEmpty() ? name : saved);
+}
+
+bool TDecoratedMainBaseForm_1::SaveReport(IExlReportModule *report, QString &name)
+{
+    if (!ReportSettings1->NewFileName()) {
+        CallReportNameHook(name);
+        return report->Save(name);
+    }
+    // The report takes the first free name with its finished file; when
+    // another run took that name meanwhile, the next free one.
+    const QString wanted = name;
+    name = GetUniqueFileName(wanted);
+    CallReportNameHook(name);
+    bool firstAsked = false;
+    return report->SaveNew([&]() {
+        if (firstAsked)
+            return GetUniqueFileName(wanted);
+        firstAsked = true;
+        return name;
+    });
 }
 
 void TDecoratedMainBaseForm_1::GetReportFileName(int itemIndex, QString &name)

@@ -10,6 +10,7 @@
 
 #include "rtl/Event.h"
 #include "rtl/Interface.h"
+#include "rtl/SafeFile.h"
 
 #include <QDateTime>
 #include <QString>
@@ -48,6 +49,12 @@ public:
     virtual bool Execute(int index, int count) = 0;
     virtual void SetPrint(int copies, int printerIndex) = 0;
     virtual bool Save(const QString &fileName) = 0;
+    // Saves under a new name, never replacing anything: the finished file
+    // takes the name choose() answers only while nothing exists under it; a
+    // name another run took meanwhile makes the save ask again. A name that
+    // cannot be taken fails the save with the reason. GetSavedFileName then
+    // answers the name taken.
+    virtual bool SaveNew(const TNameChooser &choose) = 0;
     virtual bool SaveToFolder(const QString &folder, const QString &ext) = 0;
     virtual void GetSavedFileName(QString &fileName) = 0;
     virtual TDBItemListEx *GetItemList() = 0;

@@ -61,6 +61,7 @@ public:
     bool Execute(int, int) override { return true; }
     void SetPrint(int, int) override {}
     bool Save(const QString &) override { return false; }
+    bool SaveNew(const TNameChooser &) override { return false; }
     bool SaveToFolder(const QString &, const QString &) override { return false; }
     void GetSavedFileName(QString &) override {}
     TDBItemListEx *GetItemList() override { return nullptr; }

@@ -4,6 +4,7 @@
 #include "dbf/DbfValue.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <charconv>
@@ -495,8 +496,9 @@ void TDbf::Close()
     const std::vector<char> h = header(QDate::currentDate());
     if (!m_file->WriteAt(0, h.data(), 32))
         failWriting("Close");
-    if (!m_file->Commit())
+    if (!m_file->Commit(m_nextNewName))
         failWriting("Close");
+    m_tableName = QFileInfo(m_file->FinalPath()).fileName();
     reset();
 }
 

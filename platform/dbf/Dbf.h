@@ -4,11 +4,11 @@
 // definitions in, create the table, open it, and for each row append a record,
 // set its fields and post it; close the table to finish the file.
 //
-// The file is written under a temporary name in the same folder and takes its
-// final name only when Close succeeds. Destroying a table that was not closed
-// (an export that failed half-way) removes the temporary file, so a failed
-// export never leaves a partial file under the final name, and a file already
-// there keeps its old content.
+// The file is written in the same folder without a name (or under a hidden
+// temporary one), flushed, and takes its final name only when Close succeeds.
+// Destroying a table that was not closed (an export that failed half-way)
+// removes it, so a failed export never leaves a partial file under the final
+// name, and a file already there keeps its old content.
 //
 // Text values pass through OnTranslate (the export modules' OEM conversion)
 // and are then written in the table's code page; the header's language-driver
@@ -28,6 +28,7 @@
 #include "rtl/CodePage.h"
 #include "rtl/Event.h"
 #include "rtl/Exception.h"
+#include "rtl/SafeFile.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -107,6 +108,13 @@ public:
     void SetTableName(const QString &name) { m_tableName = name; }
     // The folder and the name joined.
     QString FullFileName() const;
+    // With a chooser the table is a new file and replaces nothing: Close gives
+    // it the table's name only while nothing exists under it, else the name
+    // (a full path in the same folder) the chooser answers, asked again while
+    // names are taken; TableName then holds the name taken. A name that cannot
+    // be taken fails Close with the reason. Without one (the default) Close
+    // replaces a file of the table's name.
+    void SetNextNewName(TNameChooser next) { m_nextNewName = std::move(next); }
     // 4 (dBase IV), the only level this writer makes.
     int TableLevel() const { return m_tableLevel; }
     void SetTableLevel(int level) { m_tableLevel = level; }
@@ -176,4 +184,5 @@ private:
     std::vector<qint16> m_charMap;
     quint32 m_recordCount = 0;
     std::unique_ptr<TDbfTableFile> m_file;
+    TNameChooser m_nextNewName;
 };

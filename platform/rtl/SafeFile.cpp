@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -119,7 +120,10 @@ bool SyncFd(int fd, const QString &path) { return StepAllowed(TFileStep::Sync, p
 // cannot be opened for that is no failure of the save.
 void SyncFolderOf(const QString &path)
 {
-    const int fd = ::open(Native(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!StepAllowed(TFileStep::SyncFolder, folder))
+        return;
+    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
@@ -129,6 +133,90 @@ void SyncFolderOf(const QString &path)
 bool RenameOver(const QString &from, const QString &to)
 {
     return StepAllowed(TFileStep::Rename, to) && std::rename(Native(from).constData(), Native(to).constData()) == 0;
+}
+
+// Flushes a finished file that is given by its name.
+bool SyncFile(const QString &path)
+{
+    TFd fd(::open(Native(path).constData(), O_RDONLY | O_CLOEXEC));
+    return fd.Get() >= 0 && SyncFd(fd.Get(), path);
+}
+
+// Renames without replacing: EEXIST when anything is under the name. A file
+// system without such a rename gets a link and then the unlink of the old name.
+bool RenameNew(const QString &from, const QString &to)
+{
+    if (!StepAllowed(TFileStep::Rename, to))
+        return false;
+    const QByteArray source = Native(from);
+    const QByteArray target = Native(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+    if (::link(source.constData(), target.constData()) != 0)
+        return false;
+    ::unlink(source.constData());
+    return true;
+}
+
+// The longest name the folder takes, in bytes.
+long NameLimit(const QString &folder)
+{
+    const long limit = ::pathconf(Native(folder).constData(), _PC_NAME_MAX);
+    return limit > 0 ? limit : NAME_MAX;
+}
+
+// The prefix, cut at a character so that prefix + fixedBytes stays within the limit.
+QString FitPrefix(const QString &folder, QString prefix, qsizetype fixedBytes)
+{
+    const long limit = NameLimit(folder);
+    while (!prefix.isEmpty() && Native(prefix).size() + fixedBytes > limit) {
+        prefix.chop(1);
+        if (!prefix.isEmpty() && prefix.back().isHighSurrogate())
+            prefix.chop(1);
+    }
+    return prefix;
+}
+
+QString RandomHex() { return QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0'); }
+
+QString WithSlash(const QString &folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
+
+const QString &PartSuffix()
+{
+    static const QString suffix = QStringLiteral(".part");
+    return suffix;
+}
+
+// An unnamed file is named through its /proc link, which needs /proc.
+bool CanNameUnnamedFiles()
+{
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
+// Asks for names until one is taken: take(name) answers false with errno
+// EEXIST for a name taken meanwhile. A chooser that answers nothing, or the
+// name just refused again, ends the search.
+QString TakeNewName(const TNameChooser &choose, const std::function<bool(const QString &)> &take, QString *reason)
+{
+    QString refused;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = choose();
+        if (name.isEmpty() || name == refused)
+            break;
+        if (take(name))
+            return name;
+        if (errno != EEXIST) {
+            Fail(reason, QStringLiteral("cannot save \"%1\"").arg(name));
+            return QString();
+        }
+        refused = name;
+    }
+    errno = EEXIST;
+    Fail(reason, QStringLiteral("cannot save \"%1\"").arg(refused));
+    return QString();
 }
 
 // Copies the open source into the open target descriptor.
@@ -151,6 +239,24 @@ bool CopyContent(int from, int to, const QString &target)
 
 } // namespace
 
+unsigned NewFileMode()
+{
+    // The umask is read from /proc: setting it to read it would race with
+    // files made at the same moment on another thread.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const unsigned mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok)
+                return 0666u & ~mask;
+        }
+    }
+    return 0644u;
+}
+
 TFileFaultHook SetFileFaultHook(TFileFaultHook hook)
 {
     TFileFaultHook previous = std::move(FaultHook());
@@ -171,11 +277,10 @@ bool CreateFileExclusive(const QString &path, unsigned mode, QString *reason, in
 QString CreateUniqueFile(const QString &folder, const QString &prefix, const QString &suffix, unsigned mode,
                          QString *reason)
 {
-    const QString dir = folder.endsWith(u'/') ? folder : folder + u'/';
+    const QString dir = WithSlash(folder);
+    const QString fitted = FitPrefix(folder, prefix, 16 + Native(suffix).size());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = dir + prefix
-                                  + QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0')
-                                  + suffix;
+        const QString candidate = dir + fitted + RandomHex() + suffix;
         int error = 0;
         if (CreateFileExclusive(candidate, mode, reason, &error))
             return candidate;
@@ -211,27 +316,19 @@ bool CopyFileOver(const QString &source, const QString &target, QString *reason)
     if (::fstat(from.Get(), &info) != 0)
         return Fail(reason, QStringLiteral("cannot read \"%1\"").arg(source));
     const QFileInfo targetInfo(target);
-    const QString temp = CreateUniqueFile(targetInfo.absolutePath(), u'.' + targetInfo.fileName() + u'.',
-                                          QStringLiteral(".part"), unsigned(info.st_mode & 07777), reason);
-    if (temp.isEmpty())
+    TStagedFile copy;
+    if (!copy.Create(targetInfo.absolutePath(), targetInfo.fileName(), unsigned(info.st_mode & 07777), reason))
         return false;
-    TTempFileGuard guard(temp);
-    TFd to(::open(Native(temp).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (to.Get() < 0)
-        return Fail(reason, QStringLiteral("cannot open \"%1\"").arg(temp));
-    // The umask may have narrowed the mode at the create: the copy gets the source's.
-    ::fchmod(to.Get(), info.st_mode & 07777);
-    if (!CopyContent(from.Get(), to.Get(), temp))
-        return Fail(reason, QStringLiteral("cannot copy \"%1\" to \"%2\"").arg(source, temp));
-    if (!to.Close())
-        return Fail(reason, QStringLiteral("cannot write \"%1\"").arg(temp));
-    // From here the commit removes the copy when it fails.
-    guard.Release();
-    return CommitFileOver(temp, target, reason);
+    if (!CopyContent(from.Get(), copy.Handle(), copy.Path()))
+        return Fail(reason, QStringLiteral("cannot copy \"%1\" to \"%2\"").arg(source, copy.Path()));
+    return copy.CommitOver(target, reason);
 }
 
 bool MoveFileOver(const QString &source, const QString &target, QString *reason)
 {
+    // The content reaches the disk before the name does.
+    if (!SyncFile(source))
+        return Fail(reason, QStringLiteral("cannot write \"%1\" to the disk").arg(source));
     if (RenameOver(source, target)) {
         SyncFolderOf(target);
         return true;
@@ -243,4 +340,205 @@ bool MoveFileOver(const QString &source, const QString &target, QString *reason)
         return false;
     ::unlink(Native(source).constData());
     return true;
+}
+
+namespace {
+
+// Copies source into a staged file of the first chosen name's folder, which
+// then takes a new name.
+QString CopyFileNew(const QString &source, const QString &first, const TNameChooser &choose, QString *reason)
+{
+    TFd from(::open(Native(source).constData(), O_RDONLY | O_CLOEXEC));
+    if (from.Get() < 0) {
+        Fail(reason, QStringLiteral("cannot open \"%1\"").arg(source));
+        return QString();
+    }
+    struct stat info{};
+    if (::fstat(from.Get(), &info) != 0) {
+        Fail(reason, QStringLiteral("cannot read \"%1\"").arg(source));
+        return QString();
+    }
+    const QFileInfo firstInfo(first);
+    TStagedFile copy;
+    if (!copy.Create(firstInfo.absolutePath(), firstInfo.fileName(), unsigned(info.st_mode & 07777), reason))
+        return QString();
+    if (!CopyContent(from.Get(), copy.Handle(), copy.Path())) {
+        Fail(reason, QStringLiteral("cannot copy \"%1\" to \"%2\"").arg(source, copy.Path()));
+        return QString();
+    }
+    bool firstAsked = false;
+    return copy.CommitNew(
+        [&]() {
+            if (firstAsked)
+                return choose();
+            firstAsked = true;
+            return first;
+        },
+        reason);
+}
+
+} // namespace
+
+QString MoveFileNew(const QString &source, const TNameChooser &choose, QString *reason)
+{
+    if (!SyncFile(source)) {
+        Fail(reason, QStringLiteral("cannot write \"%1\" to the disk").arg(source));
+        return QString();
+    }
+    QString otherFileSystem;
+    const QString taken = TakeNewName(
+        choose,
+        [&](const QString &name) {
+            if (RenameNew(source, name))
+                return true;
+            if (errno == EXDEV)
+                otherFileSystem = name;
+            return false;
+        },
+        reason);
+    if (!taken.isEmpty()) {
+        SyncFolderOf(taken);
+        return taken;
+    }
+    if (otherFileSystem.isEmpty())
+        return QString();
+    const QString copied = CopyFileNew(source, otherFileSystem, choose, reason);
+    if (!copied.isEmpty())
+        ::unlink(Native(source).constData());
+    return copied;
+}
+
+// --- TStagedFile ---------------------------------------------------------------
+
+TStagedFile::~TStagedFile()
+{
+    Discard();
+}
+
+QString TStagedFile::Path() const
+{
+    return m_tempPath.isEmpty() ? WithSlash(m_folder) + m_hint : m_tempPath;
+}
+
+bool TStagedFile::Create(const QString &folder, const QString &hint, unsigned finalMode, QString *reason)
+{
+    Discard();
+    m_folder = folder;
+    m_hint = hint;
+    m_mode = finalMode;
+    if (!StepAllowed(TFileStep::Create, folder))
+        return Fail(reason, QStringLiteral("cannot create a file in \"%1\"").arg(folder));
+    if (CanNameUnnamedFiles()) {
+        m_fd = ::open(Native(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (m_fd >= 0)
+            return true;
+    }
+    // A file system without unnamed files: an owner-only hidden name.
+    m_tempPath = CreateUniqueFile(folder, u'.' + hint + u'.', PartSuffix(), 0600, nullptr);
+    if (m_tempPath.isEmpty())
+        return Fail(reason, QStringLiteral("cannot create a file in \"%1\"").arg(folder));
+    m_fd = ::open(Native(m_tempPath).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (m_fd < 0) {
+        Fail(reason, QStringLiteral("cannot open \"%1\"").arg(m_tempPath));
+        Discard();
+        return false;
+    }
+    return true;
+}
+
+bool TStagedFile::Finish(QString *reason)
+{
+    if (m_fd < 0) {
+        errno = EBADF;
+        return Fail(reason, QStringLiteral("cannot write \"%1\"").arg(Path()));
+    }
+    if (::fchmod(m_fd, mode_t(m_mode)) != 0 || !SyncFd(m_fd, Path())) {
+        Fail(reason, QStringLiteral("cannot write \"%1\" to the disk").arg(Path()));
+        Discard();
+        return false;
+    }
+    return true;
+}
+
+bool TStagedFile::LinkNew(const QString &name)
+{
+    if (!m_tempPath.isEmpty()) {
+        if (!RenameNew(m_tempPath, name))
+            return false;
+        m_tempPath.clear();
+        return true;
+    }
+    if (!StepAllowed(TFileStep::Rename, name))
+        return false;
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(m_fd);
+    return ::linkat(AT_FDCWD, link.constData(), AT_FDCWD, Native(name).constData(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool TStagedFile::LinkOver(const QString &target)
+{
+    if (m_tempPath.isEmpty()) {
+        // An unnamed file gets a hidden name first, which is then renamed over
+        // the target at once: a rename is the only step that replaces a name
+        // whole. (The naming counts as one step for the hook.)
+        if (!StepAllowed(TFileStep::Rename, target))
+            return false;
+        const QString prefix = FitPrefix(m_folder, u'.' + m_hint + u'.', 16 + PartSuffix().size());
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(m_fd);
+        for (int attempt = 0;; ++attempt) {
+            const QString candidate = WithSlash(m_folder) + prefix + RandomHex() + PartSuffix();
+            if (::linkat(AT_FDCWD, link.constData(), AT_FDCWD, Native(candidate).constData(), AT_SYMLINK_FOLLOW) == 0) {
+                m_tempPath = candidate;
+                break;
+            }
+            if (errno != EEXIST || attempt == 100)
+                return false;
+        }
+        if (std::rename(Native(m_tempPath).constData(), Native(target).constData()) != 0)
+            return false;
+        m_tempPath.clear();
+        return true;
+    }
+    if (!RenameOver(m_tempPath, target))
+        return false;
+    m_tempPath.clear();
+    return true;
+}
+
+bool TStagedFile::CommitOver(const QString &target, QString *reason)
+{
+    if (!Finish(reason))
+        return false;
+    if (!LinkOver(target)) {
+        Fail(reason, QStringLiteral("cannot rename \"%1\" to \"%2\"").arg(Path(), target));
+        Discard();
+        return false;
+    }
+    Discard();
+    SyncFolderOf(target);
+    return true;
+}
+
+QString TStagedFile::CommitNew(const TNameChooser &choose, QString *reason)
+{
+    if (!Finish(reason))
+        return QString();
+    const QString taken = TakeNewName(choose, [this](const QString &name) { return LinkNew(name); }, reason);
+    Discard();
+    if (!taken.isEmpty())
+        SyncFolderOf(taken);
+    return taken;
+}
+
+void TStagedFile::Discard()
+{
+    const int error = errno;
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_tempPath.isEmpty()) {
+        ::unlink(Native(m_tempPath).constData());
+        m_tempPath.clear();
+    }
+    errno = error;
 }

@@ -6,6 +6,12 @@
 // temporary file and leaves the target as it was; the reason the system gave
 // comes back as text.
 //
+// A new file (a report that must not replace anything) takes its name by a
+// rename or link that refuses an existing name, so that two runs never take
+// one name and a stop leaves no empty or partial file under it.
+//
+// Temporary names stay within the file system's limit on a name's length.
+//
 // Tests inject faults through a hook consulted before every step.
 
 #include <QString>
@@ -16,7 +22,8 @@ enum class TFileStep {
     Create, // an exclusive create of a new file (a temporary file or a claimed name)
     Write,  // one write of a copy
     Sync,   // the flush of a finished file to the disk
-    Rename  // a rename (the move itself, or the temporary file over the target)
+    Rename, // a rename or link that names a file (the move itself, the temporary file over the target)
+    SyncFolder // the flush of the folder a file was just named in
 };
 
 // Answers the errno a step should fail with, or 0 to let it run. A hook may
@@ -26,6 +33,13 @@ using TFileFaultHook = std::function<int(TFileStep step, const QString &path)>;
 // Installs the hook (an empty function removes it); answers the previous one.
 TFileFaultHook SetFileFaultHook(TFileFaultHook hook);
 
+// Answers the name a new file is to take, each time it is asked: the first
+// name nothing exists under. Asked again when that name was taken meanwhile.
+using TNameChooser = std::function<QString()>;
+
+// The mode a new file of this process gets: 0666 less the umask.
+unsigned NewFileMode();
+
 // Creates a new file with O_CREAT | O_EXCL and the given mode (the umask
 // applies) and closes it. False with the reason when it cannot; EEXIST when
 // the name is taken comes back in *error.
@@ -33,7 +47,8 @@ bool CreateFileExclusive(const QString &path, unsigned mode, QString *reason, in
 
 // Makes a new empty file with an unpredictable name
 // "<folder>/<prefix><16 random hex digits><suffix>" by an exclusive create;
-// answers its path, or an empty text with the reason.
+// answers its path, or an empty text with the reason. The prefix is cut so
+// that the name stays within the folder's limit on a name's length.
 QString CreateUniqueFile(const QString &folder, const QString &prefix, const QString &suffix, unsigned mode,
                          QString *reason);
 
@@ -45,6 +60,55 @@ bool CommitFileOver(const QString &finished, const QString &target, QString *rea
 // permission bits), flushes it and renames it over target.
 bool CopyFileOver(const QString &source, const QString &target, QString *reason);
 
-// Renames source over target; across file systems copies it (CopyFileOver)
-// and then removes source. A failure leaves source and target as they were.
+// Flushes source and renames it over target; across file systems copies it
+// (CopyFileOver) and then removes source. A failure leaves source and target
+// as they were.
 bool MoveFileOver(const QString &source, const QString &target, QString *reason);
+
+// Flushes source and moves it to a name nothing exists under, never replacing
+// anything: the name choose() answers is taken by a rename that refuses an
+// existing name; when another run took it meanwhile, choose() is asked again.
+// Across file systems a whole copy is made in the name's folder and takes the
+// name the same way, then source goes. Answers the name taken, or an empty
+// text with the reason (source then stays as it was).
+QString MoveFileNew(const QString &source, const TNameChooser &choose, QString *reason);
+
+// A new file written in the folder it is to be named in, which takes a name
+// only once it is finished and flushed: an unnamed file (O_TMPFILE) where the
+// file system has them, so that a stop leaves nothing behind; elsewhere an
+// owner-only file under a hidden temporary name, removed on failure.
+class TStagedFile {
+public:
+    TStagedFile() = default;
+    ~TStagedFile();
+    TStagedFile(const TStagedFile &) = delete;
+    TStagedFile &operator=(const TStagedFile &) = delete;
+
+    // Starts the file in folder; hint is the file name it is meant to take
+    // (part of a temporary name); finalMode the permission bits it gets when
+    // it is named.
+    bool Create(const QString &folder, const QString &hint, unsigned finalMode, QString *reason);
+    // The descriptor to write the content through.
+    int Handle() const { return m_fd; }
+    // The file's path while it is written, for messages.
+    QString Path() const;
+    // Flushes the file and renames it over target (the target is never
+    // removed first). The staged file is gone afterwards, whatever the outcome.
+    bool CommitOver(const QString &target, QString *reason);
+    // Flushes the file and gives it a name nothing exists under (as
+    // MoveFileNew does). Answers the name, or an empty text with the reason.
+    QString CommitNew(const TNameChooser &choose, QString *reason);
+    // Closes and removes the file.
+    void Discard();
+
+private:
+    bool Finish(QString *reason);
+    bool LinkNew(const QString &name);
+    bool LinkOver(const QString &target);
+
+    int m_fd = -1;
+    unsigned m_mode = 0644;
+    QString m_folder;
+    QString m_hint;
+    QString m_tempPath; // empty for an unnamed file
+};

@@ -13,6 +13,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +48,28 @@ TEST_F(LongPathTest, UniqueFileName)
     const QString noExt = Dir() + QStringLiteral("/b");
     Touch(noExt);
     EXPECT_EQ(GetUniqueFileName(noExt), Dir() + QStringLiteral("/b0"));
+}
+
+// A name is taken by anything under it: a file whose time a DOS date-time
+// cannot hold (from an archive, a share, a reset clock), a folder, a link
+// that leads nowhere. The older report keeps its name.
+TEST_F(LongPathTest, UniqueFileNameSkipsEverythingThatExists)
+{
+    const QString a = Dir() + QStringLiteral("/a.xlsx");
+    Touch(a);
+    Touch(Dir() + QStringLiteral("/a0.xlsx"));
+    const struct timespec in1970[2] = {{0, 0}, {0, 0}};
+    const struct timespec in2110[2] = {{4417977600, 0}, {4417977600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(a).constData(), in1970, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(Dir() + QStringLiteral("/a0.xlsx")).constData(), in2110, 0), 0);
+    EXPECT_TRUE(LongFileExists(a)) << "a file of any time is a file";
+    EXPECT_EQ(LongFileAge(a), -1) << "a time a DOS date-time cannot hold";
+    ASSERT_TRUE(QDir().mkdir(Dir() + QStringLiteral("/a1.xlsx")));
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(Dir() + QStringLiteral("/a2.xlsx")).constData()), 0);
+    EXPECT_EQ(GetUniqueFileName(a), Dir() + QStringLiteral("/a3.xlsx"));
+    const QString folder = Dir() + QStringLiteral("/f.xlsx");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    EXPECT_EQ(GetUniqueFileName(folder), Dir() + QStringLiteral("/f0.xlsx"));
 }
 
 TEST_F(LongPathTest, FilesAndFolders)

@@ -17,6 +17,7 @@
 #include "data/DataSource.h"
 #include "data/Field.h"
 #include "rtl/Exception.h"
+#include "rtl/SafeFile.h"
 #include "vcl/CheckLst.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ComCtrls.h"
@@ -26,6 +27,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <functional>
 #include <memory>
@@ -94,6 +96,38 @@ public:
             return false;
         file.write(m_log->Content);
         m_saved = fileName;
+        return true;
+    }
+    // The content is written aside and takes a new name whole, as a real module's does.
+    bool SaveNew(const TNameChooser &choose) override
+    {
+        const QString first = choose();
+        m_log->Calls << QStringLiteral("Save ") + first;
+        if (m_log->SaveThrows)
+            throw Exception(QStringLiteral("BuildToFile: cannot move"));
+        if (m_log->SaveWork)
+            m_log->SaveWork();
+        if (!m_log->SaveOk)
+            return false;
+        QTemporaryFile built;
+        built.setAutoRemove(false);
+        if (!built.open())
+            return false;
+        built.write(m_log->Content);
+        built.close();
+        bool firstAsked = false;
+        QString reason;
+        m_saved = MoveFileNew(
+            built.fileName(),
+            [&]() {
+                if (firstAsked)
+                    return choose();
+                firstAsked = true;
+                return first;
+            },
+            &reason);
+        if (m_saved.isEmpty())
+            throw Exception(QStringLiteral("BuildToFile: ") + reason);
         return true;
     }
     bool SaveToFolder(const QString &, const QString &) override { return false; }

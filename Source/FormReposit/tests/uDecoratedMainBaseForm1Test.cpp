@@ -41,8 +41,15 @@
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QTemporaryFile>
 
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -581,6 +588,47 @@ TEST_F(ReportWindowTest, InterleavedSavesUnderNewNamesEachKeepTheirOwnFile)
     EXPECT_EQ(contents(), "first|older|second");
     second->Free();
     first->Free();
+}
+
+// "Save under a new name" passes every name something is under: older
+// reports whose time a DOS date-time cannot hold (1970, 2110) and a folder.
+// They keep their content; the report takes the first free name.
+TEST_F(ReportWindowTest, NewNamesPassOlderReportsOfAnyTimeAndFolders)
+{
+    const QString folder = m_host_dir.filePath(QStringLiteral("times"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto *w = Make();
+    MarkRows(w, 1);
+    w->ReportSettings1->SetMode(rmdSave);
+    w->ReportSettings1->SetSaveFolder(folder);
+    w->ReportSettings1->SetNewFileName(true);
+    w->RepItemBox->SetChecked(0, true);
+    QString name;
+    w->GetReportFileName(0, name);
+    const QFileInfo wanted(QDir(folder).filePath(QFileInfo(name).fileName()));
+    const QString stem = wanted.absolutePath() + u'/' + wanted.completeBaseName();
+    const QString ext = u'.' + wanted.suffix();
+    const std::pair<QString, time_t> older[] = {{stem + ext, 0}, {stem + u'0' + ext, 4417977600}};
+    for (const auto &[file, seconds] : older) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("older");
+        f.close();
+        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+    }
+    ASSERT_TRUE(QDir().mkdir(stem + u'1' + ext));
+    m_log.Content = "new";
+    Run(w);
+    for (const auto &[file, seconds] : older) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("older")) << file.toStdString();
+    }
+    QFile saved(stem + u'2' + ext);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("new"));
+    w->Free();
 }
 
 TEST_F(ReportWindowTest, EMailModeQueuesPerAddressAndRefusesRowsWithoutOne)

@@ -3,11 +3,14 @@
 #include "data/DataSet.h"
 #include "data/Field.h"
 #include "rtl/HostPaths.h"
+#include "rtl/SafeFile.h"
+#include "rtl/TempFolder.h"
 #include "xls/ExcelHooks.h"
 #include "xls/Workbook.h"
 #include "xls/Worksheet.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -103,6 +106,28 @@ bool TClientListReport::Save(const QString &fileName)
         return false;
     }
     m_savedFile = target;
+    return true;
+}
+
+// Written in the private temporary folder, then moved to a name nothing exists under.
+bool TClientListReport::SaveNew(const TNameChooser &choose)
+{
+    QString reason;
+    try {
+        const QString built = NewPrivateTempFile(m_name, QStringLiteral(".xlsx"));
+        WriteWorkbook(built);
+        const QString taken =
+            MoveFileNew(built, [&choose] { return ChangeFileExt(choose(), QStringLiteral(".xlsx")); }, &reason);
+        if (taken.isEmpty()) {
+            QFile::remove(built);
+            m_onSaveError(reason, nullptr);
+            return false;
+        }
+        m_savedFile = taken;
+    } catch (const std::exception &e) {
+        m_onSaveError(QString::fromUtf8(e.what()), nullptr);
+        return false;
+    }
     return true;
 }
 

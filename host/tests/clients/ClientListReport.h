@@ -39,6 +39,7 @@ public:
     bool Execute(int index, int count) override;
     void SetPrint(int copies, int printerIndex) override;
     bool Save(const QString &fileName) override;
+    bool SaveNew(const TNameChooser &choose) override;
     bool SaveToFolder(const QString &folder, const QString &ext) override;
     void GetSavedFileName(QString &fileName) override { fileName = m_savedFile; }
     TDBItemListEx *GetItemList() override { return nullptr; }

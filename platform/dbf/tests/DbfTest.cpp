@@ -1,5 +1,6 @@
 #include "dbf/Dbf.h"
 #include "dbf/OemText.h"
+#include "rtl/SafeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,17 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <clocale>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -307,7 +316,8 @@ TEST_F(DbfTable, AFinishedTableReplacesAnOldFileOnlyWhenClosed)
     dbf.Append();
     dbf.Post();
     EXPECT_EQ(readFile(finalPath()), "old content");
-    EXPECT_EQ(folderEntries(folder()).size(), 2); // the old file and the hidden new one
+    // The new table has no name in the folder until it is finished.
+    EXPECT_EQ(folderEntries(folder()), QStringList{QStringLiteral("OUT.DBF")});
     dbf.Close();
     EXPECT_EQ(readFile(finalPath()).size(), size_t(161 + 21 + 1));
     EXPECT_EQ(folderEntries(folder()), QStringList{QStringLiteral("OUT.DBF")});
@@ -485,4 +495,121 @@ TEST_F(DbfTable, AFailedCloseRaisesAndRemovesTheNewFile)
     EXPECT_FALSE(dbf.Active());
     EXPECT_EQ(folderEntries(folder()), QStringList());
     EXPECT_TRUE(QFileInfo(finalPath()).isDir());
+}
+
+namespace {
+
+// Records the commit steps (flushes and renames) the table's file takes.
+class TCommitSteps {
+public:
+    TCommitSteps()
+    {
+        m_previous = SetFileFaultHook([this](TFileStep step, const QString &) {
+            if (step == TFileStep::Sync)
+                m_steps.push_back("Sync");
+            else if (step == TFileStep::Rename)
+                m_steps.push_back("Rename");
+            else if (step == TFileStep::SyncFolder)
+                m_steps.push_back("SyncFolder");
+            return 0;
+        });
+    }
+    ~TCommitSteps() { SetFileFaultHook(m_previous); }
+    TCommitSteps(const TCommitSteps &) = delete;
+    TCommitSteps &operator=(const TCommitSteps &) = delete;
+    const std::vector<std::string> &Steps() const { return m_steps; }
+
+private:
+    std::vector<std::string> m_steps;
+    TFileFaultHook m_previous;
+};
+
+void writeSmallTable(TDbf &dbf)
+{
+    defineSmallTable(dbf);
+    dbf.CreateTable();
+    dbf.Open();
+    dbf.Append();
+    dbf.Fields(0)->SetAsString(QStringLiteral("abc"));
+    dbf.Post();
+}
+
+} // namespace
+
+// A power cut after the export must find the whole table under its name: the
+// file is flushed before it is named, and the folder after.
+TEST_F(DbfTable, CloseFlushesTheTableBeforeItsNameAndTheFolderAfter)
+{
+    writeFile(finalPath(), "old content");
+    TCommitSteps steps;
+    TDbf dbf;
+    pointAt(dbf);
+    writeSmallTable(dbf);
+    dbf.Close();
+    EXPECT_EQ(steps.Steps(), (std::vector<std::string>{"Sync", "Rename", "SyncFolder"}));
+    EXPECT_EQ(readFile(finalPath()).size(), size_t(161 + 21 + 1));
+}
+
+// A kill while the table is written or flushed leaves the folder as it was:
+// the older file, and nothing beside it.
+TEST_F(DbfTable, AKillBeforeCloseEndsLeavesNothingBehind)
+{
+    writeFile(finalPath(), "old content");
+    for (const TFileStep killAt : {TFileStep::Sync, TFileStep::Rename}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetFileFaultHook([killAt](TFileStep step, const QString &) {
+                if (step == killAt)
+                    ::kill(::getpid(), SIGKILL);
+                return 0;
+            });
+            TDbf dbf;
+            pointAt(dbf);
+            writeSmallTable(dbf);
+            dbf.Close();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(folderEntries(folder()), QStringList{QStringLiteral("OUT.DBF")});
+        EXPECT_EQ(readFile(finalPath()), "old content");
+    }
+}
+
+// A new table takes only a name nothing exists under (an older file of 1970,
+// a folder), and TableName tells which; a name that stays taken fails Close
+// with the reason and replaces nothing.
+TEST_F(DbfTable, ANewTableNeverReplacesAnything)
+{
+    writeFile(finalPath(), "old content");
+    const struct timespec in1970[2] = {{0, 0}, {0, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(finalPath()).constData(), in1970, 0), 0);
+    ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("OUT0.DBF")));
+    int asked = 0;
+    {
+        TDbf dbf;
+        pointAt(dbf);
+        dbf.SetNextNewName([&] { return m_dir.filePath(QStringLiteral("OUT%1.DBF").arg(asked++)); });
+        writeSmallTable(dbf);
+        dbf.Close();
+        EXPECT_EQ(dbf.TableName(), QStringLiteral("OUT1.DBF"));
+    }
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(readFile(finalPath()), "old content");
+    EXPECT_EQ(readFile(m_dir.filePath(QStringLiteral("OUT1.DBF"))).size(), size_t(161 + 21 + 1));
+
+    TDbf dbf;
+    pointAt(dbf);
+    dbf.SetNextNewName([&] { return finalPath(); });
+    writeSmallTable(dbf);
+    try {
+        dbf.Close();
+        ADD_FAILURE() << "a taken name was reported as saved";
+    } catch (const EDbfError &e) {
+        EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(std::strerror(EEXIST)))) << e.message().toStdString();
+    }
+    EXPECT_EQ(readFile(finalPath()), "old content");
+    EXPECT_EQ(folderEntries(folder()), (QStringList{QStringLiteral("OUT.DBF"), QStringLiteral("OUT1.DBF")}));
 }

@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -236,3 +240,220 @@ TEST_F(SafeFileTest, ExclusiveCreateNeverTouchesAnExistingFile)
 }
 
 } // namespace
+
+namespace {
+
+// Records every step a file operation takes, with the file or folder it concerns.
+class TStepRecorder {
+public:
+    TStepRecorder()
+    {
+        m_previous = SetFileFaultHook([this](TFileStep step, const QString &path) {
+            m_steps.push_back({step, path});
+            return 0;
+        });
+    }
+    ~TStepRecorder() { SetFileFaultHook(m_previous); }
+    TStepRecorder(const TStepRecorder &) = delete;
+    TStepRecorder &operator=(const TStepRecorder &) = delete;
+    // The steps of the kinds that order a commit, as "Sync", "Rename", "SyncFolder".
+    std::vector<std::string> CommitOrder() const
+    {
+        std::vector<std::string> out;
+        for (const auto &[step, path] : m_steps) {
+            if (step == TFileStep::Sync)
+                out.push_back("Sync");
+            else if (step == TFileStep::Rename)
+                out.push_back("Rename");
+            else if (step == TFileStep::SyncFolder)
+                out.push_back("SyncFolder");
+        }
+        return out;
+    }
+
+private:
+    std::vector<std::pair<TFileStep, QString>> m_steps;
+    TFileFaultHook m_previous;
+};
+
+void SetFileTime(const QString &path, time_t seconds)
+{
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+} // namespace
+
+// A power cut after the save must find the whole file under its name: the
+// file reaches the disk before the rename, the folder's entry after it.
+TEST_F(SafeFileTest, MoveFlushesTheFileBeforeTheRenameAndTheFolderAfter)
+{
+    TStepRecorder recorder;
+    QString reason;
+    ASSERT_TRUE(MoveFileOver(Source(), Target(), &reason)) << reason.toStdString();
+    EXPECT_EQ(recorder.CommitOrder(), (std::vector<std::string>{"Sync", "Rename", "SyncFolder"}));
+    EXPECT_EQ(ReadAll(Target()), m_new);
+}
+
+// A new report takes only a name nothing exists under: an older report of any
+// time (1970 and 2110 are past what a DOS time holds), a folder, a link that
+// leads nowhere. Each makes the move ask for the next name.
+TEST_F(SafeFileTest, MoveToANewNameNeverReplacesAnything)
+{
+    const QString folder = m_target.path();
+    const QStringList names{folder + QStringLiteral("/r.xlsx"), folder + QStringLiteral("/r0.xlsx"),
+                            folder + QStringLiteral("/r1.xlsx"), folder + QStringLiteral("/r2.xlsx"),
+                            folder + QStringLiteral("/r3.xlsx")};
+    WriteAll(names[0], "1970");
+    SetFileTime(names[0], 0);
+    WriteAll(names[1], "2110");
+    SetFileTime(names[1], 4417977600); // 2110-01-01
+    ASSERT_TRUE(QDir().mkdir(names[2]));
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(names[3]).constData()), 0);
+    int asked = 0;
+    QString reason;
+    const QString taken = MoveFileNew(Source(), [&] { return names.value(asked++); }, &reason);
+    EXPECT_EQ(taken, names[4]) << reason.toStdString();
+    EXPECT_EQ(asked, 5);
+    EXPECT_EQ(ReadAll(names[0]), QByteArray("1970"));
+    EXPECT_EQ(ReadAll(names[1]), QByteArray("2110"));
+    EXPECT_TRUE(QFileInfo(names[2]).isDir());
+    EXPECT_EQ(ReadAll(names[4]), m_new);
+    EXPECT_FALSE(QFile::exists(Source()));
+}
+
+// A name that cannot be taken fails the move with the reason; nothing is
+// replaced and the source stays for the caller.
+TEST_F(SafeFileTest, MoveToANewNameThatStaysTakenFails)
+{
+    QString reason;
+    EXPECT_TRUE(MoveFileNew(Source(), [&] { return Target(); }, &reason).isEmpty());
+    EXPECT_TRUE(reason.contains(Reason(EEXIST))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(Target())) << reason.toStdString();
+    EXPECT_EQ(ReadAll(Target()), QByteArray("the older report"));
+    EXPECT_EQ(ReadAll(Source()), m_new);
+    // Another file system: the copy beside the target goes again too.
+    {
+        TFaultHook hook(true, {});
+        EXPECT_TRUE(MoveFileNew(Source(), [&] { return Target(); }, &reason).isEmpty());
+    }
+    EXPECT_TRUE(reason.contains(Reason(EEXIST))) << reason.toStdString();
+    EXPECT_EQ(TargetFolder(), QStringList{QFileInfo(Target()).fileName()});
+    EXPECT_EQ(ReadAll(Source()), m_new);
+}
+
+// Several processes save under new names into one folder at the same moment:
+// each keeps a file of its own, none is lost.
+TEST_F(SafeFileTest, ConcurrentNewNamesNeverShareOne)
+{
+    constexpr int Runs = 6;
+    const QString folder = m_target.path();
+    const auto firstFree = [&] {
+        for (int i = 0;; ++i) {
+            const QString name = folder + QStringLiteral("/c%1.xlsx").arg(i);
+            if (!QFileInfo(name).exists())
+                return name;
+        }
+    };
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int run = 0; run < Runs; ++run) {
+        const QString source = m_source.filePath(QStringLiteral("built%1.xlsx").arg(run));
+        WriteAll(source, QByteArray::number(run));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(start[1]);
+            char go = 0;
+            // Every run chooses at once, when the parent closes the pipe.
+            (void)::read(start[0], &go, 1);
+            ::_exit(MoveFileNew(source, firstFree, nullptr).isEmpty() ? 1 : 0);
+        }
+        children.push_back(child);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    QStringList contents;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("c*.xlsx")}, QDir::Files))
+        contents << QString::fromLatin1(ReadAll(folder + u'/' + name));
+    contents.sort();
+    EXPECT_EQ(contents, (QStringList{"0", "1", "2", "3", "4", "5"}));
+}
+
+// A stop while a staged file is written or flushed leaves nothing in the
+// folder: no empty or partial file, no temporary file.
+TEST_F(SafeFileTest, StopBeforeAStagedFileIsNamedLeavesNothing)
+{
+    for (const TFileStep stopAt : {TFileStep::Sync, TFileStep::Rename}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetFileFaultHook([stopAt](TFileStep step, const QString &) {
+                if (step == stopAt)
+                    ::kill(::getpid(), SIGKILL);
+                return 0;
+            });
+            TStagedFile file;
+            QString reason;
+            if (!file.Create(m_target.path(), QStringLiteral("new.dbf"), 0644, &reason))
+                ::_exit(2);
+            (void)::write(file.Handle(), "data", 4);
+            file.CommitNew([this] { return m_target.filePath(QStringLiteral("new.dbf")); }, &reason);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(TargetFolder(), QStringList{QFileInfo(Target()).fileName()}) << int(stopAt);
+    }
+}
+
+// A staged file that takes a name is whole, flushed before it is named, and
+// gets the mode it was given; a replaced file keeps its name to the end.
+TEST_F(SafeFileTest, StagedFileCommitsFlushedWithItsMode)
+{
+    TStepRecorder recorder;
+    TStagedFile file;
+    QString reason;
+    ASSERT_TRUE(file.Create(m_target.path(), QFileInfo(Target()).fileName(), 0640, &reason)) << reason.toStdString();
+    ASSERT_EQ(::write(file.Handle(), "whole", 5), 5);
+    EXPECT_EQ(ReadAll(Target()), QByteArray("the older report"));
+    ASSERT_TRUE(file.CommitOver(Target(), &reason)) << reason.toStdString();
+    EXPECT_EQ(ReadAll(Target()), QByteArray("whole"));
+    EXPECT_EQ(TargetFolder().size(), 1);
+    const std::vector<std::string> order = recorder.CommitOrder();
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), "Sync");
+    EXPECT_EQ(order.back(), "SyncFolder");
+    struct stat info{};
+    ASSERT_EQ(::stat(QFile::encodeName(Target()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+// A name valid for the file system but within a temporary name's extra bytes
+// of its limit still saves: the temporary name is cut to fit.
+TEST_F(SafeFileTest, TemporaryNamesOfALongTargetStayWithinTheLimit)
+{
+    const QString longName = QString(120, QChar(0x0436)) + QStringLiteral("12345678.xlsx"); // 253 bytes
+    ASSERT_EQ(QFile::encodeName(longName).size(), 253);
+    const QString target = m_target.filePath(longName);
+    QString reason;
+    const QString made = CreateUniqueFile(m_target.path(), u'.' + longName + u'.', QStringLiteral(".part"), 0600, &reason);
+    ASSERT_FALSE(made.isEmpty()) << reason.toStdString();
+    EXPECT_LE(QFile::encodeName(QFileInfo(made).fileName()).size(), 255);
+    QFile::remove(made);
+    EXPECT_TRUE(CopyFileOver(Source(), target, &reason)) << reason.toStdString();
+    EXPECT_EQ(ReadAll(target), m_new);
+    QFile::remove(target);
+    {
+        TFaultHook hook(true, {});
+        EXPECT_TRUE(MoveFileOver(Source(), target, &reason)) << reason.toStdString();
+    }
+    EXPECT_EQ(ReadAll(target), m_new);
+}
