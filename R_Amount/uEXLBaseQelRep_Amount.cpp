@@ -43,10 +43,6 @@ void TEXLBaseQelRep_Amount::Prepare()
     TEXLBaseQvComReport_Qel::Prepare();
     DS->Close();
     DS->CreateDataSet();
-    // The main procedure only reads, once per client: one read transaction
-    // serves those calls (see TOraKeptReads).
-    TCustomOraQuery *proc = GetMainProc();
-    const TOraKeptReads keptReads(proc ? proc->UsedSession() : nullptr);
     CountDataCallback();
     QGuiApplication::restoreOverrideCursor();
 }

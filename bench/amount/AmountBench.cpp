@@ -14,10 +14,8 @@
 // stored procedure as the module opens it (closed, unprepared, parameters set,
 // prepared, opened, every value of every row read), against the same statement
 // run per client through the SQLite C API, each in a read transaction of its
-// own. The calls run either each in a read transaction of its own (argument 0)
-// or, as the report runs them, with the session keeping one read across them
-// (1, TOraKeptReads). Counter "us_per_client": what a client costs, the least
-// of the iterations (the machine is shared).
+// own. Counter "us_per_client": what a client costs, the least of the
+// iterations (the machine is shared).
 // The direct sides read the server file two ways (last argument): 0 through
 // a memory map of it, 1 through a page cache of the size the session keeps
 // (the session reads so since its memory was bounded; a map costs a report
@@ -274,7 +272,6 @@ void BM_ClientTrnCalls(benchmark::State &state)
     proc.SetSession(world.server.Session.get());
     proc.SetStoredProcName(QStringLiteral("QEL.QEL_REPORT_PACK.GET_CLIENT_TRN"));
     const QDateTime from = PeriodStart();
-    const TOraKeptReads keep(state.range(0) ? world.server.Session.get() : nullptr);
     PerClient(state, world.clients, [&](const TClient &client, qint64 &rows, double &values) {
         proc.Close();
         proc.Unprepare();
@@ -438,7 +435,7 @@ void BM_DirectSqliteXlsxwriter(benchmark::State &state)
 // Argument: every n-th client (1: every client); the direct sides' last, how they read the file.
 BENCHMARK(BM_ClientTrnDirectQueries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PackageProcLookup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ClientTrnCalls)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ClientTrnCalls)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ObjectsOfARun)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DirectSqliteXlsxwriter)->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
 BENCHMARK(BM_ClientTurnoverInDetail)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);

@@ -5,12 +5,9 @@
 #include "ora/OraSql.h"
 #include "ora/OraValues.h"
 #include "rtl/LongWork.h"
-#include "rtl/SteadyClock.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
-#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -35,19 +32,8 @@ QPointer<TOraSession> &DefaultSessionRef()
     return session;
 }
 
-// The longest a read is kept between calls: another process that wants to
-// write waits at most about that long (well within its busy time).
-constexpr qint64 kKeptReadMs = 50;
 // How long a statement waits for a busy server file, in all.
 constexpr int kBusyMs = 5000;
-
-// The sessions of this process keeping a read now. Never destroyed, as the
-// default session pointer.
-QList<TOraSession *> &KeptReaders()
-{
-    static QList<TOraSession *> &sessions = *new QList<TOraSession *>;
-    return sessions;
-}
 
 QString Prefixed(const QString &where, const QString &text)
 {
@@ -193,7 +179,6 @@ TOraSession::~TOraSession()
         } catch (...) {
         }
     }
-    KeptReaders().removeAll(this);
     if (DefaultSessionRef() == this) DefaultSessionRef() = nullptr;
 }
 
@@ -245,7 +230,7 @@ void TOraSession::Connect()
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     m_cache = std::make_unique<TOraStatementCache>();
-    sqlite3_busy_handler(db, &TOraSession::BusyWait, this);
+    sqlite3_busy_timeout(db, kBusyMs);
     // A long statement beats while it runs, so that the windows repaint and
     // the progress window answers; the handler never touches the connection.
     sqlite3_progress_handler(db, kStatementBeatSteps, &TOraSession::StatementBeat, this);
@@ -322,10 +307,10 @@ void TOraSession::UseWriteAheadLog(const QString &where)
     if (mode == "wal") return;
     // The switch takes the file alone for a moment: it never waits for
     // another connection to let go.
-    sqlite3_busy_handler(m_db, nullptr, nullptr);
+    sqlite3_busy_timeout(m_db, 0);
     const QByteArray now = JournalMode(m_db, QStringLiteral("PRAGMA \"%1\".journal_mode = WAL").arg(Schema()), &rc);
     const QString error = QString::fromUtf8(sqlite3_errmsg(m_db));
-    sqlite3_busy_handler(m_db, &TOraSession::BusyWait, this);
+    sqlite3_busy_timeout(m_db, kBusyMs);
     if (rc != SQLITE_OK)
         WarnNoWriteAheadLog(m_server, mode, error);
     else if (now != "wal")
@@ -359,8 +344,6 @@ void TOraSession::Disconnect()
     if (!Connected()) return;
     for (const QPointer<TDataSet> &ds : std::as_const(m_dataSets))
         if (ds) ds->Close();
-    m_keptRead = false;
-    KeptReaders().removeAll(this);
     m_cache.reset();
     m_sqlFunctions.clear();
     m_translated.clear();
@@ -385,7 +368,7 @@ void TOraSession::EnsureConnected(const QString &who)
 
 // --- transactions ---
 
-bool TOraSession::InTransaction() const { return m_db && !sqlite3_get_autocommit(m_db) && !m_keptRead; }
+bool TOraSession::InTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
 
 void TOraSession::ExecPlain(const char *sql, const QString &where)
 {
@@ -413,19 +396,16 @@ void TOraSession::BeginIfNeeded()
 
 void TOraSession::StartTransaction()
 {
-    EndKeptRead();
     if (!InTransaction()) ExecPlain("BEGIN", QStringLiteral("TOraSession.StartTransaction"));
 }
 
 void TOraSession::Commit()
 {
-    EndKeptRead();
     if (InTransaction()) ExecPlain("COMMIT", QStringLiteral("TOraSession.Commit"));
 }
 
 void TOraSession::Rollback()
 {
-    EndKeptRead();
     if (InTransaction()) ExecPlain("ROLLBACK", QStringLiteral("TOraSession.Rollback"));
 }
 
@@ -434,7 +414,6 @@ void TOraSession::Savepoint(const QString &name)
     const QString where = QStringLiteral("TOraSession.Savepoint");
     CheckOraIdentifier(name, QStringLiteral("savepoint"), where);
     if (!m_db) throw EOraError(Prefixed(where, QStringLiteral("the session is not connected")));
-    EndKeptRead();
     BeginIfNeeded();
     ExecPlain(QStringLiteral("SAVEPOINT \"%1\"").arg(name.toUpper()).toUtf8().constData(), where);
 }
@@ -443,7 +422,6 @@ void TOraSession::RollbackToSavepoint(const QString &name)
 {
     const QString where = QStringLiteral("TOraSession.RollbackToSavepoint");
     CheckOraIdentifier(name, QStringLiteral("savepoint"), where);
-    EndKeptRead();
     if (!InTransaction())
         throw EOraError(Prefixed(where, QStringLiteral("savepoint '%1' never established").arg(name)));
     ExecPlain(QStringLiteral("ROLLBACK TO SAVEPOINT \"%1\"").arg(name.toUpper()).toUtf8().constData(), where);
@@ -453,7 +431,6 @@ void TOraSession::ReleaseSavepoint(const QString &name)
 {
     const QString where = QStringLiteral("TOraSession.ReleaseSavepoint");
     CheckOraIdentifier(name, QStringLiteral("savepoint"), where);
-    EndKeptRead();
     if (!InTransaction())
         throw EOraError(Prefixed(where, QStringLiteral("savepoint '%1' never established").arg(name)));
     ExecPlain(QStringLiteral("RELEASE SAVEPOINT \"%1\"").arg(name.toUpper()).toUtf8().constData(), where);
@@ -585,24 +562,19 @@ template <typename Body>
 void TOraSession::RunAtomically(const TProcDecl &decl, const QString &where, Body body)
 {
     if (!m_db) throw EOraError(Prefixed(where, QStringLiteral("the session is not connected")));
-    if (m_callDepth == 0) RefreshKeptRead();
     // Each call is atomic: a body that fails leaves nothing behind. The
     // savepoint's statements are compiled once per session and depth: a report
     // calls a procedure once per object, tens of thousands of times.
     // A copy (shared texts): a call inside this one may add its depth's texts.
     const TCallTexts texts = decl.OneStatement ? TCallTexts{} : CallTexts(m_callDepth + 1);
     ++m_callDepth;
-    // A call that changes nothing does not leave a transaction open behind it
-    // (an open one would hold the read snapshot and block other sessions' commits),
-    // but where kept reads are asked for: the call takes over a kept read and
-    // may hand it on.
-    const bool continued = std::exchange(m_keptRead, false);
-    const bool began = (continued || sqlite3_get_autocommit(m_db) != 0) && !m_inSetup;
+    // A call that changes nothing does not leave a transaction open behind it:
+    // an open one would hold its read snapshot.
+    const bool began = sqlite3_get_autocommit(m_db) != 0 && !m_inSetup;
     const int changesBefore = sqlite3_total_changes(m_db);
-    auto endIdle = [&](bool failed) {
+    auto endIdle = [&] {
         static const QString commit = QStringLiteral("COMMIT");
         if (!began || sqlite3_total_changes(m_db) != changesBefore || sqlite3_get_autocommit(m_db)) return;
-        if (!failed && KeepRead(continued)) return;
         try {
             ExecKept(commit, where);
         } catch (const EOraError &) {
@@ -617,13 +589,12 @@ void TOraSession::RunAtomically(const TProcDecl &decl, const QString &where, Bod
         if (savepoint) ExecKept(texts.Open, where);
     } catch (...) {
         --m_callDepth;
-        if (continued) endIdle(true);
         throw;
     }
     const auto undo = [&] {
         --m_callDepth;
         if (savepoint) sqlite3_exec(m_db, texts.Undo.constData(), nullptr, nullptr, nullptr);
-        endIdle(true);
+        endIdle();
     };
     try {
         body();
@@ -640,7 +611,7 @@ void TOraSession::RunAtomically(const TProcDecl &decl, const QString &where, Bod
     }
     --m_callDepth;
     if (savepoint) ExecKept(texts.Release, where);
-    endIdle(false);
+    endIdle();
 }
 
 void TOraSession::RunProcedure(const TProcDecl &decl, TOraCall &call, const QString &where)
@@ -701,110 +672,7 @@ void TOraSession::RunStatementProcedure(const TProcDecl &decl, const TOraTextArg
     });
 }
 
-// --- kept reads ---
-
-void TOraSession::BeginKeptReads()
-{
-    if (m_keepReads++ == 0 && !KeptReaders().contains(this)) KeptReaders().append(this);
-}
-
-void TOraSession::EndKeptReads()
-{
-    if (m_keepReads == 0 || --m_keepReads > 0) return;
-    KeptReaders().removeAll(this);
-    EndKeptRead();
-}
-
-void TOraSession::EndKeptRead()
-{
-    if (!std::exchange(m_keptRead, false) || !m_db || sqlite3_get_autocommit(m_db)) return;
-    static const QString commit = QStringLiteral("COMMIT");
-    try {
-        ExecKept(commit, QStringLiteral("TOraSession"));
-    } catch (const EOraError &) {
-        // A commit of nothing that fails leaves the transaction as it is.
-    }
-}
-
-void TOraSession::RefreshKeptRead()
-{
-    if (m_keptRead && m_stepDepth == 0 && SteadyClockMs() - m_keptSince >= kKeptReadMs) EndKeptRead();
-}
-
 void TOraSession::BeforeStatement(sqlite3_stmt *stmt)
 {
-    if (sqlite3_stmt_readonly(stmt)) {
-        RefreshKeptRead();
-        return;
-    }
-    if (m_stepDepth == 0) EndKeptRead();
-    BeginIfNeeded();
-}
-
-bool TOraSession::KeepRead(bool continued)
-{
-    if (m_keepReads == 0 || m_callDepth != 0 || m_stepDepth != 0) return false;
-    if (!continued) {
-        // In WAL mode other connections commit while this one reads: a kept
-        // read would show their rows only once it ends.
-        if (ServerFileInWal()) return false;
-        m_keptSince = SteadyClockMs();
-        PostKeptReadRelease();
-    }
-    m_keptRead = true;
-    return true;
-}
-
-bool TOraSession::ServerFileInWal()
-{
-    const QString pragma = QStringLiteral("PRAGMA \"%1\".journal_mode").arg(Schema());
-    StatementLease lease(*m_cache, m_db, pragma, QStringLiteral("TOraSession"));
-    if (sqlite3_step(lease.Get()) != SQLITE_ROW) return true;
-    const auto *mode = reinterpret_cast<const char *>(sqlite3_column_text(lease.Get(), 0));
-    return !mode || qstricmp(mode, "wal") == 0;
-}
-
-void TOraSession::PostKeptReadRelease()
-{
-    if (m_keptReleasePosted || !QCoreApplication::instance()) return;
-    m_keptReleasePosted = true;
-    QTimer::singleShot(0, this, [this] {
-        m_keptReleasePosted = false;
-        if (m_callDepth == 0 && m_stepDepth == 0) EndKeptRead();
-    });
-}
-
-int TOraSession::BusyWait(void *session, int count)
-{
-    // SQLite's own waits between tries, in ms, and their sums.
-    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
-    static constexpr int kTotals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
-    constexpr int kSteps = int(std::size(kDelays));
-    if (count == 0) {
-        bool ended = false;
-        for (TOraSession *other : std::as_const(KeptReaders())) {
-            if (other == session || !other->m_keptRead || other->m_callDepth != 0 || other->m_stepDepth != 0) continue;
-            other->EndKeptRead();
-            ended = true;
-        }
-        if (ended) return 1; // try again at once
-    }
-    int delay = kDelays[std::min(count, kSteps - 1)];
-    const int prior = count < kSteps ? kTotals[count] : kTotals[kSteps - 1] + delay * (count - (kSteps - 1));
-    if (prior + delay > kBusyMs) delay = kBusyMs - prior;
-    if (delay <= 0) return 0;
-    sqlite3_sleep(delay);
-    return 1;
-}
-
-// --- TOraKeptReads ---
-
-TOraKeptReads::TOraKeptReads(TOraSession *session) : m_session(session)
-{
-    if (m_session) m_session->BeginKeptReads();
-}
-
-TOraKeptReads::~TOraKeptReads()
-{
-    if (m_session) m_session->EndKeptReads();
+    if (!sqlite3_stmt_readonly(stmt)) BeginIfNeeded();
 }

@@ -15,26 +15,9 @@
 // Temporary lists keep their rows across commits (as global temporary tables
 // with preserved rows do) and lose them on rollback.
 //
-// Kept reads: a run that calls reading procedures many times (a report's call
-// per object) may keep one read transaction across those calls instead of
-// opening and closing one per call (each costs file locking, a look for a hot
-// journal by path and a check of the file's change counter). See
-// TOraKeptReads. A kept read is not a transaction to the outside
-// (InTransaction is false) and never shows stale rows: it is kept only while
-// the server file has a rollback journal, where no other connection can
-// commit while this one reads. Other writers are let in again:
-//  - a kept read older than 50 ms ends at the next call or statement
-//    (another process's writer waits at most that long, within its busy time);
-//  - a session of this process that finds the file busy ends the kept reads
-//    of the other idle sessions before it waits;
-//  - the first pass of the event loop after a kept read began ends it (a
-//    message box during a run holds no lock);
-//  - a writing statement outside a call, an explicit transaction step and the
-//    end of the last TOraKeptReads end it.
-// A call that writes inside a kept read upgrades it to a write transaction:
-// should another connection hold its write lock just then, the call fails at
-// once as "database is locked" instead of waiting (as any call that reads
-// before it writes always did).
+// The server file is kept in write-ahead log mode (see UseWriteAheadLog):
+// other connections commit while a statement of this one reads, and the
+// statement goes on reading the rows as they were when it began.
 
 #include "ora/OraTypes.h"
 #include "ora/ProcRegistry.h"
@@ -104,12 +87,6 @@ public:
     void RollbackToSavepoint(const QString &name);
     void ReleaseSavepoint(const QString &name);
 
-    // --- kept reads (see TOraKeptReads) ---
-    void BeginKeptReads();
-    void EndKeptReads();
-    // True while a read transaction is kept between calls.
-    bool KeepsRead() const { return m_keptRead; }
-
     // --- the process-wide default session (the host's) ---
     static TOraSession *DefaultSession();
     static void SetDefaultSession(TOraSession *session);
@@ -159,7 +136,7 @@ private:
     };
     const TCallTexts &CallTexts(int depth);
     // Runs `body` as one procedure call: atomic, inside the session's
-    // transaction, with the kept read taken over (see RunProcedure).
+    // transaction (see RunProcedure).
     template <typename Body>
     void RunAtomically(const TProcDecl &decl, const QString &where, Body body);
     void RunSessionSetup();
@@ -173,22 +150,8 @@ private:
     template <typename Step>
     auto Stepping(sqlite3_stmt *stmt, Step step) -> decltype(step());
     static int StatementBeat(void *session);
-    // Waits for a busy server file as SQLite's busy timeout does, after
-    // ending the kept reads of this process's other idle sessions.
-    static int BusyWait(void *session, int count);
-    // Before a statement runs: a write outside a call starts from no lock, as
-    // it always did; a read ends a kept read that is too old.
+    // Before a statement runs: a write outside a call starts a transaction.
     void BeforeStatement(sqlite3_stmt *stmt);
-    // Ends the kept read (a commit of nothing); a no-op without one.
-    void EndKeptRead();
-    // Ends a kept read that is too old.
-    void RefreshKeptRead();
-    // Asks the event loop's next pass to end the kept read.
-    void PostKeptReadRelease();
-    // Keeps the call's read transaction open after a call that changed nothing;
-    // false when it may not be kept (not asked, a journal in WAL mode).
-    bool KeepRead(bool continued);
-    bool ServerFileInWal();
     const QString &Translated(const QString &sql, const QString &where);
     static QString MapFunction(void *context, const QString &fullName);
 
@@ -209,22 +172,4 @@ private:
     bool m_readingNow = false;  // the innermost of them only reads
     bool m_stopped = false;     // one of them was ended by a stop of the long work
     QList<QPointer<TDataSet>> m_dataSets;
-    int m_keepReads = 0;         // open TOraKeptReads scopes
-    bool m_keptRead = false;     // a read transaction is kept between calls
-    qint64 m_keptSince = 0;      // when it began (monotonic ms)
-    bool m_keptReleasePosted = false;
-};
-
-// Asks the session to keep one read transaction across the calls made while
-// the scope lives (see "Kept reads" above); scopes nest. A null session is
-// allowed (nothing is kept).
-class TOraKeptReads {
-public:
-    explicit TOraKeptReads(TOraSession *session);
-    ~TOraKeptReads();
-    TOraKeptReads(const TOraKeptReads &) = delete;
-    TOraKeptReads &operator=(const TOraKeptReads &) = delete;
-
-private:
-    QPointer<TOraSession> m_session;
 };
