@@ -5,7 +5,6 @@
 // number is a stable record identity; deleted slots are only marked.
 
 #include "data/DB.h"
-#include "rtl/HugePages.h"
 
 #include <QDateTime>
 #include <QString>
@@ -69,10 +68,8 @@ public:
     static QDateTime MsToDateTime(std::int64_t ms);
 
 private:
-    // A large store's columns are written whole as it fills: their blocks
-    // come in huge pages where the system gives them.
     template <typename T>
-    using TValues = std::vector<T, THugePageAllocator<T>>;
+    using TValues = std::vector<T>;
     struct Column {
         Kind kind = Kind::Variant;
         TValues<std::uint64_t> nulls;   // bit set: null

@@ -105,7 +105,8 @@ void TOraColumnValues::AppendFloat(double value)
 void TOraColumnValues::AppendUtf8(const char *bytes, qsizetype size)
 {
     const std::size_t from = m_chars.size();
-    const qsizetype decoded = DecodeShortUtf8(reinterpret_cast<const unsigned char *>(bytes), size, m_chars.extend(size_t(size)));
+    m_chars.resize(from + size_t(size));
+    const qsizetype decoded = DecodeShortUtf8(reinterpret_cast<const unsigned char *>(bytes), size, m_chars.data() + from);
     if (decoded >= 0) {
         m_chars.resize(from + size_t(decoded));
     } else {
@@ -123,7 +124,8 @@ void TOraColumnValues::AppendUtf8(const char *bytes, qsizetype size)
 void TOraColumnValues::AppendBytes(const char *bytes, qsizetype size)
 {
     const std::size_t from = m_chars.size();
-    m_chars.append(reinterpret_cast<const unsigned char *>(bytes), reinterpret_cast<const unsigned char *>(bytes) + size);
+    m_chars.insert(m_chars.end(), reinterpret_cast<const unsigned char *>(bytes),
+                   reinterpret_cast<const unsigned char *>(bytes) + size);
     m_kinds.push_back(Kind::Bytes);
     m_cells.push_back(0);
     appendChars(m_chars.data() + from, size, from);
@@ -152,7 +154,8 @@ void TOraColumnValues::appendChars(const char16_t *data, qsizetype length, std::
     }
     if (std::uint64_t(length) >= kLengthMask) {
         // The length goes in front of the characters.
-        m_chars.insert(from, {char16_t(length & 0xFFFF), char16_t((std::uint64_t(length) >> 16) & 0xFFFF)});
+        m_chars.insert(m_chars.begin() + std::ptrdiff_t(from),
+                       {char16_t(length & 0xFFFF), char16_t((std::uint64_t(length) >> 16) & 0xFFFF)});
         cell = (std::uint64_t(from) << 24) | kLengthMask;
         return;
     }
@@ -230,25 +233,7 @@ void TOraColumnValues::DropUnusedTexts()
 {
     if (std::any_of(m_kinds.begin(), m_kinds.end(), [](Kind k) { return k == Kind::Text || k == Kind::Bytes; }))
         return;
-    m_chars.release();
-    std::vector<std::uint64_t>().swap(m_recent);
-    m_lastRef = ~std::uint64_t(0);
-    m_lastText.clear();
-}
-
-void TOraColumnValues::GiveBackRoom()
-{
-    m_kinds.giveBackRoom();
-    m_cells.giveBackRoom();
-    m_chars.giveBackRoom();
-}
-
-void TOraColumnValues::Release()
-{
-    m_kinds.release();
-    m_cells.release();
-    m_chars.release();
-    decltype(m_moments)().swap(m_moments);
+    std::vector<char16_t>().swap(m_chars);
     std::vector<std::uint64_t>().swap(m_recent);
     m_lastRef = ~std::uint64_t(0);
     m_lastText.clear();

@@ -5,9 +5,6 @@
 // result of a hundred thousand rows so costs no allocation per value; the
 // row form (one QVariant a value) is made only when asked for.
 
-#include "ora/OraColumnBuffer.h"
-#include "rtl/HugePages.h"
-
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -53,24 +50,17 @@ public:
     // Lets go of the characters when no row holds a text any more.
     void DropUnusedTexts();
 
-    // Frees everything (the column is empty afterwards).
-    void Release();
-    // The column is complete: the memory of its rooms past its values goes
-    // back to the system.
-    void GiveBackRoom();
 
 private:
     void appendChars(const char16_t *data, qsizetype length, std::size_t from);
 
-    TOraColumnBuffer<Kind> m_kinds;
+    std::vector<Kind> m_kinds;
     // Integer: the number; Float: its bits; Text, Bytes: offset << 24 | length
     // (length 0xFFFFFF: the length is in the two characters at offset);
     // DateTime: the index in m_moments.
-    TOraColumnBuffer<std::uint64_t> m_cells;
-    TOraColumnBuffer<char16_t> m_chars;
-    // A large column's moments are written whole: huge pages where the
-    // system gives them, as for the other buffers.
-    std::vector<QDateTime, THugePageAllocator<QDateTime>> m_moments;
+    std::vector<std::uint64_t> m_cells;
+    std::vector<char16_t> m_chars;
+    std::vector<QDateTime> m_moments;
     // Hash of a text -> its cell, for sharing the characters of equal texts.
     std::vector<std::uint64_t> m_recent;
     mutable std::uint64_t m_lastRef = ~std::uint64_t(0);

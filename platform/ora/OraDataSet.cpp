@@ -6,7 +6,6 @@
 
 #include <QVarLengthArray>
 
-#include <malloc.h>
 #include <sqlite3.h>
 
 // --- TOraMacro / TOraMacros ---
@@ -77,15 +76,6 @@ QList<TOraMacroValue> TOraMacros::Values() const
 }
 
 // --- TOraDataSet ---
-
-namespace {
-
-// The heap gives the pages of the fetched values let go of back to the
-// system now and then: the store's columns grow in blocks of their own and
-// would not reuse them.
-constexpr qsizetype kTrimEvery = 16384;
-
-} // namespace
 
 TOraDataSet::TOraDataSet(QObject *owner) : TDataSet(owner) {}
 
@@ -285,55 +275,16 @@ void TOraDataSet::InternalInitFieldDefs()
 void TOraDataSet::InternalOpen()
 {
     if (!m_rows) return;
-    TOraRowSetPtr rows = std::move(m_rows);
-    if (rows->Rows.IsColumnWise()) {
-        // Columns that nobody else holds are taken and let go of as the store
-        // takes their values.
-        if (rows.use_count() == 1 && rows->Rows.isDetached()) {
-            std::vector<TOraColumnValues> columns = const_cast<TOraRowSet &>(*rows).Rows.TakeColumnValues();
-            const qsizetype count = columns.empty() ? 0 : columns.front().Size();
-            rows.reset();
-            // Each column is let go of once the store holds it, so the
-            // fetched columns and the store are never both whole.
-            BeginColumnFill(int(count), TColumnFillCalc::AfterFill);
-            for (size_t c = 0; c < columns.size(); ++c) {
-                FillColumn(int(c), columns[c]);
-                columns[c].Release();
-            }
-            EndColumnFill();
-            columns.clear();
-            // Handing the freed pages back walks the whole heap: worth it
-            // after a large result, not after each of many small ones (a
-            // report opens a cursor per object, some ten thousand times).
-            if (count >= kTrimEvery)
-                malloc_trim(0);
-            return;
-        }
-        BeginColumnFill(int(rows->Rows.size()), TColumnFillCalc::AfterFill);
-        const std::vector<TOraColumnValues> &columns = rows->Rows.ColumnValues();
-        for (size_t c = 0; c < columns.size(); ++c) FillColumn(int(c), columns[c]);
-        EndColumnFill();
-        return;
-    }
-    // Rows that nobody else holds are let go of one by one as the store takes
-    // them, so that the fetched values and the store never both hold the
-    // whole result. (Row sets are made as objects that are not const, here
-    // and by the procedure calls, so taking their rows out is sound.)
-    if (rows.use_count() > 1 || !rows->Rows.isDetached()) {
+    // The fetched rows are let go of once the store holds them.
+    const TOraRowSetPtr rows = std::move(m_rows);
+    if (!rows->Rows.IsColumnWise()) {
         LoadRows(*rows);
         return;
     }
-    QVector<QVariantList> taken = std::move(const_cast<TOraRowSet &>(*rows).Rows.List());
-    rows.reset();
-    ReserveRecords(int(taken.size()));
-    qsizetype sinceTrim = 0;
-    for (QVariantList &row : taken) {
-        AppendRecordValues(row);
-        row = QVariantList();
-        if (++sinceTrim < kTrimEvery) continue;
-        malloc_trim(0);
-        sinceTrim = 0;
-    }
+    BeginColumnFill(int(rows->Rows.size()), TColumnFillCalc::AfterFill);
+    const std::vector<TOraColumnValues> &columns = rows->Rows.ColumnValues();
+    for (size_t c = 0; c < columns.size(); ++c) FillColumn(int(c), columns[c]);
+    EndColumnFill();
 }
 
 void TOraDataSet::FillColumn(int def, const TOraColumnValues &values)

@@ -471,8 +471,6 @@ TOraRowSet FetchOraRows(sqlite3_stmt *stmt, const QString &where, TOraResultShap
         col.DataType = kinds[size_t(i)].Type(col.Name);
         ConvertColumn(values[size_t(i)], col.DataType, dates[size_t(i)], converted);
     }
-    for (TOraColumnValues &column : values)
-        column.GiveBackRoom();
     rows.Rows = TOraRows(std::move(values), count);
     return rows;
 }

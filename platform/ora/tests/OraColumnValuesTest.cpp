@@ -1,5 +1,4 @@
 #include "ora/OraColumnValues.h"
-#include "rtl/testing/HugePageAdvice.h"
 
 #include <QStringDecoder>
 
@@ -55,101 +54,6 @@ TEST(OraColumnValues, ConvertedTextsAreLetGoOf)
     EXPECT_EQ(column.ValueAt(0), QVariant(day));
     EXPECT_EQ(column.ValueAt(1).typeId(), QMetaType::Double);
     EXPECT_EQ(column.KindAt(0), TOraColumnValues::Kind::DateTime);
-}
-
-// A column's buffer grows past the size from which its room is mapped (and
-// moved, not copied, as it grows) and back: every step keeps what a vector
-// doing the same keeps.
-TEST(OraColumnBuffer, GrowsAndShrinksAsAVectorDoes)
-{
-    TOraColumnBuffer<char16_t> buffer;
-    std::vector<char16_t> want;
-    const auto same = [&](const char *step) {
-        ASSERT_EQ(buffer.size(), want.size()) << step;
-        ASSERT_TRUE(std::equal(want.begin(), want.end(), buffer.begin())) << step;
-    };
-    for (int i = 0; i < 400000; ++i) { // 800 KB: mapped from 256 KB on
-        buffer.push_back(char16_t(i * 7));
-        want.push_back(char16_t(i * 7));
-    }
-    same("pushed");
-    const unsigned char bytes[] = {0x41, 0xE9, 0xFF};
-    buffer.append(bytes, bytes + 3);
-    want.insert(want.end(), bytes, bytes + 3);
-    same("widened");
-    buffer.insert(5, {u'x', u'y'});
-    want.insert(want.begin() + 5, {u'x', u'y'});
-    same("inserted");
-    buffer.resize(want.size() + 70000);
-    want.resize(want.size() + 70000);
-    same("resized up");
-    buffer.reserve(3000000);
-    same("reserved");
-    TOraColumnBuffer<char16_t> copy = buffer;
-    buffer.resize(100);
-    want.resize(100);
-    same("resized down");
-    buffer.assign(20, u'z');
-    want.assign(20, u'z');
-    same("assigned");
-    ASSERT_EQ(copy.size(), 470005u);
-    EXPECT_EQ(copy[5], u'x');
-    EXPECT_EQ(copy[6], u'y');
-    EXPECT_EQ(copy[470004], char16_t(0));
-    TOraColumnBuffer<char16_t> moved = std::move(copy);
-    EXPECT_TRUE(copy.empty());
-    EXPECT_EQ(moved[399999 + 5], char16_t(0xFF));
-    moved.release();
-    EXPECT_TRUE(moved.empty());
-    moved.push_back(u'a');
-    EXPECT_EQ(moved[0], u'a');
-}
-
-// A column of a large result grows into rooms of huge pages (fewer faults as
-// it is written), from its first mapped room on: its values stay as a vector
-// keeps them through the first huge room (copied) and the later ones (moved).
-TEST(OraColumnBuffer, ALargeRoomAsksForHugePages)
-{
-    TOraColumnBuffer<std::uint64_t> buffer;
-    std::vector<std::uint64_t> want;
-    for (std::uint64_t i = 0; i < 700000; ++i) { // 5.6 MB
-        buffer.push_back(i * 40503);
-        want.push_back(i * 40503);
-        if (i == 40000) {
-            if (const std::optional<bool> asked = AskedForHugePages(buffer.data())) {
-                EXPECT_TRUE(*asked) << "320 KB, the first mapped room";
-            }
-        }
-        if (i == 200000) {
-            if (const std::optional<bool> asked = AskedForHugePages(buffer.data())) {
-                EXPECT_TRUE(*asked) << "1.6 MB";
-            }
-        }
-    }
-    ASSERT_TRUE(std::equal(want.begin(), want.end(), buffer.begin(), buffer.end()));
-    if (const std::optional<bool> asked = AskedForHugePages(buffer.data())) {
-        EXPECT_TRUE(*asked) << "5.6 MB";
-    }
-}
-
-// A complete column gives back the memory of its room past its values (the
-// last huge page written into is backed whole) and keeps its values; it can
-// still grow.
-TEST(OraColumnBuffer, ACompleteColumnGivesBackItsEmptyRoom)
-{
-    TOraColumnBuffer<std::uint64_t> buffer;
-    constexpr std::uint64_t count = 300000; // 2.4 MB in a room of 4 MB
-    for (std::uint64_t i = 0; i < count; ++i)
-        buffer.push_back(i * 3);
-    buffer.giveBackRoom();
-    if (const std::optional<qint64> resident = ResidentKiB(buffer.data())) {
-        EXPECT_LE(*resident, qint64(count * 8 / 1024 + 4));
-    }
-    for (std::uint64_t i = 0; i < count; ++i)
-        ASSERT_EQ(buffer[i], i * 3) << i;
-    buffer.push_back(7);
-    EXPECT_EQ(buffer.back(), 7u);
-    EXPECT_EQ(buffer.size(), count + 1);
 }
 
 // UTF-8 texts decode as Qt's decoder decodes them, whether short sequences

@@ -404,7 +404,7 @@ std::shared_ptr<TOraRowSet> ColumnsOfEveryKind()
 }
 
 // Opens ColumnsOfEveryKind's rows three ways: from the list (record by
-// record), from columns nobody else holds (let go of as they are taken) and
+// record), from columns nobody else holds (let go of once the store holds them) and
 // from columns held elsewhere (kept whole); the column fill beats at least as
 // often as the list.
 void OpenThreeWays(TGivenRowsSet &fromList, TGivenRowsSet &taken, TGivenRowsSet &shared)
