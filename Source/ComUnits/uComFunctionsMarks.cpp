@@ -211,8 +211,7 @@ void SetCheckFldValue(TField *field, bool marked)
     const TDataSetState state = dataSet->State();
     if (state == dsEdit || state == dsInsert) {
         WriteMark(field, marked);
-    } else if (!dataSet->WriteCurrentValue(field, MarkValue(field, marked))) {
-        // A set that an edit and a post tell more (handlers, keys): the long way.
+    } else {
         dataSet->Edit();
         WriteMark(field, marked);
         dataSet->Post();

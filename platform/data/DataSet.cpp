@@ -172,54 +172,16 @@ void TDataSet::RewriteColumn(TField *field, const std::function<QVariant(const Q
 
 bool TDataSet::WriteCurrentValue(TField *field, const QVariant &value)
 {
-    if (d->state != dsBrowse || !field || field->DataSet() != this || field->FieldKind() != fkData
-        || field->m_column < 0 || field->ReadOnly())
+    if (d->state != dsBrowse || !field || field->DataSet() != this || IsEmpty())
         return false;
-    if (d->hasCalcFields || !d->aggFields.isEmpty() || BeforeEdit || AfterEdit || BeforePost || AfterPost)
-        return false;
-    const int column = field->m_column;
-    if (std::any_of(d->keys.begin(), d->keys.end(), [column](const auto &part) { return part.column == column; }))
-        return false;
-    for (int i = 0; i < d->indexDefs.Count(); ++i) {
-        if (d->indexDefs[i].Options() & (ixUnique | ixPrimary))
-            return false;
+    Edit();
+    try {
+        field->SetAsVariant(value);
+        Post();
+    } catch (...) {
+        Cancel();
+        throw;
     }
-    d->ensure();
-    if (d->curSlot < 0)
-        return false;
-    const auto slot = std::uint32_t(d->curSlot);
-    const QVariant previous = field->OnValidate ? d->store.Get(slot, column) : QVariant();
-    d->store.Set(slot, column, field->ConvertValue(value));
-    if (field->OnValidate) {
-        try {
-            field->OnValidate(field);
-        } catch (...) {
-            d->store.Set(slot, column, previous);
-            throw;
-        }
-    }
-    ++d->version;
-    // The field's change handler runs as for a written field; the data sources
-    // hear of the change whatever it does.
-    struct TTell {
-        TDataSet *q;
-        TField *field;
-        std::uint32_t slot;
-        ~TTell()
-        {
-            TDataSetPrivate *d = q->d.get();
-            // As after a post: a record that left the filter or range changes the rows shown.
-            if (d->viewActive && !d->passes(slot)) {
-                d->viewDirty = true;
-                d->posStale = true;
-                d->bof = d->eof = false;
-                q->DataEvent(deDataSetChange);
-                return;
-            }
-            q->DataEvent(deRecordChange, field);
-        }
-    } tell{this, field, slot};
-    field->OnChange(field);
     return true;
 }
 

@@ -71,16 +71,11 @@ public:
     // change of the whole set. For a column that a server statement rewrote in
     // every row the set holds, instead of fetching the rows again.
     void RewriteColumn(TField *field, const std::function<QVariant(const QVariant &)> &value);
-    // Writes `value` into data field `field` of the current record in place,
-    // stored as an edit of that one field and its post store it, without the
-    // edit state: the field's OnValidate (a refusal keeps the old value) and
-    // OnChange run, but no edit, post, state or field events; the data sources
-    // hear the one change of that field of the record (of the rows shown when
-    // the record leaves the filter or range), as after such a post. False,
-    // writing nothing, when an edit and a post would do more than that: the
-    // set not browsing or without a current record, a read-only field, a key
-    // of the order or of a unique index, edit or post handlers, calculated or
-    // aggregate fields. For a mark that a click turns over.
+    // Writes `value` into field `field` of the current record as an edit, the
+    // field's write and a post: every event of those fires, whichever
+    // handlers the set has. A failure (a refused value or post) cancels the
+    // edit and is raised; the set is browsing again either way. False,
+    // writing nothing, when the set is not browsing or has no current record.
     bool WriteCurrentValue(TField *field, const QVariant &value);
 
     // --- navigation over the rows the data set shows (index order, filter, range) ---

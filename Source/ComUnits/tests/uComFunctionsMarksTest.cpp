@@ -333,13 +333,12 @@ TEST_F(MarkMirrorTest, MarksAndUnmarksGoToTheServerSelection)
     EXPECT_FALSE(IsStoredSelectQuery(&plain));
 }
 
-// A browsing row takes its mark in place (no edit and post; the grids hear one
-// change of the record), or edited and posted where the set has post handlers;
-// either way the mark reaches the server selection.
-TEST_F(MarkMirrorTest, AMarkWrittenInPlaceOrPostedReachesTheServer)
+// A browsing row's mark is edited and posted, with the same events whether the
+// set has a post handler or not, and reaches the server selection.
+TEST_F(MarkMirrorTest, AMarkIsPostedWithTheSameEventsWhateverTheHandlers)
 {
     for (const bool postHandler : {false, true}) {
-        SCOPED_TRACE(postHandler ? "posted" : "in place");
+        SCOPED_TRACE(postHandler ? "post handler" : "no handler");
         QObject owner;
         TOraQuery *query = MakePosQuery(&owner, QStringLiteral("PosQuery"), QStringLiteral("1=1"));
         query->Open();
@@ -358,7 +357,7 @@ TEST_F(MarkMirrorTest, AMarkWrittenInPlaceOrPostedReachesTheServer)
         EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery"), rowId), 1);
         EXPECT_EQ(recordChanges, 1);
         EXPECT_EQ(posts, postHandler ? 1 : 0);
-        EXPECT_EQ(others, postHandler ? 4 : 0) << "state, field and update events on the long way only";
+        EXPECT_EQ(others, 4) << "state, field and update events";
         SetCheckFldValue(mark, false);
         EXPECT_EQ(ServerMarks(QStringLiteral("PosQuery")), 0);
     }

@@ -571,48 +571,86 @@ TEST(DataSet, RewriteColumnChangesEveryRecordInOneChange)
     EXPECT_THROW(ds->RewriteColumn(nullptr, [](const QVariant &value) { return value; }), EDatabaseError);
 }
 
-// A value written in place into the current record is stored as an edit and
-// a post store it; the field's handlers run, the data sources hear one change
-// of that field, and no edit, post or state event comes.
-TEST(DataSet, WriteCurrentValueChangesTheRecordInOneChange)
+// A value written into the current record is an edit, the field's write and a
+// post, whatever handlers the set has: the data sources hear the same events
+// in the same order as for an explicit edit and post, and a handler added to
+// the set later changes none of them.
+TEST(DataSet, WriteCurrentValueIsAnEditAndAPostWhateverTheHandlers)
+{
+    struct TCase {
+        const char *name;
+        std::function<void(TClientDataSet &, int &)> arrange;
+    };
+    const std::vector<TCase> cases = {
+        {"no handler", [](TClientDataSet &, int &) {}},
+        {"post handler", [](TClientDataSet &ds, int &calls) {
+             ds.AfterPost = TEvent<TDataSet *>(nullptr, [&calls](TDataSet *) { ++calls; });
+         }},
+        {"edit handler", [](TClientDataSet &ds, int &calls) {
+             ds.BeforeEdit = TEvent<TDataSet *>(nullptr, [&calls](TDataSet *) { ++calls; });
+         }},
+        {"field change handler", [](TClientDataSet &ds, int &calls) {
+             ds.FieldByName(QStringLiteral("RCHECK"))->OnChange = TEvent<TField *>(nullptr, [&calls](TField *) { ++calls; });
+         }},
+    };
+    // What the data sources of a set hear from `write`.
+    const auto heardFrom = [](TClientDataSet &ds, const std::function<void()> &write) {
+        TDataSource source;
+        source.SetDataSet(&ds);
+        QStringList heard;
+        QObject::connect(&source, &TDataSource::dataEvent, [&](TDataEvent event, TField *field) {
+            heard << QStringLiteral("%1:%2").arg(int(event)).arg(field ? field->FieldName() : QString());
+        });
+        write();
+        return heard;
+    };
+    auto posted = MakeSample();
+    posted->SetRecNo(2);
+    const QStringList editAndPost = heardFrom(*posted, [&] {
+        posted->Edit();
+        posted->FieldByName(QStringLiteral("RCHECK"))->SetAsString(QStringLiteral("+"));
+        posted->Post();
+    });
+    ASSERT_GT(editAndPost.size(), 1);
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ds = MakeSample();
+        ds->SetRecNo(2);
+        int calls = 0;
+        c.arrange(*ds, calls);
+        const QStringList heard = heardFrom(*ds, [&] {
+            ASSERT_TRUE(ds->WriteCurrentValue(ds->FieldByName(QStringLiteral("RCHECK")), QStringLiteral("+")));
+        });
+        EXPECT_EQ(heard, editAndPost);
+        EXPECT_EQ(Column(*ds, "RCHECK"), Column(*posted, "RCHECK"));
+        EXPECT_EQ(ds->State(), dsBrowse);
+        EXPECT_EQ(ds->RecNo(), 2);
+        EXPECT_EQ(calls, c.name == std::string("no handler") ? 0 : 1);
+    }
+}
+
+// A refused value cancels the edit: the record keeps its old value, the set
+// is browsing, the refusal is raised. A set that is not browsing, or has no
+// current record, is written nothing.
+TEST(DataSet, WriteCurrentValueRefusedOrOutOfPlaceWritesNothing)
 {
     auto ds = MakeSample();
-    auto posted = MakeSample();
-    TDataSource source;
-    source.SetDataSet(ds.get());
-    TField *mark = ds->FieldByName(QStringLiteral("RCHECK"));
     ds->SetRecNo(2);
-    posted->SetRecNo(2);
-    QStringList heard;
-    QObject::connect(&source, &TDataSource::dataEvent, [&](TDataEvent event, TField *field) {
-        heard << QStringLiteral("%1:%2").arg(int(event)).arg(field ? field->FieldName() : QString());
-    });
-    int validated = 0, changed = 0, stateChanges = 0;
-    mark->OnValidate = TEvent<TField *>(nullptr, [&](TField *f) {
-        EXPECT_EQ(f->AsString(), QLatin1String("+")) << "the handler reads the new value";
-        ++validated;
-    });
-    mark->OnChange = TEvent<TField *>(nullptr, [&](TField *) { ++changed; });
-    source.OnStateChange = TNotifyEvent(nullptr, [&](QObject *) { ++stateChanges; });
-    ASSERT_TRUE(ds->WriteCurrentValue(mark, QStringLiteral("+")));
-    posted->Edit();
-    posted->FieldByName(QStringLiteral("RCHECK"))->SetAsString(QStringLiteral("+"));
-    posted->Post();
-    EXPECT_EQ(Column(*ds, "RCHECK"), Column(*posted, "RCHECK"));
-    EXPECT_EQ(ds->State(), dsBrowse);
-    EXPECT_EQ(ds->RecNo(), 2);
-    EXPECT_FALSE(ds->Modified());
-    EXPECT_EQ(heard, QStringList{QStringLiteral("%1:RCHECK").arg(int(deRecordChange))});
-    EXPECT_EQ(validated, 1);
-    EXPECT_EQ(changed, 1);
-    EXPECT_EQ(stateChanges, 0);
-
-    // A refusal of the field's check keeps the old value and tells nobody.
-    heard.clear();
+    TField *mark = ds->FieldByName(QStringLiteral("RCHECK"));
     mark->OnValidate = TEvent<TField *>(nullptr, [](TField *) { throw EDatabaseError(QStringLiteral("no")); });
-    EXPECT_THROW(ds->WriteCurrentValue(mark, QStringLiteral("-")), EDatabaseError);
-    EXPECT_EQ(mark->AsString(), QLatin1String("+"));
-    EXPECT_TRUE(heard.isEmpty());
+    EXPECT_THROW(ds->WriteCurrentValue(mark, QStringLiteral("+")), EDatabaseError);
+    EXPECT_EQ(mark->AsString(), QLatin1String("-"));
+    EXPECT_EQ(ds->State(), dsBrowse);
+
+    mark->OnValidate = TEvent<TField *>();
+    ds->Edit();
+    EXPECT_FALSE(ds->WriteCurrentValue(mark, QStringLiteral("+")));
+    ds->Cancel();
+    ds->SetFilter(QStringLiteral("ID = 99"));
+    ds->SetFiltered(true);
+    EXPECT_FALSE(ds->WriteCurrentValue(mark, QStringLiteral("+")));
+    ds->SetFiltered(false);
+    EXPECT_EQ(Column(*ds, "RCHECK"), QStringList({"+", "-", "-", "+", "-"}));
 }
 
 // A record that leaves the filter with its new value leaves the rows shown,
@@ -631,34 +669,6 @@ TEST(DataSet, WriteCurrentValueOutOfTheFilterChangesTheRows)
     EXPECT_EQ(Column(*ds, "ID"), QStringList({"1"}));
     ds->SetFiltered(false);
     EXPECT_EQ(Column(*ds, "RCHECK"), QStringList({"+", "-", "-", "-", "-"}));
-}
-
-// Where an edit and a post would do more (handlers, keys, another state), the
-// set writes nothing and says so: the caller edits and posts.
-TEST(DataSet, WriteCurrentValueLeavesTheLongCasesToEditAndPost)
-{
-    struct TCase {
-        const char *name;
-        std::function<void(TClientDataSet &)> arrange;
-    };
-    const std::vector<TCase> cases = {
-        {"post handler", [](TClientDataSet &ds) { ds.AfterPost = TEvent<TDataSet *>(nullptr, [](TDataSet *) {}); }},
-        {"edit handler", [](TClientDataSet &ds) { ds.BeforeEdit = TEvent<TDataSet *>(nullptr, [](TDataSet *) {}); }},
-        {"key of the order", [](TClientDataSet &ds) { ds.SetIndexFieldNames(QStringLiteral("RCHECK;ID")); }},
-        {"read-only field", [](TClientDataSet &ds) { ds.FieldByName(QStringLiteral("RCHECK"))->SetReadOnly(true); }},
-        {"editing", [](TClientDataSet &ds) { ds.Edit(); }},
-    };
-    for (const TCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        auto ds = MakeSample();
-        ds->SetRecNo(2);
-        c.arrange(*ds);
-        int events = 0;
-        QObject::connect(ds.get(), &TDataSet::dataEvent, [&](TDataEvent, TField *) { ++events; });
-        EXPECT_FALSE(ds->WriteCurrentValue(ds->FieldByName(QStringLiteral("RCHECK")), QStringLiteral("+")));
-        EXPECT_EQ(ds->FieldByName(QStringLiteral("RCHECK"))->AsString(), QLatin1String("-"));
-        EXPECT_EQ(events, 0);
-    }
 }
 
 } // namespace
@@ -724,7 +734,7 @@ TEST(DataSet, StoredValuesAreTheFieldsValues)
                 break;
             case ftString:
                 ASSERT_EQ(value.Kind, TKind::Text);
-                EXPECT_EQ(value.Text.toString(), field->AsString());
+                EXPECT_EQ(value.Text, field->AsString());
                 break;
             case ftDate:
             case ftDateTime:

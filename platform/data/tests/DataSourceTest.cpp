@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -53,10 +54,14 @@ TEST(DataSourceLinks, HearEveryEventInOrderBeforeTheSignal)
     });
 
     ds->SetRecNo(3);
-    ASSERT_TRUE(ds->WriteCurrentValue(ds->FieldByName(QStringLiteral("RCHECK")), QStringLiteral("-")));
-    EXPECT_EQ(log, QStringList({Heard("first", deDataSetScroll), Heard("second", deDataSetScroll),
-                                Heard("signal", deDataSetScroll), Heard("first", deRecordChange, "RCHECK"),
-                                Heard("second", deRecordChange, "RCHECK"), Heard("signal", deRecordChange, "RCHECK")}));
+    ASSERT_TRUE(ds->WriteCurrentValue(ds->FieldByName(QStringLiteral("RCHECK")), QStringLiteral("+")));
+    QStringList heard;
+    const std::pair<TDataEvent, const char *> events[] = {{deDataSetScroll, ""}, {deUpdateState, ""},
+                                                          {deFieldChange, "RCHECK"}, {deUpdateRecord, ""},
+                                                          {deUpdateState, ""}, {deRecordChange, "RCHECK"}};
+    for (const auto &[event, field] : events)
+        heard << Heard("first", event, field) << Heard("second", event, field) << Heard("signal", event, field);
+    EXPECT_EQ(log, heard);
 
     log.clear();
     source.SetEnabled(false);
