@@ -43,20 +43,10 @@ TMarkKind MarkKind(const TField *field)
     return TMarkKind::None;
 }
 
-// Whether a text mark is "+": read in place where the set keeps the text (a
-// mark is read at every click), else through the field.
+// Whether a text mark is "+".
 bool TextMarked(const TField *field)
 {
-    using TKind = TDataSet::TStoredValue::TKind;
-    const TDataSet::TStoredValue stored = field->DataSet()->StoredValue(field);
-    switch (stored.Kind) {
-    case TKind::Text:
-        return stored.Text == u"+";
-    case TKind::Null:
-        return false;
-    default:
-        return field->AsString() == QStringLiteral("+");
-    }
+    return field->AsString() == QLatin1String("+");
 }
 
 // The stored mark, read as SetCheckFldValue reads it: numbers by their integer value.
@@ -333,23 +323,6 @@ private:
 
 QString TempSelectPackName(const QString &schema) { return schema.trimmed() + QStringLiteral(".TEMP_SELECT_PACK"); }
 
-// The row's key as the field reads it: in place where the set keeps the text
-// (a key is read at every click), else through the field into `scratch`.
-QStringView RowKeyText(const TField *field, QString &scratch)
-{
-    using TKind = TDataSet::TStoredValue::TKind;
-    const TDataSet::TStoredValue stored = field->DataSet()->StoredValue(field);
-    switch (stored.Kind) {
-    case TKind::Text:
-        return stored.Text;
-    case TKind::Null:
-        return {};
-    default:
-        scratch = field->AsString();
-        return scratch;
-    }
-}
-
 } // namespace
 
 void Set_ORDER_LINES_REPORT(TDataSet *dataSet, bool marked)
@@ -374,8 +347,7 @@ void Set_ORDER_LINES_REPORT(TDataSet *dataSet, bool marked)
         call.SetPackageName(packageName.Of(schema ? schema->Value() : QString()));
         call.SetText(0, serviceText.Of(service->Value()));
         call.SetText(1, query->Name());
-        QString scratch;
-        call.SetText(2, RowKeyText(rowId, scratch));
+        call.SetText(2, rowId->AsString());
         call.Run(query->UsedSession());
     } catch (const std::exception &e) {
         const QString procedure = marked ? QStringLiteral("INS_ORDER_LINES_REPORT") : QStringLiteral("DEL_ORDER_LINES_REPORT");

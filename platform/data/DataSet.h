@@ -186,15 +186,14 @@ public:
 
     // --- a walk that reads many values (an export): the current record's
     //     stored value of a field as the store keeps it, without a QVariant.
-    //     Text views stay valid until the set changes. Other: the field
-    //     answers only through its own reads (an aggregate, an edit or insert,
-    //     a kind kept otherwise).
+    //     Other: the field answers only through its own reads (an aggregate,
+    //     an edit or insert, a kind kept otherwise).
     struct TStoredValue {
         enum class TKind { Null, Integer, Float, Text, JulianDay, Other };
         TKind Kind = TKind::Null;
         qint64 Integer = 0; // Integer; JulianDay: the day
         double Float = 0;
-        QStringView Text;
+        QString Text;
     };
     TStoredValue StoredValue(const TField *field);
 

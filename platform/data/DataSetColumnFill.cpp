@@ -199,7 +199,7 @@ TDataSet::TStoredValue TDataSet::StoredValue(const TField *field)
         break;
     case TRecordStore::Kind::Text:
         value.Kind = TKind::Text;
-        value.Text = d->store.GetText(slot, column);
+        value.Text = d->store.GetString(slot, column);
         break;
     case TRecordStore::Kind::Date:
         value.Kind = TKind::JulianDay;

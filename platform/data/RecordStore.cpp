@@ -264,17 +264,8 @@ QVariant TRecordStore::Get(std::uint32_t slot, int column) const
         return QVariant(c.dbl[slot]);
     case Kind::Bool:
         return QVariant(bool(c.u8[slot]));
-    case Kind::Text: {
-        const std::uint64_t ref = c.refs[slot];
-        if (ref == c.lastRef)
-            return QVariant(c.lastText);
-        const QStringView text = GetText(slot, column);
-        if (text.isEmpty())
-            return QVariant(text.toString());
-        c.lastText = text.toString();
-        c.lastRef = ref;
-        return QVariant(c.lastText);
-    }
+    case Kind::Text:
+        return QVariant(GetString(slot, column));
     case Kind::Bytes: {
         const QStringView text = GetText(slot, column);
         QByteArray bytes(text.size(), Qt::Uninitialized);
@@ -509,6 +500,20 @@ double TRecordStore::GetDouble(std::uint32_t slot, int column) const
     if (c.kind == Kind::Variant)
         return c.var[slot].toDouble();
     return double(GetInt(slot, column));
+}
+
+QString TRecordStore::GetString(std::uint32_t slot, int column) const
+{
+    const Column &c = m_columns[column];
+    const std::uint64_t ref = c.refs[slot];
+    if (ref == c.lastRef)
+        return c.lastText;
+    const QStringView text = GetText(slot, column);
+    if (text.isEmpty())
+        return text.toString();
+    c.lastText = text.toString();
+    c.lastRef = ref;
+    return c.lastText;
 }
 
 QStringView TRecordStore::GetText(std::uint32_t slot, int column) const

@@ -55,6 +55,9 @@ public:
     std::int64_t GetInt(std::uint32_t slot, int column) const;  // Int32/Int64/Bool/Date/Time/DateTime
     double GetDouble(std::uint32_t slot, int column) const;     // any numeric kind
     QStringView GetText(std::uint32_t slot, int column) const;  // Text and Bytes
+    // A text of a Text column as a string of its own (equal texts read one
+    // after another share it).
+    QString GetString(std::uint32_t slot, int column) const;
 
     // -1, 0, 1 for two slots of one column; nulls first. Texts compare without
     // case first; unless caseInsensitive, lower case then precedes upper case.

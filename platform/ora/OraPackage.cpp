@@ -235,7 +235,7 @@ void TOraProcedureCall::SetPackageName(const QString &name)
     m_decl = nullptr;
 }
 
-void TOraProcedureCall::SetText(int position, QStringView text)
+void TOraProcedureCall::SetText(int position, const QString &text)
 {
     while (m_texts.size() <= position) {
         m_texts.append(QString());
@@ -244,13 +244,7 @@ void TOraProcedureCall::SetText(int position, QStringView text)
     QString &kept = m_texts[position];
     TOraTextArg &arg = m_args[position];
     if (!arg.Null && text == kept) return;
-    // Written over the characters kept before: a row key fits in their room.
-    if (text.isNull()) {
-        kept = QString();
-    } else {
-        kept.resize(text.size());
-        std::copy(text.begin(), text.end(), kept.begin());
-    }
+    kept = text;
     // A null text is bound as an empty one, as a package call binds it.
     arg.Null = false;
     AssignUtf8(arg.Utf8, text);

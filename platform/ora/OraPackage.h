@@ -84,10 +84,8 @@ public:
     TOraProcedureCall(QString packageName, QString procedure);
 
     void SetPackageName(const QString &name);
-    // The argument at `position` (from 0), as its parameters are declared. A
-    // view is copied at once (a row's key read in place from its data set).
-    void SetText(int position, QStringView text);
-    void SetText(int position, const QString &text) { SetText(position, QStringView(text)); }
+    // The argument at `position` (from 0), as its parameters are declared.
+    void SetText(int position, const QString &text);
     // On `session`, or the default session when null.
     void Run(TOraSession *session);
 

@@ -754,4 +754,17 @@ TEST(DataSet, StoredValuesAreTheFieldsValues)
     EXPECT_EQ(ds.StoredValue(ds.FieldByName(QStringLiteral("I"))).Kind, TKind::Integer);
 }
 
+// A stored text is a string of its own: it stays what it was when the set
+// goes on writing (texts that make the store move its characters), as a value
+// read through the field does.
+TEST(DataSet, AStoredTextOutlivesTheWritesAfterIt)
+{
+    auto ds = MakeSample();
+    const TDataSet::TStoredValue stored = ds->StoredValue(ds->FieldByName(QStringLiteral("NAME")));
+    ASSERT_EQ(stored.Kind, TDataSet::TStoredValue::TKind::Text);
+    for (int i = 0; i < 200; ++i)
+        ds->AppendRecord({100 + i, QStringLiteral("Name %1").arg(i), 1.0, QDate(2024, 1, 1), false, QStringLiteral("-")});
+    EXPECT_EQ(stored.Text, QStringLiteral("Alpha"));
+}
+
 } // namespace
