@@ -5,3 +5,9 @@
 #include <QtGlobal>
 
 qint64 SteadyClockMs();
+
+// A clock that SteadyClockMs reads instead (null: the steady clock again),
+// for tests of waits and gaps that would otherwise sleep; gives the one it
+// replaces. It must not go back.
+using TSteadyClockSource = qint64 (*)();
+TSteadyClockSource SetSteadyClockSource(TSteadyClockSource source);

@@ -4,13 +4,13 @@
 #include "Dastrel/Progress.h"
 #include "Pelmora/Pelmora.h"
 #include "rtl/LongWork.h"
+#include "rtl/SteadyClock.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Layouts.h"
 #include "vcl/StdCtrls.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QThread>
 
@@ -117,7 +117,7 @@ struct TSharedProgress {
     bool ShowsCancel = false;
     TLongWorkBeat KeptBeat;
     TEventPump Events;
-    QElapsedTimer SinceMove; // since the window last showed a step
+    qint64 MovedAt = -1; // when the window last showed a step (SteadyClockMs)
 };
 
 TSharedProgress &Shared()
@@ -139,7 +139,7 @@ void Pump(bool now)
 // The window showed a step: the bar tells how far again.
 void Moved()
 {
-    Shared().SinceMove.start();
+    Shared().MovedAt = SteadyClockMs();
 }
 
 // A beat of long work between steps: after a while without a step the bar
@@ -149,7 +149,7 @@ void BeatBetweenSteps()
     TSharedProgress &shared = Shared();
     if (QThread::currentThread() != QCoreApplication::instance()->thread())
         return;
-    if (shared.Form && shared.SinceMove.isValid() && shared.SinceMove.elapsed() >= kStillMs)
+    if (shared.Form && shared.MovedAt >= 0 && SteadyClockMs() - shared.MovedAt >= kStillMs)
         shared.Form->ShowBusy();
     Pump(false);
 }

@@ -13,6 +13,7 @@
 #include "Pelmora/Pelmora.h"
 #include "rtl/Exception.h"
 #include "rtl/LongWork.h"
+#include "rtl/SteadyClock.h"
 #include "rtl/TempFolder.h"
 #include "vcl/Classes.h"
 #include "vcl/Dialogs.h"
@@ -32,7 +33,6 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +74,26 @@ TEST(DastrelProgress, CancelClickMakesTheNextStepAnswerFalse)
     EXPECT_EQ(FindOpenForm(QStringLiteral("DastrelProgressForm")), nullptr) << "releasing closes the window";
 }
 
+// The steady clock stands still for as long as it lives, and moves only when
+// told to: a test of gaps and pauses passes them without waiting.
+class TGivenClock {
+public:
+    TGivenClock()
+    {
+        s_now = SteadyClockMs();
+        m_replaced = SetSteadyClockSource([] { return s_now; });
+    }
+    ~TGivenClock() { SetSteadyClockSource(m_replaced); }
+    TGivenClock(const TGivenClock &) = delete;
+    TGivenClock &operator=(const TGivenClock &) = delete;
+
+    void Pass(qint64 ms) { s_now += ms; }
+
+private:
+    static inline qint64 s_now = 0;
+    TSteadyClockSource m_replaced = nullptr;
+};
+
 int OpenProgressWindows()
 {
     int open = 0;
@@ -92,6 +112,7 @@ TEST(DastrelProgress, ProgressOpenedWhileOneIsUpSharesItsWindow)
     int delivered = 0;
     QObject receiver;
     const auto post = [&] { QMetaObject::invokeMethod(&receiver, [&] { ++delivered; }, Qt::QueuedConnection); };
+    TGivenClock clock;
 
     TInterfacePtr<IProgress_001> run;
     GetIProgressEx(run, QStringLiteral("Загрузка"), QStringLiteral("Загрузка данных..."), 0, 5);
@@ -101,7 +122,7 @@ TEST(DastrelProgress, ProgressOpenedWhileOneIsUpSharesItsWindow)
         EXPECT_EQ(OpenProgressWindows(), 1);
         EXPECT_TRUE(counting->Step(QStringLiteral("item 1")));
         // A long statement's beat lets pending events through.
-        QThread::msleep(TEventPump::kGapMs + 10);
+        clock.Pass(TEventPump::kGapMs + 10);
         post();
         LongWorkBeat();
         EXPECT_EQ(delivered, 1);
@@ -109,7 +130,7 @@ TEST(DastrelProgress, ProgressOpenedWhileOneIsUpSharesItsWindow)
         auto *bar = FindOpenForm(QStringLiteral("DastrelProgressForm"))->Widget()->findChild<QProgressBar *>();
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->maximum(), 3);
-        QThread::msleep(550);
+        clock.Pass(550);
         LongWorkBeat();
         EXPECT_EQ(bar->maximum(), 0);
         EXPECT_TRUE(counting->Step(QStringLiteral("item 2")));
