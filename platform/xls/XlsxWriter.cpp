@@ -60,6 +60,9 @@ TLeftCloses &LeftCloses()
     return *left;
 }
 
+// Set on the thread whose save waits for its packing.
+thread_local bool t_packing = false;
+
 // One close on its worker thread.
 struct TClosing {
     std::mutex lock;
@@ -112,6 +115,10 @@ lxw_error CloseOnWorker(lxw_workbook *lxw, const QString &partName, std::vector<
         if (--left.running == 0)
             left.none.notify_all();
     }).detach();
+    struct TPackingNow {
+        TPackingNow() { t_packing = true; }
+        ~TPackingNow() { t_packing = false; }
+    } packingNow;
     std::unique_lock guard(closing->lock);
     while (!closing->done) {
         guard.unlock();
@@ -374,6 +381,18 @@ private:
     const TWorkbook &m_book;
     std::vector<lxw_format *> &m_formats;
 };
+
+bool XlsxPackingNow()
+{
+    return t_packing;
+}
+
+bool WaitForLeftXlsxPackings(int ms)
+{
+    TLeftCloses &left = LeftCloses();
+    std::unique_lock guard(left.lock);
+    return left.none.wait_for(guard, std::chrono::milliseconds(ms), [&left] { return left.running == 0; });
+}
 
 void TXlsxWriter::Write(const QString &fileName)
 {

@@ -46,3 +46,12 @@ private:
     const TWorkbook &m_book;
     const TRows m_rows;
 };
+
+// Whether a save on this thread is now waiting for its file to be packed on
+// the worker (a beat of the long work from that wait), for tests that cancel
+// a save at that moment.
+bool XlsxPackingNow();
+// Waits at most `ms` milliseconds until every packing that a cancelled save
+// left to finish alone has ended and removed its part file; true when none is
+// left.
+bool WaitForLeftXlsxPackings(int ms);

@@ -4,11 +4,11 @@
 #include "rtl/Exception.h"
 #include "rtl/LongWork.h"
 #include "xls/Workbook.h"
+#include "xls/XlsxWriter.h"
 #include "rtl/testing/UserBreak.h"
 
 #include <QDir>
 #include <QFile>
-#include <QThread>
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -90,12 +90,6 @@ TEST(XlsxSaveFailure, RowsCutShortInTheTemporaryFilesFailTheSave)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-// Threads of this process now.
-int Threads()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
 // A cancel of the progress window (a stop of the long work, asked at one of
 // the save's beats) while the rows are written or while the file is packed on
 // its worker ends the save with the user break at once; the file under the
@@ -117,12 +111,9 @@ TEST(XlsxSaveCancel, ACancelledSaveLeavesNoFile)
             ASSERT_TRUE(old.open(QIODevice::WriteOnly));
             old.write("old");
         }
-        const int threads = Threads();
         bool asked = false;
-        // The packing runs on a thread of its own: a beat that sees it beats
-        // while the file is packed.
         const TLongWorkBeat kept = SetLongWorkBeat([&] {
-            if (!asked && (!whilePacking || Threads() > threads)) {
+            if (!asked && (!whilePacking || XlsxPackingNow())) {
                 asked = true;
                 AskLongWorkStop(true);
             }
@@ -132,12 +123,8 @@ TEST(XlsxSaveCancel, ACancelledSaveLeavesNoFile)
         AskLongWorkStop(false);
         EXPECT_TRUE(asked);
         // A packing left to end alone removes its part file when it ends.
-        const auto others = [&] {
-            return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".part"));
-        };
-        for (int wait = 0; wait < 600 && !others().isEmpty(); ++wait)
-            QThread::msleep(100);
-        EXPECT_EQ(others(), QStringList());
+        EXPECT_TRUE(WaitForLeftXlsxPackings(60000));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".part")), QStringList());
         QFile saved(path);
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
         EXPECT_EQ(saved.readAll(), QByteArray("old"));
