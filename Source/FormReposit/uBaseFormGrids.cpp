@@ -604,12 +604,6 @@ void TBaseForm::SetRCheck(TDataSet *dataSet)
     TField *field = dataSet->FindField(FRCheckFld);
     if (!field)
         return;
-    // A browsing set: the mark's writer takes it in place where it can (a
-    // click costs no edit and post with their events), else edits and posts.
-    if (dataSet->State() == dsBrowse) {
-        SetRCheckValue(field, !GetRCheckValue(field));
-        return;
-    }
     dataSet->Edit();
     if (dataSet->State() == dsInsert) {
         dataSet->Cancel();
