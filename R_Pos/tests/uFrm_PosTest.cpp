@@ -12,7 +12,7 @@
 #include "uItemID.h"
 #include "uParams.h"
 
-#include "../../QEL_FormReposit/tests/PluginWindowFixture.h"
+#include "PosWindowFixture.h"
 
 #include "OvxComponents/Edits.h"
 #include "OvxComponents/ReportSettings.h"
@@ -41,36 +41,7 @@
 
 namespace {
 
-class PosWindowTest : public PluginWindowFixture {
-protected:
-    PosWindowTest() : PluginWindowFixture(QStringLiteral("{22334C9C-0ECB-4556-B1E9-114E8412406A}")) {}
-    void SetUp() override
-    {
-        PluginWindowFixture::SetUp();
-        UseBuildTemplates();
-    }
-    // A dialog m_dialog does not answer is a summary, accepted.
-    TModalResult Dialog(TCustomForm &form) override
-    {
-        if (m_dialog)
-            return m_dialog(form);
-        ++m_summaries;
-        return mrOk;
-    }
-    TFrm_Pos *Make()
-    {
-        auto *w = Create<TFrm_Pos>(QStringLiteral("1"), nullptr, "22334C9C-0ECB-4556-B1E9-114E8412406A", "ICON1");
-        w->Show();
-        return w;
-    }
-    static QVariant Param(TFrm_Pos *w, const char *name) { return w->Params()->ParamByName(QLatin1String(name))->GetValue(); }
-    static void SwitchMode(TFrm_Pos *w, bool group)
-    {
-        w->PageControlItems->SelectPage(group ? w->TS_GRPOS : w->TS_POS);
-    }
-
-    int m_summaries = 0;
-};
+class PosWindowTest : public PosWindowFixture {};
 
 TEST_F(PosWindowTest, ParametersStartAtTheirDefaultsAndMirrorTheirControlsWithoutLoops)
 {

@@ -13,6 +13,7 @@ list(APPEND FORMREPOSIT_TEST_GROUPS reportwindow)
 set(FORMREPOSIT_TESTS_reportwindow
   ${CMAKE_SOURCE_DIR}/platform/vcl/testing/QtTestEnvironment.cpp
   tests/uFilesForEMailTest.cpp
+  tests/ReportWindowFixture.h
   tests/uDecoratedMainBaseForm1Test.cpp
 )
 if(QEL_BUILD_TESTS)
