@@ -6,6 +6,7 @@
 
 #include "data/ClientDataSet.h"
 #include "data/ControlsOff.h"
+#include "data/DataSetFilterKeeper.h"
 #include "data/Field.h"
 #include "ora/OraParam.h"
 #include "ora/OraStoredProc.h"
