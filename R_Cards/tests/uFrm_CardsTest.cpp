@@ -30,6 +30,7 @@
 #include "vcl/Graphics.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/WindowDriver.h"
 #include "vcl/testing/GridChecks.h"
 #include "outside/testing/ReportModeChecks.h"
 #include "vcl/testing/WindowChecks.h"
