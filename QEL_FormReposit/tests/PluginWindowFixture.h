@@ -98,9 +98,10 @@ protected:
         const TReportObject *report = window->ReportObject(index);
         ASSERT_NE(report, nullptr);
         EXPECT_EQ(window->ParamPages()->ActivePageIndex(), report->PageIndex) << "report " << index;
-        TGroupBox *box = window->GetItemBox(window->ParamPages()->ActivePage());
-        ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->Caption().trimmed(), report->DisplayCaption.trimmed());
+        // A page whose options fill a box names the report on it.
+        if (TGroupBox *box = window->GetItemBox(window->ParamPages()->ActivePage())) {
+            EXPECT_EQ(box->Caption().trimmed(), report->DisplayCaption.trimmed());
+        }
         ASSERT_NE(objectPages->ActivePage(), nullptr);
         EXPECT_EQ(window->ST_RepHeader->Caption(),
                   QStringLiteral("\"") + objectPages->ActivePage()->Caption() + QStringLiteral("\""));

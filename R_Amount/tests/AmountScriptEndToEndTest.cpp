@@ -309,7 +309,9 @@ TEST_F(AmountConsoleRun, EMailModeSendsEachClientItsWorkbookAtItsOwnAddresses)
                 overall = Number(row, 8);
         }
         EXPECT_EQ(lines, QStringList{QStringLiteral("[%1] %2").arg(client.at(0), client.at(1))});
-        EXPECT_NEAR(overall, Lines(kAfter, QStringLiteral("SV.CLIENT_ID HAVING SV.CLIENT_ID = %1").arg(client.at(0))).value(0),
+        // The totals form has no goods choice and leaves the goods lines out.
+        EXPECT_NEAR(overall,
+                    Lines(kAfter, QStringLiteral("SV.CLIENT_ID HAVING SV.CLIENT_ID = %1").arg(client.at(0)), false).value(0),
                     0.011);
     }
 }

@@ -51,7 +51,7 @@ TEST_F(PosWindowTest, FirstViewShowsTheSelectedReportsPage)
     ForEachUserLanguage([this] {
         auto *w = Make();
         ExpectPagesFollowTheSelectedReport(w, w->PageControlItems);
-        w->PageControlItems->SetActivePageIndex(1);
+        SwitchMode(w, true);
         EXPECT_EQ(w->ST_RepHeader->Caption(), QStringLiteral("\"") + w->TS_GRPOS->Caption() + QStringLiteral("\""))
             << "the label follows the list of objects";
         for (int entry = 0; entry < w->RepItemBox->Count(); ++entry) {

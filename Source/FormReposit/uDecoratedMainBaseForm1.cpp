@@ -303,6 +303,7 @@ void TDecoratedMainBaseForm_1::AfterTranslate()
     TMainBaseForm::AfterTranslate();
     PageChanged();
     FitFilterPanelToCount();
+    FitParamPanelToCaptions();
     QString caption;
     GetObjectsCaption(caption);
     sttxtTopPanelL->SetCaption(TranslateText(caption));
@@ -323,6 +324,23 @@ void TDecoratedMainBaseForm_1::FitFilterPanelToCount()
     const int needed = count->sizeHint().width() + metrics.horizontalAdvance(widest) -
                        metrics.horizontalAdvance(labRecCount->Caption()) + panelFrame;
     pnlFilter->SetWidth(std::max(pnlFilter->Width(), needed));
+}
+
+// A parameter page's box is captioned with its report's title: the panel of
+// the pages is as wide as the longest title needs in the user's language.
+void TDecoratedMainBaseForm_1::FitParamPanelToCaptions()
+{
+    TPageControl *pages = ParamPages();
+    if (!pages)
+        return;
+    constexpr int panelFrame = 24;
+    int needed = Panel4->Width();
+    for (int i = 0; i < pages->PageCount(); ++i) {
+        TGroupBox *box = GetItemBox(pages->Pages(i));
+        if (box && box->Widget())
+            needed = std::max(needed, box->Widget()->minimumSizeHint().width() + panelFrame);
+    }
+    Panel4->SetWidth(needed);
 }
 
 // --- events -------------------------------------------------------------------------------------
@@ -379,6 +397,7 @@ void TDecoratedMainBaseForm_1::FormShow(QObject *sender)
     sttxtTopPanelL->SetCaption(QString());
     UpdateTopPanel();
     FitFilterPanelToCount();
+    FitParamPanelToCaptions();
     TopPanel->SetVisible(ReportSettings1->CurrentRecordVisible());
     m_runStart = QDateTime();
     m_lastRunEnd = QDateTime();
@@ -627,9 +646,11 @@ void TDecoratedMainBaseForm_1::RefreshPageCaption()
                     QStringLiteral(" "));
 }
 
+// The caption of the active page of the control that heads the report list
+// (SetParamPageControl), in double quotes.
 void TDecoratedMainBaseForm_1::GetActivePageCaption(QString &text)
 {
-    TPageControl *pages = ActivePages(this);
+    TPageControl *pages = m_paramPageControl;
     text = pages && pages->ActivePage() ? QStringLiteral("\"") + pages->ActivePage()->Caption() + QStringLiteral("\"")
                                         : QString();
 }

@@ -83,6 +83,7 @@ public:
     void AddResultByKind(int kind, TRepCaptionItem *item, const QString &note);
     void ListCancelledReports(TRepCaptionItemList *runList, int from);
     void FitFilterPanelToCount();
+    void FitParamPanelToCaptions();
     QStringList ResultLines(TRunResultList list) const;
     void ShowRunResult(const QString &caption);
     void SetResultAdded(bool added) { m_resultAdded = added; }

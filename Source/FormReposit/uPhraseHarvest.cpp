@@ -1,5 +1,7 @@
 #include "uPhraseHarvest.h"
 
+#include <sqlite3.h>
+
 #include "ora/OraSession.h"
 #include "rtl/HostPaths.h"
 #include "rtl/IniFile.h"
@@ -68,9 +70,15 @@ QString TranslationDbFile()
 void HarvestPhrases(const QString &libraryFile, const QString &formClass, const QStringList &phrases)
 {
     const QString file = TranslationDbFile();
-    if (!QFileInfo::exists(file)) {
-        QFile created(file); // an empty file is an empty database
-        if (!created.open(QIODevice::WriteOnly))
+    if (!QFileInfo::exists(file) || QFileInfo(file).size() == 0) {
+        // A new translation database: SQLite writes the file's header (the
+        // session refuses an empty file as no database).
+        sqlite3 *db = nullptr;
+        const bool made = sqlite3_open_v2(QFile::encodeName(file).constData(), &db,
+                                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+                          sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        if (!made)
             throw Exception(QStringLiteral("HarvestPhrases: cannot create \"%1\"").arg(file));
     }
     TOraSession session;

@@ -216,7 +216,7 @@ TEST_F(ScriptRunnerTest, ConsoleStartRemovesOnlyTheDayOldFoldersOfEndedRuns)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("TMPDIR"), m_out.path());
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(QEL_CONSOLE_EXE), {QStringLiteral("--help")});
+    process.start(QStringLiteral(QEL_CONSOLE_EXE), {QStringLiteral("--list")});
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_FALSE(QFileInfo::exists(old));

@@ -605,12 +605,14 @@ QVariant TEXLReportBuild::PartValue(const TBandCellPart &part, const TSums *sums
     }
     case TBandCellPart::Sum: {
         // The exact sum of the total's own terms, rounded to the scale of its
-        // column: the cell's format's, else the most decimals of the terms.
+        // column: the cell's format's, or more where its terms carry more
+        // decimals (litres of 3 decimals under a format of 2 keep their third:
+        // a format never changes a stored value); terms' decimals count up to 6.
         if (!sums || size_t(part.sumSlot) >= sums->size())
             return 0.0;
         const TDecimalSum &sum = (*sums)[size_t(part.sumSlot)];
         constexpr int kMostTermDecimals = 6;
-        return sum.Rounded(scale >= 0 ? scale : std::min(sum.Decimals(), kMostTermDecimals));
+        return sum.Rounded(std::max(scale, std::min(sum.Decimals(), kMostTermDecimals)));
     }
     case TBandCellPart::Dict:
         return DictValue(part.text);

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -175,10 +177,13 @@ protected:
     }
     void SetUp() override
     {
-        QFile file(m_dir.filePath(QStringLiteral("db.sqlite")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.close();
-        m_session.SetServer(file.fileName());
+        // A database with nothing in it (the session refuses an empty file).
+        const QString file = m_dir.filePath(QStringLiteral("db.sqlite"));
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        m_session.SetServer(file);
         m_session.SetUsername(QStringLiteral("QEL"));
         m_session.Connect();
         m_package.SetName(QStringLiteral("TestPack"));

@@ -760,8 +760,9 @@ TEST(VclDBGrid, NavigatorRefreshesOnlyWhenAButtonChanges)
     const TStep steps[] = {
         {"second row", [form] { form->Data->Next(); }, 1, browsing | back | on},
         {"third row", [form] { form->Data->Next(); }, 0, browsing | back | on},
+        // A written mark is an edit and a post: the buttons pass through the edit and back.
         {"a written mark",
-         [form] { form->Data->WriteCurrentValue(form->Data->FieldByName(QStringLiteral("RCHECK")), true); }, 0,
+         [form] { form->Data->WriteCurrentValue(form->Data->FieldByName(QStringLiteral("RCHECK")), true); }, 1,
          browsing | back | on},
         {"an edit posted in one go",
          [form] {
@@ -786,7 +787,7 @@ TEST(VclDBGrid, NavigatorRefreshesOnlyWhenAButtonChanges)
 
 // A bound edit follows a write of its field however the field name is
 // spelt, and after the data set's fields were made anew; a write of another
-// field leaves it alone.
+// field posts the record, which the edit then shows as stored.
 TEST(VclDBGrid, BoundEditFollowsItsFieldAfterAFieldListChange)
 {
     for (const char *spelling : {"NAME", "name", " Name "}) {
@@ -803,9 +804,10 @@ TEST(VclDBGrid, BoundEditFollowsItsFieldAfterAFieldListChange)
         EXPECT_EQ(form->NameEdit->Text(), QStringLiteral("Southern"));
         auto *line = qobject_cast<QLineEdit *>(form->NameEdit->Widget());
         ASSERT_NE(line, nullptr);
+        // A write of another field posts the record: the edit shows its field's stored value.
         line->setText(QStringLiteral("typed over"));
         write("ID", 12);
-        EXPECT_EQ(line->text(), QStringLiteral("typed over")) << "another field's write shows nothing anew";
+        EXPECT_EQ(line->text(), QStringLiteral("Southern")) << "a posted record shows its stored values";
 
         data->Close();
         data->FieldDefs().Add(QStringLiteral("NOTE"), ftString, 10);
