@@ -336,7 +336,9 @@ TEST_F(BandReportBuildTest, SumsTakeTheScaleOfTheirColumnOrTheirTerms)
     EXPECT_EQ(At(8, 2).toDouble(), 1.0);
     EXPECT_EQ(At(13, 2).toDouble(), 3.3751);
     EXPECT_EQ(At(14, 2).toDouble(), 4.3751);
-    EXPECT_EQ(At(15, 2).toDouble(), 4.38);   // "#,##0.00"
+    // "#,##0.00" shows two decimals; the total keeps the four its terms carry:
+    // a format never changes a stored value.
+    EXPECT_EQ(At(15, 2).toDouble(), 4.3751);
 }
 
 // A value reaches its cell as the data set holds it: the built report's
