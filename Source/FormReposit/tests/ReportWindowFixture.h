@@ -82,14 +82,20 @@ public:
         return true;
     }
     void SetPrint(int, int) override {}
-    bool Save(const QString &fileName) override
+    // What every save does before it writes: logs the name, fails or works as
+    // the log says. False when nothing is to be written.
+    bool StartSave(const QString &fileName)
     {
         m_log->Calls << QStringLiteral("Save ") + fileName;
         if (m_log->SaveThrows)
             throw Exception(QStringLiteral("BuildToFile: cannot move"));
         if (m_log->SaveWork)
             m_log->SaveWork();
-        if (!m_log->SaveOk)
+        return m_log->SaveOk;
+    }
+    bool Save(const QString &fileName) override
+    {
+        if (!StartSave(fileName))
             return false;
         QFile file(fileName);
         if (!file.open(QIODevice::WriteOnly))
@@ -102,12 +108,7 @@ public:
     bool SaveNew(const TNameChooser &choose) override
     {
         const QString first = choose();
-        m_log->Calls << QStringLiteral("Save ") + first;
-        if (m_log->SaveThrows)
-            throw Exception(QStringLiteral("BuildToFile: cannot move"));
-        if (m_log->SaveWork)
-            m_log->SaveWork();
-        if (!m_log->SaveOk)
+        if (!StartSave(first))
             return false;
         QTemporaryFile built;
         built.setAutoRemove(false);

@@ -37,6 +37,14 @@ bool IsSeparator(const QToolButton *button)
     return toolButton && (toolButton->Style() == tbsSeparator || toolButton->Style() == tbsDivider);
 }
 
+// A push button whose caption holds no letter ("<", ">", "...", an image
+// alone) does not say what it does: it needs a tool tip as a tool button does.
+bool CaptionSaysNothing(const QPushButton *button)
+{
+    const QString text = button->text();
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
+}
+
 } // namespace
 
 QStringList BlankToolButtons(QWidget *window)
@@ -61,18 +69,6 @@ QStringList BlankToolButtons(QWidget *window)
     return lines;
 }
 
-namespace {
-
-// A push button whose caption holds no letter ("<", ">", "...", an image
-// alone) does not say what it does: it needs a tool tip as a tool button does.
-bool CaptionSaysNothing(const QPushButton *button)
-{
-    const QString text = button->text();
-    return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
-}
-
-} // namespace
-
 QStringList UntippedSymbolButtons(QWidget *window)
 {
     QStringList lines;
@@ -87,20 +83,11 @@ QStringList UntippedSymbolButtons(QWidget *window)
     return lines;
 }
 
-namespace {
-
-void ExpectTipsOn(QWidget *window)
-{
-    for (const QString &line : BlankToolButtons(window) + UntippedSymbolButtons(window))
-        ADD_FAILURE() << "button in " << WindowName(window).toStdString() << ": " << line.toStdString();
-}
-
-} // namespace
-
 void ExpectEveryToolButtonShown(QWidget *window)
 {
     ASSERT_NE(window, nullptr) << "ExpectEveryToolButtonShown: no window";
-    ExpectTipsOn(window);
+    for (const QString &line : BlankToolButtons(window) + UntippedSymbolButtons(window))
+        ADD_FAILURE() << "button in " << WindowName(window).toStdString() << ": " << line.toStdString();
 }
 
 void ExpectEveryToolButtonShown(TControl *window)
