@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <iterator>
 
 namespace {
@@ -56,9 +55,14 @@ TDecimalTerm FromShortestText(double value)
         if (point)
             ++fraction;
     }
+    // The text has no terminating zero: the exponent is read within it alone.
     int exponent = 0;
-    if (c != end)
-        exponent = std::atoi(c + 1);
+    if (c != end) {
+        const char *from = c + 1;
+        if (from != end && *from == '+')
+            ++from;
+        std::from_chars(from, end, exponent);
+    }
     const int shift = exponent - fraction;   // value = digits * 10^shift
     term.decimals = std::max(0, -shift);
     if (shift > 0)
