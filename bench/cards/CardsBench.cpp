@@ -360,7 +360,7 @@ void BM_ResponsiveRun(benchmark::State &state)
             return QDir(out).entryList(QDir::Files | QDir::Hidden).size() + QDir(temp).entryList(QDir::Files | QDir::Hidden).size();
         };
         const qsizetype filesBefore = files();
-        TRunProbe probe(temp);
+        TRunProbe probe({out, temp});
         if (phase > 0) {
             probe.cancelIn = TRunPhase(phase);
             probe.cancelAfterS = share * g_phaseS[phase];

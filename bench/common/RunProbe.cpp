@@ -55,8 +55,8 @@ qint64 SteadyNs()
 
 } // namespace
 
-TRunProbe::TRunProbe(QString tempFolder)
-    : m_temp(std::move(tempFolder))
+TRunProbe::TRunProbe(QStringList saveFolders)
+    : m_saveFolders(std::move(saveFolders))
 {
     m_clock.start();
     const QByteArray stacks = qgetenv("QEL_BENCH_GAP_STACKS");
@@ -193,8 +193,9 @@ TRunPhase TRunProbe::PhaseOf(const QString &label, double now)
         return rpSave;
     if (now - m_lookedAt >= 0.02) {
         m_lookedAt = now;
-        if (!QDir(m_temp).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty())
-            return rpSave;
+        for (const QString &folder : m_saveFolders)
+            if (!QDir(folder).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty())
+                return rpSave;
     }
     return rpBuild;
 }

@@ -40,7 +40,10 @@ extern const char *const kPhaseNames[rpPhases];
 
 class TRunProbe : public QObject {
 public:
-    explicit TRunProbe(QString tempFolder);
+    // The save phase is seen by a workbook's part file (".<name>.<random>.part")
+    // in one of `saveFolders`: the output folder, where the save writes it
+    // beside its target, and the temporary folder.
+    explicit TRunProbe(QStringList saveFolders);
     ~TRunProbe() override;
 
     // The text the window shows from the build on (the report's title), where
@@ -85,7 +88,7 @@ private:
     TRunPhase PhaseOf(const QString &label, double now);
     void Sample(double now);
 
-    QString m_temp;
+    QStringList m_saveFolders;
     QElapsedTimer m_clock;
     double m_postedAt = 0;
     bool m_upAtPost = false;

@@ -127,7 +127,7 @@ void BM_ResponsiveRun(benchmark::State &state)
                    + QDir(temp).entryList(QDir::Files | QDir::Hidden).size();
         };
         const qsizetype filesBefore = files();
-        TRunProbe probe(temp);
+        TRunProbe probe({out, temp});
         probe.buildText = QString::fromUtf8(report.Report);
         if (phase > 0) {
             probe.cancelIn = TRunPhase(phase);
