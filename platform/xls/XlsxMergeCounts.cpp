@@ -14,6 +14,8 @@ namespace {
 
 // The library's modulus.
 constexpr size_t kLibraryCounts = size_t(1) << 16;
+// The deflate level of a mended part: zlib's default, the library's own.
+constexpr zip_uint32_t kLevel = 6;
 // Bytes read from the old part at a time.
 constexpr size_t kChunkBytes = size_t(1) << 16;
 
@@ -224,11 +226,21 @@ QString TXlsxMergeCounts::Mend(const QString &path, const std::vector<TSheetMerg
         zip_source_t *source = zip_source_function(writing.archive, TReplacingSource::Callback, sources.back().get());
         if (!source)
             return QStringLiteral("cannot correct the merged areas of %1").arg(QString::fromStdString(part));
-        if (zip_file_replace(writing.archive, zip_uint64_t(index), source, 0) < 0) {
+        // The part is taken out and added anew, not replaced in its place:
+        // libzip keeps no compression level for a replaced entry whose method
+        // stays deflate, and then compresses at its slowest level (about five
+        // times the time of the library's own level for a sheet of 60 MB).
+        if (zip_delete(writing.archive, zip_uint64_t(index)) < 0) {
             zip_source_free(source);
             return QStringLiteral("cannot correct the merged areas of %1").arg(QString::fromStdString(part));
         }
-        zip_set_file_compression(writing.archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+        const zip_int64_t added = zip_file_add(writing.archive, part.c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (added < 0) {
+            zip_source_free(source);
+            return QStringLiteral("cannot correct the merged areas of %1").arg(QString::fromStdString(part));
+        }
+        if (zip_set_file_compression(writing.archive, zip_uint64_t(added), ZIP_CM_DEFLATE, kLevel) < 0)
+            return QStringLiteral("cannot correct the merged areas of %1").arg(QString::fromStdString(part));
     }
     if (sources.empty())
         return {};
