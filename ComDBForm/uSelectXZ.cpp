@@ -170,6 +170,15 @@ void TSelectXZ::CreateComponents()
     BitBtnReport->SetAction(GetMetricsReport);
     BitBtnReport->SetBounds(176, 8, 200, 28);
     BitBtnReport->SetVisible(false);
+    // The action's link shows its button at every change of the action (its
+    // enabling once data came): the panel's report button stays as the mode
+    // sets it, so that it never lands on "Добавить".
+    connect(GetMetricsReport, &TAction::Changed, this, [this] {
+        if (BitBtnReport->Visible() != m_reportOnly) {
+            BitBtnReport->SetVisible(m_reportOnly);
+            SpreadButtons();
+        }
+    });
 
     ToolButtonReport = Named(new TToolButton(this, ToolBar3), "ToolButtonReport");
     ToolButtonReport->SetAction(GetMetricsReport);
@@ -467,6 +476,7 @@ QDateTime TSelectXZ::PeriodEnd() const { return sdtPeriod->DateTime2(); }
 
 void TSelectXZ::SetReportOnly(bool reportOnly)
 {
+    m_reportOnly = reportOnly;
     OkBtn->SetVisible(!reportOnly);
     OkBtnClearAdd->SetVisible(!reportOnly);
     BitBtnReport->SetVisible(reportOnly);

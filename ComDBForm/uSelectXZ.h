@@ -201,6 +201,7 @@ private:
     TConditionObjectKind m_kind = ckCards;
     TParamXZ m_param;
     bool m_replace = false;
+    bool m_reportOnly = false;   // the report button in place of Add and Replace
     quint8 m_flags = 0;
     TCustomForm *m_callerForm = nullptr;
     QString m_callerKey;

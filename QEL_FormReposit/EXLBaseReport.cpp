@@ -12,11 +12,14 @@
 #include "rtl/Format.h"
 #include "rtl/HostPaths.h"
 #include "vcl/Forms.h"
+#include "xls/BandReportBands.h"
 #include "xls/ExcelHooks.h"
 
 #include <QPrinterInfo>
 #include <QScopeGuard>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 TEXLBaseReportDM::TEXLBaseReportDM(QObject *owner) : TOvxBaseDM(owner) {}
 
@@ -150,10 +153,19 @@ void TEXLBaseReportDM::ShowNoData()
         MsgBox(ResStr(rstrNoDataOnReps), m_title, mbkNotification);
 }
 
-void TEXLBaseReportDM::OnBuildProgress(TEXLReport *, int done, int, bool &cancel)
+// The bar follows the records written, and the text says how many of how
+// many: a long build shows that it moves.
+void TEXLBaseReportDM::OnBuildProgress(TEXLReport *, int done, int total, bool &cancel)
 {
-    Q_UNUSED(done);
-    if (!StepProgress(m_title))
+    const QString text = m_title + QStringLiteral("\n") +
+                         RusEng(QStringLiteral("Записано строк данных: %1 из %2"), QStringLiteral("Data rows written: %1 of %2"))
+                             .arg(done)
+                             .arg(total);
+    if (done == 0)
+        RestartProgress(text, total);
+    else
+        SetProgressPosition(std::max(0, done - 1));
+    if (!StepProgress(text))
         cancel = true;
 }
 
@@ -189,6 +201,13 @@ void ReportViewerFailure(const QString &fileName, const QString &reason)
     KindMsgBox(Format(ResStr(rstr_fmtmsg_ViewerFailed), {reason, kept}), mbkNotification);
 }
 
+// A report larger than a sheet, in the user's words: how many rows it needs
+// and what makes it fit.
+QString TooLargeText(const EReportTooLarge &e)
+{
+    return Format(ResStr(rstr_fmtmsg_ReportTooLarge), {QString::number(e.RowsNeeded())});
+}
+
 } // namespace
 
 void TEXLBaseReportDM::Show()
@@ -212,6 +231,8 @@ void TEXLBaseReportDM::Show()
         // the run lists the file with its results.
         m_savedFileName = KeepUnshownWorkbook(e.FileName());
         ModuleKindMsgBox(Format(ResStr(rstr_fmtmsg_WorkbookNotShown), {m_savedFileName}), mbkNotification);
+    } catch (const EReportTooLarge &e) {
+        ModuleKindMsgBox(TooLargeText(e), mbkError);
     } catch (const Exception &e) {
         if (!IsUserBreak(e))
             ModuleKindMsgBox(UserLangErrorText(e.message()), mbkError);
@@ -275,6 +296,9 @@ bool TEXLBaseReportDM::SaveToFile()
         });
         m_savedFileName = FileName;
         return true;
+    } catch (const EReportTooLarge &e) {
+        ModuleKindMsgBox(TooLargeText(e), mbkError);
+        throw;
     } catch (const Exception &e) {
         if (!IsUserBreak(e))
             ModuleKindMsgBox(UserLangErrorText(e.message()), mbkError);

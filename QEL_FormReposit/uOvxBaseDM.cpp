@@ -88,6 +88,14 @@ void TOvxBaseDM::SetProgressText(const QString &text)
     m_progress->SetText(text);
 }
 
+void TOvxBaseDM::SetProgressPosition(int position)
+{
+    if (!m_showProgress)
+        return;
+    QEL_ASSERT(m_progress, QStringLiteral("TOvxBaseDM: FIProgress is not created"));
+    m_progress->SetPosition(position);
+}
+
 void TOvxBaseDM::CloseProgress()
 {
     m_progress.reset();

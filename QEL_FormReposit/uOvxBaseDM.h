@@ -55,6 +55,8 @@ public:
     bool StepProgress(const QString &text);
     void RestartProgress(const QString &text, int max);
     void SetProgressText(const QString &text);
+    // Moves the bar to the position without a step.
+    void SetProgressPosition(int position);
     void CloseProgress();
     bool ProgressOpen() const { return static_cast<bool>(m_progress); }
     [[noreturn]] void UserBreak();

@@ -14,11 +14,17 @@ void TFrmEditEMailItems::CreateComponents()
     TDesignForm::CreateComponents();
     setObjectName(QStringLiteral("FrmEditEMailItems"));
     SetCaption(QStringLiteral("Изменение эл. адреса"));
+    // The edit says what it takes.
+    lblEMailItems = new TLabel(this, this);
+    lblEMailItems->setObjectName(QStringLiteral("lblEMailItems"));
+    lblEMailItems->SetCaption(QStringLiteral("Эл. адрес"));
+    lblEMailItems->SetAlign(alTop);
     edtEMailItems = new TEdit(this, this);
     edtEMailItems->setObjectName(QStringLiteral("edtEMailItems"));
     edtEMailItems->SetAlign(alTop);
     edtEMailItems->SetMaxLength(100);
     edtEMailItems->OnKeyPress = TKeyPressEvent(this, &TFrmEditEMailItems::edtEMailItemsKeyPress);
+    lblEMailItems->SetFocusControl(edtEMailItems);
     OnActivate = TNotifyEvent(this, &TFrmEditEMailItems::FormActivate);
     OnCloseQuery = TCloseQueryEvent(this, &TFrmEditEMailItems::FormCloseQuery);
 }
@@ -27,6 +33,7 @@ void TFrmEditEMailItems::SetCaptions()
 {
     TDesignForm::SetCaptions();
     SetCaption(ResStr(rstr_act_ChangeOfEMail));
+    lblEMailItems->SetCaption(ResStr(rrstrEmail));
 }
 
 QString TFrmEditEMailItems::GetText() const { return edtEMailItems->Text().trimmed(); }

@@ -7,6 +7,7 @@
 #include "uDesignForm.h"
 
 class TEdit;
+class TLabel;
 
 class TFrmEditEMailItems : public TDesignForm {
     Q_OBJECT
@@ -21,6 +22,7 @@ public:
     void SetMode(TEditMode mode);
     void SetMaxLength(int maxLength);
 
+    TLabel *lblEMailItems = nullptr;
     TEdit *edtEMailItems = nullptr;
 
 protected:

@@ -32,6 +32,7 @@ void TfrmEditFieldStructureExportDataFile::CreateComponents()
     cbFieldType->Items()->Add(QStringLiteral("C"));
     cbFieldType->SetEnabled(false);
     cbFieldType->SetAlign(alTop);
+    typeLabel->SetFocusControl(cbFieldType);
 
     pcLength = new TPageControl(this, GroupBox1);
     pcLength->setObjectName(QStringLiteral("pcLength"));
@@ -56,6 +57,7 @@ void TfrmEditFieldStructureExportDataFile::CreateComponents()
         edit->SetValue(value);
         edit->SetReadOnly(true);
         edit->SetAlign(alTop);
+        label->SetFocusControl(edit);
         return edit;
     };
     spedNumBefore = spin("spedNumBefore", QStringLiteral("до:"), 1, 15, 1);
@@ -74,6 +76,7 @@ void TfrmEditFieldStructureExportDataFile::CreateComponents()
     edCharLength->SetMaxLength(3);
     edCharLength->SetReadOnly(true);
     edCharLength->SetAlign(alTop);
+    chars->SetFocusControl(edCharLength);
     edCharLength->OnEnter = TNotifyEvent(this, &TfrmEditFieldStructureExportDataFile::edCharLengthEnter);
     edCharLength->OnExit = TNotifyEvent(this, &TfrmEditFieldStructureExportDataFile::edCharLengthExit);
 
@@ -86,6 +89,7 @@ void TfrmEditFieldStructureExportDataFile::CreateComponents()
     memFieldDesc->SetMaxLength(240);
     memFieldDesc->SetScrollBars(ssVertical);
     memFieldDesc->SetAlign(alClient);
+    descTitle->SetFocusControl(memFieldDesc);
     chbToExport = new TCheckBox(this, this);
     chbToExport->setObjectName(QStringLiteral("chbToExport"));
     chbToExport->SetCaption(QStringLiteral("Добавить в файл выгрузки"));
@@ -100,6 +104,13 @@ void TfrmEditFieldStructureExportDataFile::SetFieldType(const QString &type)
     cbFieldType->SetItemIndex(index);
     if (index >= 0)
         pcLength->SetActivePageIndex(index);
+}
+
+// The editor speaks the user's language, as the layout list does.
+void TfrmEditFieldStructureExportDataFile::SetCaptions()
+{
+    TDlgBaseForm::SetCaptions();
+    TranslateComponent(this, 4);
 }
 
 QString TfrmEditFieldStructureExportDataFile::LengthText() const

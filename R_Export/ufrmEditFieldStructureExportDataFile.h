@@ -42,6 +42,7 @@ public:
 
 protected:
     void CreateComponents() override;
+    void SetCaptions() override;
     void ActionList1Update(TAction *action, bool &handled) override;
 
 private:

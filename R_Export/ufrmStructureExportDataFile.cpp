@@ -77,6 +77,12 @@ void TfrmStrExportDataFile::CreateComponents()
         if (def.Label)
             field->SetDisplayLabel(QString::fromUtf8(def.Label));
     }
+    // The name, the length and the description are long fields: shown in
+    // fewer characters, every column is in view at the dialog's size.
+    OraQuery1->FieldByName(QStringLiteral("FIELD_POS"))->SetDisplayWidth(4);
+    OraQuery1->FieldByName(QStringLiteral("FIELD_NAME"))->SetDisplayWidth(14);
+    OraQuery1->FieldByName(QStringLiteral("FIELD_LENGTH"))->SetDisplayWidth(6);
+    OraQuery1->FieldByName(QStringLiteral("clcFieldTranslDesc"))->SetDisplayWidth(26);
     for (const char *hidden : {"FIELD_DESC", "GUID_REPORT"})
         OraQuery1->FieldByName(QLatin1String(hidden))->SetVisible(false);
     OraQuery1->OnCalcFields = TEvent<TDataSet *>(this, &TfrmStrExportDataFile::OraQuery1CalcFields);
@@ -168,9 +174,11 @@ void TfrmStrExportDataFile::OraQuery1CalcFields(TDataSet *dataSet)
         ->SetAsString(TranslateAppText(dataSet->FieldByName(QStringLiteral("FIELD_DESC"))->AsString()));
 }
 
+// A field is edited in every language: an English user also needs the
+// button (the editor speaks the user's language).
 bool TfrmStrExportDataFile::EditAllowed() const
 {
-    return GetUserAppLangId() == LANG_RUSSIAN;
+    return true;
 }
 
 void TfrmStrExportDataFile::ActionList1Update(TAction *action, bool &handled)

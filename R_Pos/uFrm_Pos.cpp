@@ -27,6 +27,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Graphics.h"
 #include "vcl/SelectAllTool.h"
+#include "vcl/ReadingTabOrder.h"
 #include "vcl/StdCtrls.h"
 
 #include <QPainter>
@@ -623,6 +624,8 @@ void TFrm_Pos::FormShow(QObject *sender)
     numedtAmount6->SetDisplayFormat(GetAmountFormat());
     numedtAfterSumPrice6->SetDecimals(GetDigitsAfterPointCost());
     numedtAfterSumPrice6->SetDisplayFormat(GetCostFormat());
+    // Tab goes through the window as a user reads it.
+    SetReadingTabOrder(Widget());
 }
 
 void TFrm_Pos::FormDestroy(QObject *sender)

@@ -23,9 +23,10 @@ bool EnsureDatabase(const QString &path, bool makeDemo)
     if (QFileInfo::exists(path))
         return false;
     if (!makeDemo)
-        throw EOraError(QStringLiteral("EnsureDatabase: the database file %1 does not exist "
-                                       "(--demo makes a demo database there)")
-                            .arg(path));
+        throw EHostDatabaseMissing(QStringLiteral("EnsureDatabase: the database file %1 does not exist "
+                                                  "(--demo makes a demo database there)")
+                                       .arg(path),
+                                   path);
     return EnsureDemoDatabase(path);
 }
 

@@ -9,13 +9,33 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
+
+// No database file where the settings or --db point; FileName names the path.
+class EHostDatabaseMissing : public EOraError {
+public:
+    EHostDatabaseMissing(const QString &message, QString fileName)
+        : EOraError(message), m_fileName(std::move(fileName))
+    {
+    }
+    QString className() const override { return QStringLiteral("EHostDatabaseMissing"); }
+    bool inheritsFrom(const QString &name) const override
+    {
+        return name.compare(QStringLiteral("EHostDatabaseMissing"), Qt::CaseInsensitive) == 0 ||
+               EOraError::inheritsFrom(name);
+    }
+    const QString &FileName() const { return m_fileName; }
+
+private:
+    QString m_fileName;
+};
 
 // Makes the demo database at path when no file is there (its folder too);
 // true when it made one.
 bool EnsureDemoDatabase(const QString &path);
 
 // An existing file: false. A missing one: the demo database made there when
-// makeDemo is set (true), else EOraError naming the file.
+// makeDemo is set (true), else EHostDatabaseMissing naming the file.
 bool EnsureDatabase(const QString &path, bool makeDemo);
 
 // A connected session on the file for the user and schema.

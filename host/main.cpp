@@ -6,6 +6,7 @@
 #include "ConsoleHost.h"
 #include "ConsoleWindow.h"
 #include "HostSettings.h"
+#include "HostStartFailure.h"
 #include "OffscreenNoise.h"
 #include "ScriptRunner.h"
 
@@ -97,7 +98,9 @@ int main(int argc, char **argv)
         err << "qel-console: " << e.message() << '\n' << HostUsage();
         return 2;
     } catch (const std::exception &e) {
-        err << "qel-console: " << QString::fromUtf8(e.what()) << '\n';
+        // A start from the desktop's menu shows no standard error: on a
+        // display the reason also comes in a box.
+        ReportStartFailure(e, StartsOnADisplay(), err);
         return 1;
     }
 }

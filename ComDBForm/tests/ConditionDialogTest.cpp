@@ -524,23 +524,30 @@ TEST_F(ConditionDialogTest, CardAndClientPickersMarkTheirRowsByCondition)
     EXPECT_EQ(marked, clients);
 }
 
+// As the user meets the dialog: shown first, then "Получить данные", which
+// enables the metrics report (its action's change showed the panel's report
+// button over "Добавить").
 TEST_F(ConditionDialogTest, NothingClippedInEitherLanguage)
 {
     ForEachUserLanguage([&] {
-        for (TConditionObjectKind kind : {ckCardGroups, ckPOS}) {
+        for (TConditionObjectKind kind : {ckCards, ckCardGroups, ckPOS}) {
+            SCOPED_TRACE(int(kind));
             auto *dialog = Create<TSelectXZ>(nullptr, kSchema, m_session.get());
             dialog->SetKind(kind);
             dialog->SetPeriod(m_from, m_to);
             for (TEditPanel *panel : {dialog->EditPanelServ, dialog->edpaPOSGroup, dialog->edpaCardGroup})
                 panel->SetText(ResStr(rstrAll));
-            Search(*dialog, QStringLiteral("1"), QStringLiteral("999999999"));
-            // As the user meets it: shown, with its buttons placed.
             dialog->Show();
-            ExpectNothingClipped(dialog);
+            ExpectNothingClipped(dialog, QStringLiteral("first"));
+            Search(*dialog, QStringLiteral("1"), QStringLiteral("999999999"));
+            ASSERT_TRUE(dialog->GetMetricsReport->Enabled());
+            EXPECT_FALSE(dialog->BitBtnReport->Visible());
+            ExpectNothingClipped(dialog, QStringLiteral("data"));
             ExpectReadableGridTitles(dialog);
             ExpectMarkColumnsInView(dialog);
             dialog->SetReportOnly(true);
-            ExpectNothingClipped(dialog);
+            EXPECT_TRUE(dialog->BitBtnReport->Visible());
+            ExpectNothingClipped(dialog, QStringLiteral("report"));
             ExpectReadableGridTitles(dialog);
             ExpectMarkColumnsInView(dialog);
             dialog->Free();

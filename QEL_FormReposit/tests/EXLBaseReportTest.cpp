@@ -16,6 +16,7 @@
 #include "rtl/UserFolders.h"
 #include "vcl/Forms.h"
 #include "vcl/WindowDriver.h"
+#include "xls/BandReportBands.h"
 #include "xls/CellStyle.h"
 #include "xls/ExcelHooks.h"
 #include "xls/Workbook.h"
@@ -285,6 +286,35 @@ TEST_F(ReportModuleTest, ARefusalShowsTheReasonInTheUsersLanguage)
     }
 }
 
+// A report that needs more rows than a sheet holds is refused before the
+// build writes a row: one box in the user's language says so and what makes
+// it fit; the user's file stays as it was.
+TEST_F(ReportModuleTest, AReportLargerThanASheetIsRefusedInTheUsersLanguage)
+{
+    FillLines();
+    // Three records of a 400,000-row detail band.
+    m_module->FindBand(QStringLiteral("Detail"))->SetRange(QStringLiteral("A7:D400006"));
+    const QString target = m_out + QStringLiteral("/r.xlsx");
+    WriteText(target, QStringLiteral("the user's file"));
+    const auto restore = qScopeGuard([] { SetUserAppLangId(0); });
+    for (const auto &[lang, words] : {std::pair{LANG_RUSSIAN, "Выберите более короткий период или меньше объектов"},
+                                      std::pair{LANG_ENGLISH, "Choose a shorter period or fewer objects"}}) {
+        SetUserAppLangId(lang);
+        m_sink.Clear();
+        EXPECT_NO_THROW(m_module->Show());
+        EXPECT_THROW(m_module->Save(target), EReportTooLarge);
+        ASSERT_EQ(m_sink.Count(), 2);
+        for (const TMessageBoxRequest &box : m_sink.Boxes()) {
+            EXPECT_EQ(box.Icon, TMsgIcon::Error);
+            EXPECT_TRUE(box.Text.contains(QString::fromUtf8(words))) << box.Text.toStdString();
+            EXPECT_TRUE(box.Text.contains(QStringLiteral("1200009"))) << box.Text.toStdString();
+            EXPECT_FALSE(box.Text.contains(QStringLiteral("TEXLReport"))) << box.Text.toStdString();
+        }
+    }
+    EXPECT_TRUE(m_shown.isEmpty());
+    EXPECT_EQ(ReadAll(target), QStringLiteral("the user's file"));
+}
+
 // Without a viewer the built workbook stays saved: one notice in the user's
 // language names it, no technical error box, and the module reports the
 // file as saved so the run can list it.
@@ -321,6 +351,13 @@ TEST_F(ReportModuleTest, BuildStepsTheProgressWindowAndItsCancelBreaks)
         EXPECT_EQ(progress.Opened, 1);
         EXPECT_GE(progress.Steps, 1);
         EXPECT_EQ(m_shown.size(), 1);
+        // The text counts the rows written, up to all three.
+        const QString written =
+            RusEng(QStringLiteral("Записано строк данных: %1 из %2"), QStringLiteral("Data rows written: %1 of %2"));
+        EXPECT_TRUE(progress.Texts.contains(QStringLiteral("Оборот\n") + written.arg(3).arg(3)))
+            << progress.Texts.join(u'|').toStdString();
+        EXPECT_EQ(progress.Max, 3);
+        EXPECT_EQ(progress.Position, 3);
     }
     TFakeProgressScope cancel(1);
     EXPECT_THROW(m_module->Save(m_out + QStringLiteral("/r.xlsx")), ETerminated);

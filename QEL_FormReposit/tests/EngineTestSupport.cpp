@@ -30,12 +30,19 @@ public:
     IInterface *QueryInterface(const QString &) override { return nullptr; }
     void SetCaption(const QString &) override {}
     void SetText(const QString &text) override { m_scope.Texts << text; }
-    void SetMax(int) override {}
-    void Restart(const QString &, int) override { ++m_scope.Restarts; }
-    void SetPosition(int) override {}
-    bool Step(const QString &) override
+    void SetMax(int max) override { m_scope.Max = max; }
+    void Restart(const QString &, int max) override
+    {
+        ++m_scope.Restarts;
+        m_scope.Max = max;
+        m_scope.Position = 0;
+    }
+    void SetPosition(int position) override { m_scope.Position = position; }
+    bool Step(const QString &text) override
     {
         ++m_scope.Steps;
+        ++m_scope.Position;
+        m_scope.Texts << text;
         return m_scope.CancelAt == 0 || m_scope.Steps < m_scope.CancelAt;
     }
     bool Cancelled() override { return false; }

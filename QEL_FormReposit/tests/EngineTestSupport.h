@@ -41,7 +41,9 @@ public:
     int Opened = 0;
     int Steps = 0;
     int Restarts = 0;
-    QStringList Texts;
+    int Max = 0;
+    int Position = 0;   // as a progress window's bar: set, restarted, one up per step
+    QStringList Texts;   // set and stepped texts
     int CancelAt = 0;
 };
 

@@ -332,6 +332,10 @@ TEST_F(EMailDialogsTest, NothingIsClipped)
         list->FStartList = {QStringLiteral("a@x.ru"), QStringLiteral("b@y.ru")};
         ExpectNothingClipped(list);
         ExpectNothingClipped(list->FEditDialog);
+        // Adding an address: the edit is named by its label.
+        list->FEditDialog->SetMode(TFrmEditEMailItems::emAdd);
+        ExpectNothingClipped(list->FEditDialog, QStringLiteral("add"));
+        EXPECT_EQ(list->FEditDialog->lblEMailItems->FocusControl(), list->FEditDialog->edtEMailItems);
         list->Free();
     });
 }

@@ -34,6 +34,7 @@
 #include "outside/testing/ReportModeChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
@@ -509,14 +510,40 @@ TEST_F(AmountWindowTest, GridTitlesAreTheFieldLabelsInTheUsersLanguage)
     });
 }
 
+// The client-information entries stand whole inside their box, at the
+// window's size and maximised, in both languages.
+TEST_F(AmountWindowTest, ClientInformationEntriesStandWholeInTheirBox)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        w->MainPageControl->SetActivePageIndex(1);
+        auto *list = qobject_cast<QListWidget *>(w->ChListBox_ClientInfo->Widget());
+        ASSERT_TRUE(list);
+        for (const QSize size : {w->Widget()->size(), QSize(1920, 1040)}) {
+            w->Widget()->resize(size);
+            QApplication::processEvents();
+            ASSERT_EQ(list->count(), 3);
+            for (int i = 0; i < list->count(); ++i)
+                EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(i))))
+                    << list->item(i)->text().toStdString() << " at " << size.width();
+            const QRect inBox = list->geometry();
+            EXPECT_LE(inBox.bottom(), w->GrBx_ClientInfo->Widget()->contentsRect().bottom());
+        }
+        w->Free();
+    });
+}
+
 TEST_F(AmountWindowTest, NothingIsClipped)
 {
     ForEachUserLanguage([this] {
         auto *w = Make();
         ExpectNothingClipped(w);
         w->MainPageControl->SetActivePageIndex(1);
-        for (int page = 0; page < kAmountReportCount; ++page) {
-            w->SetActiveParamPage(page);
+        // Each report as the user selects it: its page and its whole title
+        // (the longest, of the prize terminals, ended at the list's edge).
+        for (int index = 0; index < w->RepItemBox->Count(); ++index) {
+            w->RepItemBox->SetItemIndex(index);
+            w->RepItemBox->OnClick(w->RepItemBox);
             ExpectNothingClipped(w);
         }
         // Every output mode the window allows shows its own settings rows.

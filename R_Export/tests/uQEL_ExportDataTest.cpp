@@ -14,6 +14,7 @@
 #include "OvxComponents/Edits.h"
 #include "OvxComponents/ReportSettings.h"
 #include "Pelmora/Pelmora.h"
+#include "data/Field.h"
 #include "ora/OraDataSet.h"
 #include "ora/ProcRegistry.h"
 #include "vcl/ActnList.h"
@@ -591,7 +592,8 @@ TEST_F(LayoutTest, EditOpensTheLengthAndWritesOnlyAChange)
     SetUserAppLangId(language);
 }
 
-TEST_F(LayoutTest, OtherLanguagesHaveNoEditAction)
+// The layout dialog edits a field in every language.
+TEST_F(LayoutTest, EveryLanguageHasTheEditAction)
 {
     const int language = GetUserAppLangId();
     for (const int id : {LANG_RUSSIAN, LANG_ENGLISH}) {
@@ -604,17 +606,19 @@ TEST_F(LayoutTest, OtherLanguagesHaveNoEditAction)
         };
         m_layout = [&](TfrmStrExportDataFile &d) {
             d.ActionList1->UpdateActions();
-            EXPECT_EQ(d.acEditField->Visible(), id == LANG_RUSSIAN);
+            EXPECT_TRUE(d.acEditField->Visible());
             d.dbgStrExportDataFile->DblClickCell(0, 2);
             return TModalResult(mrCancel);
         };
         OpenLayout(w);
-        EXPECT_EQ(edited, id == LANG_RUSSIAN);
+        EXPECT_TRUE(edited) << id;
         w->Free();
     }
     SetUserAppLangId(language);
 }
 
+// Both dialogs in the user's language, every column of the layout in view at
+// the dialog's size, each with its title.
 TEST_F(LayoutTest, TheLayoutDialogsClipNothing)
 {
     ForEachUserLanguage([this] {
@@ -629,10 +633,10 @@ TEST_F(LayoutTest, TheLayoutDialogsClipNothing)
         };
         m_layout = [](TfrmStrExportDataFile &d) {
             ExpectNothingClipped(&d);
-            const int language = GetUserAppLangId();
-            SetUserAppLangId(LANG_RUSSIAN);
+            for (const char *field : {"RCHECK", "FIELD_POS", "FIELD_NAME", "FIELD_TYPE", "FIELD_LENGTH", "clcFieldTranslDesc"})
+                ExpectColumnInView(d.dbgStrExportDataFile, QLatin1String(field));
+            EXPECT_FALSE(d.OraQuery1->FieldByName(QStringLiteral("clcFieldTranslDesc"))->DisplayLabel().isEmpty());
             d.acEditFieldExecute(nullptr);
-            SetUserAppLangId(language);
             return TModalResult(mrCancel);
         };
         OpenLayout(w);

@@ -63,6 +63,49 @@ TEST_F(PosWindowTest, FirstViewShowsTheSelectedReportsPage)
     });
 }
 
+// Tab walks the window as a user reads it: among the controls of one
+// container, never back up to an earlier row nor left within a row.
+TEST_F(PosWindowTest, TabFollowsReadingOrder)
+{
+    auto *w = Make();
+    QApplication::processEvents();
+    QWidget *window = w->Widget();
+    QList<QWidget *> stops;
+    for (QWidget *next = window->nextInFocusChain(); next != window; next = next->nextInFocusChain()) {
+        const TControl *control = FindControl(next);
+        if (control && control->Widget() == next && next->isVisibleTo(window) && next->isEnabled() &&
+            (next->focusPolicy() & Qt::TabFocus))
+            stops << next;
+    }
+    ASSERT_GT(stops.size(), 5);
+    // The children of the nearest common container that hold a and b.
+    const auto underCommon = [window](const QWidget *a, const QWidget *b) -> std::pair<const QWidget *, const QWidget *> {
+        for (const QWidget *holder = a; holder && holder != window; holder = holder->parentWidget()) {
+            const QWidget *common = holder->parentWidget();
+            if (!common->isAncestorOf(b))
+                continue;
+            const QWidget *other = b;
+            while (other->parentWidget() != common)
+                other = other->parentWidget();
+            return {holder, other};
+        }
+        return {nullptr, nullptr};
+    };
+    for (qsizetype i = 1; i < stops.size(); ++i) {
+        if (stops[i - 1]->isAncestorOf(stops[i]) || stops[i]->isAncestorOf(stops[i - 1]))
+            continue;
+        const auto [a, b] = underCommon(stops[i - 1], stops[i]);
+        ASSERT_TRUE(a && b);
+        const QRect ra = a->geometry();
+        const QRect rb = b->geometry();
+        const bool sameRow = rb.top() < ra.top() + std::max(1, ra.height() / 2) && ra.top() < rb.top() + std::max(1, rb.height() / 2);
+        EXPECT_TRUE(sameRow ? ra.left() <= rb.left() : ra.top() <= rb.top())
+            << FindControl(stops[i - 1])->Name().toStdString() << " then " << FindControl(stops[i])->Name().toStdString()
+            << ": (" << ra.x() << "," << ra.y() << ") then (" << rb.x() << "," << rb.y() << ")";
+    }
+    w->Free();
+}
+
 // The members of a group keep their share of the page in a larger window.
 TEST_F(PosWindowTest, TheMembersListGrowsWithTheWindow)
 {

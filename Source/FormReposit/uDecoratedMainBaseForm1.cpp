@@ -33,12 +33,29 @@
 #include "vcl/StdCtrls.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QStyle>
 
 #include <algorithm>
 
 namespace {
+
+// The selected report's title wraps at the width of the report list and
+// takes the lines it needs: a long title no longer ends at the panel's edge.
+void FitSelectedReportTitle(TStaticText *title, TPanel *panel)
+{
+    auto *label = qobject_cast<QLabel *>(title->Widget());
+    if (!label)
+        return;
+    label->setWordWrap(true);
+    const int lineHeight = label->fontMetrics().height();
+    const int width = std::max(1, panel->ClientWidth());
+    const int height = title->Caption().isEmpty() ? lineHeight : std::max(lineHeight, label->heightForWidth(width));
+    if (title->Height() != height)
+        title->SetHeight(height);
+}
+
 
 // The gap on each side of the top strip's line between prefix and value.
 constexpr int kTopPanelGap = 4;
@@ -205,6 +222,7 @@ void TDecoratedMainBaseForm_1::CreateComponents()
         TNotifyEvent(this, [this](QObject *s) { ReportSettings1CurrentRecChange(s); });
     stSelectedRep = Named(new TStaticText(this, pnlLeft), "stSelectedRep");
     stSelectedRep->SetAlign(alBottom);
+    pnlLeft->OnResize = TNotifyEvent(this, [this](QObject *) { FitSelectedReportTitle(stSelectedRep, pnlLeft); });
     ToolBar1 = Named(new TToolBar(this, pnlLeft), "ToolBar1");
     ToolBar1->SetAlign(alBottom);
     SelBtn = Named(new TToolButton(this, ToolBar1), "SelBtn");
@@ -377,6 +395,7 @@ void TDecoratedMainBaseForm_1::FormShow(QObject *sender)
     if (RepItemBox->Count() > 0) {
         RepItemBox->SetItemIndex(0);
         stSelectedRep->SetCaption(TranslateText(m_titles.value(0)));
+        FitSelectedReportTitle(stSelectedRep, pnlLeft);
         TReportObject *object = ReportObject(0);
         SetActiveParamPage(object ? object->PageIndex : 0);
         RefreshPageCaption();
@@ -526,6 +545,7 @@ void TDecoratedMainBaseForm_1::ReportListClick()
 {
     const int index = RepItemBox->ItemIndex();
     stSelectedRep->SetCaption(index >= 0 && index < m_titles.size() ? TranslateText(m_titles[index]) : QString());
+    FitSelectedReportTitle(stSelectedRep, pnlLeft);
     if (index >= 0) {
         const TReportObject *object = ReportObject(index);
         SetActiveParamPage(object ? object->PageIndex : index);

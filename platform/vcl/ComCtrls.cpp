@@ -262,8 +262,11 @@ void TToolBar::ArrangeButtons()
             button->UpdateLook();
             const bool separator = button->Style() == tbsSeparator || button->Style() == tbsDivider;
             int width = separator ? 8 : m_buttonWidth;
-            if (!separator && m_showCaptions && button->Widget())
-                width = std::max(width, button->Widget()->sizeHint().width());
+            // A button that shows its caption (the bar shows captions, or the
+            // button has no image) keeps the room of its text at every arrangement.
+            const auto *shown = qobject_cast<const QToolButton *>(button->Widget());
+            if (!separator && shown && (m_showCaptions || !shown->text().isEmpty()))
+                width = std::max(width, shown->sizeHint().width());
             button->SetBounds(x, area.y(), width, m_buttonHeight);
             x += width;
             continue;

@@ -15,6 +15,29 @@
 // Errors of the band report: unusable template, bands or data references.
 QEL_EXCEPTION_CLASS(EBandReportError, EWorkbookError);
 
+// The report needs more rows than one sheet holds. Raised before the build
+// writes its first row when the data set's records and the bands' rows tell
+// it, else before the band that would cross the sheet's last row; callers
+// tell the user in the user's language (RowsNeeded, XlsMaxRows).
+class EReportTooLarge : public EBandReportError {
+public:
+    EReportTooLarge(const QString &message, qint64 rowsNeeded)
+        : EBandReportError(message), m_rowsNeeded(rowsNeeded)
+    {
+    }
+    QString className() const override { return QStringLiteral("EReportTooLarge"); }
+    bool inheritsFrom(const QString &name) const override
+    {
+        return name.compare(QStringLiteral("EReportTooLarge"), Qt::CaseInsensitive) == 0 ||
+               EBandReportError::inheritsFrom(name);
+    }
+    // The rows the report would take: at least this many.
+    qint64 RowsNeeded() const { return m_rowsNeeded; }
+
+private:
+    qint64 m_rowsNeeded = 0;
+};
+
 // Band type numbers.
 enum TxlrBandType : int {
     xlrbtTitle = 0,

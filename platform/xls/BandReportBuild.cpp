@@ -60,6 +60,7 @@ bool TEXLReportBuild::Run()
     m_data = m_report.DataSet();
     CollectBands();
     ScanBandTexts();
+    CheckRowsFit();
     // Titles show the first record's fields, summaries the last one's.
     if (m_data && m_data->Active())
         m_data->First();
@@ -190,6 +191,39 @@ int TEXLReportBuild::SumSlot(TField *field)
     return int(m_sumFields.size()) - 1;
 }
 
+// --- the sheet's size ---
+
+// The rows the report takes at the least: the titles and summaries once, the
+// details once per record, every group level's header and footer once.
+void TEXLReportBuild::CheckRowsFit() const
+{
+    if (!m_data || !m_data->Active())
+        return;
+    const auto rowsOf = [](const TEXLReportBand *band) -> qint64 {
+        return band && band->HasRange() ? band->CellRange().RowCount() : 0;
+    };
+    qint64 perRecord = 0;
+    for (const TEXLReportBand *band : m_details)
+        perRecord += rowsOf(band);
+    qint64 rows = perRecord * qint64(std::max(0, m_data->RecordCount()));
+    for (const TEXLReportBand *band : m_titles)
+        rows += rowsOf(band);
+    for (const TEXLReportBand *band : m_summaries)
+        rows += rowsOf(band);
+    for (const TLevel &level : m_levels)
+        rows += rowsOf(level.header) + rowsOf(level.footer);
+    if (rows > XlsMaxRows)
+        ThrowTooLarge(rows);
+}
+
+void TEXLReportBuild::ThrowTooLarge(qint64 rowsNeeded) const
+{
+    throw EReportTooLarge(QStringLiteral("TEXLReport.Build: the report needs %1 rows, more than the %2 rows of a sheet")
+                              .arg(rowsNeeded)
+                              .arg(XlsMaxRows),
+                          rowsNeeded);
+}
+
 // --- the walk over the records ---
 
 void TEXLReportBuild::WalkRecords()
@@ -289,6 +323,9 @@ void TEXLReportBuild::WriteBand(TEXLReportBand *band, const TSums *sums)
     if (m_report.Bands().IndexOf(band) < 0 || !band->HasRange())
         return;
     const TCellRange range = band->CellRange();
+    // Group bands may take more rows than the count before the build said.
+    if (qint64(m_nextRow) + range.RowCount() - 1 > XlsMaxRows)
+        ThrowTooLarge(qint64(m_nextRow) + range.RowCount() - 1);
     const int dRows = m_nextRow - range.row1;
     if (band->BandType() == xlrbtDetail) {
         const auto at = std::find(m_details.begin(), m_details.end(), band);

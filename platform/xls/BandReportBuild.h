@@ -48,6 +48,9 @@ private:
     void CopyColumnLayout(const TWorksheet &from, TWorksheet &to, int lastColumn) const;
     void CollectBands();
     void ScanBandTexts();
+    // Raises EReportTooLarge when the records need more rows than a sheet has.
+    void CheckRowsFit() const;
+    [[noreturn]] void ThrowTooLarge(qint64 rowsNeeded) const;
     void WalkRecords();
     void OpenGroups(int from);
     void CloseGroups(int downTo);

@@ -213,6 +213,10 @@ TEST_F(ReportWindowTest, SelectionBoxFiltersTheObjects)
     w->SelectionBox->SetItemIndex(2);
     EXPECT_TRUE(w->OraQuery1->Filter().isEmpty());
     EXPECT_TRUE(w->OraQuery1->Filtered());
+    // Its tool tip says that it filters what the grid shows (marking for the
+    // run is the grid's mark column).
+    const QString tip = w->SelectionBox->Widget()->toolTip();
+    EXPECT_TRUE(tip.contains(IsUserLangRussian() ? QStringLiteral("таблица") : QStringLiteral("grid"))) << tip.toStdString();
     w->Free();
 }
 

@@ -1,5 +1,6 @@
 #include "vcl/testing/WindowChecks.h"
 
+#include "vcl/testing/InputLabelChecks.h"
 #include "vcl/testing/ToolButtonChecks.h"
 #include "vcl/testing/LanguageChecks.h"
 
@@ -8,6 +9,7 @@
 #include "vcl/QtLanguage.h"
 #include "vcl/WindowDriver.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QScopeGuard>
 #include <QSet>
@@ -71,9 +73,22 @@ void SaveForViewing(QWidget *window, const QString &view)
 
 } // namespace
 
-void ExpectNothingClipped(QWidget *window, const QString &view)
+namespace {
+
+// The work area of a full-HD screen under a desktop's panel: the size a
+// maximised window takes.
+constexpr QSize kMaximisedSize(1920, 1040);
+
+// A window with a frame a user can maximise (dialogs and tool windows have no
+// maximise button), smaller than a maximised one.
+bool Maximisable(const QWidget *window)
 {
-    ASSERT_NE(window, nullptr) << "ExpectNothingClipped: no window";
+    return window->isWindow() && window->windowType() == Qt::Window &&
+           !window->windowFlags().testFlag(Qt::FramelessWindowHint) && window->width() < kMaximisedSize.width();
+}
+
+void CheckInView(QWidget *window, const QString &view)
+{
     SCOPED_TRACE(view.isEmpty() ? std::string("default view") : "view " + view.toStdString());
     const QStringList clipped = ClippedTexts(window);
     SaveForViewing(window, view);
@@ -82,9 +97,29 @@ void ExpectNothingClipped(QWidget *window, const QString &view)
     for (const QString &line : OverlappingControls(window))
         ADD_FAILURE() << "overlapping in " << CheckedName(window).toStdString() << ": " << line.toStdString();
     ExpectEveryToolButtonShown(window);
+    for (const QString &line : UnlabelledInputs(window))
+        ADD_FAILURE() << "unlabelled in " << CheckedName(window).toStdString() << ": " << line.toStdString();
     // A window a check opens under Russian on purpose keeps its Russian texts.
     if (std::string_view(g_language) == "en" && !IsUserLangRussian())
         ExpectEnglishTexts(window);
+}
+
+} // namespace
+
+void ExpectNothingClipped(QWidget *window, const QString &view)
+{
+    ASSERT_NE(window, nullptr) << "ExpectNothingClipped: no window";
+    CheckInView(window, view);
+    // A window the user can maximise is checked maximised too, then given
+    // its size back.
+    if (!Maximisable(window))
+        return;
+    const QSize size = window->size();
+    window->resize(kMaximisedSize);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    CheckInView(window, view.isEmpty() ? QStringLiteral("maximised") : view + QStringLiteral("-maximised"));
+    window->resize(size);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void ExpectNothingClipped(TControl *window, const QString &view)

@@ -15,10 +15,14 @@
 // vcl/WindowDriver.h), and once per pair of visible sibling controls drawn
 // over each other (OverlappingControls), and once per visible tool button
 // without a glyph or a text, or without a tool tip (BlankToolButtons in
-// vcl/testing/ToolButtonChecks.h); in the English pass of ForEachUserLanguage
-// also once per text that is not English (vcl/testing/LanguageChecks.h).
-// Hidden controls are skipped; a hidden window is laid
-// out, not shown. Check each state that shows other controls (a mode, a
+// vcl/testing/ToolButtonChecks.h), and once per visible input without a
+// label (UnlabelledInputs in vcl/testing/InputLabelChecks.h); in the English
+// pass of ForEachUserLanguage also once per text that is not English
+// (vcl/testing/LanguageChecks.h). Hidden controls are skipped; a hidden
+// window is laid out, not shown. A window the user can maximise (a framed
+// top-level window, not a dialog) is checked again at a maximised size,
+// 1920 x 1040, and given its size back; the view of its picture then ends
+// with "maximised". Check each state that shows other controls (a mode, a
 // page) after switching to it.
 //
 // With QEL_WINDOW_PNG_DIR set, each checked window is also saved there, to

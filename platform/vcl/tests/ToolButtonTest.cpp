@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QToolButton>
 
 namespace {
@@ -90,6 +91,26 @@ TEST(VclToolButtons, ButtonsWithoutWordsNeedATip)
     pick->SetHint(QStringLiteral("Выбрать"));
     pick->SetShowHint(true);
     EXPECT_EQ(UntippedSymbolButtons(form.Widget()), QStringList{"btnClear: no tool tip"});
+    form.Hide();
+}
+
+// A button with a caption and no image keeps the room of its caption when
+// its bar is arranged again (a window maximised and restored).
+TEST(VclToolButtons, ACaptionedButtonKeepsItsWidthWhenTheBarIsResized)
+{
+    TForm form;
+    form.SetClientSize(600, 200);
+    auto *bar = new TToolBar(&form, &form);
+    bar->SetAlign(alTop);
+    auto *button = new TToolButton(&form, bar);
+    button->SetCaption(QStringLiteral("Структура полей файла выгрузки"));
+    form.Show();
+    const int needed = button->Widget()->sizeHint().width();
+    for (const int width : {900, 600}) {
+        form.Widget()->resize(width, 200);
+        QCoreApplication::processEvents();
+        EXPECT_GE(button->Width(), needed) << width;
+    }
     form.Hide();
 }
 

@@ -16,6 +16,8 @@
 #include "data/Field.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTableView>
@@ -220,6 +222,39 @@ TEST(WindowChecks, ExpectNothingClippedPassesAReadableWindowInBothLanguages)
         label->SetBounds(4, 4, 200, 20);
         ExpectNothingClipped(&form);
     });
+}
+
+// A window a user can maximise is checked, and pictured, maximised too, and
+// gets its size back; a dialog is checked at its own size only.
+TEST(WindowChecks, AMaximisableWindowIsAlsoCheckedMaximised)
+{
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
+    const QByteArray previous = qgetenv("QEL_WINDOW_PNG_DIR");
+    qputenv("QEL_WINDOW_PNG_DIR", pictures.path().toUtf8());
+    {
+        TForm form;
+        form.setObjectName(QStringLiteral("MaxCheckWindow"));
+        form.SetClientSize(400, 300);
+        auto *grid = new TPanel(&form, &form);
+        grid->SetAlign(alClient);
+        const QSize size = form.Widget()->size();
+        ExpectNothingClipped(&form, QStringLiteral("view"));
+        EXPECT_EQ(form.Widget()->size(), size);
+
+        TForm dialog;
+        dialog.setObjectName(QStringLiteral("MaxCheckDialog"));
+        dialog.SetBorderStyle(bsDialog);
+        ExpectNothingClipped(&dialog);
+    }
+    if (previous.isEmpty())
+        qunsetenv("QEL_WINDOW_PNG_DIR");
+    else
+        qputenv("QEL_WINDOW_PNG_DIR", previous);
+    QStringList names = QDir(pictures.path()).entryList({QStringLiteral("MaxCheck*.png")});
+    names.sort();
+    EXPECT_EQ(names, QStringList({QStringLiteral("MaxCheckDialog-any.png"), QStringLiteral("MaxCheckWindow-view-any.png"),
+                                  QStringLiteral("MaxCheckWindow-view-maximised-any.png")}));
 }
 
 } // namespace

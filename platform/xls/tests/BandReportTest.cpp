@@ -620,6 +620,41 @@ TEST_F(BandReportBuildTest, CancelledBuildRaisesUserBreakAndLeavesNoWorkbook)
     EXPECT_THROW(m_report.SaveAs(m_dir.filePath(QStringLiteral("x.xlsx"))), EBandReportError);
 }
 
+// A report that cannot fit one sheet is refused with the rows it needs: when
+// the records and the bands tell it, before a row is written or a step of
+// progress is shown; when group bands push it over, before the band that
+// would cross the sheet's last row.
+TEST_F(BandReportBuildTest, AReportLargerThanASheetIsRefusedWithTheRowsItNeeds)
+{
+    int progressSteps = 0;
+    m_report.OnProgress = TEvent<TEXLReport *, int, int, bool &>(
+        this, [&](TEXLReport *, int, int, bool &) { ++progressSteps; });
+    const auto rowsNeeded = [&]() -> qint64 {
+        try {
+            m_report.Build();
+        } catch (const EReportTooLarge &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("TEXLReport.Build: "))) << e.message().toStdString();
+            return e.RowsNeeded();
+        }
+        return 0;
+    };
+    // Six records of a 200,000-row detail band, two title and one summary rows.
+    m_report.Bands().FindBand(QStringLiteral("Detail"))->SetRange(QStringLiteral("A6:E200005"));
+    EXPECT_EQ(rowsNeeded(), 6 * 200000 + 2 + 1 + 4);
+    EXPECT_EQ(progressSteps, 0);
+    EXPECT_EQ(m_report.Workbook(), nullptr);
+    EXPECT_FALSE(m_report.Building());
+
+    // Three city groups of a 400,000-row header: the count before the build
+    // sees one; the third header would cross the last row.
+    m_report.Bands().FindBand(QStringLiteral("Detail"))->SetRange(QStringLiteral("A6:E6"));
+    m_report.Bands().FindBand(QStringLiteral("GroupHeader2"))->SetRange(QStringLiteral("A5:E400004"));
+    const qint64 needed = rowsNeeded();
+    EXPECT_GT(needed, XlsMaxRows);
+    EXPECT_LE(needed, XlsMaxRows + 400000);
+    EXPECT_EQ(m_report.Workbook(), nullptr);
+}
+
 TEST_F(BandReportBuildTest, TemplateErrorsNameTheCause)
 {
     m_report.SetTemplate(m_dir.filePath(QStringLiteral("none.xlsx")));
