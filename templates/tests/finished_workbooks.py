@@ -13,7 +13,8 @@ workbook they save for what a user must never see:
   program that reads the file sees them (716.9299999999999 for 716.93, which a
   reader may turn back into 716.93), and a stored text that is not the
   shortest one reading back as its value;
-- an English month name or an M/D/YYYY date in a text;
+- an English month name or an M/D/YYYY date in a text, or a number with a
+  decimal point before a percent sign or a currency ("5.00%", "0.00 руб");
 - a number without a number format in a summary or footer row: a row whose
   number cells are all bold (the totals style of every template; group
   headers are bold too, but show whole numbers such as card and terminal
@@ -23,7 +24,9 @@ workbook they save for what a user must never see:
   "#,##0.00"): 29,8 or 0 beside 1 633,07;
 - a number that carries more decimals than its format shows, up to the
   server's amount setting (DIGITS_AFTER_POINT_AMOUNT, read from the demo
-  database): a quantity of 325857.113 under a two-decimal format.
+  database), in a column of quantities: a quantity of 325857.113 under a
+  two-decimal format. The main service's row is left out: its quantity takes
+  the cost digits by the reports' rules.
 
 Usage:
   finished_workbooks.py demo BIN_DIR SCRIPTS_DIR WORK_DIR   run the demo, then scan
@@ -45,6 +48,9 @@ MARKER = re.compile(r"#(?:SUM\(|[A-Za-z_][A-Za-z0-9_]*)")
 ENGLISH_MONTH = re.compile(
     r"\b(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Sept|Oct|Nov|Dec|January|February|March|April|"
     r"June|July|August|September|October|November|December)\b")
+# A number with a decimal point before a percent sign or a currency in a
+# text of a Russian report, whose numbers show a decimal comma: "5.00%".
+POINT_NUMBER = re.compile(r"(?<![\d.])\d+\.\d+ ?(?:%|руб)")
 US_DATE = re.compile(r"(?<![\d./])\d{1,2}/\d{1,2}/\d{4}(?![\d/])")
 DELIVERABLES = ["Qel_Pos", "Qel_Cards", "Qel_Amount", "QEL_ExportData"]
 
@@ -138,6 +144,9 @@ def text_faults(text):
     match = US_DATE.search(text)
     if match:
         faults.append("M/D/YYYY date %r" % match.group(0))
+    match = POINT_NUMBER.search(text)
+    if match:
+        faults.append("a decimal point in the Russian text %r" % match.group(0))
     return faults
 
 
@@ -196,17 +205,27 @@ def is_plain_number(cell):
     return is_number(cell.value) and not cell.is_date
 
 
-def measure_faults(ws, amount_digits):
+def measure_faults(ws, amount_digits, cost_rows=()):
     """Money and quantity columns: a General-format number in a column where
-    other numbers show a grouped code with decimals, and a number whose
-    decimals (up to the amount setting) its format does not show."""
+    other numbers show a grouped code with decimals, and, in a quantity column
+    (one where some number shows the decimals of the amount setting), a
+    number whose decimals (up to that setting) its format does not show. A row
+    that names one of `cost_rows` is left out of the second: the report's
+    rules show the main service's quantity with the cost digits."""
     faults = []
     measure_columns = set()
+    quantity_columns = set()
     for row in ws.iter_rows():
         for cell in row:
-            if is_plain_number(cell) and MEASURE_CODE.search(first_section(cell.number_format)):
+            if not is_plain_number(cell):
+                continue
+            if MEASURE_CODE.search(first_section(cell.number_format)):
                 measure_columns.add(cell.column_letter)
+            shown = format_decimals(cell.number_format)
+            if shown is not None and shown >= amount_digits > 0:
+                quantity_columns.add(cell.column_letter)
     for row in ws.iter_rows():
+        cost_row = any(isinstance(c.value, str) and c.value.strip() in cost_rows for c in row)
         for cell in row:
             if not is_plain_number(cell):
                 continue
@@ -216,19 +235,21 @@ def measure_faults(ws, amount_digits):
                 if cell.column_letter in measure_columns:
                     faults.append("%s: %r in the General format in a money or quantity column" % (where, cell.value))
                 continue
+            if cost_row or cell.column_letter not in quantity_columns:
+                continue
             decimals = value_decimals(cell.value)
             if shown is not None and shown < decimals <= amount_digits:
                 faults.append("%s: %r shows %d decimal(s) under %r" % (where, cell.value, shown, cell.number_format))
     return faults
 
 
-def workbook_faults(path, amount_digits=3):
+def workbook_faults(path, amount_digits=3, cost_rows=()):
     import openpyxl
     book = openpyxl.load_workbook(path, data_only=True)
     faults = []
     for ws in book.worksheets:
         faults += sheet_faults(ws)
-        faults += measure_faults(ws, amount_digits)
+        faults += measure_faults(ws, amount_digits, cost_rows)
     return faults + stored_number_faults(path)
 
 
@@ -243,12 +264,12 @@ def workbooks_under(paths):
             yield path
 
 
-def scan(paths, amount_digits=3):
+def scan(paths, amount_digits=3, cost_rows=()):
     count = 0
     failed = 0
     for path in workbooks_under(paths):
         count += 1
-        faults = workbook_faults(path, amount_digits)
+        faults = workbook_faults(path, amount_digits, cost_rows)
         if faults:
             failed += 1
             print("%s: %d fault(s)" % (path, len(faults)))
@@ -270,7 +291,10 @@ def run_demo(bin_dir, scripts_dir, work_dir):
     db = os.path.join(work_dir, "qel-demo.db")
     subprocess.run([os.path.join(bin_dir, "qel-server"), "init", db, "--demo"], check=True,
                    stdout=subprocess.DEVNULL)
-    amount_digits = setting_of(db, "DIGITS_AFTER_POINT_AMOUNT")
+    amount_digits = int(setting_of(db, "DIGITS_AFTER_POINT_AMOUNT"))
+    main_service = setting_of(db, "MAIN_SERVICE_ID")
+    cost_rows = set(query(db, "SELECT NAME || ' (' || MEASUREMENT || ')' FROM SERVICE WHERE ID = ? "
+                              "UNION SELECT NAME FROM SERVICE WHERE ID = ?", (main_service, main_service)))
     env = dict(os.environ, QEL_LANG="ru", QT_QPA_PLATFORM="offscreen")
     out = os.path.join(work_dir, "out")
     for deliverable in DELIVERABLES:
@@ -286,15 +310,22 @@ def run_demo(bin_dir, scripts_dir, work_dir):
             print(run.stdout)
             print("%s: the script failed (exit code %d)" % (deliverable, run.returncode))
             return 1
-    return scan([out], amount_digits)
+    return scan([out], amount_digits, cost_rows)
+
+
+def query(db, sql, binds=()):
+    """The first column of a query on the server database."""
+    import sqlite3
+    connection = sqlite3.connect(db)
+    try:
+        return [row[0] for row in connection.execute(sql, binds)]
+    finally:
+        connection.close()
 
 
 def setting_of(db, name):
-    """An integer setting of the server database."""
-    import sqlite3
-    with sqlite3.connect(db) as connection:
-        row = connection.execute("SELECT VALUE FROM SRV_PARAM WHERE NAME = ?", (name,)).fetchone()
-    return int(row[0])
+    """A setting of the server database."""
+    return query(db, "SELECT VALUE FROM SRV_PARAM WHERE NAME = ?", (name,))[0]
 
 
 def measure_self_test():
@@ -323,15 +354,29 @@ def measure_self_test():
         ws["D2"].number_format = "0%"
         ws["E1"] = datetime.datetime(2026, 11, 1)
         ws["E1"].number_format = "mmmm yyyy"
+        # F: prices, G: the main service's quantity in the cost format beside
+        # quantities in the amount format.
+        ws["F1"] = 28.597
+        ws["F1"].number_format = "#,##0.00"
+        ws["F2"] = 52.8107
+        ws["F2"].number_format = "#,##0.00"
+        ws["G5"] = 45950.333
+        ws["G5"].number_format = "#,##0.00"
+        ws["H5"] = "АИ-92 (л)"
+        ws["G6"] = 44490.156
+        ws["G6"].number_format = "#,##0.000"
         book.save(path)
-        faults = workbook_faults(path, 3)
+        faults = workbook_faults(path, 3, {"АИ-92 (л)"})
         expected = ["Sheet!B2:", "Sheet!B3:", "Sheet!C1:"]
         found = sorted(f.split(" ")[0] for f in faults)
         if found != expected:
             bad.append(("money and quantity columns", faults))
-        faults = workbook_faults(path, 2)
+        faults = workbook_faults(path, 2, {"АИ-92 (л)"})
         if sorted(f.split(" ")[0] for f in faults) != ["Sheet!B2:", "Sheet!B3:"]:
             bad.append(("a setting of two decimals", faults))
+        faults = workbook_faults(path, 3)
+        if sorted(f.split(" ")[0] for f in faults) != expected + ["Sheet!G5:"]:
+            bad.append(("the main service's row not named", faults))
     return bad
 
 
@@ -348,7 +393,8 @@ def self_test():
         ("#DS.CNT_2", True), ("#SUM(DS.CNT_n)", True), ("#resShowTrns", True), ("#POS_or_Group", True),
         ("за период с 1 Nov 2026 00:00:00", True), ("за период с 11/1/2026 по 12/31/2026", True),
         ("за период с 01.11.2026 по 31.12.2026", False), ("Карта № 5", False), ("1 ноября 2026 г.", False),
-        ("#", False), ("С# 12", False),
+        ("#", False), ("С# 12", False), ("5.00%", True), ("0.00 руб", True), ("5,00%", False), ("0,00 руб", False),
+        ("с 01.11.2026 по 30.11.2026", False),
     ]
     bad += [(text, expected) for text, expected in texts if bool(text_faults(text)) != expected]
     stored = [
