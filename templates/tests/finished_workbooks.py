@@ -26,7 +26,8 @@ workbook they save for what a user must never see:
   server's amount setting (DIGITS_AFTER_POINT_AMOUNT, read from the demo
   database), in a column of quantities: a quantity of 325857.113 under a
   two-decimal format. The main service's row is left out: its quantity takes
-  the cost digits by the reports' rules.
+  the cost digits by the reports' rules;
+- a date format with a month's name without the Russian locale ([$-419]).
 
 Usage:
   finished_workbooks.py demo BIN_DIR SCRIPTS_DIR WORK_DIR   run the demo, then scan
@@ -243,6 +244,18 @@ def measure_faults(ws, amount_digits, cost_rows=()):
     return faults
 
 
+def date_locale_faults(ws):
+    """A date that shows a month's name without the Russian locale: an English
+    spreadsheet would read "November 2026" in a Russian report."""
+    faults = []
+    for row in ws.iter_rows():
+        for cell in row:
+            code = cell.number_format or ""
+            if getattr(cell, "is_date", False) and "mmm" in code.lower() and "[$-419]" not in code:
+                faults.append("%s!%s: the month name under %r has no Russian locale" % (ws.title, cell.coordinate, code))
+    return faults
+
+
 def workbook_faults(path, amount_digits=3, cost_rows=()):
     import openpyxl
     book = openpyxl.load_workbook(path, data_only=True)
@@ -250,6 +263,7 @@ def workbook_faults(path, amount_digits=3, cost_rows=()):
     for ws in book.worksheets:
         faults += sheet_faults(ws)
         faults += measure_faults(ws, amount_digits, cost_rows)
+        faults += date_locale_faults(ws)
     return faults + stored_number_faults(path)
 
 
@@ -353,7 +367,9 @@ def measure_self_test():
         ws["D2"] = 0.125
         ws["D2"].number_format = "0%"
         ws["E1"] = datetime.datetime(2026, 11, 1)
-        ws["E1"].number_format = "mmmm yyyy"
+        ws["E1"].number_format = "[$-419]mmmm yyyy"
+        ws["E2"] = datetime.datetime(2026, 11, 1)
+        ws["E2"].number_format = "dd.mm.yyyy"
         # F: prices, G: the main service's quantity in the cost format beside
         # quantities in the amount format.
         ws["F1"] = 28.597
@@ -377,6 +393,11 @@ def measure_self_test():
         faults = workbook_faults(path, 3)
         if sorted(f.split(" ")[0] for f in faults) != expected + ["Sheet!G5:"]:
             bad.append(("the main service's row not named", faults))
+        ws["E1"].number_format = "mmmm yyyy"
+        book.save(path)
+        faults = workbook_faults(path, 3, {"АИ-92 (л)"})
+        if sorted(f.split(" ")[0] for f in faults) != sorted(expected + ["Sheet!E1:"]):
+            bad.append(("a month name without its locale", faults))
     return bad
 
 
