@@ -42,6 +42,11 @@ void TEXLBaseReportDM::Init()
     DateTimeFormat.replace(QRegularExpression(QStringLiteral("tt"), QRegularExpression::CaseInsensitiveOption),
                            QStringLiteral("AM/PM"));
     QEL_ASSERT(ExlReport, QStringLiteral("TEXLBaseReportDM: EXLReport = nil\r\nSet in OnCreate\r\n"));
+    const TEvent<TEXLReport *> beforeBuild(this, &TEXLBaseReportDM::OnBuilderBeforeBuild);
+    if (ExlReport->OnBeforeBuild != beforeBuild) {
+        m_savedBeforeBuild = ExlReport->OnBeforeBuild;
+        ExlReport->OnBeforeBuild = beforeBuild;
+    }
     m_savedAfterBuild = ExlReport->OnAfterBuild;
     ExlReport->OnAfterBuild = TEvent<TEXLReport *, TWorksheet *, int, int>(this, &TEXLBaseReportDM::OnBuilderAfterBuild);
     m_formatEntries.clear();

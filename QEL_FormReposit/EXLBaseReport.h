@@ -113,6 +113,11 @@ public:
     void SetNumberFormat(const QVariant &cell1, const QVariant &cell2, int kind);
     // The invariant number format of a kind ("#,##0.00" for two digits).
     QString NumberFormatOf(int kind) const;
+    // The kind a template cell's number format stands for: a money code
+    // (grouped, zeros after the point: "#,##0.00") the cost kind, a quantity
+    // code (zeros, then optional digits: "#,##0.00#") the amount kind; any
+    // other code nfkGeneral.
+    static int TemplateFormatKind(const QString &format);
     void SetRangeValue(const QString &range, const QVariant &value, bool byColumns);
     void FillRangeFromDataSet(TDataSet *dataSet, const QString &range, bool autoFit);
     void FillRangeFromDataSetEx(TDataSet *dataSet, const QString &range, bool autoFit);
@@ -138,6 +143,9 @@ public:
     int DigitsAmount = 0;
     int DigitsCurrency = 0;
     int DigitsCost = 0;
+    // True once the three digit counts were read from the server's settings:
+    // the template's money and quantity cells then show them.
+    bool DigitsFromServer = false;
 
 protected:
     void SetPrepared(bool prepared) { m_prepared = prepared; }
@@ -147,7 +155,9 @@ private:
     void ApplyTemplate();
     void PrepareFormatEntries();
     void FormatDispatch(TEXLReport *report, const QString &fieldName, QVariant &value, bool &supplied);
+    void OnBuilderBeforeBuild(TEXLReport *report);
     void OnBuilderAfterBuild(TEXLReport *report, TWorksheet *sheet, int colCount, int rowCount);
+    void ApplyDigitFormats(TWorksheet &templateSheet) const;
     void OnBuildProgress(TEXLReport *report, int done, int total, bool &cancel);
     // Runs a build step with the progress window when the module shows one.
     template <typename Step>
@@ -166,6 +176,7 @@ private:
     QString m_savedFileName;
     // Set while SaveNew runs: asked for another name when FileName was taken.
     TNameChooser m_nextNewName;
+    TEvent<TEXLReport *> m_savedBeforeBuild;
     TEvent<TEXLReport *, TWorksheet *, int, int> m_savedAfterBuild;
     TEvent<TEXLReport *, const QString &, QVariant &, bool &> m_savedDictValue;
     bool m_dispatchInstalled = false;

@@ -1,10 +1,14 @@
 // The dictionary of the report module: the standard fields, the formatted
-// entries and their dispatch, the end of a build and the formula hooks.
+// entries and their dispatch, the start and the end of a build and the
+// formula hooks.
 
 #include "EXLBaseReport.h"
 
+#include "Pelmora/Pelmora.h"
 #include "data/Field.h"
 #include "rtl/DateTime.h"
+#include "xls/Workbook.h"
+#include "xls/Worksheet.h"
 
 void TEXLBaseReportDM::AddFieldToDict(TEXLReport *report, const QString &fieldName, const QString &text)
 {
@@ -102,6 +106,22 @@ void TEXLBaseReportDM::FormatFieldValue(TEXLDictField *entry, TField *field, QVa
 void TEXLBaseReportDM::FindFormatField(TEXLDictField *, TField *&field)
 {
     field = nullptr;
+}
+
+// Before the module's own handler: the template's money and quantity cells
+// take the formats of the server's digit settings (the module's
+// SetNumberFormat calls come after and have the last word), and a Russian
+// report's dates carry their locale, so that a month heading reads in Russian
+// whatever the viewer's language.
+void TEXLBaseReportDM::OnBuilderBeforeBuild(TEXLReport *report)
+{
+    if (TWorksheet *tpl = report->TemplateSheet()) {
+        tpl->Workbook()->SetDateFormatLocale(IsUserLangRussian() ? QStringLiteral("[$-419]") : QString());
+        if (DigitsFromServer)
+            ApplyDigitFormats(*tpl);
+    }
+    if (m_savedBeforeBuild)
+        m_savedBeforeBuild(report);
 }
 
 void TEXLBaseReportDM::OnBuilderAfterBuild(TEXLReport *report, TWorksheet *sheet, int colCount, int rowCount)

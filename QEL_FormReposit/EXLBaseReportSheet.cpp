@@ -10,6 +10,7 @@
 #include "xls/CellAddress.h"
 #include "xls/Worksheet.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 // --- bands ---
@@ -145,6 +146,33 @@ QString TEXLBaseReportDM::NumberFormatOf(int kind) const
     if (keep)
         made[digits] = format;
     return format;
+}
+
+int TEXLBaseReportDM::TemplateFormatKind(const QString &format)
+{
+    static const QRegularExpression code(QStringLiteral("^#,##0\\.0+(#*)$"));
+    const QRegularExpressionMatch match = code.match(format);
+    if (!match.hasMatch())
+        return nfkGeneral;
+    return match.capturedLength(1) > 0 ? nfkAmount : nfkCost;
+}
+
+void TEXLBaseReportDM::ApplyDigitFormats(TWorksheet &templateSheet) const
+{
+    TRangeList amounts;
+    TRangeList costs;
+    for (int row = 1; row <= templateSheet.RowCount(); ++row)
+        for (int col = 1; col <= templateSheet.ColumnCount(); ++col) {
+            const int kind = TemplateFormatKind(templateSheet.NumberFormat(row, col));
+            if (kind == nfkAmount)
+                amounts.push_back(TCellRange::Cell(row, col));
+            else if (kind == nfkCost)
+                costs.push_back(TCellRange::Cell(row, col));
+        }
+    if (!amounts.empty())
+        templateSheet.SetNumberFormat(amounts, NumberFormatOf(nfkAmount));
+    if (!costs.empty())
+        templateSheet.SetNumberFormat(costs, NumberFormatOf(nfkCost));
 }
 
 void TEXLBaseReportDM::SetNumberFormat(const QVariant &cell1, const QVariant &cell2, int kind)

@@ -25,6 +25,7 @@ void TEXLBaseFenmarReport::Init()
     DigitsAmount = ReadDigits(QStringLiteral("DIGITS_AFTER_POINT_AMOUNT"));
     DigitsCurrency = ReadDigits(QStringLiteral("DIGITS_AFTER_POINT_CURRENCY"));
     DigitsCost = ReadDigits(QStringLiteral("DIGITS_AFTER_POINT_COST"));
+    DigitsFromServer = true;
 }
 
 // Whether the schema has the package PARAM_PACK ("1"); a failing query ends

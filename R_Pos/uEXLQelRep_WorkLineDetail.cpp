@@ -3,6 +3,7 @@
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
 #include "ora/OraStoredProc.h"
+#include "rtl/Format.h"
 #include "xls/BandReport.h"
 #include "xls/Worksheet.h"
 
@@ -50,13 +51,14 @@ void TEXLQelRep_WorkLineDetail::ReadOptions()
         DeleteGroup(QStringLiteral("GroupHeader4"));
 }
 
-// The discount text: the percent in two decimals and its unit, empty without a percent.
+// The discount text: the percent in two decimals, in the decimal form of the
+// user's language, and its unit; empty without a percent.
 void TEXLQelRep_WorkLineDetail::AppendRow(TOraStoredProc *c)
 {
     const auto v = [c](const char *name) { return c->FieldByName(QLatin1String(name))->Value(); };
     TField *const percent = c->FieldByName(QStringLiteral("DISCOUNT_PERCENT"));
     const QString discount = percent->IsNull() ? QString()
-                                               : QString::number(percent->AsFloat(), 'f', 2)
+                                               : Format(QStringLiteral("%.2f"), {percent->AsFloat()})
                                                      + c->FieldByName(QStringLiteral("TYPE_DISCOUNT"))->AsString();
     DS->AppendRecord(LineValues(c)
                      + QVariantList{v("ID_SERVICE"), v("SERVICE"), v("DATEOF"), v("GRAPH_NUM"), v("BASE_PRICE"),

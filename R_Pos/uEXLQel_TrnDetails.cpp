@@ -8,6 +8,7 @@
 #include "data/Field.h"
 #include "ora/OraParam.h"
 #include "ora/OraStoredProc.h"
+#include "rtl/Format.h"
 #include "rtl/Rounding.h"
 #include "xls/BandReport.h"
 #include "xls/CellAddress.h"
@@ -241,7 +242,7 @@ void TEXLQelRep_TrnDetails::AppendRows(TDBItem *item, bool group)
         {19, group ? QString() : ids.value(9).toString()}};
     const QVariant noSubPos = QString();
     const QVariant noShare = 0.0;
-    // The discount's text ("12.50%") of the row before, made again only when
+    // The discount's text ("12,50%" in Russian) of the row before, made again only when
     // the percent or the type changes.
     double lastPercent = 0;
     QString lastType;
@@ -259,7 +260,7 @@ void TEXLQelRep_TrnDetails::AppendRows(TDBItem *item, bool group)
         if (!discountText.isValid() || std::bit_cast<quint64>(linePercent) != std::bit_cast<quint64>(lastPercent) || type != lastType) {
             lastPercent = linePercent;
             lastType = type;
-            discountText = QString::number(linePercent, 'f', 2) + type;
+            discountText = Format(QStringLiteral("%.2f"), {linePercent}) + type;
         }
         rows.Set(kTypeDiscount, discountText);
         if (!group)

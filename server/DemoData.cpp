@@ -73,6 +73,7 @@ public:
 
     TDemoCounts Run()
     {
+        Settings();
         Firms();
         Emitents();
         PointsOfService();
@@ -97,6 +98,15 @@ public:
     }
 
 private:
+    // The demo's quantities carry three decimals (litres to the millilitre):
+    // the amount format of its reports shows all of them.
+    void Settings()
+    {
+        TSqlStatement digits(m_db, QStringLiteral("UPDATE SRV_PARAM SET VALUE = ? WHERE NAME = 'DIGITS_AFTER_POINT_AMOUNT'"));
+        digits.BindAll({QStringLiteral("3")});
+        digits.Exec();
+    }
+
     void Firms()
     {
         TSqlStatement ins(m_db, QStringLiteral(

@@ -72,12 +72,16 @@ protected:
         m_previousPrint = SetPrintWorkbookHook([this](const QString &file, const QString &printer) {
             m_printed << file + u'|' + printer;
         });
+        NewModule();
+        m_out = m_host.Path() + QStringLiteral("/out");
+        QDir().mkpath(m_out);
+    }
+    void NewModule()
+    {
         m_module.reset(Create<TTestBaseReport>(nullptr));
         m_module->SetShowProgress(false);
         m_module->SetTitle(QStringLiteral("Оборот"));
         m_module->SetPeriod(QDateTime(QDate(2024, 1, 1), QTime(0, 0)), QDateTime(QDate(2024, 1, 31), QTime(23, 59)));
-        m_out = m_host.Path() + QStringLiteral("/out");
-        QDir().mkpath(m_out);
     }
     void TearDown() override
     {
@@ -553,6 +557,69 @@ TEST_F(ReportModuleTest, NumberFormatsAreInvariant)
     EXPECT_EQ(sheet.NumberFormat(7, 4), QStringLiteral("#,##0.000"));
     // A bad range is swallowed.
     EXPECT_NO_THROW(m_module->SetNumberFormat(QStringLiteral("??"), QVariant(), nfkAmount));
+}
+
+TEST(ReportModuleSheetTest, TemplateFormatKinds)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"#,##0.00", nfkCost},      {"#,##0.000", nfkCost},    {"#,##0.00#", nfkAmount}, {"#,##0.0##", nfkAmount},
+        {"0.00", nfkGeneral},       {"#,##0", nfkGeneral},     {"0", nfkGeneral},        {"dd.mm.yyyy", nfkGeneral},
+        {"General", nfkGeneral},    {"", nfkGeneral},          {"#,##0.00%", nfkGeneral}, {"#,##0.00;-#,##0.00", nfkGeneral}};
+    for (const auto &[format, kind] : cases)
+        EXPECT_EQ(TEXLBaseReportDM::TemplateFormatKind(QString::fromLatin1(format)), kind) << format;
+}
+
+// The template's money code ("#,##0.00") and quantity code ("#,##0.00#") stand
+// for the cost and the amount format of the server's digit settings; a
+// module's own SetNumberFormat before the build has the last word, and the
+// values stay as they were. Without the server's digits the template's codes
+// stay.
+TEST_F(ReportModuleTest, TemplateMoneyAndQuantityCellsTakeTheServersDigits)
+{
+    struct TCase {
+        bool FromServer;
+        const char *Quantity;
+        const char *Money;
+    };
+    for (const TCase &c : {TCase{true, "#,##0.000", "#,##0.0"}, TCase{false, "#,##0.00#", "#,##0.00"}}) {
+        SCOPED_TRACE(c.FromServer ? "digits from the server" : "no digits read");
+        NewModule();
+        m_module->DigitsFromServer = c.FromServer;
+        m_module->DigitsAmount = 3;
+        m_module->DigitsCost = 1;
+        m_module->DigitsCurrency = 0;
+        // The module formats the first summary sum by itself.
+        m_module->OnBuild = [this] { m_module->SetNumberFormat(QStringLiteral("D9"), QVariant(), nfkCurrency); };
+        AppendLine(m_module->DS, 3, QStringLiteral("Pos C"), QStringLiteral("Gas"), 325857.113, 1633.07);
+        TWorksheet &sheet = Built();
+        int line = 0;
+        for (int row = 1; row <= sheet.RowCount() && !line; ++row)
+            line = sheet.Value(row, 2).toString() == QStringLiteral("Gas") ? row : 0;
+        ASSERT_GT(line, 0);
+        EXPECT_EQ(sheet.NumberFormat(line, 3), QString::fromLatin1(c.Quantity));
+        EXPECT_EQ(sheet.NumberFormat(line, 4), QString::fromLatin1(c.Money));
+        EXPECT_EQ(sheet.NumberFormat(line + 1, 3), QString::fromLatin1(c.Quantity)) << "the group's total";
+        EXPECT_EQ(sheet.Value(line, 3).toDouble(), 325857.113);
+        EXPECT_EQ(sheet.Value(line, 4).toDouble(), 1633.07);
+        int summary = 0;
+        for (int row = 1; row <= sheet.RowCount() && !summary; ++row)
+            summary = sheet.Value(row, 1).toString() == QStringLiteral("Всего") ? row : 0;
+        ASSERT_GT(summary, 0);
+        EXPECT_EQ(sheet.NumberFormat(summary, 4), QStringLiteral("#,##0")) << "the module's currency format";
+    }
+}
+
+// A Russian report's dates carry the Russian locale, so that a month heading
+// reads in Russian in an English spreadsheet; an English report's keep theirs.
+TEST_F(ReportModuleTest, RussianReportsGiveTheirDatesTheirLocale)
+{
+    const auto restore = qScopeGuard([] { SetUserAppLangId(0); });
+    for (const auto &[lang, expected] : {std::pair{LANG_RUSSIAN, "[$-419]"}, std::pair{LANG_ENGLISH, ""}}) {
+        SetUserAppLangId(lang);
+        NewModule();
+        Built();
+        EXPECT_EQ(m_module->ExlRep->ReportSheet()->Workbook()->DateFormatLocale(), QString::fromLatin1(expected));
+    }
 }
 
 TEST_F(ReportModuleTest, DeleteRowAndAutoFit)

@@ -125,6 +125,8 @@ void TTestBaseReport::CreateComponents()
             throw ETerminated(QStringLiteral("user break"));
         if (!FailBuildWith.isEmpty())
             throw Exception(FailBuildWith);
+        if (OnBuild)
+            OnBuild();
     }));
 }
 

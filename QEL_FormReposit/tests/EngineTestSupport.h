@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <ostream>
 
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
@@ -64,6 +65,8 @@ public:
     // Thrown from the builder's before-build event when set.
     QString FailBuildWith;
     bool BreakBuild = false;
+    // Run from the builder's before-build event, as a module's handler.
+    std::function<void()> OnBuild;
 
 protected:
     void CreateComponents() override;

@@ -66,7 +66,8 @@ TEST_F(FenmarReportTest, CurrencyAndDigitsByServerCase)
     };
     const QString failing = QStringLiteral("the package does not answer");
     const TCase cases[] = {
-        {"demo", [](FenmarReportTest &) {}, "руб", 2, 2, 2},
+        // The demo's quantities carry three decimals.
+        {"demo", [](FenmarReportTest &) {}, "руб", 3, 2, 2},
         {"own values",
          [](FenmarReportTest &t) {
              t.SetServerSetting(QStringLiteral("MAIN_MES"), QStringLiteral("EUR"));
@@ -82,7 +83,7 @@ TEST_F(FenmarReportTest, CurrencyAndDigitsByServerCase)
          },
          "руб", 0, 2, 2},
         {"no currency anywhere", [](FenmarReportTest &t) { t.DeleteServerSetting(QStringLiteral("MAIN_MES")); },
-         "руб", 2, 2, 2},
+         "руб", 3, 2, 2},
     };
     for (const TCase &c : cases) {
         c.Setup(*this);

@@ -13,9 +13,11 @@
 #include "data/ClientDataSet.h"
 #include "ora/OraParam.h"
 #include "ora/OraStoredProc.h"
+#include "rtl/FormatSettings.h"
 #include "xls/BandReport.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 namespace {
 
@@ -134,6 +136,30 @@ TEST_F(WorkLineTest, BothModulesInBothModesMatchTheShiftsLines)
         }
         EXPECT_FALSE(cells.contains(c.Totals ? QStringLiteral("M18") : QStringLiteral("R20"))) << "the marker is cleared";
         EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+// The discount text of the lines takes the decimal separator of the user's
+// language, as the numbers beside it: "5,00%" in Russian, "5.00%" in English.
+TEST_F(WorkLineTest, DiscountTextTakesTheLanguagesDecimalSeparator)
+{
+    for (const auto &[settings, separator] : {std::pair{RussianFormatSettings(), u','}, std::pair{EnglishFormatSettings(), u'.'}}) {
+        const TFormatSettingsScope scope(settings);
+        m_window.SetGroup(false);
+        SendLists(false);
+        const auto objects = PosList({});
+        std::unique_ptr<TEXLQelRep_WorkLineBase, TDataModuleFree> report(
+            Prepared<TEXLQelRep_WorkLineDetail>(objects.get(), QStringLiteral("Смены")).release());
+        const QRegularExpression form(QStringLiteral("^\\d+\\%1\\d\\d\\D").arg(QChar(separator)));
+        int texts = 0;
+        for (report->DS->First(); !report->DS->Eof(); report->DS->Next()) {
+            const QString text = report->DS->FieldByName(QStringLiteral("TYPE_DISCOUNT"))->AsString();
+            if (text.isEmpty())
+                continue;
+            ++texts;
+            EXPECT_TRUE(form.match(text).hasMatch()) << text.toStdString();
+        }
+        EXPECT_GT(texts, 0);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Pelmora/Pelmora.h"
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
+#include "rtl/FormatSettings.h"
 #include "xls/BandReport.h"
 #include "xls/Worksheet.h"
 
@@ -18,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -107,6 +109,26 @@ class TPosTrnSpy : public TProcSpy {
 public:
     TPosTrnSpy() : TProcSpy(QStringLiteral("QEL_REPORT_PACK"), QStringLiteral("GET_POS_TRN")) {}
 };
+
+// The discount text of a line takes the decimal separator of the user's
+// language, as the numbers beside it: "5,00%" and "0,00 руб" in Russian.
+TEST_F(TrnDetailsTest, DiscountTextTakesTheLanguagesDecimalSeparator)
+{
+    for (const auto &[settings, separator] : {std::pair{RussianFormatSettings(), u','}, std::pair{EnglishFormatSettings(), u'.'}}) {
+        const TFormatSettingsScope scope(settings);
+        m_window.SetGroup(false);
+        const auto objects = PosList({1, 2});
+        const TReportPtr report = Prepared(objects.get());
+        const QRegularExpression form(QStringLiteral("^\\d+\\%1\\d\\d(%| \\S+)$").arg(QChar(separator)));
+        int texts = 0;
+        for (report->DS->First(); !report->DS->Eof(); report->DS->Next()) {
+            const QString text = report->DS->FieldByName(QStringLiteral("TYPE_DISCOUNT"))->AsString();
+            ++texts;
+            EXPECT_TRUE(form.match(text).hasMatch()) << text.toStdString();
+        }
+        EXPECT_GT(texts, 0);
+    }
+}
 
 TEST_F(TrnDetailsTest, ItemsSendTheirModesParameters)
 {

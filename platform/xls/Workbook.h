@@ -81,6 +81,12 @@ public:
     TStringPool &Strings() { return m_strings; }
     const TStringPool &Strings() const { return m_strings; }
 
+    // A locale tag such as "[$-419]" that the file gives every date and time
+    // format without a tag of its own, so that month and day names show in
+    // the report's language whatever the viewer's locale. Empty: none.
+    const QString &DateFormatLocale() const { return m_dateFormatLocale; }
+    void SetDateFormatLocale(const QString &tag) { m_dateFormatLocale = tag; }
+
     // Moves formula references on every sheet after a change of structure.
     void AdjustFormulas(const struct TStructureChange &change);
 
@@ -89,6 +95,7 @@ private:
     TStyleTable m_styles;
     TStringPool m_strings;
     mutable QString m_fileName;
+    QString m_dateFormatLocale;
 };
 
 // Day numbers as the file format keeps dates, in its 1900 calendar: 1 is

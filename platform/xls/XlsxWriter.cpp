@@ -4,6 +4,7 @@
 #include "rtl/LongWork.h"
 #include "xls/CNumericLocale.h"
 #include "xls/FormulaValues.h"
+#include "xls/NumberFormat.h"
 #include "xls/Workbook.h"
 #include "xls/XlsxMergeCounts.h"
 #include "xls/XlsxSheetRows.h"
@@ -209,11 +210,20 @@ uint8_t LxwVAlign(TVAlign align)
     return LXW_ALIGN_NONE;
 }
 
-lxw_format *MakeFormat(lxw_workbook *book, const TCellStyle &style)
+// The code a style's number format is written with: a date or time format
+// without a locale of its own takes the workbook's date locale.
+QString WrittenNumberFormat(const QString &code, const QString &dateLocale)
+{
+    if (dateLocale.isEmpty() || code.contains(u"[$") || !IsDateFormat(code))
+        return code;
+    return dateLocale + code;
+}
+
+lxw_format *MakeFormat(lxw_workbook *book, const TCellStyle &style, const QString &dateLocale)
 {
     lxw_format *format = workbook_add_format(book);
     if (!style.numberFormat.isEmpty())
-        format_set_num_format(format, style.numberFormat.toUtf8().constData());
+        format_set_num_format(format, WrittenNumberFormat(style.numberFormat, dateLocale).toUtf8().constData());
     if (style.fontName != u"Calibri")
         format_set_font_name(format, style.fontName.toUtf8().constData());
     if (style.fontSize != 11)
@@ -406,7 +416,7 @@ struct TXlsxWriter::TState {
             return nullptr;
         lxw_format *&format = m_formats[style];
         if (!format)
-            format = MakeFormat(m_lxw, m_book.Styles().At(int(style)));
+            format = MakeFormat(m_lxw, m_book.Styles().At(int(style)), m_book.DateFormatLocale());
         return format;
     }
 

@@ -10,6 +10,8 @@
 #include "server/packages/QelPosLines.h"
 #include "server/packages/ReportScope.h"
 
+#include "rtl/FormatSettings.h"
+
 namespace ServerPkg {
 namespace {
 
@@ -86,7 +88,9 @@ void GetPosCardTrnItems(TOraCall &call)
     QVariantList binds;
     if (code.isEmpty())
         binds << period.Start;
-    binds << Setting(call, QStringLiteral("CURRENCY_MEASURE"));
+    // The percent is text: it takes the decimal separator of the session's
+    // language, as the numbers beside it show it.
+    binds << QString(FormatSettings().DecimalSeparator) << Setting(call, QStringLiteral("CURRENCY_MEASURE"));
     binds += where.Binds;
     // A count of one or less holds for every card that has a line: no grouping.
     const bool counted = count > 1;
@@ -97,7 +101,7 @@ void GetPosCardTrnItems(TOraCall &call)
         "  SELECT L.ID, L.ID_SERVICING, L.DATEOF, L.CARD, L.ID_SERVICE, S.NAME AS SERVICE, L.AMOUNT, L.BASE_PRICE, "
         "         L.BEFORE_SUMPRICE, L.AFTER_PRICE, L.AFTER_SUMPRICE, L.DISCOUNT, L.BONUS_ACCRUED, SV.TERMINAL, "
         "         %1 AS ISTART, %2 AS SHIFT_KEY, "
-        "         printf('%.2f', L.DISCOUNT_PERCENT) || "
+        "         REPLACE(printf('%.2f', L.DISCOUNT_PERCENT), '.', ?) || "
         "           CASE WHEN L.DISCOUNT_TYPE IN (0, 1) THEN '%' ELSE ' ' || NVL(?, '') END AS TYPE_DISCOUNT "
         "    FROM SERVICING_LINE L "
         "    JOIN SERVICING SV ON SV.ID = L.ID_SERVICING "

@@ -89,6 +89,12 @@ TEST_F(PackagesTest, ParameterPackagesReadTheDemoTables)
     EXPECT_EQ(Call(*session, QStringLiteral("PC_PARAM_PACK"), QStringLiteral("GET_MAIN_MES"))->Result().toString(),
               QStringLiteral("руб"));
     EXPECT_EQ(Variable(*session, QStringLiteral("PARAM_PACK"), QStringLiteral("DIGITS_AFTER_POINT_COST")).toInt(), 2);
+    // The demo's quantities carry three decimals, and its amount setting shows them all.
+    EXPECT_EQ(Variable(*session, QStringLiteral("PARAM_PACK"), QStringLiteral("DIGITS_AFTER_POINT_AMOUNT")).toInt(), 3);
+    EXPECT_GT(Value(*session, QStringLiteral("SELECT COUNT(*) FROM QEL.SERVICING_LINE "
+                                             "WHERE ROUND(AMOUNT, 2) <> AMOUNT AND ROUND(AMOUNT, 3) = AMOUNT"))
+                  .toInt(),
+              0);
     EXPECT_EQ(Value(*session, QStringLiteral("SELECT QEL.REQUEST('OBJECT', 'PACKAGE', 'PARAM_PACK', NULL) AS vrequest FROM DUAL"))
                   .toString(),
               QStringLiteral("1"));
@@ -518,7 +524,7 @@ TEST_F(PackagesTest, WindowsReachThePackagesThroughStoredProcsAndPackages)
     params.SetSession(session.get());
     params.SetPackageName(QStringLiteral("QEL.PARAM_PACK"));
     EXPECT_EQ(params.CallFunction(QStringLiteral("GET_MAIN_MES")).toString(), QStringLiteral("руб"));
-    EXPECT_EQ(params.VariableByName(QStringLiteral("DIGITS_AFTER_POINT_AMOUNT")).AsInteger(), 2);
+    EXPECT_EQ(params.VariableByName(QStringLiteral("DIGITS_AFTER_POINT_AMOUNT")).AsInteger(), 3);
 
     TOraStoredProc emitent;
     emitent.SetSession(session.get());

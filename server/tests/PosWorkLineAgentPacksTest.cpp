@@ -4,6 +4,10 @@
 
 #include "PosPackFixture.h"
 
+#include "rtl/FormatSettings.h"
+
+#include <QRegularExpression>
+
 namespace {
 
 class PosWorkLineAgentPacksTest : public PosPackFixture {
@@ -53,6 +57,32 @@ TEST_F(PosWorkLineAgentPacksTest, CardTransactionsByIntervalAndCount)
     const int date = byDate->ColumnIndex(QStringLiteral("DATEOF"));
     for (int i = 1; i < byDate->Rows.size(); ++i)
         EXPECT_LE(byDate->Rows[i - 1].value(date).toString().left(10), byDate->Rows[i].value(date).toString().left(10));
+}
+
+// The discount text is built in the decimal form of the session's language:
+// "5,00%" and "0,00 руб" in Russian, "5.00%" in English.
+TEST_F(PosWorkLineAgentPacksTest, CardTransactionDiscountTextTakesTheLanguagesDecimalSeparator)
+{
+    const struct {
+        TFormatSettings settings;
+        QChar separator;
+    } cases[] = {{RussianFormatSettings(), u','}, {EnglishFormatSettings(), u'.'}};
+    for (const auto &c : cases) {
+        const TFormatSettingsScope scope(c.settings);
+        const TOraRowSetPtr rows = Run(QStringLiteral("GET_POS_CARD_TRN_ITEMS"), CardTrn(QString(), 0));
+        const int text = rows->ColumnIndex(QStringLiteral("TYPE_DISCOUNT"));
+        ASSERT_GE(text, 0);
+        ASSERT_FALSE(rows->Rows.isEmpty());
+        const QRegularExpression form(QStringLiteral("^\\d+\\%1\\d\\d(%| \\S+)$").arg(c.separator));
+        int percents = 0;
+        for (const QVariantList &row : rows->Rows) {
+            const QString value = row.value(text).toString();
+            EXPECT_TRUE(form.match(value).hasMatch()) << value.toStdString();
+            percents += value.endsWith(u'%');
+        }
+        EXPECT_GT(percents, 0);
+        EXPECT_LT(percents, rows->Rows.size()) << "some lines carry a discount in money";
+    }
 }
 
 TEST_F(PosWorkLineAgentPacksTest, UnknownCodesFailTheCallNamingThem)

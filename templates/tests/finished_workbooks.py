@@ -13,15 +13,26 @@ workbook they save for what a user must never see:
   program that reads the file sees them (716.9299999999999 for 716.93, which a
   reader may turn back into 716.93), and a stored text that is not the
   shortest one reading back as its value;
-- an English month name or an M/D/YYYY date in a text;
+- an English month name or an M/D/YYYY date in a text, or a number with a
+  decimal point before a percent sign or a currency ("5.00%", "0.00 руб");
 - a number without a number format in a summary or footer row: a row whose
   number cells are all bold (the totals style of every template; group
   headers are bold too, but show whole numbers such as card and terminal
-  numbers), where the number is not a whole number.
+  numbers), where the number is not a whole number;
+- a number in the General format in a column that holds money or quantities
+  (a column where some number shows a grouped code with decimals, such as
+  "#,##0.00"): 29,8 or 0 beside 1 633,07;
+- a number that carries more decimals than its format shows, up to the
+  server's amount setting (DIGITS_AFTER_POINT_AMOUNT, read from the demo
+  database), in a column of quantities: a quantity of 325857.113 under a
+  two-decimal format. The main service's row is left out: its quantity takes
+  the cost digits by the reports' rules;
+- a date format with a month's name without the Russian locale ([$-419]).
 
 Usage:
   finished_workbooks.py demo BIN_DIR SCRIPTS_DIR WORK_DIR   run the demo, then scan
-  finished_workbooks.py scan PATH...                        scan workbooks or folders
+  finished_workbooks.py scan [--amount-digits=N] PATH...    scan workbooks or folders
+                                                            (N: 3 unless given)
   finished_workbooks.py self-test                           the detectors on fixed cases
 """
 
@@ -38,6 +49,9 @@ MARKER = re.compile(r"#(?:SUM\(|[A-Za-z_][A-Za-z0-9_]*)")
 ENGLISH_MONTH = re.compile(
     r"\b(?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Sept|Oct|Nov|Dec|January|February|March|April|"
     r"June|July|August|September|October|November|December)\b")
+# A number with a decimal point before a percent sign or a currency in a
+# text of a Russian report, whose numbers show a decimal comma: "5.00%".
+POINT_NUMBER = re.compile(r"(?<![\d.])\d+\.\d+ ?(?:%|руб)")
 US_DATE = re.compile(r"(?<![\d./])\d{1,2}/\d{1,2}/\d{4}(?![\d/])")
 DELIVERABLES = ["Qel_Pos", "Qel_Cards", "Qel_Amount", "QEL_ExportData"]
 
@@ -131,6 +145,9 @@ def text_faults(text):
     match = US_DATE.search(text)
     if match:
         faults.append("M/D/YYYY date %r" % match.group(0))
+    match = POINT_NUMBER.search(text)
+    if match:
+        faults.append("a decimal point in the Russian text %r" % match.group(0))
     return faults
 
 
@@ -158,12 +175,95 @@ def sheet_faults(ws):
     return faults
 
 
-def workbook_faults(path):
+MEASURE_CODE = re.compile(r"#,##0\.[0#]*0")
+
+
+def first_section(code):
+    """A number format's first section, without its quoted texts."""
+    return re.sub(r'"[^"]*"', "", code or "General").split(";")[0]
+
+
+def format_decimals(code):
+    """The most decimals a number format shows of a number, or None for
+    General and for codes that scale the number (percent, scientific)."""
+    section = first_section(code)
+    if section == "General" or "%" in section or "E" in section.upper().replace("GENERAL", ""):
+        return None
+    section = re.sub(r"\[[^\]]*\]", "", section)
+    if "." not in section:
+        return 0
+    return len(re.match(r"[0#?]*", section.split(".", 1)[1]).group(0))
+
+
+def value_decimals(value):
+    """The decimals of a number's shortest text (1/3 has 16)."""
+    import decimal
+    exponent = decimal.Decimal(repr(float(value))).normalize().as_tuple().exponent
+    return max(0, -exponent)
+
+
+def is_plain_number(cell):
+    return is_number(cell.value) and not cell.is_date
+
+
+def measure_faults(ws, amount_digits, cost_rows=()):
+    """Money and quantity columns: a General-format number in a column where
+    other numbers show a grouped code with decimals, and, in a quantity column
+    (one where some number shows the decimals of the amount setting), a
+    number whose decimals (up to that setting) its format does not show. A row
+    that names one of `cost_rows` is left out of the second: the report's
+    rules show the main service's quantity with the cost digits."""
+    faults = []
+    measure_columns = set()
+    quantity_columns = set()
+    for row in ws.iter_rows():
+        for cell in row:
+            if not is_plain_number(cell):
+                continue
+            if MEASURE_CODE.search(first_section(cell.number_format)):
+                measure_columns.add(cell.column_letter)
+            shown = format_decimals(cell.number_format)
+            if shown is not None and shown >= amount_digits > 0:
+                quantity_columns.add(cell.column_letter)
+    for row in ws.iter_rows():
+        cost_row = any(isinstance(c.value, str) and c.value.strip() in cost_rows for c in row)
+        for cell in row:
+            if not is_plain_number(cell):
+                continue
+            where = "%s!%s" % (ws.title, cell.coordinate)
+            shown = format_decimals(cell.number_format)
+            if cell.number_format == "General":
+                if cell.column_letter in measure_columns:
+                    faults.append("%s: %r in the General format in a money or quantity column" % (where, cell.value))
+                continue
+            if cost_row or cell.column_letter not in quantity_columns:
+                continue
+            decimals = value_decimals(cell.value)
+            if shown is not None and shown < decimals <= amount_digits:
+                faults.append("%s: %r shows %d decimal(s) under %r" % (where, cell.value, shown, cell.number_format))
+    return faults
+
+
+def date_locale_faults(ws):
+    """A date that shows a month's name without the Russian locale: an English
+    spreadsheet would read "November 2026" in a Russian report."""
+    faults = []
+    for row in ws.iter_rows():
+        for cell in row:
+            code = cell.number_format or ""
+            if getattr(cell, "is_date", False) and "mmm" in code.lower() and "[$-419]" not in code:
+                faults.append("%s!%s: the month name under %r has no Russian locale" % (ws.title, cell.coordinate, code))
+    return faults
+
+
+def workbook_faults(path, amount_digits=3, cost_rows=()):
     import openpyxl
     book = openpyxl.load_workbook(path, data_only=True)
     faults = []
     for ws in book.worksheets:
         faults += sheet_faults(ws)
+        faults += measure_faults(ws, amount_digits, cost_rows)
+        faults += date_locale_faults(ws)
     return faults + stored_number_faults(path)
 
 
@@ -178,12 +278,12 @@ def workbooks_under(paths):
             yield path
 
 
-def scan(paths):
+def scan(paths, amount_digits=3, cost_rows=()):
     count = 0
     failed = 0
     for path in workbooks_under(paths):
         count += 1
-        faults = workbook_faults(path)
+        faults = workbook_faults(path, amount_digits, cost_rows)
         if faults:
             failed += 1
             print("%s: %d fault(s)" % (path, len(faults)))
@@ -205,6 +305,10 @@ def run_demo(bin_dir, scripts_dir, work_dir):
     db = os.path.join(work_dir, "qel-demo.db")
     subprocess.run([os.path.join(bin_dir, "qel-server"), "init", db, "--demo"], check=True,
                    stdout=subprocess.DEVNULL)
+    amount_digits = int(setting_of(db, "DIGITS_AFTER_POINT_AMOUNT"))
+    main_service = setting_of(db, "MAIN_SERVICE_ID")
+    cost_rows = set(query(db, "SELECT NAME || ' (' || MEASUREMENT || ')' FROM SERVICE WHERE ID = ? "
+                              "UNION SELECT NAME FROM SERVICE WHERE ID = ?", (main_service, main_service)))
     env = dict(os.environ, QEL_LANG="ru", QT_QPA_PLATFORM="offscreen")
     out = os.path.join(work_dir, "out")
     for deliverable in DELIVERABLES:
@@ -220,7 +324,81 @@ def run_demo(bin_dir, scripts_dir, work_dir):
             print(run.stdout)
             print("%s: the script failed (exit code %d)" % (deliverable, run.returncode))
             return 1
-    return scan([out])
+    return scan([out], amount_digits, cost_rows)
+
+
+def query(db, sql, binds=()):
+    """The first column of a query on the server database."""
+    import sqlite3
+    connection = sqlite3.connect(db)
+    try:
+        return [row[0] for row in connection.execute(sql, binds)]
+    finally:
+        connection.close()
+
+
+def setting_of(db, name):
+    """A setting of the server database."""
+    return query(db, "SELECT VALUE FROM SRV_PARAM WHERE NAME = ?", (name,))[0]
+
+
+def measure_self_test():
+    """The money and quantity detectors on a small sheet: what they must
+    find, and what they must leave alone."""
+    import openpyxl
+    bad = []
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "measures.xlsx")
+        book = openpyxl.Workbook()
+        ws = book.active
+        # Column B holds money: a bonus and a zero in General beside it are found.
+        for row, (value, code) in enumerate([(1633.07, "#,##0.00"), (29.8, "General"), (0, "General")], 1):
+            ws.cell(row, 2, value).number_format = code
+        # Column C: quantities of three decimals under two, three and "0.00#".
+        for row, (value, code) in enumerate([(325857.113, "#,##0.00"), (325857.113, "#,##0.000"),
+                                             (12.5, "#,##0.00#"), (0.125, "0.00#")], 1):
+            ws.cell(row, 3, value).number_format = code
+        # Column A: card numbers and counts in General, no money beside them;
+        # D: a ratio of many decimals and a percent; E: a date.
+        ws["A1"] = 7800000000001
+        ws["A2"] = 12
+        ws["D1"] = 1 / 3
+        ws["D1"].number_format = "#,##0.00"
+        ws["D2"] = 0.125
+        ws["D2"].number_format = "0%"
+        ws["E1"] = datetime.datetime(2026, 11, 1)
+        ws["E1"].number_format = "[$-419]mmmm yyyy"
+        ws["E2"] = datetime.datetime(2026, 11, 1)
+        ws["E2"].number_format = "dd.mm.yyyy"
+        # F: prices, G: the main service's quantity in the cost format beside
+        # quantities in the amount format.
+        ws["F1"] = 28.597
+        ws["F1"].number_format = "#,##0.00"
+        ws["F2"] = 52.8107
+        ws["F2"].number_format = "#,##0.00"
+        ws["G5"] = 45950.333
+        ws["G5"].number_format = "#,##0.00"
+        ws["H5"] = "АИ-92 (л)"
+        ws["G6"] = 44490.156
+        ws["G6"].number_format = "#,##0.000"
+        book.save(path)
+        faults = workbook_faults(path, 3, {"АИ-92 (л)"})
+        expected = ["Sheet!B2:", "Sheet!B3:", "Sheet!C1:"]
+        found = sorted(f.split(" ")[0] for f in faults)
+        if found != expected:
+            bad.append(("money and quantity columns", faults))
+        faults = workbook_faults(path, 2, {"АИ-92 (л)"})
+        if sorted(f.split(" ")[0] for f in faults) != ["Sheet!B2:", "Sheet!B3:"]:
+            bad.append(("a setting of two decimals", faults))
+        faults = workbook_faults(path, 3)
+        if sorted(f.split(" ")[0] for f in faults) != expected + ["Sheet!G5:"]:
+            bad.append(("the main service's row not named", faults))
+        ws["E1"].number_format = "mmmm yyyy"
+        book.save(path)
+        faults = workbook_faults(path, 3, {"АИ-92 (л)"})
+        if sorted(f.split(" ")[0] for f in faults) != sorted(expected + ["Sheet!E1:"]):
+            bad.append(("a month name without its locale", faults))
+    return bad
 
 
 def self_test():
@@ -236,7 +414,8 @@ def self_test():
         ("#DS.CNT_2", True), ("#SUM(DS.CNT_n)", True), ("#resShowTrns", True), ("#POS_or_Group", True),
         ("за период с 1 Nov 2026 00:00:00", True), ("за период с 11/1/2026 по 12/31/2026", True),
         ("за период с 01.11.2026 по 31.12.2026", False), ("Карта № 5", False), ("1 ноября 2026 г.", False),
-        ("#", False), ("С# 12", False),
+        ("#", False), ("С# 12", False), ("5.00%", True), ("0.00 руб", True), ("5,00%", False), ("0,00 руб", False),
+        ("с 01.11.2026 по 30.11.2026", False),
     ]
     bad += [(text, expected) for text, expected in texts if bool(text_faults(text)) != expected]
     stored = [
@@ -259,7 +438,8 @@ def self_test():
         ws["A3"].font = Font(bold=True)
         book.save(path)
         faults = workbook_faults(path)
-        if len(faults) != 1 or "A2" not in faults[0]:
+        # A2 is found as a total and as a number in a money column.
+        if not any("total" in f for f in faults) or any("Sheet!A2:" not in f for f in faults):
             bad.append(("unformatted total", faults))
         # The same workbook with a number stored as a 16-digit text: a
         # reader gives back 192543.29, the stored text is the noise.
@@ -273,6 +453,7 @@ def self_test():
         faults = workbook_faults(noisy)
         if not any("sheet1!A1: stored 192543.2899999999" in fault for fault in faults):
             bad.append(("stored noise", faults))
+    bad += measure_self_test()
     for case in bad:
         print("wrong answer for %r" % (case,))
     print("self-test: %d wrong" % len(bad))
@@ -283,7 +464,9 @@ def main(argv):
     if len(argv) >= 2 and argv[1] == "self-test":
         return self_test()
     if len(argv) >= 3 and argv[1] == "scan":
-        return scan(argv[2:])
+        paths = [a for a in argv[2:] if not a.startswith("--amount-digits=")]
+        digits = [int(a.split("=", 1)[1]) for a in argv[2:] if a.startswith("--amount-digits=")]
+        return scan(paths, digits[-1] if digits else 3)
     if len(argv) == 5 and argv[1] == "demo":
         return run_demo(argv[2], argv[3], argv[4])
     print(__doc__)

@@ -25,7 +25,7 @@ TEST_F(DlgBaseFormTest, NavigationCommandsAreHiddenAndTheGapIsForty)
     EXPECT_FALSE(dlg->pRefresh1->Visible());
     EXPECT_FALSE(dlg->N1->Visible());
     EXPECT_TRUE(dlg->pFind->Visible());
-    EXPECT_EQ(dlg->GetDigitsAfterPointAmount(), 2);
+    EXPECT_EQ(dlg->GetDigitsAfterPointAmount(), 3) << "the demo's quantities carry three decimals";
     dlg->Free();
 }
 

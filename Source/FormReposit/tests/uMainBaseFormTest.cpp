@@ -138,8 +138,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, NotifyTable,
 TEST_F(MainBaseFormTest, DigitsAndFormats)
 {
     auto *form = Make();
-    EXPECT_EQ(form->GetDigitsAfterPointAmount(), 2);
-    EXPECT_EQ(form->GetAmountFormat(), QStringLiteral("#,##0.00"));
+    // The demo's quantities carry three decimals.
+    EXPECT_EQ(form->GetDigitsAfterPointAmount(), 3);
+    EXPECT_EQ(form->GetAmountFormat(), QStringLiteral("#,##0.000"));
     EXPECT_EQ(DigitsFormat(3), QStringLiteral("#,##0.000"));
     EXPECT_EQ(DigitsFormat(0), QStringLiteral("#,##0")) << "no digits give no decimals";
     form->PARAM_PACK->SetPackageName(QStringLiteral("QEL.NO_SUCH_PACK"));

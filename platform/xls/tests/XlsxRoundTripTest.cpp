@@ -136,6 +136,42 @@ TEST_F(XlsxFileTest, PageSetupRoundTrip)
     EXPECT_TRUE(loaded->Sheet(2)->PageSetup() == portrait);
 }
 
+// A workbook's date locale goes onto the date and time formats that have no
+// locale of their own, so that "mmmm yyyy" names the month in the report's
+// language in any viewer; number formats and tagged dates stay as they are.
+TEST_F(XlsxFileTest, DateFormatsTakeTheWorkbooksDateLocale)
+{
+    struct TCase {
+        const char *Format;
+        const char *Written;
+    };
+    const TCase cases[] = {{"mmmm yyyy", "[$-419]mmmm yyyy"},
+                           {"dd.mm.yyyy hh:mm:ss", "[$-419]dd.mm.yyyy hh:mm:ss"},
+                           {"[$-409]mmmm yyyy", "[$-409]mmmm yyyy"},
+                           {"#,##0.00", "#,##0.00"},
+                           {"0%", "0%"}};
+    for (const QString &locale : {QStringLiteral("[$-419]"), QString()}) {
+        TWorkbook book;
+        TWorksheet *sheet = book.AddSheet(QStringLiteral("Dates"));
+        book.SetDateFormatLocale(locale);
+        int row = 0;
+        for (const TCase &c : cases) {
+            sheet->SetValue(++row, 1, 46327.0);
+            sheet->SetNumberFormat(QStringLiteral("A%1").arg(row), QString::fromLatin1(c.Format));
+        }
+        sheet->SetValue(++row, 1, QDate(2026, 11, 1));
+        book.SaveToFile(Path("dates.xlsx"));
+        const auto loaded = TWorkbook::Load(Path("dates.xlsx"));
+        row = 0;
+        for (const TCase &c : cases) {
+            const QString expected = QString::fromLatin1(locale.isEmpty() ? c.Format : c.Written);
+            EXPECT_EQ(loaded->Sheet(0)->NumberFormat(++row, 1), expected) << c.Format;
+        }
+        EXPECT_EQ(loaded->Sheet(0)->NumberFormat(++row, 1), locale + QStringLiteral("dd.mm.yyyy"));
+        EXPECT_EQ(loaded->Sheet(0)->Value(4, 1).toDouble(), 46327.0) << "the value stays as it was";
+    }
+}
+
 TEST_F(XlsxFileTest, MacroEnabledKindHasItsContentType)
 {
     TWorkbook book;
