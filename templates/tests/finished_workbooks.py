@@ -17,7 +17,14 @@ workbook they save for what a user must never see:
 - a number without a number format in a summary or footer row: a row whose
   number cells are all bold (the totals style of every template; group
   headers are bold too, but show whole numbers such as card and terminal
-  numbers), where the number is not a whole number.
+  numbers), where the number is not a whole number;
+- a sheet that prints on more than one page (at the scale its page setup
+  gives, between its manual page breaks) without heading rows printed on
+  every page;
+- a heading text (a bold text: column captions, group labels, totals) wider
+  than the room it has: its column or merged area, the empty cells it may run
+  into, or, wrapped, its row's height. Widths are estimated from Arial's
+  character widths, so only a clear overrun counts.
 
 Usage:
   finished_workbooks.py demo BIN_DIR SCRIPTS_DIR WORK_DIR   run the demo, then scan
@@ -158,12 +165,201 @@ def sheet_faults(ws):
     return faults
 
 
+# --- print layout ---
+
+# Paper sizes in points (width, height) by the spreadsheet's paper code; a
+# sheet without one prints on A4.
+PAPERS = {1: (612, 792), 5: (612, 1008), 8: (841.9, 1190.6), 9: (595.3, 841.9), 11: (419.5, 595.3)}
+DEFAULT_COLUMN_WIDTH = 8.43
+
+
+def column_pixels(width):
+    """A column's width in pixels, as a spreadsheet shows a width in characters
+    of the default font (Calibri 11, 7 pixels a digit)."""
+    return 0 if width <= 0 else int(width * 7 + 5)
+
+
+def column_width(ws, letter):
+    dim = ws.column_dimensions.get(letter)
+    if dim is not None and dim.hidden:
+        return 0
+    if dim is not None and dim.width is not None and (dim.customWidth or dim.width):
+        return dim.width
+    return ws.sheet_format.defaultColWidth or DEFAULT_COLUMN_WIDTH
+
+
+def row_height(ws, row):
+    dim = ws.row_dimensions.get(row)
+    if dim is not None and dim.hidden:
+        return 0
+    if dim is not None and dim.height is not None:
+        return dim.height
+    return ws.sheet_format.defaultRowHeight or 15
+
+
+def printed_pages_down(ws):
+    """The most pages any stretch between manual page breaks takes down the paper."""
+    from openpyxl.utils import get_column_letter
+    setup = ws.page_setup
+    width, height = PAPERS.get(int(setup.paperSize or 9), PAPERS[9])
+    if setup.orientation == "landscape":
+        width, height = height, width
+    margins = ws.page_margins
+    room_wide = width - 72 * ((margins.left or 0.7) + (margins.right or 0.7))
+    room_high = height - 72 * ((margins.top or 0.75) + (margins.bottom or 0.75))
+    sheet_wide = sum(column_pixels(column_width(ws, get_column_letter(c))) for c in range(1, ws.max_column + 1)) * 0.75
+    fit = ws.sheet_properties.pageSetUpPr is not None and ws.sheet_properties.pageSetUpPr.fitToPage
+    scale = (setup.scale or 100) / 100.0
+    if fit:
+        scale = 1.0
+        if setup.fitToWidth is None or int(setup.fitToWidth) >= 1:
+            scale = min(1.0, room_wide * max(1, int(setup.fitToWidth or 1)) / max(sheet_wide, 1))
+        if setup.fitToHeight is not None and int(setup.fitToHeight) >= 1:
+            return 1 if int(setup.fitToHeight) == 1 else int(setup.fitToHeight)
+    starts = sorted(b.id + 1 for b in ws.row_breaks.brk)
+    bounds = [1] + [s for s in starts if s > 1] + [ws.max_row + 1]
+    most = 0
+    for top, end in zip(bounds, bounds[1:]):
+        tall = sum(row_height(ws, r) for r in range(top, end)) * scale
+        most = max(most, int(-(-tall // room_high)) if tall > 0 else 0)
+    return most
+
+
+def print_faults(ws):
+    if ws.max_row <= 1 or ws.print_title_rows:
+        return []
+    pages = printed_pages_down(ws)
+    if pages <= 1:
+        return []
+    return ["%s: prints on %d pages without heading rows on every page" % (ws.title, pages)]
+
+
+# Arial's character widths in ems (regular); bold is some 8 per cent wider.
+NARROW = {" ": .278, ".": .278, ",": .278, ":": .278, ";": .278, "'": .191, "|": .26, "!": .278, "i": .222,
+          "j": .222, "l": .222, "f": .278, "t": .278, "I": .278, "r": .333, "(": .333, ")": .333, "-": .333,
+          "/": .278, "\"": .355, "№": 1.0, "%": .889, "г": .365, "з": .458, "к": .438, "т": .458, "с": .5,
+          "у": .5, "х": .5, "ж": .669, "м": .688, "ф": .823, "ш": .802, "щ": .823, "ы": .719, "ю": .75,
+          "m": .833, "w": .722, "M": .833, "W": .944, "Ж": .927, "Ш": .927, "Щ": .927, "Ю": .99, "Ф": .823,
+          "М": .833, "Ы": .885}
+
+
+def char_em(ch):
+    if ch in NARROW:
+        return NARROW[ch]
+    if ch.isdigit():
+        return .556
+    if ch.isupper():
+        return .7
+    return .556
+
+
+def text_pixels(text, size, bold):
+    return sum(char_em(ch) for ch in text) * size * 96 / 72 * (1.08 if bold else 1.0)
+
+
+def merged_areas(ws):
+    areas = {}
+    for area in ws.merged_cells.ranges:
+        areas[(area.min_row, area.min_col)] = area
+    return areas
+
+
+def heading_faults(ws):
+    """Bold texts wider than their room (see the module's notes)."""
+    from openpyxl.utils import get_column_letter
+    areas = merged_areas(ws)
+    covered = set()
+    for area in areas.values():
+        for r in range(area.min_row, area.max_row + 1):
+            for c in range(area.min_col, area.max_col + 1):
+                covered.add((r, c))
+    widths = {}
+
+    def pixels(col):
+        if col not in widths:
+            widths[col] = column_pixels(column_width(ws, get_column_letter(col)))
+        return widths[col]
+
+    def empty(row, col):
+        return col >= 1 and (row, col) not in covered and ws.cell(row, col).value in (None, "")
+
+    faults = []
+    for row in ws.iter_rows():
+        for cell in row:
+            text = cell.value
+            if not isinstance(text, str) or not text.strip() or cell.font is None or not cell.font.b:
+                continue
+            r, c = cell.row, cell.column
+            if (r, c) in covered and (r, c) not in areas:
+                continue
+            area = areas.get((r, c))
+            last_col = area.max_col if area else c
+            last_row = area.max_row if area else r
+            room = sum(pixels(k) for k in range(c, last_col + 1))
+            if room == 0:
+                continue
+            size = cell.font.sz or 11
+            wrap = cell.alignment is not None and cell.alignment.wrap_text
+            align = (cell.alignment.horizontal if cell.alignment is not None else None) or "general"
+            if not wrap and not area and align not in ("fill", "justify", "distributed"):
+                # An unwrapped text runs on into empty neighbours.
+                right = k = 0
+                k = c + 1
+                while k <= ws.max_column + 8 and empty(r, k) and right < 4000:
+                    right += pixels(k)
+                    k += 1
+                if k > ws.max_column:
+                    right += 4000
+                left = 0
+                k = c - 1
+                while k >= 1 and empty(r, k) and left < 4000:
+                    left += pixels(k)
+                    k -= 1
+                if align in ("general", "left"):
+                    room += right
+                elif align == "right":
+                    room += left
+                else:
+                    room += 2 * min(left, right)
+            room -= 4   # the cell's inner margins
+            lines = text.split("\n")
+            where = "%s!%s" % (ws.title, cell.coordinate)
+            if not wrap:
+                widest = max(text_pixels(line, size, cell.font.b) for line in lines)
+                if widest > room * 1.05:
+                    faults.append("%s: heading %r is wider than its room (%d of %d pixels)" % (
+                        where, text, widest, room))
+                continue
+            count = 0
+            for line in lines:
+                words = line.split()
+                count += 1
+                used = 0
+                for word in words:
+                    wide = text_pixels(word, size, cell.font.b)
+                    if wide > room * 1.05:
+                        faults.append("%s: the word %r of heading %r is wider than its column (%d of %d pixels)" % (
+                            where, word, text, wide, room))
+                    step = wide + (text_pixels(" ", size, cell.font.b) if used else 0)
+                    if used and used + step > room:
+                        count += 1
+                        used = wide
+                    else:
+                        used += step
+            tall = sum(row_height(ws, k) for k in range(r, last_row + 1))
+            if count * size * 1.15 > tall * 1.05:
+                faults.append("%s: heading %r takes %d lines, its row holds %.0f points" % (where, text, count, tall))
+    return faults
+
+
 def workbook_faults(path):
     import openpyxl
     book = openpyxl.load_workbook(path, data_only=True)
     faults = []
     for ws in book.worksheets:
         faults += sheet_faults(ws)
+        faults += print_faults(ws)
+        faults += heading_faults(ws)
     return faults + stored_number_faults(path)
 
 
