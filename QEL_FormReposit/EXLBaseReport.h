@@ -146,6 +146,7 @@ protected:
 private:
     void ApplyTemplate();
     void PrepareFormatEntries();
+    void StampFormedCaption(const QString &buildTime);
     void FormatDispatch(TEXLReport *report, const QString &fieldName, QVariant &value, bool &supplied);
     void OnBuilderAfterBuild(TEXLReport *report, TWorksheet *sheet, int colCount, int rowCount);
     void OnBuildProgress(TEXLReport *report, int done, int total, bool &cancel);

@@ -394,7 +394,9 @@ def scan(paths):
     return 1 if failed else 0
 
 
-def run_demo(bin_dir, scripts_dir, work_dir):
+def run_demo_scripts(bin_dir, scripts_dir, work_dir):
+    """Runs the demo scripts on a fresh demo database; the output folder, or
+    None when a script failed."""
     bin_dir, scripts_dir, work_dir = (os.path.abspath(p) for p in (bin_dir, scripts_dir, work_dir))
     shutil.rmtree(work_dir, ignore_errors=True)
     os.makedirs(work_dir)
@@ -415,8 +417,13 @@ def run_demo(bin_dir, scripts_dir, work_dir):
         if run.returncode != 0:
             print(run.stdout)
             print("%s: the script failed (exit code %d)" % (deliverable, run.returncode))
-            return 1
-    return scan([out])
+            return None
+    return out
+
+
+def run_demo(bin_dir, scripts_dir, work_dir):
+    out = run_demo_scripts(bin_dir, scripts_dir, work_dir)
+    return 1 if out is None else scan([out])
 
 
 def self_test():
@@ -469,6 +476,34 @@ def self_test():
         faults = workbook_faults(noisy)
         if not any("sheet1!A1: stored 192543.2899999999" in fault for fault in faults):
             bad.append(("stored noise", faults))
+        # Print layout: 200 rows print on several pages and need heading rows;
+        # a label cut by the number beside it; a wrapped caption that fits.
+        from openpyxl.styles import Alignment
+        long_sheet = os.path.join(folder, "long.xlsx")
+        book = openpyxl.Workbook()
+        ws = book.active
+        ws.column_dimensions["A"].width = 4
+        ws.column_dimensions["C"].width = 14
+        ws["A1"] = "Графический номер карты"
+        ws["A1"].font = Font(bold=True)
+        ws["B1"] = "70000001"
+        ws["C1"] = "Графический номер карты"
+        ws["C1"].font = Font(bold=True)
+        ws["C1"].alignment = Alignment(wrap_text=True)
+        ws.row_dimensions[1].height = 26
+        for row in range(2, 201):
+            ws.cell(row, 2, row)
+        book.save(long_sheet)
+        faults = workbook_faults(long_sheet)
+        expected = ["without heading rows", "Sheet!A1: heading"]
+        if len(faults) != 2 or not all(any(e in f for f in faults) for e in expected):
+            bad.append(("print layout", faults))
+        ws.print_title_rows = "1:1"
+        ws.column_dimensions["A"].width = 30
+        book.save(long_sheet)
+        faults = workbook_faults(long_sheet)
+        if faults:
+            bad.append(("print layout mended", faults))
     for case in bad:
         print("wrong answer for %r" % (case,))
     print("self-test: %d wrong" % len(bad))
