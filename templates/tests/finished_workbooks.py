@@ -337,7 +337,7 @@ def heading_faults(ws):
                 used = 0
                 for word in words:
                     wide = text_pixels(word, size, cell.font.b)
-                    if wide > room * 1.05:
+                    if wide > room:
                         faults.append("%s: the word %r of heading %r is wider than its column (%d of %d pixels)" % (
                             where, word, text, wide, room))
                     step = wide + (text_pixels(" ", size, cell.font.b) if used else 0)
@@ -483,7 +483,7 @@ def self_test():
         book = openpyxl.Workbook()
         ws = book.active
         ws.column_dimensions["A"].width = 4
-        ws.column_dimensions["C"].width = 14
+        ws.column_dimensions["C"].width = 16
         ws["A1"] = "Графический номер карты"
         ws["A1"].font = Font(bold=True)
         ws["B1"] = "70000001"

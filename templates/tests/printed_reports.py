@@ -46,7 +46,8 @@ def largest_workbooks(out):
 
 
 def heading_words(path):
-    """The words of the first sheet's heading rows, in order, each once."""
+    """The words of the first sheet's heading rows, in order, each once; a
+    hidden column's caption prints nowhere."""
     import openpyxl
     ws = openpyxl.load_workbook(path).worksheets[0]
     titles = ws.print_title_rows
@@ -56,7 +57,7 @@ def heading_words(path):
     words = []
     for row in ws.iter_rows(min_row=first, max_row=last):
         for cell in row:
-            if isinstance(cell.value, str):
+            if isinstance(cell.value, str) and finished_workbooks.column_width(ws, cell.column_letter) > 0:
                 words += [w for w in WORD.findall(cell.value) if w not in words]
     return words
 
