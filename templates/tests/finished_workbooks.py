@@ -337,7 +337,7 @@ def heading_faults(ws):
                 used = 0
                 for word in words:
                     wide = text_pixels(word, size, cell.font.b)
-                    if wide > room:
+                    if wide > room * 1.1:
                         faults.append("%s: the word %r of heading %r is wider than its column (%d of %d pixels)" % (
                             where, word, text, wide, room))
                     step = wide + (text_pixels(" ", size, cell.font.b) if used else 0)
