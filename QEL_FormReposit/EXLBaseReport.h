@@ -154,6 +154,7 @@ protected:
 private:
     void ApplyTemplate();
     void PrepareFormatEntries();
+    void StampFormedCaption(const QString &buildTime);
     void FormatDispatch(TEXLReport *report, const QString &fieldName, QVariant &value, bool &supplied);
     void OnBuilderBeforeBuild(TEXLReport *report);
     void OnBuilderAfterBuild(TEXLReport *report, TWorksheet *sheet, int colCount, int rowCount);

@@ -42,12 +42,27 @@ void TEXLBaseReportDM::FillDict()
     AddFieldToDict(QStringLiteral("Title"), m_title);
     AddFieldToDict(QStringLiteral("DT1"), FormatDateTime(DateTimeFormat, DT1()));
     AddFieldToDict(QStringLiteral("DT2"), FormatDateTime(DateTimeFormat, DT2()));
-    AddFieldToDict(QStringLiteral("DTReport"), FormatDateTime(DateTimeFormat, BuildTimeKnown ? BuildTime : Now()));
+    const QString buildTime = FormatDateTime(DateTimeFormat, BuildTimeKnown ? BuildTime : Now());
+    AddFieldToDict(QStringLiteral("DTReport"), buildTime);
     QString caption;
     GetDateCaption(caption);
     AddFieldToDict(QStringLiteral("DateCaption"), caption);
     PrepareFormatEntries();
+    StampFormedCaption(buildTime);
     m_prepared = true;
+}
+
+// The footer caption "Сформировано" names the date and time of the build after it.
+void TEXLBaseReportDM::StampFormedCaption(const QString &buildTime)
+{
+    TEXLDictField *formed = ExlReport->Dictionary().Find(DictPrefix + QStringLiteral("Formed"));
+    if (!formed || formed->Text().isEmpty())
+        return;
+    QString text = formed->Text();
+    const qsizetype colon = text.indexOf(QStringLiteral(": "));
+    if (colon >= 0)
+        text.truncate(colon);
+    formed->SetText(text + QStringLiteral(": ") + buildTime);
 }
 
 void TEXLBaseReportDM::PrepareFormatEntries()

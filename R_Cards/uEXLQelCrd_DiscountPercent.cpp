@@ -2,6 +2,7 @@
 
 #include "uParams.h"
 
+#include "Pelmora/Pelmora.h"
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
 #include "ora/OraStoredProc.h"
@@ -40,6 +41,7 @@ void TEXLQelCrd_DiscountPercent::CreateComponents()
     ExlRep->SetTemplSheet(QStringLiteral("DiscountPercent"));
     ExlRep->SetFieldSign(u'_');
     ExlRep->Dictionary().Add(QStringLiteral("RoundPercent"), QStringLiteral("2"));
+    ExlRep->Dictionary().Add(QStringLiteral("RoundPercentNote"), QString());
     TEXLReportBands &bands = ExlRep->Bands();
     bands.Add(xlrbtTitle, QStringLiteral("Title"), QStringLiteral("A1:M7"));
     TEXLReportBand *card = bands.Add(xlrbtGroupHeader, QStringLiteral("GroupHeader1"), QStringLiteral("A10:M10"));
@@ -102,6 +104,8 @@ void TEXLQelCrd_DiscountPercent::ReadOptions()
         }
     }
     AddFieldToDict(QStringLiteral("RoundPercent"), QString::number(FRound));
+    // The note above the heading says how the percents are rounded.
+    AddFieldToDict(QStringLiteral("RoundPercentNote"), Format(ResStr(rrstr_fmt_PercentRounded), {QString::number(FRound)}));
 }
 
 void TEXLQelCrd_DiscountPercent::SetParams_Cards()
@@ -158,5 +162,9 @@ void TEXLQelCrd_DiscountPercent::DoAfterBuild(TEXLReport *report, TWorksheet *sh
     TEXLBaseQelRep_OthersCards::DoAfterBuild(report, sheet, colCount, rowCount);
     if (!FServiceDetail && !FSumAmount)
         sheet->SetColumnWidth(ColumnIndex(QStringLiteral("G")), 0);
+    // Without service detail no row names a service: the column's caption
+    // "Услуга" (title row 7) stays empty above the card numbers.
+    if (!FServiceDetail)
+        sheet->SetValue(7, ColumnIndex(QStringLiteral("B")), QVariant());
     sheet->ClearColumn(ColumnIndex(QStringLiteral("M")));
 }

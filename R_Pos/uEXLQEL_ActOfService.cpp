@@ -12,7 +12,9 @@
 #include "rtl/DateTime.h"
 #include "xls/BandReport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -34,6 +36,9 @@ QString Text(TOraStoredProc *sp, const char *field)
 {
     return sp->IsEmpty() ? QString() : sp->FieldByName(QLatin1String(field))->AsString();
 }
+
+// The agent's bank requisites and signatory an act needs.
+const char *const kContractFields[] = {"CLIENT_SETT_ACC", "CLIENT_CORR_ACC", "CLIENT_BIK", "OKPO", "MANAGER"};
 
 } // namespace
 
@@ -195,6 +200,12 @@ void TfrmEXLQEL_ActOfService::FillDS_GrPos(TDBItem *item)
                             QStringLiteral("К/С ") + BankText("CLIENT_CORR_ACC"),
                             QStringLiteral("БИК ") + BankText("CLIENT_BIK"),
                             QStringLiteral("ОКПО ") + BankText("OKPO")};
+    const bool complete = !firm.isNull() && !ItemText(item, 5).trimmed().isEmpty()
+                          && !ItemText(item, 3).trimmed().isEmpty() && !ItemText(item, 4).trimmed().isEmpty()
+                          && std::none_of(std::begin(kContractFields), std::end(kContractFields),
+                                          [this](const char *field) { return BankText(field).trimmed().isEmpty(); });
+    if (!complete)
+        m_incompleteActs << (ItemText(item, 10).trimmed().isEmpty() ? item->GetCaption() : ItemText(item, 10));
     DS->AppendRecord({firm.isNull() ? QVariant() : QVariant(qRound64(firm.toDouble())), ItemText(item, 7), ItemText(item, 5),
                       BankText("MANAGER"), BankText("MNG_JOB"), BankText("MNG_DGVR"), BankText("MNG_JOB_RP"),
                       BankText("MANAGER_RP"), ItemText(item, 10), props.join(u'\n'), FNDS, fee.Fee.ToDouble(),

@@ -11,6 +11,7 @@
 #include "rtl/Currency.h"
 
 #include <QDate>
+#include <QStringList>
 
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
     };
     static TFee ComputeFee(const std::vector<TFeeRow> &rows, double percent, double nds, bool useBasePrice);
 
+    // The groups (as their acts name them) whose acts lack part of the agent's
+    // contract data: the contract number, a requisite or the signatory.
+    const QStringList &IncompleteActs() const { return m_incompleteActs; }
+
     // --- fields, set by the report start ---
     double FEmitentId = -1;
     double FNDS = 0;
@@ -68,4 +73,6 @@ private:
     void OpenBank(const QVariant &firmId);
     QString BankText(const char *field) const;
     QString InWords(TCurrency amount);
+
+    QStringList m_incompleteActs;
 };

@@ -14,6 +14,8 @@
 #include "xls/BandReport.h"
 #include "xls/Worksheet.h"
 
+#include <QRegularExpression>
+
 #include <iterator>
 
 namespace {
@@ -310,6 +312,15 @@ void TEXLQelRep_GivenCountTrnCards::ExlRepBeforeBuild(TEXLReport *)
 {
     SetNumberFormat(QStringLiteral("I22;K22"), QVariant(), nfkCurrency);
     SetNumberFormat(QStringLiteral("J22:J30;M22:N30"), QVariant(), nfkCost);
+    // An interval of a day or longer starts at midnight: its heading shows the date alone.
+    static const QStringList wholeDays{QStringLiteral("DAY"), QStringLiteral("MONTH"), QStringLiteral("YAR")};
+    TWorksheet *sheet = ExlRep->TemplateSheet();
+    if (!sheet || !wholeDays.contains(FIntervalType, Qt::CaseInsensitive))
+        return;
+    const QString format = sheet->NumberFormat(20, 1);
+    const qsizetype time = format.indexOf(QRegularExpression(QStringLiteral("\\s*[hH]")));
+    if (time > 0)
+        sheet->SetNumberFormat(QStringLiteral("A20"), format.left(time));
 }
 
 void TEXLQelRep_GivenCountTrnCards::ExlRepFormatCell(TEXLReport *, TEXLReportBand *, const QVariant &value, const TCellRef &,

@@ -23,6 +23,7 @@ class TDataSource;
 class TDateTimePicker;
 class TDBItemList;
 class TEditPanel;
+class TfrmEXLQEL_ActOfService;
 class TGroupBox;
 class TNumberEdit;
 class TOraPackage;
@@ -58,6 +59,7 @@ public:
     void BeforeRunReports() override {}
     void GetNoObjectsText(QString &text) override;
     void FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report) override;
+    void ListIncompleteActs(TRepCaptionItem *item, const TfrmEXLQEL_ActOfService &act);
     void FormReport_QRP(TRepCaptionItem *item, IExlReportModulePtr &report) override;
     void GetTrailingFilter(QString &term) override;
     void SetActiveParamPage(int index) override;

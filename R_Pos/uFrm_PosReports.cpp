@@ -196,12 +196,24 @@ void TFrm_Pos::SendActSelection()
     }
 }
 
+// An act that lacks the agent's contract data is made all the same; the run's
+// result names its group, so that the data can be completed before it is handed on.
+void TFrm_Pos::ListIncompleteActs(TRepCaptionItem *item, const TfrmEXLQEL_ActOfService &act)
+{
+    for (const QString &group : act.IncompleteActs())
+        AddResult(TRunResultList::General, item,
+                  Format(RusEng(QStringLiteral("акт группы \"%s\" не полон: нет данных договора агента"),
+                                QStringLiteral("the act of group \"%s\" is incomplete: the agent's contract data are missing")),
+                         {group}));
+}
+
 void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report)
 {
     report = nullptr;
     const int entry = CatalogueIndex(item);
     const bool group = GetIS_Group();
     TDataModulePtr<TEXLBaseQelRep_POS> module;
+    TfrmEXLQEL_ActOfService *actModule = nullptr;
     const auto sendServices = [this] { DataModule->ToSendBaseServiceList(FServiceList.get(), true); };
     // The shifts of the period go with the period's begin as their start and its
     // end as their end (the other way round no shift lies within them).
@@ -287,6 +299,7 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             {
                 auto *act = Create<TfrmEXLQEL_ActOfService>(this, FRepDataSet, GetShema(), GetSession());
                 module.reset(act);
+                actModule = act;
                 act->FPercentGiven = EditPercent->Value() > 0;
                 if (act->FPercentGiven)
                     act->FAgentPercent = EditPercent->Value();
@@ -385,6 +398,8 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
             module->SetPeriod(GetBeginDate(), GetEndDate());
             module->UseCurrentRecord = ReportSettings1->UseCurrentRecord();
             module->Prepare();
+            if (actModule)
+                ListIncompleteActs(item, *actModule);
             report = IExlReportModulePtr(static_cast<IExlReportModule *>(module.release()));
         } else {
             ShowMsg(Format(ResStr(rstr_rep_not_reliaz), {item->GetFullCaption()}), 0);

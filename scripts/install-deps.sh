@@ -11,7 +11,7 @@ PACKAGES=(
   libzip-dev libpugixml-dev
   libcurl4-openssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-openpyxl python3-dbfread python3-aiosmtpd python3-xlsxwriter libreoffice-calc
+  python3 python3-openpyxl python3-dbfread python3-aiosmtpd python3-xlsxwriter libreoffice-calc poppler-utils
   locales
   dpkg-dev xdg-utils adwaita-icon-theme
 )

@@ -196,10 +196,11 @@ private:
             "INSERT INTO POS_GROUP (ID, NAME, DESCRIPTION, ID_FIRM, AGENT_PERCENT) VALUES (?,?,?,?,?)"));
         TSqlStatement item(m_db, QStringLiteral("INSERT OR IGNORE INTO POS_GROUP_ITEM (ID_GROUP, ID_POS) VALUES (?,?)"));
         for (int g = 1; g <= groups; ++g) {
-            const bool withFirm = g % 2 == 1;
+            // Every group has its agent firm and contract; every second one no agent percent.
+            const bool withPercent = g % 2 == 1;
             group.BindAll({g, QStringLiteral("Сеть АЗС %1").arg(QString::fromUtf8(kCities[size_t(g % 10)])),
-                           QStringLiteral("Группа ТО №%1").arg(g), withFirm ? QVariant(2 + g % 5) : QVariant(),
-                           withFirm ? QVariant(1.5 + 0.5 * (g % 3)) : QVariant()});
+                           QStringLiteral("Группа ТО №%1").arg(g), QVariant(2 + g % 5),
+                           withPercent ? QVariant(1.5 + 0.5 * (g % 3)) : QVariant()});
             group.Exec();
             group.Reset();
         }

@@ -409,6 +409,18 @@ TEST_F(ReportModuleTest, FillDictTwiceDispatchesOnce)
     EXPECT_EQ(m_module->ExlRep->Dictionary().Find(QStringLiteral("resfmtNoField"))->Text(), QStringLiteral("no %s field"));
 }
 
+// The footer caption names the build's date and time, once however often the
+// dictionary is filled.
+TEST_F(ReportModuleTest, FormedCaptionNamesTheBuildTime)
+{
+    m_module->AddResField(QStringLiteral("Formed"), QStringLiteral("Сформировано"));
+    m_module->FillDict();
+    m_module->FillDict();
+    const QString stamp = m_module->ExlRep->Dictionary().Find(QStringLiteral("DTReport"))->Text();
+    ASSERT_FALSE(stamp.isEmpty());
+    EXPECT_EQ(m_module->ExlRep->Dictionary().Find(QStringLiteral("resFormed"))->Text(), QStringLiteral("Сформировано: ") + stamp);
+}
+
 TEST_F(ReportModuleTest, DictionaryFieldsAddUpdateAndDelete)
 {
     m_module->AddResField(QStringLiteral("X"), QStringLiteral("1"));

@@ -10,6 +10,7 @@
 #include "uEXLQelCrd_DiscountPercent.h"
 #include "uEXLQelCrd_TrnOfLevelDiscount.h"
 
+#include "Pelmora/Pelmora.h"
 #include "ora/OraStoredProc.h"
 #include "ora/ProcRegistry.h"
 #include "rtl/Format.h"
@@ -93,7 +94,10 @@ TEST_F(CardDiscountTest, PerCardAndPercentWithAndWithoutServiceDetail)
         // Without detail and the quantity total column G is hidden; with detail it stays with empty totals.
         EXPECT_EQ(book.value(QStringLiteral("widths")).toObject().value(QStringLiteral("G")).toDouble() == 0, !detail);
         EXPECT_FALSE(cells.contains(QStringLiteral("G%1").arg(totals)));
-        EXPECT_EQ(cells.value(QStringLiteral("C6")).toString(), QStringLiteral("N=1"));
+        // The rounding is told in words; the service caption stands only over service rows.
+        EXPECT_EQ(cells.value(QStringLiteral("C6")).toString(), Format(ResStr(rrstr_fmt_PercentRounded), {QStringLiteral("1")}));
+        EXPECT_TRUE(cells.value(QStringLiteral("C6")).toString().contains(QStringLiteral(" 1 ")));
+        EXPECT_EQ(cells.value(QStringLiteral("B7")).toString().isEmpty(), !detail);
     }
 }
 

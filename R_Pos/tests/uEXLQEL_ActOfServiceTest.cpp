@@ -12,6 +12,8 @@
 #include "Pelmora/Pelmora.h"
 #include "rtl/DateTime.h"
 #include "xls/BandReport.h"
+#include "xls/Workbook.h"
+#include "xls/Worksheet.h"
 
 #include <cmath>
 
@@ -212,6 +214,30 @@ TEST_F(ActOfServiceTest, WorkbookHoldsOneActPerGroup)
         EXPECT_FALSE(cells.value(QStringLiteral("A%1").arg(7 + block)).toString().contains(u'#'));
     }
     EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join(QStringLiteral(" | ")).toStdString();
+    // The second act starts a new page; the first shares its page with the title row.
+    EXPECT_EQ(report->EXLRep->Workbook()->Sheet(0)->PageSetup().rowBreaks, std::vector<int>{31});
+    EXPECT_TRUE(report->IncompleteActs().isEmpty());
+}
+
+// A group whose agent firm or contract number is missing still gets its act,
+// and is named among the incomplete ones; a complete group is not.
+TEST_F(ActOfServiceTest, AGroupWithoutContractDataIsListedAsIncomplete)
+{
+    SetSysLangGroup(LANG_RUSSIAN);
+    m_session->StartTransaction();
+    const auto cases = {QStringLiteral("UPDATE POS_GROUP SET ID_FIRM = NULL WHERE ID = 2"),
+                        QStringLiteral("UPDATE FIRM SET DOGOVOR = NULL WHERE ID = (SELECT ID_FIRM FROM POS_GROUP WHERE ID = 2)")};
+    for (const QString &sql : cases) {
+        SCOPED_TRACE(sql.toStdString());
+        m_session->Execute(sql, {});
+        const auto objects = GroupList({1, 2});
+        const auto report = Act(objects.get(), 3.5, false);
+        EXPECT_EQ(report->DS->RecordCount(), 2);
+        EXPECT_EQ(report->IncompleteActs(), QStringList{QStringLiteral("Группа ТО №2")});
+        m_session->Rollback();
+        m_session->StartTransaction();
+    }
+    m_session->Rollback();
 }
 
 } // namespace

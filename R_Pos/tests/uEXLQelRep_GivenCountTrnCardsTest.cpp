@@ -15,6 +15,8 @@
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "xls/BandReport.h"
+#include "xls/Workbook.h"
+#include "xls/Worksheet.h"
 
 namespace {
 
@@ -267,6 +269,27 @@ TEST_F(GivenCountTrnCardsTest, BandsDateTextsAndTotalsByOrderAndMode)
         EXPECT_EQ(widths.contains(QStringLiteral("O")) && widths.value(QStringLiteral("O")).toDouble() == 0, !c.Bonus);
         EXPECT_FALSE(cells.contains(QStringLiteral("Q22"))) << "the marker column is cleared";
         EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+// The heading of an interval of a day shows its date alone; an hour's shows its time too.
+TEST_F(GivenCountTrnCardsTest, ADaysHeadingShowsTheDateWithoutTime)
+{
+    AddRepeatedServicings();
+    for (const char *interval : {"DAY", "HOUR"}) {
+        SCOPED_TRACE(interval);
+        SetOptions(QLatin1String(interval), 2, 0, 0, 0);
+        const auto objects = PosList({1});
+        const auto report = Run(objects.get());
+        ASSERT_GT(report->DS->RecordCount(), 0);
+        QTemporaryDir out;
+        ASSERT_TRUE(report->Save(out.filePath(QStringLiteral("book.xlsx"))));
+        const int row = report->ExlRep->RowInReport(20);
+        ASSERT_GT(row, 0);
+        const QString format = report->ExlRep->Workbook()->Sheet(0)->NumberFormat(row, 1);
+        EXPECT_TRUE(format.contains(QStringLiteral("dd.mm.yyyy"))) << format.toStdString();
+        EXPECT_EQ(format.contains(u'h', Qt::CaseInsensitive), QLatin1String(interval) == QLatin1String("HOUR"))
+            << format.toStdString();
     }
 }
 

@@ -345,6 +345,7 @@ void TEXLReportBuild::WriteBand(TEXLReportBand *band, const TSums *sums)
         map.resize(size_t(range.row2) + 1, -1);
     for (int row = range.row1; row <= range.row2; ++row)
         map[size_t(row)] = row + dRows;
+    NotePageRows(range, dRows);
 
     const int extentBefore = m_rep->RowCount();
     if (!keepValues)
@@ -359,6 +360,45 @@ void TEXLReportBuild::WriteBand(TEXLReportBand *band, const TSums *sums)
     const int extentAfter = m_rep->RowCount();
     if (extentAfter < extentBefore)
         m_nextRow = std::max(1, m_nextRow - (extentBefore - extentAfter));
+}
+
+// The template's heading rows and page breaks move with the band copies: the
+// heading rows print from their first copy, and a break before a band's first
+// row starts every copy of the band but the first on a new page (a break
+// inside a band comes with every copy).
+void TEXLReportBuild::NotePageRows(const TCellRange &range, int dRows)
+{
+    if (int(m_firstCopyRow.size()) <= range.row2)
+        m_firstCopyRow.resize(size_t(range.row2) + 1, 0);
+    const bool firstCopy = m_firstCopyRow[size_t(range.row1)] == 0;
+    for (int row = range.row1; row <= range.row2; ++row)
+        if (m_firstCopyRow[size_t(row)] == 0)
+            m_firstCopyRow[size_t(row)] = row + dRows;
+    for (const int row : m_tpl->PageSetup().rowBreaks) {
+        if (row < range.row1 || row > range.row2 || (row == range.row1 && firstCopy))
+            continue;
+        if (row + dRows > 1 && (m_rowBreaks.empty() || m_rowBreaks.back() < row + dRows))
+            m_rowBreaks.push_back(row + dRows);
+    }
+}
+
+void TEXLReportBuild::PlacePageRows()
+{
+    TPageSetup page = m_tpl->PageSetup();
+    const auto firstCopy = [this](int row) {
+        return row > 0 && row < int(m_firstCopyRow.size()) ? m_firstCopyRow[size_t(row)] : 0;
+    };
+    const int first = firstCopy(page.repeatFirstRow);
+    const int last = firstCopy(page.repeatLastRow);
+    // Heading rows that no band wrote, or that its copies tore apart, print nowhere.
+    if (first > 0 && last - first == page.repeatLastRow - page.repeatFirstRow) {
+        page.repeatFirstRow = first;
+        page.repeatLastRow = last;
+    } else {
+        page.repeatFirstRow = page.repeatLastRow = 0;
+    }
+    page.rowBreaks = m_rowBreaks;
+    m_rep->SetPageSetup(page);
 }
 
 void TEXLReportBuild::CopyBandCells(const TEXLReportBand &band, int dRows, bool keepValues)
@@ -686,6 +726,7 @@ void TEXLReportBuild::Finish()
 {
     m_report.m_rowCount = m_nextRow - 1;
     m_report.m_colCount = m_lastCol;
+    PlacePageRows();
     m_report.OnAfterBuild(&m_report, m_rep, m_report.m_colCount, m_report.m_rowCount);
     TWorkbook &book = *m_report.m_book;
     const int templateIndex = book.IndexOf(m_tpl);

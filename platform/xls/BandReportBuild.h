@@ -56,6 +56,8 @@ private:
     void CloseGroups(int downTo);
     void AddToSums();
     void WriteBand(TEXLReportBand *band, const TSums *sums);
+    void NotePageRows(const TCellRange &range, int dRows);
+    void PlacePageRows();
     void CopyBandCells(const TEXLReportBand &band, int dRows, bool keepValues);
     void CopyBandRows(const TCellRange &range, int dRows);
     void WriteBandCellsAtOnce(const TCellRange &range, int dRows, const TSums *sums);
@@ -114,6 +116,11 @@ private:
     // The first report row whose detail copies the band being written covers;
     // 0 while a band that does not widen (title, header, detail) is written.
     int m_spanFrom = 0;
+
+    // The report row of the first copy of each template row (0: not written
+    // yet), and the report rows that start a printed page, ascending.
+    std::vector<int> m_firstCopyRow;
+    std::vector<int> m_rowBreaks;
 
     int m_nextRow = 1;
     int m_lastCol = 0;

@@ -1,7 +1,10 @@
 #pragma once
 // How a sheet prints: the parts of a spreadsheet's page setup that the report
 // templates carry (orientation, paper, fitting to pages, heading rows printed
-// on every page). The template sets them; a built report takes them over.
+// on every page, manual page breaks). The template sets them; a built report
+// takes them over, with the rows moved to where the band copies put them.
+
+#include <vector>
 
 enum class TPageOrientation : unsigned char { Default, Portrait, Landscape };
 
@@ -17,6 +20,8 @@ struct TPageSetup {
     // Rows printed at the top of every page; 0: none.
     int repeatFirstRow = 0;
     int repeatLastRow = 0;
+    // Rows that start a new printed page (manual page breaks), ascending; each above 1.
+    std::vector<int> rowBreaks;
 
     bool operator==(const TPageSetup &) const = default;
 };

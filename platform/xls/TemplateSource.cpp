@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // Most cells one [cells] line may fill with a value or format.
@@ -243,6 +245,12 @@ private:
                 Fail(QStringLiteral("\"%1\" names no rows").arg(value));
             page.repeatFirstRow = range.row1;
             page.repeatLastRow = range.row2;
+        } else if (key == u"break-before") {
+            page.rowBreaks.clear();
+            for (const QString &row : value.split(u',', Qt::SkipEmptyParts))
+                page.rowBreaks.push_back(WholeNumber(row.trimmed(), 2, 1048576));
+            std::sort(page.rowBreaks.begin(), page.rowBreaks.end());
+            page.rowBreaks.erase(std::unique(page.rowBreaks.begin(), page.rowBreaks.end()), page.rowBreaks.end());
         } else {
             Fail(QStringLiteral("unknown page key \"%1\"").arg(key));
         }

@@ -14,6 +14,7 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -176,6 +177,15 @@ void ReadPageSetup(const pugi::xml_node &root, TWorksheet &sheet)
     page.paperSize = std::clamp(setup.attribute("paperSize").as_int(0), 0, 255);
     page.fitToWidth = std::clamp(setup.attribute("fitToWidth").as_int(1), 0, 32767);
     page.fitToHeight = std::clamp(setup.attribute("fitToHeight").as_int(1), 0, 32767);
+    // A break's id is the last row above it (the new page starts at id + 1).
+    page.rowBreaks.clear();
+    ForChildren(Child(root, "rowBreaks"), "brk", [&](const pugi::xml_node &brk) {
+        const int row = brk.attribute("id").as_int(0) + 1;
+        if (row > 1 && row <= 1048576)
+            page.rowBreaks.push_back(row);
+    });
+    std::sort(page.rowBreaks.begin(), page.rowBreaks.end());
+    page.rowBreaks.erase(std::unique(page.rowBreaks.begin(), page.rowBreaks.end()), page.rowBreaks.end());
     sheet.SetPageSetup(page);
 }
 

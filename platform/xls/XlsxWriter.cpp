@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -422,6 +423,8 @@ struct TXlsxWriter::TState {
 
     lxw_error m_error = LXW_NO_ERROR;
     QString m_where;
+    // The page break lists handed to the library, kept while the book is written.
+    std::deque<std::vector<lxw_row_t>> rowBreaks;
 
     // `where` gives the place for the error text; it runs only for the first
     // failure, so that the cells written fine build no text.
@@ -557,6 +560,16 @@ void TXlsxWriter::WritePageSetup(const TWorksheet &sheet, lxw_worksheet *ws, TSt
     if (page.repeatFirstRow > 0 && page.repeatLastRow >= page.repeatFirstRow)
         out.Check(worksheet_repeat_rows(ws, lxw_row_t(page.repeatFirstRow - 1), lxw_row_t(page.repeatLastRow - 1)),
                   [&] { return QStringLiteral(" (sheet \"%1\", heading rows)").arg(sheet.Name()); });
+    if (!page.rowBreaks.empty()) {
+        // The library keeps the list (ended by a 0) until the book is closed.
+        std::vector<lxw_row_t> &breaks = out.rowBreaks.emplace_back();
+        for (const int row : page.rowBreaks)
+            if (row > 1)
+                breaks.push_back(lxw_row_t(row - 1));
+        breaks.push_back(0);
+        out.Check(worksheet_set_h_pagebreaks(ws, breaks.data()),
+                  [&] { return QStringLiteral(" (sheet \"%1\", page breaks)").arg(sheet.Name()); });
+    }
 }
 
 void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState &out)

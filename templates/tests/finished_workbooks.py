@@ -28,6 +28,13 @@ workbook they save for what a user must never see:
   two-decimal format. The main service's row is left out: its quantity takes
   the cost digits by the reports' rules;
 - a date format with a month's name without the Russian locale ([$-419]).
+- a sheet that prints on more than one page (at the scale its page setup
+  gives, between its manual page breaks) without heading rows printed on
+  every page;
+- a heading text (a bold text: column captions, group labels, totals) wider
+  than the room it has: its column or merged area, the empty cells it may run
+  into, or, wrapped, its row's height. Widths are estimated from Arial's
+  character widths, so only a clear overrun counts.
 
 Usage:
   finished_workbooks.py demo BIN_DIR SCRIPTS_DIR WORK_DIR   run the demo, then scan
@@ -256,6 +263,193 @@ def date_locale_faults(ws):
     return faults
 
 
+# --- print layout ---
+
+# Paper sizes in points (width, height) by the spreadsheet's paper code; a
+# sheet without one prints on A4.
+PAPERS = {1: (612, 792), 5: (612, 1008), 8: (841.9, 1190.6), 9: (595.3, 841.9), 11: (419.5, 595.3)}
+DEFAULT_COLUMN_WIDTH = 8.43
+
+
+def column_pixels(width):
+    """A column's width in pixels, as a spreadsheet shows a width in characters
+    of the default font (Calibri 11, 7 pixels a digit)."""
+    return 0 if width <= 0 else int(width * 7 + 5)
+
+
+def column_width(ws, letter):
+    dim = ws.column_dimensions.get(letter)
+    if dim is not None and dim.hidden:
+        return 0
+    if dim is not None and dim.width is not None and (dim.customWidth or dim.width):
+        return dim.width
+    return ws.sheet_format.defaultColWidth or DEFAULT_COLUMN_WIDTH
+
+
+def row_height(ws, row):
+    dim = ws.row_dimensions.get(row)
+    if dim is not None and dim.hidden:
+        return 0
+    if dim is not None and dim.height is not None:
+        return dim.height
+    return ws.sheet_format.defaultRowHeight or 15
+
+
+def printed_pages_down(ws):
+    """The most pages any stretch between manual page breaks takes down the paper."""
+    from openpyxl.utils import get_column_letter
+    setup = ws.page_setup
+    width, height = PAPERS.get(int(setup.paperSize or 9), PAPERS[9])
+    if setup.orientation == "landscape":
+        width, height = height, width
+    margins = ws.page_margins
+    room_wide = width - 72 * ((margins.left or 0.7) + (margins.right or 0.7))
+    room_high = height - 72 * ((margins.top or 0.75) + (margins.bottom or 0.75))
+    sheet_wide = sum(column_pixels(column_width(ws, get_column_letter(c))) for c in range(1, ws.max_column + 1)) * 0.75
+    fit = ws.sheet_properties.pageSetUpPr is not None and ws.sheet_properties.pageSetUpPr.fitToPage
+    scale = (setup.scale or 100) / 100.0
+    if fit:
+        scale = 1.0
+        if setup.fitToWidth is None or int(setup.fitToWidth) >= 1:
+            scale = min(1.0, room_wide * max(1, int(setup.fitToWidth or 1)) / max(sheet_wide, 1))
+        if setup.fitToHeight is not None and int(setup.fitToHeight) >= 1:
+            return 1 if int(setup.fitToHeight) == 1 else int(setup.fitToHeight)
+    starts = sorted(b.id + 1 for b in ws.row_breaks.brk)
+    bounds = [1] + [s for s in starts if s > 1] + [ws.max_row + 1]
+    most = 0
+    for top, end in zip(bounds, bounds[1:]):
+        tall = sum(row_height(ws, r) for r in range(top, end)) * scale
+        most = max(most, int(-(-tall // room_high)) if tall > 0 else 0)
+    return most
+
+
+def print_faults(ws):
+    if ws.max_row <= 1 or ws.print_title_rows:
+        return []
+    pages = printed_pages_down(ws)
+    if pages <= 1:
+        return []
+    return ["%s: prints on %d pages without heading rows on every page" % (ws.title, pages)]
+
+
+# Arial's character widths in ems (regular); bold is some 8 per cent wider.
+NARROW = {" ": .278, ".": .278, ",": .278, ":": .278, ";": .278, "'": .191, "|": .26, "!": .278, "i": .222,
+          "j": .222, "l": .222, "f": .278, "t": .278, "I": .278, "r": .333, "(": .333, ")": .333, "-": .333,
+          "/": .278, "\"": .355, "№": 1.0, "%": .889, "г": .365, "з": .458, "к": .438, "т": .458, "с": .5,
+          "у": .5, "х": .5, "ж": .669, "м": .688, "ф": .823, "ш": .802, "щ": .823, "ы": .719, "ю": .75,
+          "m": .833, "w": .722, "M": .833, "W": .944, "Ж": .927, "Ш": .927, "Щ": .927, "Ю": .99, "Ф": .823,
+          "М": .833, "Ы": .885}
+
+
+def char_em(ch):
+    if ch in NARROW:
+        return NARROW[ch]
+    if ch.isdigit():
+        return .556
+    if ch.isupper():
+        return .7
+    return .556
+
+
+def text_pixels(text, size, bold):
+    return sum(char_em(ch) for ch in text) * size * 96 / 72 * (1.08 if bold else 1.0)
+
+
+def merged_areas(ws):
+    areas = {}
+    for area in ws.merged_cells.ranges:
+        areas[(area.min_row, area.min_col)] = area
+    return areas
+
+
+def heading_faults(ws):
+    """Bold texts wider than their room (see the module's notes)."""
+    from openpyxl.utils import get_column_letter
+    areas = merged_areas(ws)
+    covered = set()
+    for area in areas.values():
+        for r in range(area.min_row, area.max_row + 1):
+            for c in range(area.min_col, area.max_col + 1):
+                covered.add((r, c))
+    widths = {}
+
+    def pixels(col):
+        if col not in widths:
+            widths[col] = column_pixels(column_width(ws, get_column_letter(col)))
+        return widths[col]
+
+    def empty(row, col):
+        return col >= 1 and (row, col) not in covered and ws.cell(row, col).value in (None, "")
+
+    faults = []
+    for row in ws.iter_rows():
+        for cell in row:
+            text = cell.value
+            if not isinstance(text, str) or not text.strip() or cell.font is None or not cell.font.b:
+                continue
+            r, c = cell.row, cell.column
+            if (r, c) in covered and (r, c) not in areas:
+                continue
+            area = areas.get((r, c))
+            last_col = area.max_col if area else c
+            last_row = area.max_row if area else r
+            room = sum(pixels(k) for k in range(c, last_col + 1))
+            if room == 0:
+                continue
+            size = cell.font.sz or 11
+            wrap = cell.alignment is not None and cell.alignment.wrap_text
+            align = (cell.alignment.horizontal if cell.alignment is not None else None) or "general"
+            if not wrap and not area and align not in ("fill", "justify", "distributed"):
+                # An unwrapped text runs on into empty neighbours.
+                right = k = 0
+                k = c + 1
+                while k <= ws.max_column + 8 and empty(r, k) and right < 4000:
+                    right += pixels(k)
+                    k += 1
+                if k > ws.max_column:
+                    right += 4000
+                left = 0
+                k = c - 1
+                while k >= 1 and empty(r, k) and left < 4000:
+                    left += pixels(k)
+                    k -= 1
+                if align in ("general", "left"):
+                    room += right
+                elif align == "right":
+                    room += left
+                else:
+                    room += 2 * min(left, right)
+            room -= 4   # the cell's inner margins
+            lines = text.split("\n")
+            where = "%s!%s" % (ws.title, cell.coordinate)
+            if not wrap:
+                widest = max(text_pixels(line, size, cell.font.b) for line in lines)
+                if widest > room * 1.05:
+                    faults.append("%s: heading %r is wider than its room (%d of %d pixels)" % (
+                        where, text, widest, room))
+                continue
+            count = 0
+            for line in lines:
+                words = line.split()
+                count += 1
+                used = 0
+                for word in words:
+                    wide = text_pixels(word, size, cell.font.b)
+                    if wide > room * 1.1:
+                        faults.append("%s: the word %r of heading %r is wider than its column (%d of %d pixels)" % (
+                            where, word, text, wide, room))
+                    step = wide + (text_pixels(" ", size, cell.font.b) if used else 0)
+                    if used and used + step > room:
+                        count += 1
+                        used = wide
+                    else:
+                        used += step
+            tall = sum(row_height(ws, k) for k in range(r, last_row + 1))
+            if count * size * 1.15 > tall * 1.05:
+                faults.append("%s: heading %r takes %d lines, its row holds %.0f points" % (where, text, count, tall))
+    return faults
+
+
 def workbook_faults(path, amount_digits=3, cost_rows=()):
     import openpyxl
     book = openpyxl.load_workbook(path, data_only=True)
@@ -264,6 +458,8 @@ def workbook_faults(path, amount_digits=3, cost_rows=()):
         faults += sheet_faults(ws)
         faults += measure_faults(ws, amount_digits, cost_rows)
         faults += date_locale_faults(ws)
+        faults += print_faults(ws)
+        faults += heading_faults(ws)
     return faults + stored_number_faults(path)
 
 
@@ -298,7 +494,9 @@ def scan(paths, amount_digits=3, cost_rows=()):
     return 1 if failed else 0
 
 
-def run_demo(bin_dir, scripts_dir, work_dir):
+def run_demo_scripts(bin_dir, scripts_dir, work_dir):
+    """Runs the demo scripts on a fresh demo database; the output folder, or
+    None when a script failed."""
     bin_dir, scripts_dir, work_dir = (os.path.abspath(p) for p in (bin_dir, scripts_dir, work_dir))
     shutil.rmtree(work_dir, ignore_errors=True)
     os.makedirs(work_dir)
@@ -323,8 +521,13 @@ def run_demo(bin_dir, scripts_dir, work_dir):
         if run.returncode != 0:
             print(run.stdout)
             print("%s: the script failed (exit code %d)" % (deliverable, run.returncode))
-            return 1
-    return scan([out], amount_digits, cost_rows)
+            return None
+    return out, amount_digits, cost_rows
+
+
+def run_demo(bin_dir, scripts_dir, work_dir):
+    done = run_demo_scripts(bin_dir, scripts_dir, work_dir)
+    return 1 if done is None else scan([done[0]], done[1], done[2])
 
 
 def query(db, sql, binds=()):
@@ -453,6 +656,34 @@ def self_test():
         faults = workbook_faults(noisy)
         if not any("sheet1!A1: stored 192543.2899999999" in fault for fault in faults):
             bad.append(("stored noise", faults))
+        # Print layout: 200 rows print on several pages and need heading rows;
+        # a label cut by the number beside it; a wrapped caption that fits.
+        from openpyxl.styles import Alignment
+        long_sheet = os.path.join(folder, "long.xlsx")
+        book = openpyxl.Workbook()
+        ws = book.active
+        ws.column_dimensions["A"].width = 4
+        ws.column_dimensions["C"].width = 16
+        ws["A1"] = "Графический номер карты"
+        ws["A1"].font = Font(bold=True)
+        ws["B1"] = "70000001"
+        ws["C1"] = "Графический номер карты"
+        ws["C1"].font = Font(bold=True)
+        ws["C1"].alignment = Alignment(wrap_text=True)
+        ws.row_dimensions[1].height = 26
+        for row in range(2, 201):
+            ws.cell(row, 2, row)
+        book.save(long_sheet)
+        faults = workbook_faults(long_sheet)
+        expected = ["without heading rows", "Sheet!A1: heading"]
+        if len(faults) != 2 or not all(any(e in f for f in faults) for e in expected):
+            bad.append(("print layout", faults))
+        ws.print_title_rows = "1:1"
+        ws.column_dimensions["A"].width = 30
+        book.save(long_sheet)
+        faults = workbook_faults(long_sheet)
+        if faults:
+            bad.append(("print layout mended", faults))
     bad += measure_self_test()
     for case in bad:
         print("wrong answer for %r" % (case,))

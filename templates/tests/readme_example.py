@@ -52,6 +52,7 @@ check(ws.page_setup.orientation == "landscape", "orientation: %r" % ws.page_setu
 check(str(ws.page_setup.paperSize) == "9", "paper: %r" % ws.page_setup.paperSize)
 check(ws.sheet_properties.pageSetUpPr is not None and ws.sheet_properties.pageSetUpPr.fitToPage, "fit to page")
 check(ws.print_title_rows in ("6:7", "$6:$7"), "title rows: %r" % ws.print_title_rows)
+check([b.id for b in ws.row_breaks.brk] == [19], "page breaks: %r" % [b.id for b in ws.row_breaks.brk])
 if failures:
     sys.exit("\n".join(failures))
 print("the README example compiles")

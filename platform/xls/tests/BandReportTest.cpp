@@ -26,7 +26,7 @@ namespace {
 // --- the template ---------------------------------------------------------
 TPageSetup TemplatePage()
 {
-    return {TPageOrientation::Landscape, 9, true, 1, 0, 1, 2};
+    return {TPageOrientation::Landscape, 9, true, 1, 0, 1, 2, {}};
 }
 
 // Row 1-2 title, row 3 outside every band, row 4 region header, row 5 city
@@ -569,6 +569,31 @@ TEST_F(BandReportBuildTest, TheReportSheetPrintsAsTheTemplate)
 {
     ASSERT_TRUE(m_report.Build());
     EXPECT_TRUE(Sheet().PageSetup() == TemplatePage());
+}
+
+// Heading rows inside a group header print from the header's first copy; a
+// break before a band's first row starts each later copy of the band on a new
+// page. Both reach the saved workbook.
+TEST_F(BandReportBuildTest, HeadingRowsAndPageBreaksFollowTheBandCopies)
+{
+    {
+        const std::unique_ptr<TWorkbook> book = TWorkbook::Load(m_report.Template());
+        TPageSetup page = TemplatePage();
+        page.repeatFirstRow = page.repeatLastRow = 5;   // the city header
+        page.rowBreaks = {4, 6};                        // the region header, the detail
+        book->SheetByName(QStringLiteral("Rep"))->SetPageSetup(page);
+        book->SaveToFile(m_report.Template());
+    }
+    ASSERT_TRUE(m_report.Build());
+    const TPageSetup &page = Sheet().PageSetup();
+    EXPECT_EQ(page.repeatFirstRow, 4);
+    EXPECT_EQ(page.repeatLastRow, 4);
+    // Region S at 12; details at 5, 6, 9, 14, 15, 16 (the first one stays).
+    EXPECT_EQ(page.rowBreaks, (std::vector<int>{6, 9, 12, 14, 15, 16}));
+    const QString saved = m_dir.filePath(QStringLiteral("paged.xlsx"));
+    m_report.Workbook()->SaveToFile(saved);
+    const std::unique_ptr<TWorkbook> back = TWorkbook::Load(saved);
+    EXPECT_TRUE(back->Sheet(0)->PageSetup() == page);
 }
 
 TEST_F(BandReportBuildTest, TextsBeginningWithEqualsStayText)

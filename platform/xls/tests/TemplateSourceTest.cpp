@@ -97,8 +97,9 @@ TEST(TemplateSource, PageSectionSetsThePageSetup)
     } cases[] = {
         {"[sheet]\ndefault-row-height = 12.75\n", TPageSetup()},
         {"[page]\norientation = landscape\npaper = A4\nfit-to-width = 1\nfit-to-height = 0\nrepeat-rows = 6:7\n",
-         {TPageOrientation::Landscape, 9, true, 1, 0, 6, 7}},
-        {"[page]\norientation = Portrait\npaper = 8\nrepeat-rows = 5\n", {TPageOrientation::Portrait, 8, false, 1, 1, 5, 5}},
+         {TPageOrientation::Landscape, 9, true, 1, 0, 6, 7, {}}},
+        {"[page]\norientation = Portrait\npaper = 8\nrepeat-rows = 5\n", {TPageOrientation::Portrait, 8, false, 1, 1, 5, 5, {}}},
+        {"[page]\nbreak-before = 31, 2,31\n", {TPageOrientation::Default, 0, false, 1, 1, 0, 0, {2, 31}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -128,6 +129,7 @@ TEST(TemplateSource, ErrorsNameTheLine)
         {"[page]\npaper = B7", "x.sheet:2: \"B7\" is no whole number from 1 to 255"},
         {"[page]\nfit-to-width = -1", "x.sheet:2: \"-1\" is no whole number from 0 to 32767"},
         {"[page]\nrepeat-rows = A1:B2", "x.sheet:2: \"A1:B2\" names no rows"},
+        {"[page]\nbreak-before = 1", "x.sheet:2: \"1\" is no whole number from 2 to 1048576"},
         {"[page]\nmargins = 1", "x.sheet:2: unknown page key \"margins\""},
     };
     for (const auto &c : cases) {

@@ -121,9 +121,9 @@ TEST_F(XlsxFileTest, PageSetupRoundTrip)
 {
     TWorkbook book;
     Fill(book);
-    const TPageSetup page{TPageOrientation::Landscape, 9, true, 1, 0, 6, 7};
+    const TPageSetup page{TPageOrientation::Landscape, 9, true, 1, 0, 6, 7, {3, 40}};
     book.Sheet(0)->SetPageSetup(page);
-    const TPageSetup portrait{TPageOrientation::Portrait, 0, true, 2, 3, 0, 0};
+    const TPageSetup portrait{TPageOrientation::Portrait, 0, true, 2, 3, 0, 0, {}};
     TWorksheet *third = book.AddSheet(QStringLiteral("Third"));
     third->SetValue(1, 1, 1.0);
     third->SetPageSetup(portrait);
