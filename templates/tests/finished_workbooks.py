@@ -495,8 +495,9 @@ def scan(paths, amount_digits=3, cost_rows=()):
 
 
 def run_demo_scripts(bin_dir, scripts_dir, work_dir):
-    """Runs the demo scripts on a fresh demo database; the output folder, or
-    None when a script failed."""
+    """Runs the demo scripts on a fresh demo database; the output folder, the
+    server's amount digits and the main service's row names, or None when a
+    script failed."""
     bin_dir, scripts_dir, work_dir = (os.path.abspath(p) for p in (bin_dir, scripts_dir, work_dir))
     shutil.rmtree(work_dir, ignore_errors=True)
     os.makedirs(work_dir)

@@ -117,9 +117,10 @@ def main(argv):
     if len(argv) == 4 and argv[1] == "check":
         faults = check_printed(argv[2], argv[3])
     elif len(argv) == 4:
-        out = finished_workbooks.run_demo_scripts(argv[1], argv[2], argv[3])
-        if out is None:
+        done = finished_workbooks.run_demo_scripts(argv[1], argv[2], argv[3])
+        if done is None:
             return 1
+        out = done[0]
         chosen = largest_workbooks(out)
         if not chosen:
             print("no workbook was saved")
