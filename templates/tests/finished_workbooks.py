@@ -378,8 +378,13 @@ def heading_faults(ws):
             widths[col] = column_pixels(column_width(ws, get_column_letter(col)))
         return widths[col]
 
+    # The filled cells, read once: asking the sheet for a cell it lacks makes
+    # one, and each made cell widens the sheet that the loops below walk.
+    filled = {(cell.row, cell.column) for row in ws.iter_rows() for cell in row if cell.value not in (None, "")}
+    max_column = ws.max_column
+
     def empty(row, col):
-        return col >= 1 and (row, col) not in covered and ws.cell(row, col).value in (None, "")
+        return col >= 1 and (row, col) not in covered and (row, col) not in filled
 
     faults = []
     for row in ws.iter_rows():
@@ -403,10 +408,10 @@ def heading_faults(ws):
                 # An unwrapped text runs on into empty neighbours.
                 right = k = 0
                 k = c + 1
-                while k <= ws.max_column + 8 and empty(r, k) and right < 4000:
+                while k <= max_column + 8 and empty(r, k) and right < 4000:
                     right += pixels(k)
                     k += 1
-                if k > ws.max_column:
+                if k > max_column:
                     right += 4000
                 left = 0
                 k = c - 1
