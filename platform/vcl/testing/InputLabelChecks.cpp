@@ -1,4 +1,5 @@
 #include "vcl/testing/InputLabelChecks.h"
+#include "vcl/testing/LanguageChecks.h"
 
 #include "vcl/Controls.h"
 #include "vcl/StdCtrls.h"
@@ -53,15 +54,6 @@ QWidget *InputUnit(QWidget *widget)
         if (FindControl(up))
             return up;
     return widget;
-}
-
-QString UnitName(const QWidget *unit)
-{
-    if (const TControl *control = FindControl(unit); control && !control->Name().isEmpty())
-        return control->Name();
-    if (!unit->objectName().isEmpty())
-        return unit->objectName();
-    return QString::fromLatin1(unit->metaObject()->className());
 }
 
 bool Contains(const QWidget *outer, const QWidget *inner)
@@ -158,7 +150,7 @@ QStringList UnlabelledInputs(QWidget *window)
         if (box && !box->title().trimmed().isEmpty()
             && std::count_if(units.cbegin(), units.cend(), [box](const QWidget *u) { return box->isAncestorOf(u); }) == 1)
             continue;
-        lines << UnitName(unit) + QStringLiteral(": no label");
+        lines << CheckedName(unit) + QStringLiteral(": no label");
     }
     return lines;
 }
