@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev qt6-translations-l10n
   libsqlite3-dev
   libxlsxwriter-dev
-  libzip-dev libpugixml-dev
+  libzip-dev libpugixml-dev zlib1g-dev
   libcurl4-openssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl python3-dbfread python3-aiosmtpd python3-xlsxwriter libreoffice-calc poppler-utils

@@ -1,5 +1,8 @@
 #include "xls/XlsxMergeCounts.h"
 
+#include "xls/DeflateSplice.h"
+#include "xls/XlsTypes.h"
+
 #include <QFile>
 
 #include <zip.h>
@@ -14,35 +17,33 @@ namespace {
 
 // The library's modulus.
 constexpr size_t kLibraryCounts = size_t(1) << 16;
-// The deflate level of a mended part: zlib's default, the library's own.
-constexpr zip_uint32_t kLevel = 6;
-// Bytes read from the old part at a time.
-constexpr size_t kChunkBytes = size_t(1) << 16;
+// The deflate level of a mended part's new tail: zlib's default, the
+// library's own.
+constexpr int kLevel = 6;
 
-// One part of an archive copied with the first appearance of `from` replaced
-// by `to`: a libzip source that reads the old part, through a second handle
-// on the same file, as the archive being written asks for its bytes. A part
-// without `from`, or of another size than promised, fails the write.
-class TReplacingSource {
+// A sheet part mended in its deflated form: the old part's compressed bytes
+// up to the splice, read through a second handle on the same file as the
+// archive being written asks for them, then the new tail. Its stat names the
+// deflate method, the compressed size and the CRC, so libzip copies the
+// bytes as they are instead of deflating the part again.
+class TSplicedPartSource {
 public:
-    TReplacingSource(zip_t *reading, zip_uint64_t index, zip_uint64_t size, time_t mtime, std::string from,
-                     std::string to)
-        : m_reading(reading), m_index(index), m_size(size), m_mtime(mtime), m_from(std::move(from)),
-          m_to(std::move(to)), m_chunk(kChunkBytes)
+    TSplicedPartSource(zip_t *reading, zip_uint64_t index, time_t mtime, TDeflateSplice splice)
+        : m_reading(reading), m_index(index), m_mtime(mtime), m_splice(std::move(splice))
     {
         zip_error_init(&m_error);
     }
-    ~TReplacingSource()
+    ~TSplicedPartSource()
     {
         Close();
         zip_error_fini(&m_error);
     }
-    TReplacingSource(const TReplacingSource &) = delete;
-    TReplacingSource &operator=(const TReplacingSource &) = delete;
+    TSplicedPartSource(const TSplicedPartSource &) = delete;
+    TSplicedPartSource &operator=(const TSplicedPartSource &) = delete;
 
     static zip_int64_t Callback(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
     {
-        return static_cast<TReplacingSource *>(state)->Command(data, length, command);
+        return static_cast<TSplicedPartSource *>(state)->Command(data, length, command);
     }
 
 private:
@@ -56,14 +57,9 @@ private:
         case ZIP_SOURCE_CLOSE:
             Close();
             return 0;
-        case ZIP_SOURCE_STAT: {
-            auto *stat = static_cast<zip_stat_t *>(data);
-            zip_stat_init(stat);
-            stat->size = m_size;
-            stat->mtime = m_mtime;
-            stat->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        case ZIP_SOURCE_STAT:
+            Stat(*static_cast<zip_stat_t *>(data));
             return sizeof(zip_stat_t);
-        }
         case ZIP_SOURCE_ERROR:
             return zip_error_to_data(&m_error, data, length);
         case ZIP_SOURCE_FREE:
@@ -77,18 +73,28 @@ private:
         }
     }
 
+    void Stat(zip_stat_t &stat) const
+    {
+        zip_stat_init(&stat);
+        stat.size = m_splice.Size();
+        stat.comp_size = m_splice.CompressedSize();
+        stat.crc = m_splice.Crc();
+        stat.comp_method = ZIP_CM_DEFLATE;
+        stat.encryption_method = ZIP_EM_NONE;
+        stat.mtime = m_mtime;
+        stat.valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD
+                     | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
+    }
+
     zip_int64_t Open()
     {
         Close();
-        m_file = zip_fopen_index(m_reading, m_index, 0);
+        m_file = zip_fopen_index(m_reading, m_index, ZIP_FL_COMPRESSED);
         if (!m_file) {
             zip_error_set(&m_error, ZIP_ER_OPEN, 0);
             return -1;
         }
-        m_pending.clear();
-        m_pos = m_searchFrom = 0;
         m_given = 0;
-        m_ended = m_replaced = false;
         return 0;
     }
 
@@ -99,76 +105,46 @@ private:
         m_file = nullptr;
     }
 
-    // Bytes that may be handed on: before the place a replacement could
-    // still begin at.
-    size_t Ready() const { return (m_replaced || m_ended ? m_pending.size() : m_searchFrom) - m_pos; }
-
-    bool Fill()
-    {
-        const zip_int64_t got = zip_fread(m_file, m_chunk.data(), m_chunk.size());
-        if (got < 0) {
-            zip_error_set(&m_error, ZIP_ER_READ, 0);
-            return false;
-        }
-        if (got == 0) {
-            m_ended = true;
-            return true;
-        }
-        m_pending.append(m_chunk.data(), size_t(got));
-        if (m_replaced)
-            return true;
-        const size_t at = m_pending.find(m_from, m_searchFrom);
-        if (at != std::string::npos) {
-            m_pending.replace(at, m_from.size(), m_to);
-            m_replaced = true;
-            return true;
-        }
-        const size_t keep = std::min(m_pending.size(), m_from.size() - 1);
-        m_searchFrom = std::max(m_searchFrom, m_pending.size() - keep);
-        return true;
-    }
-
     zip_int64_t Read(char *data, zip_uint64_t length)
     {
-        while (Ready() < length && !m_ended)
-            if (!Fill())
+        const zip_uint64_t kept = m_splice.KeptBytes();
+        if (m_given < kept) {
+            const zip_int64_t got = zip_fread(m_file, data, std::min(length, kept - m_given));
+            if (got <= 0) {
+                zip_error_set(&m_error, got < 0 ? ZIP_ER_READ : ZIP_ER_INCONS, 0);
                 return -1;
-        if (m_ended && !m_replaced) {
-            zip_error_set(&m_error, ZIP_ER_INCONS, 0);
-            return -1;
+            }
+            m_given += zip_uint64_t(got);
+            return got;
         }
-        const size_t n = std::min(size_t(length), Ready());
-        std::memcpy(data, m_pending.data() + m_pos, n);
-        m_pos += n;
+        const std::string &tail = m_splice.Tail();
+        const size_t from = size_t(m_given - kept);
+        const size_t n = std::min(size_t(length), tail.size() - from);
+        std::memcpy(data, tail.data() + from, n);
         m_given += n;
-        if (n == 0 && m_given != m_size) {
-            zip_error_set(&m_error, ZIP_ER_INCONS, 0);
-            return -1;
-        }
-        if (m_pos >= kChunkBytes * 16) {
-            m_pending.erase(0, m_pos);
-            m_searchFrom -= m_pos;
-            m_pos = 0;
-        }
         return zip_int64_t(n);
     }
 
     zip_t *m_reading;
     zip_uint64_t m_index;
-    zip_uint64_t m_size;
     time_t m_mtime;
-    std::string m_from;
-    std::string m_to;
-    std::vector<char> m_chunk;
+    TDeflateSplice m_splice;
     zip_file_t *m_file = nullptr;
     zip_error_t m_error;
-    std::string m_pending;   // read and not yet handed on, from m_pos
-    size_t m_pos = 0;
-    size_t m_searchFrom = 0;
     zip_uint64_t m_given = 0;
-    bool m_ended = false;
-    bool m_replaced = false;
 };
+
+// The old part's compressed bytes, as a splice reads them.
+TDeflateSplice SplicePart(zip_t *reading, zip_uint64_t index, const std::string &from, const std::string &to)
+{
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> file(zip_fopen_index(reading, index, ZIP_FL_COMPRESSED),
+                                                           zip_fclose);
+    if (!file)
+        throw EWorkbookError(QStringLiteral("TXlsxMergeCounts.Mend: the written part cannot be opened"));
+    return TDeflateSplice(
+        [&file](char *data, size_t length) { return int64_t(zip_fread(file.get(), data, length)); }, from, to,
+        kLevel);
+}
 
 std::string CountElement(size_t count)
 {
@@ -203,44 +179,41 @@ QString TXlsxMergeCounts::Mend(const QString &path, const std::vector<TSheetMerg
     TArchive writing{zip_open(name.constData(), 0, &error)};
     if (!reading.archive || !writing.archive)
         return QStringLiteral("cannot reopen the written file to correct its merged areas");
-    std::vector<std::unique_ptr<TReplacingSource>> sources;
+    std::vector<std::unique_ptr<TSplicedPartSource>> sources;
     for (const TSheetMerges &sheet : sheets) {
         if (!Needed(sheet.count))
             continue;
         const std::string part = "xl/worksheets/sheet" + std::to_string(sheet.sheet) + ".xml";
+        const QString partName = QString::fromStdString(part);
         const zip_int64_t index = zip_name_locate(reading.archive, part.c_str(), 0);
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (index < 0 || zip_stat_index(reading.archive, zip_uint64_t(index), 0, &stat) != 0
-            || !(stat.valid & ZIP_STAT_SIZE))
-            return QStringLiteral("the written file has no part %1").arg(QString::fromStdString(part));
+        if (index < 0 || zip_stat_index(reading.archive, zip_uint64_t(index), 0, &stat) != 0)
+            return QStringLiteral("the written file has no part %1").arg(partName);
+        if (!(stat.valid & ZIP_STAT_COMP_METHOD) || stat.comp_method != ZIP_CM_DEFLATE)
+            return QStringLiteral("the part %1 of the written file is not deflated").arg(partName);
         // The library's element with its wrapped count, or, at a multiple of
         // its modulus, none: then the whole element follows the sheet's data.
         const bool none = LibraryWritesNone(sheet.count);
-        std::string from = none ? std::string("</sheetData>") : CountElement(sheet.count % kLibraryCounts);
-        std::string to = none ? from + WholeElement(sheet) : CountElement(sheet.count);
-        const zip_uint64_t size = stat.size - from.size() + to.size();
+        const std::string from = none ? std::string("</sheetData>") : CountElement(sheet.count % kLibraryCounts);
+        const std::string to = none ? from + WholeElement(sheet) : CountElement(sheet.count);
         const time_t mtime = (stat.valid & ZIP_STAT_MTIME) ? stat.mtime : std::time(nullptr);
-        sources.push_back(std::make_unique<TReplacingSource>(reading.archive, zip_uint64_t(index), size, mtime,
-                                                             std::move(from), std::move(to)));
-        zip_source_t *source = zip_source_function(writing.archive, TReplacingSource::Callback, sources.back().get());
+        try {
+            sources.push_back(std::make_unique<TSplicedPartSource>(reading.archive, zip_uint64_t(index), mtime,
+                                                                   SplicePart(reading.archive, zip_uint64_t(index), from, to)));
+        } catch (const EWorkbookError &e) {
+            return QStringLiteral("cannot correct the merged areas of %1: %2").arg(partName, e.message());
+        }
+        zip_source_t *source = zip_source_function(writing.archive, TSplicedPartSource::Callback, sources.back().get());
         if (!source)
-            return QStringLiteral("cannot correct the merged areas of %1").arg(QString::fromStdString(part));
-        // The part is taken out and added anew, not replaced in its place:
-        // libzip keeps no compression level for a replaced entry whose method
-        // stays deflate, and then compresses at its slowest level (about five
-        // times the time of the library's own level for a sheet of 60 MB).
-        if (zip_delete(writing.archive, zip_uint64_t(index)) < 0) {
+            return QStringLiteral("cannot correct the merged areas of %1").arg(partName);
+        // Replaced by a new entry of the same name: the source names its own
+        // (deflate) method, which a new entry takes as it is.
+        if (zip_delete(writing.archive, zip_uint64_t(index)) < 0
+            || zip_file_add(writing.archive, part.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
             zip_source_free(source);
-            return QStringLiteral("cannot correct the merged areas of %1").arg(QString::fromStdString(part));
+            return QStringLiteral("cannot correct the merged areas of %1").arg(partName);
         }
-        const zip_int64_t added = zip_file_add(writing.archive, part.c_str(), source, ZIP_FL_ENC_UTF_8);
-        if (added < 0) {
-            zip_source_free(source);
-            return QStringLiteral("cannot correct the merged areas of %1").arg(QString::fromStdString(part));
-        }
-        if (zip_set_file_compression(writing.archive, zip_uint64_t(added), ZIP_CM_DEFLATE, kLevel) < 0)
-            return QStringLiteral("cannot correct the merged areas of %1").arg(QString::fromStdString(part));
     }
     if (sources.empty())
         return {};
