@@ -47,6 +47,23 @@ void WriteStack(int)
     backtrace_symbols_fd(frames, backtrace(frames, 48), fd);
 }
 
+// Whether a workbook is being written in one of `folders` or in a folder of
+// theirs (a run builds in a folder of its own under the temporary one): the
+// writer's hidden ".<name>.part" file is there.
+bool SavingInto(const QStringList &folders)
+{
+    const QStringList parts{QStringLiteral(".*.part")};
+    for (const QString &folder : folders) {
+        const QDir dir(folder);
+        if (!dir.entryList(parts, QDir::Files | QDir::Hidden).isEmpty())
+            return true;
+        for (const QString &sub : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (!QDir(dir.filePath(sub)).entryList(parts, QDir::Files | QDir::Hidden).isEmpty())
+                return true;
+    }
+    return false;
+}
+
 qint64 SteadyNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -193,9 +210,8 @@ TRunPhase TRunProbe::PhaseOf(const QString &label, double now)
         return rpSave;
     if (now - m_lookedAt >= 0.02) {
         m_lookedAt = now;
-        for (const QString &folder : m_saveFolders)
-            if (!QDir(folder).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty())
-                return rpSave;
+        if (SavingInto(m_saveFolders))
+            return rpSave;
     }
     return rpBuild;
 }
