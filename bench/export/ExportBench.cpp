@@ -34,20 +34,29 @@ using namespace QelBench;
 const QString kGuidTrn = QStringLiteral("6063A77D-6710-49B2-8C32-47AAA330D0C4");
 
 // The procedure's query for the seeded layout of the export and empty lists,
-// as GET_BONUS_TRN builds it: the lines found by number through the
-// point-of-service index, the period and the lists bound as the procedure binds
-// them (start, end, then each list's data type twice: points of service,
-// services, clients).
+// as GET_BONUS_TRN builds it: the lines read off the table between the lowest
+// and the highest number of a line of the period (which the procedure reads off
+// the point-of-service index first, and this one statement reads in its
+// subqueries), the period and the lists bound as the procedure binds them
+// (start, end, then each list's data type twice: points of service, services,
+// clients).
 const char *const kTrnSql =
     "SELECT L.CARD AS CARD_NUM, L.DATEOF AS DATEOF, L.ID_POS AS POS, S.NAME AS SERVICE, L.AMOUNT AS AMOUNT,"
     "       L.BASE_PRICE AS PRICE, L.AFTER_SUMPRICE AS SUMPRICE, L.DISCOUNT AS DISCOUNT,"
     "       L.BONUS_ACCRUED AS BONUS_ACC, L.BONUS_WRITTEN_OFF AS BNS_WROFF"
-    "  FROM SERVICING_LINE L JOIN SERVICE S ON S.ID = L.ID_SERVICE JOIN CARD K ON K.NAME = L.CARD"
+    "  FROM SERVICING_LINE L NOT INDEXED JOIN SERVICE S ON S.ID = L.ID_SERVICE JOIN CARD K ON K.NAME = L.CARD"
     "  JOIN CLIENT C ON C.ID = K.CLIENT_ID"
-    " WHERE L.ID IN (SELECT IL.ID FROM SERVICING_LINE IL WHERE IL.DATEOF BETWEEN ? AND ?"
-    "   AND (NOT EXISTS (SELECT 1 FROM X$ARRAY WHERE DATA_TYPE = ?) OR IL.ID_POS IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = ?))"
-    "   AND (NOT EXISTS (SELECT 1 FROM X$ARRAY WHERE DATA_TYPE = ?) OR IL.ID_SERVICE IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = ?)))"
-    "   AND (NOT EXISTS (SELECT 1 FROM X$ARRAY WHERE DATA_TYPE = ?) OR K.CLIENT_ID IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = ?))"
+    " WHERE L.ID BETWEEN"
+    "   (SELECT MIN(IL.ID) FROM SERVICING_LINE IL WHERE IL.DATEOF BETWEEN ?1 AND ?2"
+    "     AND (NOT EXISTS (SELECT 1 FROM X$ARRAY WHERE DATA_TYPE = ?3) OR IL.ID_POS IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = ?4))"
+    "     AND (NOT EXISTS (SELECT 1 FROM X$ARRAY WHERE DATA_TYPE = ?5) OR IL.ID_SERVICE IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = ?6)))"
+    "   AND (SELECT MAX(IL.ID) FROM SERVICING_LINE IL WHERE IL.DATEOF BETWEEN ?1 AND ?2"
+    "     AND (NOT EXISTS (SELECT 1 FROM X$ARRAY WHERE DATA_TYPE = ?3) OR IL.ID_POS IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = ?4))"
+    "     AND (NOT EXISTS (SELECT 1 FROM X$ARRAY WHERE DATA_TYPE = ?5) OR IL.ID_SERVICE IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = ?6)))"
+    "   AND L.DATEOF BETWEEN ?1 AND ?2"
+    "   AND (NOT EXISTS (SELECT 1 FROM X$ARRAY WHERE DATA_TYPE = ?3) OR L.ID_POS IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = ?4))"
+    "   AND (NOT EXISTS (SELECT 1 FROM X$ARRAY WHERE DATA_TYPE = ?5) OR L.ID_SERVICE IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = ?6))"
+    "   AND (NOT EXISTS (SELECT 1 FROM X$ARRAY WHERE DATA_TYPE = ?7) OR K.CLIENT_ID IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = ?8))"
     " ORDER BY L.DATEOF, L.ID";
 
 struct TBenchWorld {

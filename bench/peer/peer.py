@@ -449,8 +449,9 @@ def export_trn(con, args):
     marked = {r[0] for r in con.execute("SELECT FIELD_NAME FROM EXPORT_DATA_FIELD WHERE GUID_REPORT = ? AND TO_EXPORT = 1",
                                         (EXPORT_GUID,))}
     select = ", ".join("%s AS %s" % (EXPORT_COLUMNS[name.strip().upper()], name) for name, _, _ in layout)
-    # The statement of GET_BONUS_TRN (its lists hold every client, so they restrict nothing): the lines of the
-    # period found by number through the point-of-service index.
+    # The statement GET_BONUS_TRN ran until it read the lines between their lowest and highest number (its lists
+    # hold every client, so they restrict nothing): the lines of the period found by number through the
+    # point-of-service index. bench/README.md gives the peer's time with the new statement as well.
     sql = ("SELECT %s FROM SERVICING_LINE L JOIN SERVICE S ON S.ID = L.ID_SERVICE JOIN CARD K ON K.NAME = L.CARD "
            "  JOIN CLIENT C ON C.ID = K.CLIENT_ID"
            " WHERE L.ID IN (SELECT IL.ID FROM SERVICING_LINE IL WHERE IL.DATEOF BETWEEN ? AND ?)"

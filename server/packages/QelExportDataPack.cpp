@@ -150,16 +150,23 @@ void BonusCardWrOff(TOraCall &call)
                               binds));
 }
 
-// InListOrAll for a `column` that the statement joins to the ID of `table`: no
-// condition at all when the list holds every ID of the table, since every row
-// then passes; the list is looked at once instead of once a line.
-TSqlCondition JoinedInListOrAll(TOraCall &call, const QString &column, const QString &dataType, const QString &table)
+// True when the list of `dataType` holds every ID of `table`: a condition on
+// a column that the statement joins to that table then lets every row pass.
+bool ListHoldsAll(TOraCall &call, const QString &dataType, const QString &table)
 {
     const QVariant missing = call.Scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 T WHERE T.ID NOT IN "
                                                         "(SELECT ID FROM X$ARRAY WHERE DATA_TYPE = ?))")
                                              .arg(table),
                                          {dataType});
-    if (missing.toInt() == 0)
+    return missing.toInt() == 0;
+}
+
+// InListOrAll for a `column` that the statement joins to the ID of `table`: no
+// condition at all when the list holds every ID of the table, since every row
+// then passes; the list is looked at once instead of once a line.
+TSqlCondition JoinedInListOrAll(TOraCall &call, const QString &column, const QString &dataType, const QString &table)
+{
+    if (ListHoldsAll(call, dataType, table))
         return {};
     return InListOrAll(column, dataType);
 }
@@ -168,16 +175,21 @@ TSqlCondition JoinedInListOrAll(TOraCall &call, const QString &column, const QSt
 // clients, at a listed point of service and of a listed service, with the line's
 // amount, price before discount, sum after discount, discount and bonuses.
 //
-// The lines are found by their numbers: the period and the point-of-service and
-// service lists are read off the point-of-service index alone (it holds the day,
-// the point of service and the service of every line), and the lines are then
-// read in the order of their numbers, each table page once. Read in the index's
-// order instead, the lines of each point of service in turn, they walk the whole
-// table once per point of service, far more pages than the page cache holds.
-// The client and service lists, which the window sends whole when nothing is
-// chosen (a client list of every client), are left out of the statement when
-// they hold every client or service: the line's joined client and service are
-// then listed anyway.
+// The lines are read off the table in the order of their numbers, each table
+// page once, between the lowest and the highest number of a line of the period
+// (and of the listed points of service and services): those two are read off
+// the point-of-service index alone, which holds the day, the point of service
+// and the service of every line. Lines are numbered as they are recorded, so
+// the lines of a period lie together; each line read is checked against the
+// period and the lists again, so a line recorded out of turn is still found or
+// left out as it should be. Read in the index's order instead, the lines of each
+// point of service in turn, they would walk the whole table once per point of
+// service, far more pages than the page cache holds; and a list of the period's
+// line numbers, looked up one by one, costs a temporary index of every line
+// exported. The client and service lists, which the window sends whole when
+// nothing is chosen (a client list of every client), are left out of the
+// statement when they hold every client or service: the line's joined client
+// and service are then listed anyway.
 void GetBonusTrn(TOraCall &call)
 {
     const TPeriod period = CallPeriod(call);
@@ -198,14 +210,26 @@ void GetBonusTrn(TOraCall &call)
     };
     const QString select = SelectList(call, kGuidBonusTrn, columns);
 
-    TSqlCondition lines{QStringLiteral("IL.DATEOF BETWEEN ? AND ?"), {period.Start, period.End}};
-    lines.And(InListOrAll(QStringLiteral("IL.ID_POS"), ServerConst::dtPOS));
-    lines.And(JoinedInListOrAll(call, QStringLiteral("IL.ID_SERVICE"), ServerConst::dtSERVICE, QStringLiteral("SERVICE")));
-    TSqlCondition where{QStringLiteral("L.ID IN (SELECT IL.ID FROM SERVICING_LINE IL WHERE %1)").arg(lines.Sql),
-                        lines.Binds};
+    const bool everyService = ListHoldsAll(call, ServerConst::dtSERVICE, QStringLiteral("SERVICE"));
+    // The period and the point-of-service and service lists on the line `alias`.
+    const auto linesOf = [&](const QString &alias) {
+        TSqlCondition lines{QStringLiteral("%1.DATEOF BETWEEN ? AND ?").arg(alias), {period.Start, period.End}};
+        lines.And(InListOrAll(alias + QStringLiteral(".ID_POS"), ServerConst::dtPOS));
+        if (!everyService)
+            lines.And(InListOrAll(alias + QStringLiteral(".ID_SERVICE"), ServerConst::dtSERVICE));
+        return lines;
+    };
+    const TSqlCondition indexed = linesOf(QStringLiteral("IL"));
+    const TOraRowSet span = call.Query(
+        QStringLiteral("SELECT MIN(IL.ID), MAX(IL.ID) FROM SERVICING_LINE IL WHERE %1").arg(indexed.Sql), indexed.Binds);
+    const QVariantList &bounds = span.Rows.at(0);
+    // No line of the period: the null bounds let no line through.
+    TSqlCondition where{QStringLiteral("L.ID BETWEEN ? AND ?"), {bounds.value(0), bounds.value(1)}};
+    where.And(linesOf(QStringLiteral("L")));
     where.And(JoinedInListOrAll(call, QStringLiteral("K.CLIENT_ID"), ServerConst::dtCLIENT, QStringLiteral("CLIENT")));
+    // NOT INDEXED: the numbers bound the read, never the point-of-service index.
     call.SetCursor(QStringLiteral("DATASET"),
-                   call.Query(QStringLiteral("SELECT %1 FROM SERVICING_LINE L "
+                   call.Query(QStringLiteral("SELECT %1 FROM SERVICING_LINE L NOT INDEXED "
                                              "  JOIN SERVICE S ON S.ID = L.ID_SERVICE "
                                              "  JOIN CARD K ON K.NAME = L.CARD "
                                              "  JOIN CLIENT C ON C.ID = K.CLIENT_ID "

@@ -77,6 +77,9 @@ struct TBase {
     const char *Scale;
     int FirstDay; // of the period, counted from the demo's first day
     int Days;     // of the period
+    // Lines recorded out of turn: the first and the last line moved into the
+    // period, a line amid the period's moved out of it.
+    bool OutOfTurn = false;
 };
 
 const TBase kBases[] = {
@@ -84,6 +87,7 @@ const TBase kBases[] = {
     {"ManyPointsOfService", "cards=2000,pos=40,days=3,seed=11", 0, 3},
     {"LongSpanShortPeriod", "cards=200,pos=12,days=40,seed=7", 17, 3},
     {"PeriodPastTheData", "cards=100,pos=4,days=5,seed=1", 7, 3},
+    {"LinesRecordedOutOfTurn", "cards=200,pos=12,days=40,seed=7", 17, 3, true},
 };
 
 void PrintTo(const TBase &base, std::ostream *out)
@@ -107,6 +111,8 @@ protected:
         const QDateTime first(TDemoScale().FirstDay.addDays(base.FirstDay), QTime(0, 0));
         m_start = first;
         m_end = first.addDays(base.Days).addSecs(-1);
+        if (base.OutOfTurn)
+            MoveLinesOutOfTurn();
         m_session->Execute(QStringLiteral("DELETE FROM EXPORT_DATA_FIELD WHERE GUID_REPORT = ?"), {kGuidTrn});
         int pos = 0;
         for (const char *name : kLayout)
@@ -116,6 +122,22 @@ protected:
                                {kGuidTrn, ++pos, QString::fromLatin1(name)});
     }
     void TearDown() override { m_session->Rollback(); }
+
+    static QString Text(const QDateTime &moment) { return moment.toString(Qt::ISODate).replace(u'T', u' '); }
+
+    // The line numbered lowest and the one numbered highest get days in the
+    // period, far from the numbers of its other lines; the middle line of the
+    // period gets a day after it, its number still amid the period's.
+    void MoveLinesOutOfTurn() const
+    {
+        const QString move = QStringLiteral("UPDATE SERVICING_LINE SET DATEOF = ? WHERE ID = (%1)");
+        m_session->Execute(move.arg(QStringLiteral("SELECT MIN(ID) FROM SERVICING_LINE")), {Text(m_start.addSecs(3600))});
+        m_session->Execute(move.arg(QStringLiteral("SELECT MAX(ID) FROM SERVICING_LINE")), {Text(m_end.addSecs(-3600))});
+        m_session->Execute(move.arg(QStringLiteral("SELECT ID FROM SERVICING_LINE WHERE DATEOF BETWEEN ?2 AND ?3 ORDER BY ID "
+                                                   "LIMIT 1 OFFSET (SELECT COUNT(*) / 2 FROM SERVICING_LINE "
+                                                   "WHERE DATEOF BETWEEN ?2 AND ?3)")),
+                           {Text(m_end.addDays(1)), Text(m_start), Text(m_end)});
+    }
 
     void SetLists(const TLists &lists) const
     {
@@ -144,9 +166,7 @@ protected:
 
     TOraRowSet PlainJoin() const
     {
-        return m_session->Select(QString::fromLatin1(kPlainJoin),
-                                 {m_start.toString(Qt::ISODate).replace(u'T', u' '),
-                                  m_end.toString(Qt::ISODate).replace(u'T', u' ')});
+        return m_session->Select(QString::fromLatin1(kPlainJoin), {Text(m_start), Text(m_end)});
     }
 
     QTemporaryDir m_dir;
