@@ -3,15 +3,20 @@
 format (number format, font, fill, frame, alignment), the row heights and
 hidden rows, the merges and the column widths. Prints the first differences and
 the counts; exit status 1 when they differ. Numbers may differ in the last
-digits of a long sum.
+digits of a long sum. The footer names the time of its build: a text
+"Сформировано: dd.mm.yyyy hh:mm:ss..." equals another of that shape whose
+remainder (the user after the time, if any) is the same, whatever the date and
+time.
 
     compare.py OURS.xlsx PEER.xlsx
 """
+import re
 import sys
 import zipfile
 import xml.etree.ElementTree as ET
 
 NS = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+FORMED = re.compile(r"Сформировано: [0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}")
 
 
 def styles(z):
@@ -103,6 +108,9 @@ def same(a, b):
         return False
     if isinstance(va, float) and isinstance(vb, float):
         return abs(va - vb) <= 1e-12 * max(1.0, abs(va), abs(vb))
+    if va != vb and isinstance(va, str) and isinstance(vb, str):
+        ma, mb = FORMED.match(va), FORMED.match(vb)
+        return bool(ma and mb) and va[ma.end():] == vb[mb.end():]
     return va == vb
 
 

@@ -10,19 +10,23 @@ records are written by hand for the export.
 REPORT is one of pos_turnover, pos_cardtrn, amount_turnover, export_trn,
 cards_servicing. The run covers every object (every point of service, client or
 card), as a run with every object marked does, with the window's default options.
-Prints the seconds taken. The column widths are those of the 100,000-card run:
-the card report fits two of its columns to their values, which the peer does not.
+Prints the seconds taken. The sheets are those of a Russian session: dates carry
+the Russian locale, the discount texts a decimal comma, and money, prices and
+quantities show the server's digit settings. The column widths are the
+templates'; of the card report's columns fitted to their contents, the discount
+and the bonus are fitted from their values as our report does, the others hold
+the widths their captions give.
 """
 
 import argparse
 import datetime
+import math
 import sqlite3
 import struct
 import time
 
 import xlsxwriter
 
-MONEY = "#,##0.00"
 EXCEL_EPOCH = datetime.date(1899, 12, 30)
 
 # ---------------------------------------------------------------- the sheet
@@ -31,7 +35,7 @@ EXCEL_EPOCH = datetime.date(1899, 12, 30)
 class Sheet:
     """One sheet written row by row in constant memory, with cached formats."""
 
-    def __init__(self, path, name, columns, hidden=()):
+    def __init__(self, path, name, columns, digits, hidden=()):
         self.book = xlsxwriter.Workbook(path, {"constant_memory": True, "strings_to_numbers": False,
                                                "strings_to_formulas": False, "strings_to_urls": False})
         self.ws = self.book.add_worksheet(name)
@@ -43,6 +47,7 @@ class Sheet:
             # XlsxWriter adds the padding our writer already counts in the width.
             self.ws.set_column(col, col, width - 0.7109375, None, {"hidden": col in hidden})
         self.formats = {}
+        self.digits = digits
 
     def fmt(self, **props):
         key = tuple(sorted(props.items()))
@@ -55,20 +60,28 @@ class Sheet:
 
     def styles(self):
         """The formats the report sheets share: the group heading, the column
-        headings, the framed detail cells (date, plain, left, money), the framed
-        totals, the notes and the unframed money of the summary's spare cells."""
+        headings, the framed detail cells (date, plain, left, money, price,
+        quantity), the framed totals, the notes and the unframed money and
+        quantity of the summary's spare cells. Money, prices and quantities show
+        the server's cost, currency and amount digits; dates carry the Russian
+        locale, as a Russian session's reports do."""
         b = {"border": 1, "font_size": 9}
+        money, price, qty = self.digits.cost, self.digits.currency, self.digits.amount
         return argparse.Namespace(
             head=self.fmt(bold=True, font_size=10, top=1, bottom=1, bg_color="#F2F2F2"),
             colhead=self.fmt(bold=True, bg_color="#D9D9D9", align="center", valign="vcenter", text_wrap=True, **b),
-            date=self.fmt(num_format="dd.mm.yyyy hh:mm:ss", **b),
+            date=self.fmt(num_format="[$-419]dd.mm.yyyy hh:mm:ss", **b),
             plain=self.fmt(**b),
             left=self.fmt(align="left", **b),
-            money=self.fmt(num_format=MONEY, **b),
+            money=self.fmt(num_format=money, **b),
+            price=self.fmt(num_format=price, **b),
+            qty=self.fmt(num_format=qty, **b),
             total=self.fmt(bold=True, bg_color="#F2F2F2", **b),
-            total_money=self.fmt(bold=True, bg_color="#F2F2F2", num_format=MONEY, **b),
+            total_money=self.fmt(bold=True, bg_color="#F2F2F2", num_format=money, **b),
+            total_qty=self.fmt(bold=True, bg_color="#F2F2F2", num_format=qty, **b),
             note=self.fmt(italic=True, font_size=8),
-            loose_money=self.book.add_format({"num_format": MONEY}))
+            loose_money=self.book.add_format({"num_format": money}),
+            loose_qty=self.book.add_format({"num_format": qty}))
 
     def column_headings(self, row, height, texts, style):
         """The row of column headings; None is a framed blank."""
@@ -104,6 +117,29 @@ def connect(db):
     con = sqlite3.connect("file:%s?mode=ro" % db, uri=True)
     con.create_function("NVL", 2, lambda a, b: b if a is None else a, deterministic=True)
     return con
+
+
+def grouped(digits):
+    """The number format of a digits setting: "#,##0.00" for two."""
+    return "#,##0." + "0" * digits if digits > 0 else "#,##0"
+
+
+def digits(con):
+    """The formats of the server's digit settings: cost (money), currency
+    (prices) and amount (quantities)."""
+    values = dict(con.execute("SELECT NAME, VALUE FROM SRV_PARAM WHERE NAME LIKE 'DIGITS_AFTER_POINT_%'"))
+
+    def of(kind):
+        value = values.get("DIGITS_AFTER_POINT_" + kind)
+        return grouped(int(value) if value is not None else 2)
+    return argparse.Namespace(cost=of("COST"), currency=of("CURRENCY"), amount=of("AMOUNT"))
+
+
+def formed(user=None):
+    """The footer: "Сформировано: " and the date and time of the build, then the
+    user where the report names one."""
+    text = "Сформировано: " + datetime.datetime.now().strftime("%d.%m.%Y %H:%M:%S")
+    return text + ", " + user if user else text
 
 
 def currency(con):
@@ -142,10 +178,12 @@ def pos_turnover(con, args):
     measure = currency(con)
     s = Sheet(args.out, "TrnDetails", [19.7109375, 11.7109375, 6.7109375, 2.7109375, 30.7109375, 2.7109375,
                                        24.7109375, 11.7109375, 10.7109375, 12.7109375, 10.7109375, 12.7109375,
-                                       11.7109375, 12.7109375, 12.7109375, 2.7109375, 3.7109375], hidden=(4, 14))
+                                       11.7109375, 12.7109375, 12.7109375, 2.7109375, 3.7109375], digits(con),
+              hidden=(4, 14))
     st = s.styles()
     head, colhead, date, plain, left = st.head, st.colhead, st.date, st.plain, st.left
-    money, total, total_money, note = st.money, st.total, st.total_money, st.note
+    money, price, qty, total, total_money, note = st.money, st.price, st.qty, st.total, st.total_money, st.note
+    total_qty = st.total_qty
     ws = s.ws
     title(s, 0, "Оборот по обслуживанию (ТО)", s.fmt(bold=True, font_size=12))
     title(s, 1, period_caption(args.start, args.end), s.fmt(bold=True, font_size=10))
@@ -190,14 +228,14 @@ def pos_turnover(con, args):
                 ws.write_blank(row, 4, None, left)
                 ws.write_blank(row, 5, None, plain)
                 ws.write_string(row, 6, service, left)
-                ws.write_number(row, 7, amount, money)
-                ws.write_number(row, 8, base, money)
+                ws.write_number(row, 7, amount, qty)
+                ws.write_number(row, 8, base, price)
                 ws.write_number(row, 9, before, money)
-                ws.write_number(row, 10, after_price, money)
-                ws.write_string(row, 11, "%.2f%s" % (dperc or 0.0, tdisc), plain)
+                ws.write_number(row, 10, after_price, price)
+                ws.write_string(row, 11, comma(dperc or 0.0, tdisc), plain)
                 ws.write_number(row, 12, discount, money)
                 ws.write_number(row, 13, after_sum, money)
-                ws.write_number(row, 14, full, plain)
+                ws.write_number(row, 14, full, money)
                 sums[0] += amount
                 sums[1] += before
                 sums[2] += discount
@@ -208,7 +246,7 @@ def pos_turnover(con, args):
         for c in (1, 2, 3, 4, 5, 6, 8, 10, 11):
             ws.write_blank(row, c, None, total)
         for c, v in zip((7, 9, 12, 13, 14), sums):
-            ws.write_number(row, c, round(v, 3 if c == 7 else 2), total_money)
+            ws.write_number(row, c, round(v, 3 if c == 7 else 2), total_qty if c == 7 else total_money)
         for i, v in enumerate(sums[1:]):
             grand[i] += v
         row += 1
@@ -220,10 +258,10 @@ def pos_turnover(con, args):
     ws.write_string(row, 0, "Итого по отчёту", total)
     for c in (1, 2, 3, 4, 5, 6, 8, 10, 11):
         ws.write_blank(row, c, None, total)
-    ws.write_blank(row, 7, None, total_money)
+    ws.write_blank(row, 7, None, total_qty)
     for c, v in zip((9, 12, 13, 14), grand):
         ws.write_number(row, c, round(v, 2), total_money)
-    ws.write_string(row + 2, 0, "Сформировано", note)
+    ws.write_string(row + 2, 0, formed(), note)
     s.close()
 
 
@@ -256,10 +294,10 @@ def amount_turnover(con, args):
     s = Sheet(args.out, "TrnDetails", [18.7109375, 11.7109375, 8.7109375, 24.7109375, 2.7109375, 24.7109375,
                                        6.7109375, 22.7109375, 2.7109375, 10.7109375, 10.7109375, 12.7109375,
                                        10.7109375, 9.7109375, 11.7109375, 12.7109375, 2.7109375, 3.7109375],
-              hidden=(5,))
+              digits(con), hidden=(5,))
     st = s.styles()
     head, colhead, date, plain, left = st.head, st.colhead, st.date, st.plain, st.left
-    money, total, total_money, note, loose_money = st.money, st.total, st.total_money, st.note, st.loose_money
+    money, price, qty, note = st.money, st.price, st.qty, st.note
     ws = s.ws
     title(s, 0, "Оборот по обслуживанию (Клиенты)", s.fmt(bold=True, font_size=12))
     title(s, 1, period_caption(args.start, args.end), s.fmt(bold=True, font_size=10))
@@ -298,10 +336,10 @@ def amount_turnover(con, args):
                 ws.write_string(row, 7, service, left)
                 ws.write_blank(row, 8, None, plain)
                 s.merge(row, 7, 8)
-                ws.write_number(row, 9, amount, money)
-                ws.write_number(row, 10, base, money)
+                ws.write_number(row, 9, amount, qty)
+                ws.write_number(row, 10, base, price)
                 ws.write_number(row, 11, before, money)
-                ws.write_number(row, 12, after_price, money)
+                ws.write_number(row, 12, after_price, price)
                 ws.write_string(row, 13, comma(dperc or 0.0, tdisc), plain)
                 ws.write_number(row, 14, discount, money)
                 ws.write_number(row, 15, after_sum, money)
@@ -309,29 +347,29 @@ def amount_turnover(con, args):
                 sums[1] += discount
                 sums[2] += after_sum
                 row += 1
-        amount_total(s, row, "Итого", sums, total, total_money)
+        amount_total(s, row, "Итого", sums, st)
         for i, v in enumerate(sums):
             grand[i] += v
         row += 1
-    amount_total(s, row, "Итого по отчёту", grand, total, total_money)
+    amount_total(s, row, "Итого по отчёту", grand, st)
     for r in range(row + 1, row + 13):
         if r == row + 2:
-            ws.write_string(r, 0, "Сформировано", note)
-        ws.write_blank(r, 9, None, loose_money)
+            ws.write_string(r, 0, formed(), note)
+        ws.write_blank(r, 9, None, st.loose_qty)
     s.close()
 
 
-def amount_total(s, row, text, sums, total, total_money):
+def amount_total(s, row, text, sums, st):
     ws = s.ws
-    ws.write_string(row, 0, text, total)
+    ws.write_string(row, 0, text, st.total)
     for c in range(1, 9):
-        ws.write_blank(row, c, None, total)
+        ws.write_blank(row, c, None, st.total)
     s.merge(row, 0, 8)
-    ws.write_blank(row, 9, None, total_money)
+    ws.write_blank(row, 9, None, st.total_qty)
     for c in (10, 12, 13):
-        ws.write_blank(row, c, None, total)
+        ws.write_blank(row, c, None, st.total)
     for c, v in zip((11, 14, 15), sums):
-        ws.write_number(row, c, round(v, 2), total_money)
+        ws.write_number(row, c, round(v, 2), st.total_money)
 
 
 # --------------------------------------- Qel_Cards "Отчет по обслуживаниям"
@@ -362,9 +400,9 @@ def cards_servicing(con, args):
     s = Sheet(args.out, "TrnDetail_Flat", [17.7109375, 24.7109375, 24.7109375, 22.42578125, 14.85546875, 1.7109375,
                                            1.7109375, 1.7109375, 1.7109375, 1.7109375, 10.7109375, 6.5703125,
                                            19.7109375, 15.28515625, 14.28515625, 10.7109375, 19.7109375, 10.7109375,
-                                           13.42578125, 1.7109375, 3.7109375])
+                                           13.42578125, 1.7109375, 3.7109375], digits(con))
     st = s.styles()
-    colhead, date, plain, left, money = st.colhead, st.date, st.plain, st.left, st.money
+    colhead, date, plain, left, money, price, qty = st.colhead, st.date, st.plain, st.left, st.money, st.price, st.qty
     total, total_money, note, loose_money = st.total, st.total_money, st.note, st.loose_money
     ws = s.ws
     title(s, 0, "Отчет по обслуживаниям (Карты клиента)", s.fmt(bold=True, font_size=12))
@@ -377,6 +415,8 @@ def cards_servicing(con, args):
                               "Процент скидки", "Скидка", "Стоимость со скидкой", "Бонус", "Текущий бонус"], colhead)
     row = 7
     grand = [0.0] * 4
+    # The extremes of the discount and the bonus: our report fits those columns to their values.
+    low_discount = high_discount = low_bonus = high_bonus = 0.0
     for (client_id, who, find, client, graph, dateof, pos, id_srv, service, amount, base, before, after_price,
          after_sum, discount, dperc, tdisc, terminal, bonus, current, owner, address) in con.execute(
             CARD_LINES_SQL, (measure, start, end)):
@@ -387,32 +427,56 @@ def cards_servicing(con, args):
         ws.write_string(row, 4, service, left)
         for c in range(5, 10):
             ws.write_blank(row, c, None, plain)
-        ws.write_number(row, 10, amount, money)
-        ws.write_number(row, 11, base, money)
+        bonus = bonus or 0.0
+        ws.write_number(row, 10, amount, qty)
+        ws.write_number(row, 11, base, price)
         ws.write_number(row, 12, before, money)
-        ws.write_number(row, 13, after_price, money)
+        ws.write_number(row, 13, after_price, price)
         ws.write_string(row, 14, comma(dperc or 0.0, tdisc), plain)
         ws.write_number(row, 15, discount, money)
         ws.write_number(row, 16, after_sum, money)
-        ws.write_number(row, 17, bonus or 0.0, plain)
-        ws.write_number(row, 18, current or 0.0, plain)
+        ws.write_number(row, 17, bonus, money)
+        ws.write_number(row, 18, current or 0.0, money)
         grand[0] += before
         grand[1] += discount
         grand[2] += after_sum
-        grand[3] += bonus or 0.0
+        grand[3] += bonus
+        if discount > high_discount:
+            high_discount = discount
+        elif discount < low_discount:
+            low_discount = discount
+        if bonus > high_bonus:
+            high_bonus = bonus
+        elif bonus < low_bonus:
+            low_bonus = bonus
         row += 1
+    fit_column(s, 15, "Скидка", low_discount, high_discount, round(grand[1], 2))
+    fit_column(s, 17, "Бонус", low_bonus, high_bonus, round(grand[3], 2))
     ws.write_blank(row, 15, None, loose_money)
     ws.write_blank(row, 16, None, loose_money)
     row += 1
     ws.write_string(row, 0, "Итого по отчёту", total)
     for c in (1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 18):
         ws.write_blank(row, c, None, total)
-    ws.write_blank(row, 10, None, total_money)
+    ws.write_blank(row, 10, None, st.total_qty)
     for c, v in zip((12, 15, 16, 17), grand):
         ws.write_number(row, c, round(v, 2), total_money)
-    ws.write_string(row + 2, 0, "Сформировано", note)
-    ws.write_string(row + 3, 0, "Администратор отчётов", note)
+    user = con.execute("SELECT FULL_NAME FROM SRV_USER WHERE USER_NAME = 'QEL'").fetchone()
+    ws.write_string(row + 2, 0, formed(user[0] if user else None), note)
     s.close()
+
+
+def fit_column(s, col, caption, low, high, total):
+    """The width our report fits a money column to: its widest text in
+    characters of 11 points, plus one. The texts are the caption (bold, 9
+    points), the detail values at the extremes of their sign (9 points) and the
+    total (bold), each measured with the money digits and without group
+    separators, as our fitting estimates them."""
+    digits = len(s.digits.cost) - s.digits.cost.find(".") - 1 if "." in s.digits.cost else 0
+    bold = 9 / 11.0 * 1.1
+    text = "%%.%df" % digits
+    width = max(len(caption) * bold, max(len(text % low), len(text % high)) * 9 / 11.0, len(text % total) * bold)
+    s.ws.set_column(col, col, math.ceil((width + 1.0) * 100) / 100)
 
 
 # ------------------------------------- QEL_ExportData "Транзакции и бонусы"
@@ -497,7 +561,7 @@ WITH N AS (
   SELECT L.ID, L.ID_SERVICING, L.DATEOF, L.CARD, L.ID_SERVICE, S.NAME AS SERVICE, L.AMOUNT, L.BASE_PRICE,
          L.BEFORE_SUMPRICE, L.AFTER_PRICE, L.AFTER_SUMPRICE, L.DISCOUNT, L.BONUS_ACCRUED, SV.TERMINAL,
          strftime('%Y-%m-%d 00:00:00', L.DATEOF) AS ISTART, '' AS SHIFT_KEY,
-         printf('%.2f', L.DISCOUNT_PERCENT) ||
+         replace(printf('%.2f', L.DISCOUNT_PERCENT), '.', ',') ||
            CASE WHEN L.DISCOUNT_TYPE IN (0, 1) THEN '%' ELSE ' ' || NVL(?, '') END AS TYPE_DISCOUNT
     FROM SERVICING_LINE L
     JOIN SERVICING SV ON SV.ID = L.ID_SERVICING
@@ -519,14 +583,15 @@ def pos_cardtrn(con, args):
     measure = currency(con)
     s = Sheet(args.out, "GivenCountTrnCards", [17.7109375, 9.7109375, 6.7109375, 22.7109375, 2.7109375, 2.7109375,
                                                2.7109375, 10.7109375, 10.7109375, 12.7109375, 10.7109375,
-                                               10.7109375, 11.7109375, 12.7109375, 10.7109375, 8.7109375,
-                                               3.7109375], hidden=(14,))
+                                               10.7109375, 11.7109375, 12.7109375, 10.7109375, 12.7109375,
+                                               3.7109375], digits(con),
+              hidden=(14,))
     st = s.styles()
-    head, colhead, plain, left, money = st.head, st.colhead, st.plain, st.left, st.money
+    head, colhead, plain, left, money, price, qty = st.head, st.colhead, st.plain, st.left, st.money, st.price, st.qty
     total, total_money, note, loose_money = st.total, st.total_money, st.note, st.loose_money
     pos_head = head
     card_head = s.fmt(bold=True, font_size=9)
-    day_head = s.fmt(italic=True, font_size=9, num_format="dd.mm.yyyy hh:mm", align="left")
+    day_head = s.fmt(italic=True, font_size=9, num_format="[$-419]dd.mm.yyyy", align="left")
     ws = s.ws
     title(s, 0, "Транзакции карт (ТО)", s.fmt(bold=True, font_size=12))
     title(s, 1, period_caption(args.start, args.end), s.fmt(bold=True, font_size=10))
@@ -545,7 +610,8 @@ def pos_cardtrn(con, args):
         for c in range(1, 7):
             ws.write_blank(row, c, None, total)
         s.merge(row, 0, 6)
-        for c, v in zip((7, 9, 12, 13, 14), sums):
+        ws.write_number(row, 7, sums[0], st.total_qty)
+        for c, v in zip((9, 12, 13, 14), sums[1:]):
             ws.write_number(row, c, v, total_money)
         ws.write_number(row, 15, sums[5], total)
 
@@ -594,14 +660,14 @@ def pos_cardtrn(con, args):
                 ws.write_blank(row, 5, None, left)
                 ws.write_blank(row, 6, None, left)
                 s.merge(row, 3, 6)
-                ws.write_number(row, 7, amount, money)
-                ws.write_number(row, 8, base, money)
+                ws.write_number(row, 7, amount, qty)
+                ws.write_number(row, 8, base, price)
                 ws.write_number(row, 9, before, money)
-                ws.write_number(row, 10, after_price, money)
+                ws.write_number(row, 10, after_price, price)
                 ws.write_string(row, 11, tdisc, plain)
                 ws.write_number(row, 12, discount, money)
                 ws.write_number(row, 13, after_sum, money)
-                ws.write_number(row, 14, 0, plain)
+                ws.write_number(row, 14, 0, money)
                 ws.write_number(row, 15, 1, plain)
                 for sums in (day_sums, card_sums, pos_sums, grand):
                     sums[0] += amount
@@ -617,7 +683,7 @@ def pos_cardtrn(con, args):
     for c in (9, 12, 13):
         ws.write_blank(row, c, None, loose_money)
     footer(row + 1, "Итого по отчёту", grand)
-    ws.write_string(row + 3, 0, "Сформировано", note)
+    ws.write_string(row + 3, 0, formed(), note)
     s.close()
 
 
