@@ -30,7 +30,8 @@ def styles(z):
 
     def font(f):
         d = {c.tag.replace(NS, ""): c.get("val") for c in f}
-        return (d.get("b") is not None and d.get("b") != "0", d.get("i") is not None and d.get("i") != "0",
+        # <b/> and <i/> are on without a val; val="0" or "false" turns them off.
+        return ("b" in d and d["b"] not in ("0", "false"), "i" in d and d["i"] not in ("0", "false"),
                 float(d.get("sz", 11)), d.get("name"))
 
     def fill(f):
