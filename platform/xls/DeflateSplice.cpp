@@ -142,9 +142,13 @@ TDeflateSplice::TDeflateSplice(const TReader &read, const std::string &from, con
     bool ended = false;
     m_crc = uint32_t(crc32_z(0, nullptr, 0));
     std::optional<TTailDeflater> tail;
-    const auto feed = [&](const char *data, size_t size) {
+    // The new text so far: the kept text up to the boundary, then the tail.
+    const auto count = [this](const char *data, size_t size) {
         m_crc = uint32_t(crc32_z(m_crc, Bytes(data), size));
         m_size += size;
+    };
+    const auto feed = [&](const char *data, size_t size) {
+        count(data, size);
         tail->Add(data, size);
     };
     for (;;) {
@@ -183,8 +187,7 @@ TDeflateSplice::TDeflateSplice(const TReader &read, const std::string &from, con
                 // The kept stream grows to this boundary: its whole bytes,
                 // and the bits of the last byte taken that are in use (the
                 // low ones; the unused high bits belong to the next block).
-                m_crc = uint32_t(crc32_z(m_crc, Bytes(since.data()), since.size()));
-                m_size += since.size();
+                count(since.data(), since.size());
                 KeepLast(dictionary, since);
                 since.clear();
                 searchFrom = 0;
