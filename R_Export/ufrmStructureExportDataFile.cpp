@@ -174,13 +174,6 @@ void TfrmStrExportDataFile::OraQuery1CalcFields(TDataSet *dataSet)
         ->SetAsString(TranslateAppText(dataSet->FieldByName(QStringLiteral("FIELD_DESC"))->AsString()));
 }
 
-// A field is edited in every language: an English user also needs the
-// button (the editor speaks the user's language).
-bool TfrmStrExportDataFile::EditAllowed() const
-{
-    return true;
-}
-
 void TfrmStrExportDataFile::ActionList1Update(TAction *action, bool &handled)
 {
     TDlgBaseForm::ActionList1Update(action, handled);
@@ -189,8 +182,6 @@ void TfrmStrExportDataFile::ActionList1Update(TAction *action, bool &handled)
     acSellAll->SetEnabled(rows);
     acDelAll->SetEnabled(rows);
     acInvSell->SetEnabled(rows);
-    acEditField->SetVisible(EditAllowed());
-    tbSepEdit->SetVisible(EditAllowed());
 }
 
 // --- marks ----------------------------------------------------------------------------------------
@@ -291,7 +282,7 @@ void TfrmStrExportDataFile::FormClose(QObject *sender, TCloseAction &action)
 
 void TfrmStrExportDataFile::acEditFieldExecute(QObject *)
 {
-    if (!EditAllowed() || !OraQuery1->Active() || OraQuery1->IsEmpty())
+    if (!OraQuery1->Active() || OraQuery1->IsEmpty())
         return;
     const int pos = CurrentPos();
     const QString length = OraQuery1->FieldByName(QStringLiteral("FIELD_LENGTH"))->AsString();

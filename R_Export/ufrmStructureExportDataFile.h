@@ -32,9 +32,8 @@ public:
     void ToggleCurrent();
     // Every row set to exported (1), not exported (0) or flipped (-1).
     void SetAllMarks(int flag);
-    // The edit dialog on the current row (only for language 25).
+    // The edit dialog on the current row, in every language.
     void acEditFieldExecute(QObject *sender);
-    bool EditAllowed() const;
 
     void dbgCellClick(TColumn *column);
     void dbgKeyDown(QObject *sender, quint16 &key, TShiftState shift);

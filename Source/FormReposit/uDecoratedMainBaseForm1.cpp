@@ -56,7 +56,6 @@ void FitSelectedReportTitle(TStaticText *title, TPanel *panel)
         title->SetHeight(height);
 }
 
-
 // The gap on each side of the top strip's line between prefix and value.
 constexpr int kTopPanelGap = 4;
 

@@ -52,13 +52,15 @@ void WriteStack(int)
 // writer's hidden ".<name>.part" file is there.
 bool SavingInto(const QStringList &folders)
 {
-    const QStringList parts{QStringLiteral(".*.part")};
+    const auto holdsPart = [](const QDir &dir) {
+        return !dir.entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty();
+    };
     for (const QString &folder : folders) {
         const QDir dir(folder);
-        if (!dir.entryList(parts, QDir::Files | QDir::Hidden).isEmpty())
+        if (holdsPart(dir))
             return true;
         for (const QString &sub : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-            if (!QDir(dir.filePath(sub)).entryList(parts, QDir::Files | QDir::Hidden).isEmpty())
+            if (holdsPart(QDir(dir.filePath(sub))))
                 return true;
     }
     return false;
