@@ -306,11 +306,24 @@ TEST_F(GivenCountTrnCardsTest, LinesReleasedAfterTheBuildLeaveTheWorkbookAsItWas
     const int lines = kept->DS->RecordCount();
     ASSERT_GT(lines, 0);
     EXPECT_EQ(released->DS->RecordCount(), lines);
-    const QJsonObject keptBook = SavedBook(*kept);
-    const QJsonObject releasedBook = SavedBook(*released);
+    // The two builds may fall in different seconds: each book's footer names
+    // its own build time, which is masked before the books are compared.
+    const auto book = [](TEXLQelRep_GivenCountTrnCards &report) {
+        QJsonObject saved = SavedBook(report);
+        const QString built = report.ExlRep->Dictionary().Find(QStringLiteral("DTReport"))->Text();
+        EXPECT_FALSE(built.isEmpty());
+        QJsonObject cells = saved.value(QStringLiteral("cells")).toObject();
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            if (it.value().isString())
+                it.value() = it.value().toString().replace(built, QStringLiteral("<built>"));
+        saved.insert(QStringLiteral("cells"), cells);
+        return saved;
+    };
+    const QJsonObject keptBook = book(*kept);
+    const QJsonObject releasedBook = book(*released);
     EXPECT_EQ(kept->DS->RecordCount(), lines) << "by default the lines stay for another build";
     EXPECT_EQ(released->DS->RecordCount(), 0);
-    EXPECT_EQ(releasedBook, keptBook);
+    EXPECT_EQ(QJsonDocument(releasedBook).toJson().toStdString(), QJsonDocument(keptBook).toJson().toStdString());
     EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join(QStringLiteral(" | ")).toStdString();
 }
 
