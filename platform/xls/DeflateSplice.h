@@ -11,8 +11,6 @@
 // The kept bytes are read again from the old stream when the part is
 // written; the new tail is held in memory.
 
-#include <QString>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
