@@ -152,6 +152,10 @@ TMyParam *TDecoratedMainBaseForm_QEL::GetParam(const QString &name) const
 void TDecoratedMainBaseForm_QEL::PrepareByEmail()
 {
     TDecoratedMainBaseForm_1::PrepareByEmail();
+    // The settings are read afresh for every send: a server set in the
+    // settings file after the program started is used at once.
+    if (ParamDM)
+        ParamDM->RefreshParams();
     const auto text = [this](const char *name) { return GetParam(QLatin1String(name))->GetAsString(); };
     const auto flag = [this](const char *name) { return GetParam(QLatin1String(name))->GetAsBoolean(); };
     TSMTPConnectInfo &smtp = SMTPConnectInfo();

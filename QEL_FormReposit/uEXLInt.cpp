@@ -56,6 +56,11 @@ QString BuildToFile(TEXLReport *report, const QString &target, const QString &te
         throw Exception(QStringLiteral("BuildToFile: the report \"%1\" has no data").arg(report->Name()));
     // The saved report gets the mode of any new file; the move keeps it.
     ::chmod(QFile::encodeName(built.Path()).constData(), mode_t(NewFileMode()));
+    // The target's folder existed when the save began; another console may
+    // have removed it meanwhile, as it removes a day's mail folder that its
+    // sent reports left empty. It is made again for this report.
+    if (const QString folder = ExtractFilePath(target); !folder.isEmpty())
+        LongForceDirectories(folder);
     QString reason;
     if (nextNewName) {
         bool firstAsked = false;

@@ -671,6 +671,34 @@ TEST_F(ReportModuleTest, FullDiskAcrossFileSystemsKeepsTheOlderReport)
         << m_sink.Last().Text.toStdString();
 }
 
+// Another console removes a day's mail folder that its sent reports left
+// empty while this one builds a report for it: the folder is made again and
+// the report saved, under its name or a new one.
+TEST_F(ReportModuleTest, AFolderRemovedWhileTheReportIsBuiltIsMadeAgain)
+{
+    for (const bool newName : {false, true}) {
+        SCOPED_TRACE(newName);
+        FillLines();
+        const QString day = m_out + QStringLiteral("/a@x.ru/2026-12-01");
+        ASSERT_TRUE(QDir().mkpath(day));
+        const QString target = day + QStringLiteral("/r.xlsx");
+        bool removed = false;
+        const TFileFaultHook previous = SetFileFaultHook([&](TFileStep step, const QString &) {
+            if (step == TFileStep::Create && !removed)
+                removed = QDir().rmdir(day) && QDir().rmdir(m_out + QStringLiteral("/a@x.ru"));
+            return 0;
+        });
+        const bool saved = newName ? m_module->SaveNew([&] { return target; }) : m_module->Save(target);
+        SetFileFaultHook(previous);
+        EXPECT_TRUE(removed);
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join(u'\n').toStdString();
+        EXPECT_TRUE(ReadAll(target).startsWith(QStringLiteral("PK")));
+        QDir(m_out + QStringLiteral("/a@x.ru")).removeRecursively();
+        NewModule();
+    }
+}
+
 TEST_F(ReportModuleTest, FailedMoveIsAnErrorNamingBothFiles)
 {
     FillLines();

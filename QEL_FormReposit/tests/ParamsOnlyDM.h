@@ -11,6 +11,8 @@
 #include <QList>
 #include <QPair>
 
+#include <functional>
+
 // The server constants the data modules read (list kinds and object kinds).
 inline void AddServerConstants(TMyParams &params)
 {
@@ -33,7 +35,13 @@ public:
     void SrvParamValues(const QString &name, QVariant &value) override { value = Params.GetValues(name); }
     TMyParam *FindConst(const QString &name) override { return Params.FindParam(name); }
     TMyParam *ConstByName(const QString &name) override { return Params.ParamByName(name); }
-    void RefreshParams() override {}
+    void RefreshParams() override
+    {
+        if (OnRefresh)
+            OnRefresh(Params);
+    }
 
     TMyParams Params;
+    // What a refresh reads again (nothing when empty).
+    std::function<void(TMyParams &)> OnRefresh;
 };

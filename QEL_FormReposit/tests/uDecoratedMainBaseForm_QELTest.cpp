@@ -15,7 +15,10 @@
 #include "outside/testing/ReportModeChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
+#include "uINIConfig.h"
+
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -169,6 +172,38 @@ TEST_F(RegionalWindowTest, MailRecordsComeFromTheParameters)
     Params().Remove(Params().FindParam(QStringLiteral("E-MAIL&Sbct")));
     auto *w = Make();
     EXPECT_ANY_THROW(w->PrepareByEmail());
+    w->Free();
+}
+
+// The mail server set in the settings file after the program started is the
+// one the next send uses: the records are filled from the settings as they
+// are at every send.
+TEST_F(RegionalWindowTest, EverySendReadsTheMailSettingsAgain)
+{
+    for (const char *name : {"E-MAIL&Srv", "E-MAIL&From", "E-MAIL&Copy", "E-MAIL&Sbct", "E-MAIL&Txt",
+                             "EML_USER_NAME", "USER_NAME", "EML_FIRM_NAME", "FIRM_NAME"})
+        Params().AddParam(ptString, QLatin1String(name))->SetAsString(QString());
+    Params().AddParam(ptInteger, QStringLiteral("E-MAIL&Port"))->SetAsInteger(25);
+    for (const char *name : {"E-MAIL&ISPswrd", "USER_OF_EML", "FIRM_OF_EML"})
+        Params().AddParam(ptBoolean, QLatin1String(name))->SetAsBoolean(false);
+    // The refresh reads the server and port from Settings.ini, as the
+    // parameters library's module does.
+    static_cast<TParamsOnlyDM &>(*m_params).OnRefresh = [](TMyParams &params) {
+        params.ParamByName(QStringLiteral("E-MAIL&Srv"))->SetAsString(GetSrv());
+        params.ParamByName(QStringLiteral("E-MAIL&Port"))->SetAsInteger(GetPort());
+    };
+    auto *w = Make();
+    w->PrepareByEmail();
+    EXPECT_TRUE(w->SMTPConnectInfo().Host.isEmpty());
+    w->UnPrepareByEmail();
+    QFile ini(SettingsIniFileName());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[E-MAIL]\nSrv=smtp.example.ru\nPort=2525\n");
+    ini.close();
+    w->PrepareByEmail();
+    EXPECT_EQ(w->SMTPConnectInfo().Host, QStringLiteral("smtp.example.ru"));
+    EXPECT_EQ(w->SMTPConnectInfo().Port, 2525);
+    w->UnPrepareByEmail();
     w->Free();
 }
 

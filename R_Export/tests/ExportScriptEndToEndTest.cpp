@@ -119,7 +119,7 @@ TEST(ExportScriptEndToEnd, TheThreeExportsMatchTheDemoTablesInBothCodePagesAndLo
 }
 
 // E-mail mode: the console's script chooses an address, the export lands in
-// that address's folder under the send folder, and `send` delivers it to a
+// that address's folder under the send folder (named from the address), and `send` delivers it to a
 // loopback SMTP server (packed into a zip, as the mail settings ask by
 // default); the table reads back with the rows of the demo tables.
 TEST(ExportScriptEndToEnd, TheEMailRunDeliversTheTableToTheChosenAddress)
@@ -131,7 +131,9 @@ TEST(ExportScriptEndToEnd, TheEMailRunDeliversTheTableToTheChosenAddress)
     TConsoleHostFolder host;
     host.UseSmtp(smtp.Port());
     const QString send = dir.filePath(QStringLiteral("send"));
-    const QString address = QStringLiteral("buh@client.example");
+    // The address holds a character a folder name cannot: the message still
+    // goes to the address as typed.
+    const QString address = QStringLiteral("buh/main@client.example");
     const QString scriptFile = WriteScript(dir.filePath(QStringLiteral("mail.qel")),
                                            QStringLiteral("open QEL_ExportData\nperiod 2026-11-01 2026-11-10\n"
                                                           "tick \"Транзакции и бонусы\"\nmode email\nfolder \"%1\"\n"
@@ -152,7 +154,7 @@ TEST(ExportScriptEndToEnd, TheEMailRunDeliversTheTableToTheChosenAddress)
         ReadTable(file).value(QStringLiteral("count")).toInt(),
         int(ServerValue(
             db, QStringLiteral("SELECT COUNT(*) FROM SERVICING_LINE WHERE DATEOF BETWEEN %1 AND %2").arg(kFrom, kTo))));
-    EXPECT_TRUE(out.contains(QDir(send).filePath(address)));
+    EXPECT_TRUE(out.contains(QDir(send).filePath(QStringLiteral("buh(2F)main@client.example"))));
 }
 
 } // namespace

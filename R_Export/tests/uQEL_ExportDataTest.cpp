@@ -54,11 +54,11 @@ TEST(ExportNames, EMailFoldersStayInsideTheSendFolder)
     const QString send = QStringLiteral("/tmp/send");
     const QList<QPair<QString, QString>> cases = {
         {QStringLiteral("client1@example.ru"), QStringLiteral("/tmp/send/client1@example.ru/")},
-        {QStringLiteral("../../etc"), QStringLiteral("/tmp/send/.._.._etc/")},
-        {QStringLiteral("a/b@x.ru"), QStringLiteral("/tmp/send/a_b@x.ru/")},
-        {QStringLiteral(".."), QStringLiteral("/tmp/send/_/")},
-        {QStringLiteral("."), QStringLiteral("/tmp/send/_/")},
-        {QStringLiteral("a@x.ru>\r\nRSET"), QStringLiteral("/tmp/send/a@x.ru___RSET/")},
+        {QStringLiteral("../../etc"), QStringLiteral("/tmp/send/..(2F)..(2F)etc/")},
+        {QStringLiteral("a/b@x.ru"), QStringLiteral("/tmp/send/a(2F)b@x.ru/")},
+        {QStringLiteral(".."), QStringLiteral("/tmp/send/(2E)(2E)/")},
+        {QStringLiteral("."), QStringLiteral("/tmp/send/(2E)/")},
+        {QStringLiteral("a@x.ru>\r\nRSET"), QStringLiteral("/tmp/send/a@x.ru(3E)(0D)(0A)RSET/")},
     };
     for (const auto &[address, folder] : cases) {
         const QString made = EMailExportFolder(send, address);
@@ -193,8 +193,8 @@ TEST_F(ExportWindowTest, TheThreeExportsAreSavedAndTheListsCleared)
     const QStringList files = Files(m_out).filter(QStringLiteral("qel_exp_trn_bns_"));
     ASSERT_EQ(files.size(), 2) << m_summary.toStdString() << Files(m_out).join(u' ').toStdString();
     const QString unique = files.value(0) == QStringLiteral("qel_exp_trn_bns_") + stamp ? files.value(1) : files.value(0);
-    EXPECT_TRUE(unique.startsWith(QStringLiteral("qel_exp_trn_bns_20261101000000_20261103235959")));
-    EXPECT_TRUE(unique.endsWith(QStringLiteral(".dbf")));
+    // Set apart from the period's end, which still reads as the moment it is.
+    EXPECT_EQ(unique, QStringLiteral("qel_exp_trn_bns_20261101000000_20261103235959_1.dbf"));
     EXPECT_TRUE(m_summary.contains(unique)) << m_summary.toStdString();
     w->Free();
 }
@@ -209,7 +209,7 @@ TEST_F(ExportWindowTest, NewNamesPassOlderFilesOfAnyTimeAndFolders)
     w->ReportSettings1->SetNewFileName(true);
     const QString stem = QDir(m_out).filePath(QStringLiteral("qel_exp_trn_bns_20261101000000_20261103235959"));
     const std::pair<QString, time_t> older[] = {{stem + QStringLiteral(".dbf"), 0},
-                                                {stem + QStringLiteral("0.dbf"), 4417977600}};
+                                                {stem + QStringLiteral("_1.dbf"), 4417977600}};
     for (const auto &[name, seconds] : older) {
         QFile file(name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -218,16 +218,16 @@ TEST_F(ExportWindowTest, NewNamesPassOlderFilesOfAnyTimeAndFolders)
         const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(name).constData(), times, 0), 0);
     }
-    ASSERT_TRUE(QDir().mkdir(stem + QStringLiteral("1.dbf")));
+    ASSERT_TRUE(QDir().mkdir(stem + QStringLiteral("_2.dbf")));
     Run(w, {2});
     for (const auto &[name, seconds] : older) {
         QFile file(name);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), QByteArray("older")) << name.toStdString();
     }
-    EXPECT_TRUE(QFileInfo(stem + QStringLiteral("1.dbf")).isDir());
-    EXPECT_GT(QFileInfo(stem + QStringLiteral("2.dbf")).size(), 0) << m_summary.toStdString();
-    EXPECT_TRUE(m_summary.contains(stem + QStringLiteral("2.dbf"))) << m_summary.toStdString();
+    EXPECT_TRUE(QFileInfo(stem + QStringLiteral("_2.dbf")).isDir());
+    EXPECT_GT(QFileInfo(stem + QStringLiteral("_3.dbf")).size(), 0) << m_summary.toStdString();
+    EXPECT_TRUE(m_summary.contains(stem + QStringLiteral("_3.dbf"))) << m_summary.toStdString();
     w->Free();
 }
 
@@ -250,8 +250,9 @@ TEST_F(ExportWindowTest, EMailModeWritesIntoTheCleanedAddressFolderAndQueuesTheF
         QString Folder;
     };
     const Case cases[] = {{QStringLiteral("client1@example.ru"), QStringLiteral("client1@example.ru")},
-                          {QStringLiteral(".."), QStringLiteral("_")},
-                          {QStringLiteral("../up@x.ru"), QStringLiteral(".._up@x.ru")}};
+                          {QStringLiteral(".."), QStringLiteral("(2E)(2E)")},
+                          {QStringLiteral("../up@x.ru"), QStringLiteral("..(2F)up@x.ru")},
+                          {QStringLiteral("anna/petrova@example.ru"), QStringLiteral("anna(2F)petrova@example.ru")}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Address.toStdString());
         FinalizeFilesForEMail();
@@ -270,6 +271,7 @@ TEST_F(ExportWindowTest, EMailModeWritesIntoTheCleanedAddressFolderAndQueuesTheF
             << m_sink.Texts().join(u'|').toStdString();
         EXPECT_FALSE(QFileInfo::exists(QDir(m_host_dir.path()).filePath(QStringLiteral("up@x.ru"))));
         ASSERT_EQ(FilesForEMail().Count(), 1);
+        EXPECT_EQ(FilesForEMail().GetAddress(0), c.Address) << "the job carries the typed address itself";
         EXPECT_EQ(FilesForEMail().FileList(0).value(0),
                   folder + QStringLiteral("/qel_exp_trn_bns_20261101000000_20261103235959.dbf"));
         w->Free();

@@ -3,6 +3,7 @@
 #include "uINIConfig.h"
 #include "uOvxResLib.h"
 
+#include "Dastrel/MailFolder.h"
 #include "Pelmora/Pelmora.h"
 #include "data/DataSet.h"
 #include "rtl/HostPaths.h"
@@ -176,14 +177,7 @@ QString ReplaceForbiddenChars(const QString &text, bool keepDrive)
 
 QString EMailFolderKey(const QString &address)
 {
-    QString key = ReplaceForbiddenChars(address, false);
-    for (QChar &c : key) {
-        if (c.unicode() < 32 || c.unicode() == 127)
-            c = QLatin1Char('_');
-    }
-    if (key == QLatin1String(".") || key == QLatin1String(".."))
-        key = QStringLiteral("_");
-    return key;
+    return MailFolderName(address);
 }
 
 QString SanitizeFileName(const QString &path)

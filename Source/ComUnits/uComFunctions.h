@@ -78,9 +78,9 @@ bool HasHighChars(const QString &text);
 // The characters " * / : < > ? [ \ ] | become "_"; with keepDrive the first
 // three characters stay as they are.
 QString ReplaceForbiddenChars(const QString &text, bool keepDrive);
-// An e-mail address as the name of its folder: the forbidden characters and
-// every control character become "_", and a name made only of points (which
-// would leave the parent folder) becomes "_".
+// The name of an e-mail address's folder: the address itself, with the
+// forbidden characters, control characters and "(" written as their code
+// "(XX)", so that no two addresses share a folder (MailFolderName).
 QString EMailFolderKey(const QString &address);
 // In the file-name part: carriage returns, blanks and the
 // forbidden characters become "_"; the folder part stays.

@@ -117,8 +117,12 @@ QString GetUniqueFileName(const QString &fileName)
         return fileName;
     const QString ext = ExtractFileExt(fileName);
     const QString stem = ChangeFileExt(fileName, QString());
-    for (int i = 0;; ++i) {
-        const QString candidate = stem + QString::number(i) + ext;
+    // A counter written straight after a digit would change the number the
+    // name ends in (a period's end stamp would read as another moment): there
+    // it is set apart, "_1", "_2", ... as the outside library's new names are.
+    const bool afterDigit = !stem.isEmpty() && stem.back().isDigit();
+    for (int i = afterDigit ? 1 : 0;; ++i) {
+        const QString candidate = (afterDigit ? stem + QLatin1Char('_') : stem) + QString::number(i) + ext;
         if (!LongNameTaken(candidate))
             return candidate;
     }

@@ -37,5 +37,6 @@ bool LongMoveFile(const QString &source, const QString &target, QString *reason)
 void LongCopyFiles(const QString &sources, const QString &targets);
 // The name itself when nothing exists under it (LongNameTaken), else the name
 // without its extension followed by 0, 1, 2 ... and the extension: the first
-// free one.
+// free one. After a name that ends in a digit the counter is set apart:
+// "_1", "_2", ...
 QString GetUniqueFileName(const QString &fileName);

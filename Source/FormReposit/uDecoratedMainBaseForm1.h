@@ -16,6 +16,7 @@
 #include "vcl/ComCtrls.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -260,7 +261,8 @@ private:
     void ListUnshownWorkbook(TRepCaptionItem *item, IExlReportModule *report);
     void SavePath(TRepCaptionItem *item, IExlReportModule *report);
     void EMailPath(TRepCaptionItem *item, IExlReportModule *report);
-    // Saves the report into name; with the new-name option under a new name
+    // Saves the report into name; with the new-name option, or when this run
+    // already saved a report under that name, under a new name
     // (IExlReportModule::SaveNew), name then being the first one chosen.
     bool SaveReport(IExlReportModule *report, QString &name);
     QStringList &ResultList(TRunResultList list);
@@ -299,6 +301,8 @@ private:
     bool m_resultAdded = false;
     QString m_sendFolder;
     QString m_outputFolder;
+    // The files the current run saved: a run never saves over one of them.
+    QSet<QString> m_runFiles;
     QPointer<TDataSet> m_objectsDataSet;
     TClientDataSet *m_emptyObjects = nullptr;
 

@@ -24,7 +24,9 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Menus.h"
 
+#include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -40,6 +42,42 @@ QString QuotedCommaText(const QStringList &files)
     for (const QString &file : files)
         quoted << QStringLiteral("\"") + file + QStringLiteral("\"");
     return quoted.join(QLatin1Char(','));
+}
+
+bool IsDateFolderName(const QString &name)
+{
+    return name.size() == 10 && QDate::fromString(name, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+// Deletes a prepared report of the address, then the folders of the send
+// folder that held it when they are left empty: its day's folder
+// (<address folder>/<date>) and the address's folder. A folder that still
+// holds anything stays, and so does every folder not made for the address.
+void DeletePreparedFile(const QString &address, const QString &file)
+{
+    QFile::remove(file);
+    const QString key = EMailFolderKey(address);
+    const QFileInfo folder(QFileInfo(file).absolutePath());
+    const QString parent = folder.absolutePath();
+    if (IsDateFolderName(folder.fileName())) {
+        const bool inAddressFolder = !key.isEmpty() && QFileInfo(parent).fileName() == key;
+        if (!QDir().rmdir(folder.absoluteFilePath()) || !inAddressFolder)
+            return;
+        QDir().rmdir(parent);
+        return;
+    }
+    if (!key.isEmpty() && folder.fileName() == key)
+        QDir().rmdir(folder.absoluteFilePath());
+}
+
+// Deletes every queued report with the folders it leaves empty, and empties the queue.
+void DeleteQueuedReports()
+{
+    TFilesForEMail &queue = FilesForEMail();
+    for (int i = 0; i < queue.Count(); ++i)
+        for (const QString &file : queue.FileList(i))
+            DeletePreparedFile(queue.GetAddress(i), file);
+    queue.Clear();
 }
 
 // Without a mail server nothing can be sent: what the user is told then,
@@ -212,12 +250,8 @@ void TDecoratedMainBaseForm_1::pmenuEMailItemCancelSendClick(QObject *)
 
 void TDecoratedMainBaseForm_1::pmenuEMailItemDelReportsClick(QObject *)
 {
-    if (!AskYesNo(ResStr(rstr_cnf_DelPreparedReports), ResStr(rstrConfirmation)))
-        return;
-    TFilesForEMail &queue = FilesForEMail();
-    for (int i = 0; i < queue.Count(); ++i)
-        DeleteFilesOfCommaText(queue.GetFiles(i));
-    queue.Clear();
+    if (AskYesNo(ResStr(rstr_cnf_DelPreparedReports), ResStr(rstrConfirmation)))
+        DeleteQueuedReports();
 }
 
 void TDecoratedMainBaseForm_1::actSendReportsExecute(QObject *)
@@ -280,9 +314,16 @@ void TDecoratedMainBaseForm_1::SendPreparedReports()
     }
     if (!reported)
         return;
+    // What was delivered leaves the queue and, with RecyClear, the send
+    // folder too, so that a later send of the folder does not mail it again.
+    const bool recyClear = GetRecyClear();
     for (const TMailSendResult &result : report.Results) {
-        if (result.Sent)
-            queue.Delete(queue.IndexOf(result.Address));
+        if (!result.Sent)
+            continue;
+        queue.Delete(queue.IndexOf(result.Address));
+        if (recyClear)
+            for (const QString &file : result.Files)
+                DeletePreparedFile(result.Address, file);
     }
     for (int i = 0; i < queue.Count(); ++i)
         report.Queued << queue.GetAddress(i);
@@ -291,9 +332,10 @@ void TDecoratedMainBaseForm_1::SendPreparedReports()
 
 void TDecoratedMainBaseForm_1::AddFileForEMail(const QString &fileName)
 {
+    // The job carries the address itself, not the name of its folder.
     QString address;
     GetEMailAddress(address);
-    FilesForEMail().Add(ReplaceForbiddenChars(address, false), fileName);
+    FilesForEMail().Add(address, fileName);
 }
 
 void TDecoratedMainBaseForm_1::AddFilesForEMail(const QStringList &files, const QStringList &addresses)
@@ -330,9 +372,7 @@ void TDecoratedMainBaseForm_1::FormCloseQuery(QObject *sender, bool &canClose)
     request.DefaultThird = true;
     switch (ShowMessageBox(request)) {
     case IDYES:
-        for (int i = 0; i < queue.Count(); ++i)
-            DeleteFilesOfCommaText(queue.GetFiles(i));
-        queue.Clear();
+        DeleteQueuedReports();
         break;
     case IDNO:
         break;

@@ -293,6 +293,7 @@ void TDecoratedMainBaseForm_1::RunReports()
         list.clear();
     for (QString &header : m_lastHeaders)
         header.clear();
+    m_runFiles.clear();
     TRepCaptionItemList runList;
     for (int i = 0; i < RepItemBox->Count(); ++i) {
         if (!RepItemBox->Checked(i))
@@ -573,6 +574,7 @@ void TDecoratedMainBaseForm_1::EMailPath(TRepCaptionItem *item, IExlReportModule
         ShowNotPrepared(report);
         return;
     }
+    // The job carries the address itself; the folder's name is made from it.
     QString address;
     GetEMailAddress(address);
     const QString key = EMailFolderKey(address);
@@ -594,27 +596,40 @@ void TDecoratedMainBaseForm_1::EMailPath(TRepCaptionItem *item, IExlReportModule
     QString saved;
     report->GetSavedFileName(saved);
     AddResult(TRunResultList::Saved, item, saved);
-    FilesForEMail().Add(key, saved.isEmpty() ? name : saved);
+    FilesForEMail().Add(address, saved.isEmpty() ? name : saved);
 }
 
 bool TDecoratedMainBaseForm_1::SaveReport(IExlReportModule *report, QString &name)
 {
-    if (!ReportSettings1->NewFileName()) {
+    // Without the new-name option a report replaces an older file of its
+    // name, but never one this run saved: two clients sharing an address
+    // each keep their report.
+    const bool saved = [&] {
+        if (!ReportSettings1->NewFileName() && !m_runFiles.contains(name)) {
+            CallReportNameHook(name);
+            return report->Save(name);
+        }
+        // The report takes the first free name with its finished file; when
+        // another run took that name meanwhile, the next free one.
+        const QString wanted = name;
+        name = GetUniqueFileName(wanted);
         CallReportNameHook(name);
-        return report->Save(name);
+        bool firstAsked = false;
+        return report->SaveNew([&]() {
+            if (firstAsked)
+                return GetUniqueFileName(wanted);
+            firstAsked = true;
+            return name;
+        });
+    }();
+    if (saved) {
+        QString file;
+        report->GetSavedFileName(file);
+        m_runFiles.insert(name);
+        if (!file.isEmpty())
+            m_runFiles.insert(file);
     }
-    // The report takes the first free name with its finished file; when
-    // another run took that name meanwhile, the next free one.
-    const QString wanted = name;
-    name = GetUniqueFileName(wanted);
-    CallReportNameHook(name);
-    bool firstAsked = false;
-    return report->SaveNew([&]() {
-        if (firstAsked)
-            return GetUniqueFileName(wanted);
-        firstAsked = true;
-        return name;
-    });
+    return saved;
 }
 
 void TDecoratedMainBaseForm_1::GetReportFileName(int itemIndex, QString &name)

@@ -50,6 +50,33 @@ TEST_F(LongPathTest, UniqueFileName)
     EXPECT_EQ(GetUniqueFileName(noExt), Dir() + QStringLiteral("/b0"));
 }
 
+// After a name that ends in a digit the counter is set apart, so the number
+// the name ends in (a period's end stamp) still reads as it was written.
+TEST_F(LongPathTest, UniqueFileNameSetsTheCounterApartAfterADigit)
+{
+    struct Case {
+        const char *Name;
+        QStringList Taken;
+        const char *Expected;
+    };
+    const Case cases[] = {
+        {"qel_exp_bonus_card_20261101000000_20261231235959.dbf",
+         {QStringLiteral("qel_exp_bonus_card_20261101000000_20261231235959.dbf")},
+         "qel_exp_bonus_card_20261101000000_20261231235959_1.dbf"},
+        {"r2.xlsx", {QStringLiteral("r2.xlsx"), QStringLiteral("r2_1.xlsx")}, "r2_2.xlsx"},
+        {"r2.xlsx", {QStringLiteral("r2.xlsx"), QStringLiteral("r20.xlsx")}, "r2_1.xlsx"},
+        {"v7", {QStringLiteral("v7")}, "v7_1"},
+        {"Отчёт.xlsx", {QStringLiteral("Отчёт.xlsx")}, "Отчёт0.xlsx"},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        for (const QString &taken : c.Taken)
+            Touch(dir.filePath(taken));
+        EXPECT_EQ(GetUniqueFileName(dir.filePath(QString::fromUtf8(c.Name))), dir.filePath(QString::fromUtf8(c.Expected)))
+            << c.Name;
+    }
+}
+
 // A name is taken by anything under it: a file whose time a DOS date-time
 // cannot hold (from an archive, a share, a reset clock), a folder, a link
 // that leads nowhere. The older report keeps its name.

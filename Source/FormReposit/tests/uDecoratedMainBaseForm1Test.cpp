@@ -17,6 +17,7 @@
 #include "vcl/CheckLst.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
 #include "Dastrel/MailAddress.h"
@@ -34,7 +35,10 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QWheelEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -652,7 +656,10 @@ TEST_F(ReportWindowTest, EMailModeQueuesPerAddressAndRefusesRowsWithoutOne)
     Run(w);
     TFilesForEMail &queue = FilesForEMail();
     ASSERT_EQ(queue.Count(), 1);
-    EXPECT_EQ(queue.GetAddress(0), QStringLiteral("a_b_c@x"));
+    // The job carries the address; its folder's name is made from it.
+    EXPECT_EQ(queue.GetAddress(0), QStringLiteral("a/b|c@x"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_TRUE(QDir(m_host_dir.filePath(QStringLiteral("send/a(2F)b(7C)c@x/") + today)).exists());
     for (int i = 0; i < queue.Count(); ++i)
         for (const QString &file : queue.FileList(i))
             EXPECT_TRUE(file.startsWith(m_host_dir.filePath(QStringLiteral("send")) + QStringLiteral("/")))
@@ -1047,9 +1054,9 @@ TEST_P(SendResultShown, UserSeesTheResultAndTheUnsentAddressStaysQueued)
     };
     const TMailSendResult sent{good, {}, true, {}};
     const TMailSendResult failed{bad, {}, false, QStringLiteral("x")};
-    EXPECT_GE(lineOf(TMailSendReport{{sent}, {}, {}}.Lines().value(0).section(QLatin1Char('('), 0, 0)), 0) << m_summaryText.toStdString();
-    EXPECT_GE(lineOf(TMailSendReport{{failed}, {}, {}}.Lines().value(0).chopped(1)), 0) << m_summaryText.toStdString();
-    const QString queuedHeading = TMailSendReport{{}, {bad}, {}}.Lines().value(0);
+    EXPECT_GE(lineOf(TMailSendReport{{sent}, {}, {}, {}}.Lines().value(0).section(QLatin1Char('('), 0, 0)), 0) << m_summaryText.toStdString();
+    EXPECT_GE(lineOf(TMailSendReport{{failed}, {}, {}, {}}.Lines().value(0).chopped(1)), 0) << m_summaryText.toStdString();
+    const QString queuedHeading = TMailSendReport{{}, {bad}, {}, {}}.Lines().value(0);
     const int queued = lineOf(queuedHeading);
     ASSERT_GE(queued, 0) << m_summaryText.toStdString();
     EXPECT_EQ(lines.value(queued + 1).trimmed(), bad);
@@ -1060,6 +1067,289 @@ TEST_P(SendResultShown, UserSeesTheResultAndTheUnsentAddressStaysQueued)
 INSTANTIATE_TEST_SUITE_P(Faults, SendResultShown,
                          ::testing::Values(SendFaultCase{"RecipientRefused", false}, SendFaultCase{"ConnectionDropped", true}),
                          [](const ::testing::TestParamInfo<SendFaultCase> &info) { return std::string(info.param.Name); });
+
+// --- Mail to the right mailbox, once --------------------------------------------------------
+
+class MailboxTest : public ReportWindowTest {
+protected:
+    // The window's first clients (in its order) get these addresses, every
+    // other client none; a report saved for a client holds the client's name.
+    TMailingWindow *MakeMailingWindow(const TLoopbackSmtp &server, const QStringList &addresses)
+    {
+        m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = NULL"), {});
+        const auto rows = m_session->Select(QStringLiteral("SELECT ID FROM V_QEL_CLIENT ORDER BY ID"), {}).Rows;
+        for (int i = 0; i < addresses.size(); ++i)
+            m_session->Execute(QStringLiteral("UPDATE CLIENT SET E_MAIL = ? WHERE ID = ?"),
+                               {addresses.at(i), rows.value(i).value(0)});
+        auto *w = Create<TMailingWindow>(&m_log, server.Port());
+        w->Show();
+        w->SetEMailModeAllowed(true);
+        w->ReportSettings1->SetMode(rmdByEmail);
+        // The menu's sending item is enabled when the folder named exists.
+        QDir().mkpath(SendFolder());
+        w->ReportSettings1->SetSendFolder(SendFolder());
+        w->ReportSettings1->SetUseCurrentAddress(true);
+        w->ReportSettings1->SetNewFileName(false);
+        m_log.SaveWork = [this, w] { m_log.Content = w->OraQuery1->FieldByName(QStringLiteral("NAME"))->AsString().toUtf8(); };
+        SetRepTempFldr(m_host_dir.filePath(QStringLiteral("tmp")));
+        return w;
+    }
+    QString SendFolder() const { return m_host_dir.filePath(QStringLiteral("send")); }
+    // The names of the window's first clients.
+    QStringList ClientNames(TDecoratedMainBaseForm_1 *w, int count)
+    {
+        QStringList names;
+        TOraQuery *q = w->OraQuery1;
+        for (q->First(); !q->Eof() && names.size() < count; q->Next())
+            names << q->FieldByName(QStringLiteral("NAME"))->AsString();
+        return names;
+    }
+    // Prepares report 0 for the first `count` clients.
+    void Prepare(TMailingWindow *w, int count)
+    {
+        MarkRows(w, count);
+        w->RepItemBox->SetChecked(0, true);
+        Run(w);
+    }
+    // Sends the queue ("Отправить"); the sender's report.
+    TMailSendReport SendQueue(TMailingWindow *w)
+    {
+        TMailSendReport report;
+        const TMailReportHook previous = SetMailReportHook([&report](const TMailSendReport &r) { report = r; });
+        w->SendPreparedReports();
+        SetMailReportHook(previous);
+        return report;
+    }
+    // Sends the send folder through its menu's "Отправка по e-mail"; the text
+    // of the dialog's job list and the sender's report.
+    QString SendFolderDialog(TMailingWindow *w, TMailSendReport &report)
+    {
+        QString jobs;
+        TModalHookScope hook([&jobs](TCustomForm &form) {
+            if (QObject *memo = FindComponentDeep(&form, QStringLiteral("memoJobs")))
+                jobs = GetPropText(memo, QStringLiteral("Text"));
+            return form.objectName() == QLatin1String("DastrelEMailForm") ? mrOk : mrCancel;
+        });
+        const TMailReportHook previous = SetMailReportHook([&report](const TMailSendReport &r) { report = r; });
+        TMenuItem *menu = w->ReportSettings1->SendFolderMenu()->Items();
+        TMenuItem *sending = nullptr;
+        for (int i = 0; i < menu->Count() && !sending; ++i)
+            if (menu->Items(i)->Caption() == ResStr(rstrSendingEMail))
+                sending = menu->Items(i);
+        EXPECT_NE(sending, nullptr);
+        if (sending)
+            sending->Click();
+        SetMailReportHook(previous);
+        return jobs;
+    }
+    // What each recipient received: the texts of the reports in its
+    // messages, sorted.
+    static QMap<QString, QStringList> Received(const TLoopbackSmtp &server)
+    {
+        QMap<QString, QStringList> got;
+        for (int n = 1; n <= server.MessageCount(); ++n) {
+            QTemporaryDir unpacked;
+            QStringList texts;
+            for (const QString &line : ReadMail(server.Message(n), unpacked.path())) {
+                if (!line.startsWith(QStringLiteral("zip:")))
+                    continue;
+                QFile report(unpacked.filePath(line.mid(4)));
+                EXPECT_TRUE(report.open(QIODevice::ReadOnly)) << line.toStdString();
+                texts << QString::fromUtf8(report.readAll());
+            }
+            for (const QString &to : server.Recipients(n))
+                got[to] << texts;
+        }
+        for (QStringList &texts : got)
+            texts.sort();
+        return got;
+    }
+    // The files under the send folder, relative to it, sorted.
+    QStringList SendFolderFiles() const
+    {
+        QStringList files;
+        QDirIterator it(SendFolder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(SendFolder()).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+    static QString Today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+};
+
+// Addresses that differ only in characters a folder name cannot hold: each
+// client's report goes to the client's own address, in a folder of its own.
+TEST_F(MailboxTest, AddressesDifferingOnlyInFolderCharactersEachGetTheirOwnReport)
+{
+    TLoopbackSmtp server;
+    ASSERT_GT(server.Port(), 0) << "the loopback SMTP server did not start";
+    const QStringList addresses{QStringLiteral("anna/petrova@example.ru"), QStringLiteral("anna_petrova@example.ru"),
+                                QStringLiteral("anna*petrova@example.ru")};
+    auto *w = MakeMailingWindow(server, addresses);
+    const QStringList names = ClientNames(w, 3);
+    Prepare(w, 3);
+    ASSERT_EQ(FilesForEMail().Count(), 3) << m_summaryText.toStdString();
+    EXPECT_EQ(QDir(SendFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{QStringLiteral("anna(2A)petrova@example.ru"), QStringLiteral("anna(2F)petrova@example.ru"),
+                           QStringLiteral("anna_petrova@example.ru")}));
+    const TMailSendReport report = SendQueue(w);
+    EXPECT_EQ(report.SentCount(), 3);
+    const QMap<QString, QStringList> got = Received(server);
+    ASSERT_EQ(got.size(), 3) << "one message per address";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(got.value(addresses.at(i)), QStringList{names.at(i)}) << addresses.at(i).toStdString();
+    w->Free();
+}
+
+// Two clients sharing one address with new names off: the second report takes
+// a name of its own instead of replacing the first, and the address receives
+// both, in one message.
+TEST_F(MailboxTest, TwoClientsSharingAnAddressEachKeepTheirReport)
+{
+    TLoopbackSmtp server;
+    ASSERT_GT(server.Port(), 0) << "the loopback SMTP server did not start";
+    const QString shared = QStringLiteral("buh@group.example");
+    auto *w = MakeMailingWindow(server, {shared, shared});
+    const QStringList names = ClientNames(w, 2);
+    // A report of an earlier run under the name is replaced, as new names are off.
+    const QString folder = QDir(SendFolder()).filePath(shared + QLatin1Char('/') + Today());
+    QDir().mkpath(folder);
+    QFile older(QDir(folder).filePath(QStringLiteral("Отчет_один.xlsx")));
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("older");
+    older.close();
+    Prepare(w, 2);
+    ASSERT_EQ(FilesForEMail().Count(), 1);
+    const QStringList files = FilesForEMail().FileList(0);
+    ASSERT_EQ(files.size(), 2) << m_summaryText.toStdString();
+    QStringList contents;
+    for (const QString &file : files) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        contents << QString::fromUtf8(f.readAll());
+    }
+    contents.sort();
+    QStringList expected = names;
+    expected.sort();
+    EXPECT_EQ(contents, expected);
+    SendQueue(w);
+    EXPECT_EQ(server.MessageCount(), 1);
+    EXPECT_EQ(Received(server).value(shared), expected);
+    w->Free();
+}
+
+// A restart between preparing and sending: the send folder's "Отправка по
+// e-mail" finds what was prepared in <address folder>/<date>/ and sends each
+// folder to its own address; a folder whose name tells no address is named
+// and left alone. With RecyClear (the default) what went out is removed, so a
+// second send of the folder mails nothing again.
+TEST_F(MailboxTest, AfterARestartTheSendFolderSendsWhatWasPreparedOnce)
+{
+    TLoopbackSmtp server;
+    ASSERT_GT(server.Port(), 0) << "the loopback SMTP server did not start";
+    const QStringList addresses{QStringLiteral("anna/petrova@example.ru"), QStringLiteral("anna_petrova@example.ru")};
+    auto *w = MakeMailingWindow(server, addresses);
+    const QStringList names = ClientNames(w, 2);
+    Prepare(w, 2);
+    ASSERT_EQ(FilesForEMail().Count(), 2);
+    // A folder of old reports whose name cannot be read back as an address.
+    const QString unknown = QDir(SendFolder()).filePath(QStringLiteral("anna(2f)petrova@example.ru/") + Today());
+    QDir().mkpath(unknown);
+    QFile(QDir(unknown).filePath(QStringLiteral("old.xlsx"))).open(QIODevice::WriteOnly);
+    w->Free();
+    FinalizeFilesForEMail(); // the program ends, leaving the jobs, and starts again
+
+    w = Create<TMailingWindow>(&m_log, server.Port());
+    w->Show();
+    w->ReportSettings1->SetSendFolder(SendFolder());
+    TMailSendReport report;
+    const QString jobs = SendFolderDialog(w, report);
+    EXPECT_FALSE(jobs.contains(ResStr(rstrNothingToSend))) << jobs.toStdString();
+    EXPECT_TRUE(jobs.contains(SkippedMailFolderText(QStringLiteral("anna(2f)petrova@example.ru")))) << jobs.toStdString();
+    EXPECT_EQ(report.SentCount(), 2);
+    EXPECT_EQ(report.Skipped, QStringList{QStringLiteral("anna(2f)petrova@example.ru")});
+    const QMap<QString, QStringList> got = Received(server);
+    ASSERT_EQ(got.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(got.value(addresses.at(i)), QStringList{names.at(i)}) << addresses.at(i).toStdString();
+    EXPECT_EQ(SendFolderFiles(), QStringList{QStringLiteral("anna(2f)petrova@example.ru/") + Today() + QStringLiteral("/old.xlsx")})
+        << "the sent reports are removed, the folder left out is not";
+
+    const QString again = SendFolderDialog(w, report);
+    EXPECT_TRUE(again.contains(ResStr(rstrNothingToSend))) << again.toStdString();
+    EXPECT_EQ(server.MessageCount(), 2) << "nothing is mailed twice";
+    w->Free();
+}
+
+// "Отправить" removes what it delivered from the send folder with RecyClear,
+// so that a later send of the folder does not mail it again; without
+// RecyClear the reports stay, as the user chose.
+TEST_F(MailboxTest, SendingTheQueueRemovesWhatWentOutWithRecyClear)
+{
+    for (const bool recyClear : {true, false}) {
+        SCOPED_TRACE(recyClear);
+        TLoopbackSmtp server;
+        ASSERT_GT(server.Port(), 0) << "the loopback SMTP server did not start";
+        QDir(SendFolder()).removeRecursively();
+        SetRecyClear(recyClear);
+        auto *w = MakeMailingWindow(server, {QStringLiteral("a@example.ru"), QStringLiteral("b/c@example.ru")});
+        Prepare(w, 2);
+        const QStringList prepared = SendFolderFiles();
+        ASSERT_EQ(prepared.size(), 2);
+        EXPECT_EQ(SendQueue(w).SentCount(), 2);
+        EXPECT_EQ(FilesForEMail().Count(), 0);
+        if (recyClear) {
+            EXPECT_TRUE(SendFolderFiles().isEmpty());
+            EXPECT_TRUE(QDir(SendFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+                << "the address and day folders emptied are removed too";
+            EXPECT_TRUE(QDir(SendFolder()).exists());
+        } else {
+            EXPECT_EQ(SendFolderFiles(), prepared);
+        }
+        TMailSendReport report;
+        const QString jobs = SendFolderDialog(w, report);
+        EXPECT_EQ(server.MessageCount(), recyClear ? 2 : 4) << jobs.toStdString() << report.Lines().join(u'\n').toStdString();
+        w->Free();
+        FinalizeFilesForEMail();
+    }
+    SetRecyClear(true);
+}
+
+// "Да" to deleting the prepared reports removes the reports and the folders
+// they leave empty: the day's folder and the address's folder, never a folder
+// that still holds something, nor the send folder.
+TEST_F(MailboxTest, DeletingTheQueueRemovesTheFoldersItEmptied)
+{
+    auto *w = Make();
+    const QString send = SendFolder();
+    const auto write = [&send](const QString &relative) {
+        const QString file = QDir(send).filePath(relative);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile(file).open(QIODevice::WriteOnly);
+        return file;
+    };
+    const QString day = QStringLiteral("2026-12-01");
+    FilesForEMail().Add(QStringLiteral("a/b@x.ru"), write(QStringLiteral("a(2F)b@x.ru/%1/r.xlsx").arg(day)));
+    FilesForEMail().Add(QStringLiteral("c@x.ru"), write(QStringLiteral("c@x.ru/%1/r.xlsx").arg(day)));
+    write(QStringLiteral("c@x.ru/%1/kept.xlsx").arg(day));
+    FilesForEMail().Add(QStringLiteral("d@x.ru"), write(QStringLiteral("d@x.ru/%1/r.xlsx").arg(day)));
+    write(QStringLiteral("d@x.ru/2026-11-30/kept.xlsx"));
+    FilesForEMail().Add(QStringLiteral("e@x.ru"), write(QStringLiteral("e@x.ru/export.dbf")));
+    m_sink.Answer(IDYES);
+    w->pmenuEMailItemDelReports->Click();
+    EXPECT_EQ(FilesForEMail().Count(), 0);
+    QStringList left;
+    QDirIterator it(send, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        left << QDir(send).relativeFilePath(it.next());
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("c@x.ru"), QStringLiteral("c@x.ru/%1").arg(day),
+                                 QStringLiteral("c@x.ru/%1/kept.xlsx").arg(day), QStringLiteral("d@x.ru"),
+                                 QStringLiteral("d@x.ru/2026-11-30"), QStringLiteral("d@x.ru/2026-11-30/kept.xlsx")}));
+    EXPECT_TRUE(QDir(send).exists());
+    w->Free();
+}
+
 
 } // namespace
 

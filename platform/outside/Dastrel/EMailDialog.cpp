@@ -1,5 +1,8 @@
 #include "Dastrel/EMailDialog.h"
 
+#include "Dastrel/MailAddress.h"
+#include "Dastrel/MailFolder.h"
+
 #include "Pelmora/Pelmora.h"
 #include "vcl/Forms.h"
 #include "vcl/Layouts.h"
@@ -14,6 +17,8 @@ namespace {
 
 const QString kArchiveName = QStringLiteral("Reports.zip");
 
+// The files of a folder (with its subfolders when recursive), sorted; hidden
+// files, such as a report still being written, and the archive are left out.
 QStringList FilesUnder(const QString &folder, bool recursive)
 {
     QStringList files;
@@ -27,16 +32,31 @@ QStringList FilesUnder(const QString &folder, bool recursive)
     return files;
 }
 
+// Removes the folders below root that the deleted file left empty, from its
+// own folder upwards; root itself stays, and so does a folder that still holds
+// anything.
+void RemoveEmptiedFolders(const QString &file, const QString &root)
+{
+    const QString top = QDir::cleanPath(root);
+    QString folder = QFileInfo(file).absolutePath();
+    while (folder.startsWith(top + QLatin1Char('/')) && QDir().rmdir(folder))
+        folder = QFileInfo(folder).absolutePath();
+}
+
 // Deletes the files that went out in a message the server took: each
 // result names exactly the files of its own message, so the files of a job
-// that was not sent, or of another job to the same address, stay.
-void DeleteSentFiles(const TMailSendReport &report)
+// that was not sent, or of another job to the same address, stay. Result i
+// is the result of job i, whose files lie under folder i.
+void DeleteSentFiles(const TMailSendReport &report, const QStringList &folders)
 {
-    for (const TMailSendResult &r : report.Results) {
+    for (qsizetype i = 0; i < report.Results.size(); ++i) {
+        const TMailSendResult &r = report.Results.at(i);
         if (!r.Sent)
             continue;
-        for (const QString &f : r.Files)
-            QFile::remove(f);
+        for (const QString &f : r.Files) {
+            if (QFile::remove(f))
+                RemoveEmptiedFolders(f, folders.value(i));
+        }
     }
 }
 
@@ -106,31 +126,43 @@ protected:
 
 } // namespace
 
+TFolderJobs CollectFolderMailJobs(const QString &folder, int folderKind)
+{
+    TFolderJobs found;
+    if (folderKind != 1) {
+        TMailJob typed;
+        typed.Files = FilesUnder(folder, false);
+        if (!typed.Files.isEmpty()) {
+            found.Jobs << typed;
+            found.Folders << QDir::cleanPath(folder);
+        }
+    }
+    const QDir dir(folder);
+    for (const QFileInfo &sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QStringList files = FilesUnder(sub.absoluteFilePath(), true);
+        if (files.isEmpty())
+            continue;
+        QString address;
+        if (!MailFolderAddress(sub.fileName(), address) || !MailAddressesFault(address).isEmpty()) {
+            found.Skipped << sub.fileName();
+            continue;
+        }
+        found.Jobs << TMailJob{address, files, {}};
+        found.Folders << QDir::cleanPath(sub.absoluteFilePath());
+    }
+    return found;
+}
+
 QList<TMailJob> CollectFolderJobs(const QString &folder, int folderKind)
 {
-    QList<TMailJob> jobs;
-    if (folderKind == 1) {
-        const QDir dir(folder);
-        for (const QFileInfo &sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-            TMailJob job;
-            job.Address = sub.fileName();
-            job.Files = FilesUnder(sub.absoluteFilePath(), true);
-            if (!job.Files.isEmpty())
-                jobs << job;
-        }
-        return jobs;
-    }
-    TMailJob job;
-    job.Files = FilesUnder(folder, false);
-    if (!job.Files.isEmpty())
-        jobs << job;
-    return jobs;
+    return CollectFolderMailJobs(folder, folderKind).Jobs;
 }
 
 void RunEMailDialog(const QString &folder, int folderKind, const TSMTPConnectInfo &connection,
                     const TEMailMessageComInfo &common, const TEMailMessageToInfo &to, bool toPack, bool recyClear)
 {
-    QList<TMailJob> jobs = CollectFolderJobs(folder, folderKind);
+    TFolderJobs found = CollectFolderMailJobs(folder, folderKind);
+    QList<TMailJob> &jobs = found.Jobs;
     auto *form = CreateForm<TDastrelEMailForm>();
     form->SetCaption(ResStr(rstrSendingEMail) + QStringLiteral(": ") + QDir::toNativeSeparators(folder));
     QStringList lines;
@@ -142,6 +174,8 @@ void RunEMailDialog(const QString &folder, int folderKind, const TSMTPConnectInf
     }
     if (jobs.isEmpty())
         lines << ResStr(rstrNothingToSend);
+    for (const QString &name : found.Skipped)
+        lines << SkippedMailFolderText(name);
     form->Jobs->SetLinesList(lines);
     form->Address->SetText(to.ToAddress);
     form->Address->SetEnabled(folderKind != 1);
@@ -154,16 +188,19 @@ void RunEMailDialog(const QString &folder, int folderKind, const TSMTPConnectInf
             TEMailMessageToInfo message = to;
             message.Subject = form->Subject->Text();
             message.Body = form->Body->Text();
-            if (folderKind != 1) {
-                for (TMailJob &job : jobs)
+            // The files lying in the send folder itself go to the typed
+            // address; every address folder's files to its own address.
+            for (TMailJob &job : jobs) {
+                if (job.Address.isEmpty())
                     job.Address = form->Address->Text().trimmed();
             }
             // The archive is packed in memory for each message; only its name,
             // Reports.zip, is what the recipient sees.
             const QString archive = form->Pack->Checked() ? QDir(folder).filePath(kArchiveName) : QString();
-            const TMailSendReport report = SendMailJobs(connection, common, message, jobs, archive);
+            TMailSendReport report = SendMailJobs(connection, common, message, jobs, archive);
+            report.Skipped = found.Skipped;
             if (form->DeleteSent->Checked())
-                DeleteSentFiles(report);
+                DeleteSentFiles(report, found.Folders);
             ShowMailReport(report);
         }
     } catch (...) {

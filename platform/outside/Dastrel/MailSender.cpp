@@ -158,6 +158,8 @@ QStringList TMailSendReport::Lines() const
         for (const QString &f : r.Files)
             lines << QStringLiteral("    ") + f;
     }
+    for (const QString &folder : Skipped)
+        lines << SkippedMailFolderText(folder);
     if (!Queued.isEmpty()) {
         lines << RusEng(QStringLiteral("Остаются в очереди на отправку:"), QStringLiteral("Still queued for sending:"));
         for (const QString &address : Queued)
@@ -229,6 +231,13 @@ TMailSendReport SendMailJobs(const TSMTPConnectInfo &connection, const TEMailMes
     for (const TMailJob &job : jobs)
         report.Results << SendOne(connection, common, to, job, archivePath);
     return report;
+}
+
+QString SkippedMailFolderText(const QString &folderName)
+{
+    return RusEng(QStringLiteral("Папка \"%1\" не отправлена: по её имени нельзя узнать адрес получателя"),
+                  QStringLiteral("Folder \"%1\" was not sent: its name does not tell the recipient's address"))
+        .arg(ShownMailText(folderName));
 }
 
 QString MailServerNotSetText()

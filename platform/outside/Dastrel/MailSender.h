@@ -43,11 +43,14 @@ struct TMailSendReport {
     // Why nothing could be sent at all (no server set), said once; the
     // addresses are then listed as not sent without a reason of their own.
     QString Problem;
+    // The folders left out of a folder's send because their names tell no
+    // address (filled by the caller).
+    QStringList Skipped;
     int SentCount() const;
     int FailedCount() const;
     // The problem, if any; then one line per address: "address: sent (n files)"
     // or "address: NOT SENT: reason", followed by its files, indented; then the
-    // addresses still queued, if any.
+    // folders left out, if any; then the addresses still queued, if any.
     QStringList Lines() const;
 };
 
@@ -64,6 +67,10 @@ TMailSendReport SendMailJobs(const TSMTPConnectInfo &connection, const TEMailMes
 
 // The text said when the connection names no mail server, in the user's language.
 QString MailServerNotSetText();
+
+// The text said of a folder left out of a folder's send because its name
+// tells no address, in the user's language.
+QString SkippedMailFolderText(const QString &folderName);
 
 // Called for each job once its message's attachments are ready, just before
 // the message goes to the server (tests start a second send there). Returns

@@ -4,6 +4,7 @@
 #include "Dastrel/Dastrel.h"
 #include "Dastrel/EventPump.h"
 #include "Dastrel/EMailDialog.h"
+#include "Dastrel/MailFolder.h"
 #include "Dastrel/GridDialogs.h"
 #include "Dastrel/GridReport.h"
 #include "Dastrel/Selection.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSet>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -634,9 +636,86 @@ TEST(DastrelFiles, FolderJobsByKind)
     EXPECT_EQ(byAddress[0].Address, QStringLiteral("a@x.ru"));
     EXPECT_EQ(byAddress[0].Files.size(), 1);
 
+    // The send folder: its own files for the typed address first, then each
+    // address folder's.
     const QList<TMailJob> plain = CollectFolderJobs(dir.path(), 0);
-    ASSERT_EQ(plain.size(), 1);
+    ASSERT_EQ(plain.size(), 2);
+    EXPECT_TRUE(plain[0].Address.isEmpty());
     EXPECT_EQ(plain[0].Files, QStringList{dir.filePath(QStringLiteral("top.xlsx"))}) << "the archive is not sent on";
+    EXPECT_EQ(plain[1].Address, QStringLiteral("a@x.ru"));
+    EXPECT_EQ(plain[1].Files, QStringList{dir.filePath(QStringLiteral("a@x.ru/2026-12-01/r1.xlsx"))});
+}
+
+// Each address folder's files go to the address its name was made from; a
+// folder whose name no address gives, or gives no address that can be one, is
+// left out and named; a report still being written (a hidden file) is not sent.
+TEST(DastrelFiles, FolderJobsTakeTheAddressFromTheFolderNameOrLeaveTheFolderOut)
+{
+    QTemporaryDir dir;
+    const auto write = [&dir](const QString &relative) {
+        const QString file = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile(file).open(QIODevice::WriteOnly);
+        return file;
+    };
+    const QString slash = write(QStringLiteral("anna(2F)petrova@example.ru/2026-12-01/A.xlsx"));
+    const QString underscore = write(QStringLiteral("anna_petrova@example.ru/2026-12-01/B.xlsx"));
+    write(QStringLiteral("anna_petrova@example.ru/2026-12-01/.B.xlsx.1a2b.part"));
+    write(QStringLiteral("anna(2f)petrova@example.ru/2026-12-01/C.xlsx"));
+    write(QStringLiteral("2026-12-01/D.xlsx"));
+    write(QStringLiteral("(2E)(2E)/E.xlsx"));
+    QDir().mkpath(dir.filePath(QStringLiteral("empty(/2026-12-01")));
+    for (const int kind : {0, 1}) {
+        const TFolderJobs found = CollectFolderMailJobs(dir.path(), kind);
+        ASSERT_EQ(found.Jobs.size(), 2) << kind;
+        EXPECT_EQ(found.Jobs[0].Address, QStringLiteral("anna/petrova@example.ru"));
+        EXPECT_EQ(found.Jobs[0].Files, QStringList{slash});
+        EXPECT_EQ(found.Jobs[1].Address, QStringLiteral("anna_petrova@example.ru"));
+        EXPECT_EQ(found.Jobs[1].Files, QStringList{underscore});
+        EXPECT_EQ(found.Folders, (QStringList{dir.filePath(QStringLiteral("anna(2F)petrova@example.ru")),
+                                              dir.filePath(QStringLiteral("anna_petrova@example.ru"))}));
+        EXPECT_EQ(found.Skipped, (QStringList{QStringLiteral("(2E)(2E)"), QStringLiteral("2026-12-01"),
+                                              QStringLiteral("anna(2f)petrova@example.ru")}))
+            << "an empty folder is not worth naming";
+    }
+}
+
+// A folder name is made from its address so that no two addresses share one,
+// an address without the characters a file name cannot hold keeps its text as
+// the name, and the address reads back from the name.
+TEST(MailFolderNames, EveryAddressHasAFolderOfItsOwn)
+{
+    const QList<QPair<QString, QString>> cases = {
+        {QStringLiteral("anna_petrova@example.ru"), QStringLiteral("anna_petrova@example.ru")},
+        {QStringLiteral("anna/petrova@example.ru"), QStringLiteral("anna(2F)petrova@example.ru")},
+        {QStringLiteral("anna*petrova@example.ru"), QStringLiteral("anna(2A)petrova@example.ru")},
+        {QStringLiteral("anna(2F)petrova@example.ru"), QStringLiteral("anna(28)2F)petrova@example.ru")},
+        {QStringLiteral("a\"b*c/d:e<f>g?h[i\\j]k|l@x"), QStringLiteral("a(22)b(2A)c(2F)d(3A)e(3C)f(3E)g(3F)h(5B)i(5C)j(5D)k(7C)l@x")},
+        {QStringLiteral("a@x.ru>\r\nRSET"), QStringLiteral("a@x.ru(3E)(0D)(0A)RSET")},
+        {QStringLiteral("a@x.ru, b@y.ru"), QStringLiteral("a@x.ru, b@y.ru")},
+        {QStringLiteral("иван@почта.рф"), QStringLiteral("иван@почта.рф")},
+        {QStringLiteral("a)b@x"), QStringLiteral("a)b@x")},
+        {QStringLiteral("."), QStringLiteral("(2E)")},
+        {QStringLiteral(".."), QStringLiteral("(2E)(2E)")},
+        {QStringLiteral("../up@x.ru"), QStringLiteral("..(2F)up@x.ru")},
+        {QString(), QString()},
+    };
+    QSet<QString> names;
+    for (const auto &[address, name] : cases) {
+        EXPECT_EQ(MailFolderName(address), name) << address.toStdString();
+        names.insert(MailFolderName(address));
+        QString back;
+        EXPECT_TRUE(MailFolderAddress(name, back)) << name.toStdString();
+        EXPECT_EQ(back, address) << name.toStdString();
+    }
+    EXPECT_EQ(names.size(), cases.size()) << "no two addresses share a folder";
+    // Names no address gives: never read as some address.
+    for (const char *name : {"anna(2f)petrova@x", "a(41)b@x", "a(2F", "a(2Fb@x", "a(G0)@x", "(2E)x", "x(2E)", ".", "..",
+                             "a(+F)b", "a(-1)b"}) {
+        QString back = QStringLiteral("unchanged");
+        EXPECT_FALSE(MailFolderAddress(QString::fromUtf8(name), back)) << name;
+        EXPECT_TRUE(back.isEmpty()) << name;
+    }
 }
 
 } // namespace

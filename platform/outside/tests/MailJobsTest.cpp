@@ -216,6 +216,9 @@ TEST_F(MailJobsTest, FolderDialogDeletesOnlyTheFilesItReallySent)
     EXPECT_FALSE(QFile::exists(sent));
     EXPECT_TRUE(QFile::exists(kept)) << "the files of a job that was not sent stay";
     ExpectOnlyReports({QStringLiteral("Other.xlsx"), QStringLiteral("byaddress/refused@qel.example/2026-12-01/Kept.xlsx")});
+    EXPECT_FALSE(QDir(QDir(folder).filePath(QStringLiteral("good@qel.example/2026-12-01"))).exists())
+        << "the day's folder the sent files left empty goes";
+    EXPECT_TRUE(QDir(QDir(folder).filePath(QStringLiteral("good@qel.example"))).exists()) << "the address's folder stays";
 }
 
 // "%1" and "%2" in an address are the address's own characters, not places
@@ -225,6 +228,7 @@ TEST(MailSendReportTest, PercentSignsInAnAddressStayAsTheyAre)
     const QString address = QStringLiteral("a%1b%2c@qel.example");
     const TMailSendReport report{{TMailSendResult{address, {QStringLiteral("/r/1.xlsx"), QStringLiteral("/r/2.xlsx")}, true, {}},
                                   TMailSendResult{address, {}, false, QStringLiteral("refused")}},
+                                 {},
                                  {},
                                  {}};
     const QStringList lines = report.Lines();
