@@ -2,7 +2,8 @@
 // clients test deliverable (a report main window with stand-in report
 // modules). Saved workbooks are read back by openpyxl; in e-mail mode the
 // per-client reports are queued and sent to a loopback SMTP server, and stay
-// queued while the server is down.
+// queued while the server is down; two consoles mailing from one send folder
+// deliver each client's report to the client's own address, once.
 
 #include "ConsoleHost.h"
 #include "HostTestFolder.h"
@@ -12,6 +13,9 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
+#include <QPair>
 #include <QProcess>
 #include <QThread>
 
@@ -156,8 +160,11 @@ TEST_F(ClientsEndToEndTest, EMailsEachClientItsReport)
         << Diagnose().toStdString();
     EXPECT_EQ(smtp.MessageCount(), 2);
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("%1/client1@example.ru/%2/Список_клиентов.xlsx").arg(folder, today)))
-        << Diagnose().toStdString();
+    // Prepared in the address's folder of the day; once delivered it leaves
+    // the send folder (RecyClear is on by default).
+    const QString prepared = QStringLiteral("%1/client1@example.ru/%2/Список_клиентов.xlsx").arg(folder, today);
+    EXPECT_TRUE(m_output.contains(prepared)) << Diagnose().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(prepared)) << Diagnose().toStdString();
     EXPECT_TRUE(m_output.contains(QStringLiteral("mail: 2 sent, 0 not sent"))) << Diagnose().toStdString();
 }
 
@@ -251,4 +258,108 @@ TEST_F(ClientsEndToEndTest, RacingConsolesSavingUnderNewNamesKeepEveryReport)
     ASSERT_EQ(saved.size(), consoles) << saved.join(u' ').toStdString();
     for (const QString &name : saved)
         EXPECT_EQ(ClientNamesIn(QDir(folder).filePath(name)).size(), 3) << name.toStdString();
+}
+
+namespace {
+
+// A copy of the demo database in which the clients of the given IDs have the
+// given addresses.
+QString DatabaseWithAddresses(const QString &file, const QList<QPair<int, QString>> &addresses)
+{
+    QStringList args{QStringLiteral("-c"),
+                     QStringLiteral("import sqlite3, sys\n"
+                                    "src = sqlite3.connect(sys.argv[1]); dst = sqlite3.connect(sys.argv[2])\n"
+                                    "src.backup(dst)\n"
+                                    "for i in range(3, len(sys.argv), 2):\n"
+                                    "    dst.execute('UPDATE CLIENT SET E_MAIL = ? WHERE ID = ?', (sys.argv[i + 1], int(sys.argv[i])))\n"
+                                    "dst.commit()\n"),
+                     THostTestFolder::DemoDatabase(), file};
+    for (const auto &[id, address] : addresses)
+        args << QString::number(id) << address;
+    QProcess p;
+    p.start(kPython, args);
+    p.waitForFinished(30000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return file;
+}
+
+// What each recipient received: the client names of the workbooks in its
+// messages, sorted.
+QMap<QString, QStringList> ClientsReceived(const TLoopbackSmtp &smtp, const QString &folder)
+{
+    QMap<QString, QStringList> got;
+    for (int n = 1; n <= smtp.MessageCount(); ++n) {
+        const QString unpacked = QDir(folder).filePath(QString::number(n));
+        QDir().mkpath(unpacked);
+        QStringList names;
+        for (const QString &line : ReadMail(smtp.Message(n), unpacked)) {
+            if (line.startsWith(QStringLiteral("zip:")))
+                names << ClientNamesIn(QDir(unpacked).filePath(line.mid(4))).mid(1);
+        }
+        for (const QString &to : smtp.Recipients(n))
+            got[to] << names;
+    }
+    for (QStringList &names : got)
+        names.sort();
+    return got;
+}
+
+} // namespace
+
+// Two consoles mail from one send folder at once, new names off: clients
+// whose addresses differ only in characters a folder name cannot hold, and
+// two clients sharing one address. Every client's report goes to the
+// client's own address, once, and what went out leaves the send folder.
+TEST_F(ClientsEndToEndTest, TwoConsolesMailingFromOneSendFolderDeliverEachReportToItsOwnAddressOnce)
+{
+    TLoopbackSmtp smtp;
+    ASSERT_GT(smtp.Port(), 0) << "the loopback SMTP server did not start";
+    UseSmtpPort(smtp.Port());
+    const QString db = DatabaseWithAddresses(
+        m_out.filePath(QStringLiteral("mail.db")),
+        {{1, QStringLiteral("anna/petrova@example.ru")}, {4, QStringLiteral("anna_petrova@example.ru")},
+         {2, QStringLiteral("anna*petrova@example.ru")}, {5, QStringLiteral("buh@group.example")},
+         {6, QStringLiteral("buh@group.example")}});
+    const QString send = m_out.filePath(QStringLiteral("send"));
+    const QString steps = QStringLiteral("tick \"Список клиентов\"\nmode email\nfolder \"%1\"\nset chkCurrentAddress 1\n"
+                                         "set chkNewFileName 0\nrun\nanswer yes\nsend\nclose\n")
+                              .arg(send);
+    const QStringList marks{QStringLiteral("mark \"ООО \"\"Волга-Сервис\"\"\" \"Попов Андрей Юрьевич\"\n"),
+                            QStringLiteral("mark \"Смирнов Пётр Николаевич\" \"Васильев Сергей Владимирович\" "
+                                           "\"Фёдоров Олег Юрьевич\"\n")};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QEL_HOST_DIR"), m_folder.Path());
+    env.insert(QStringLiteral("QEL_LANG"), QStringLiteral("ru"));
+    std::vector<std::unique_ptr<QProcess>> consoles;
+    for (int i = 0; i < marks.size(); ++i) {
+        const QString script = m_out.filePath(QStringLiteral("mail%1.qel").arg(i));
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write((QStringLiteral("open QelTestClients\n") + marks.at(i) +
+                    QStringLiteral("period 2026-11-01 2026-11-30\n") + steps)
+                       .toUtf8());
+        file.close();
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->setWorkingDirectory(m_out.path());
+        process->start(QStringLiteral(QEL_CONSOLE_EXE), {QStringLiteral("--db"), db, QStringLiteral("--script"), script});
+        consoles.push_back(std::move(process));
+    }
+    QString output;
+    for (const auto &process : consoles) {
+        ASSERT_TRUE(process->waitForFinished(120000));
+        output += QString::fromUtf8(process->readAllStandardOutput());
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString() << output.toStdString();
+    }
+    EXPECT_EQ(smtp.MessageCount(), 4) << output.toStdString();
+    const QMap<QString, QStringList> got = ClientsReceived(smtp, m_out.filePath(QStringLiteral("received")));
+    const QMap<QString, QStringList> expected{
+        {QStringLiteral("anna/petrova@example.ru"), {QStringLiteral("ООО \"Волга-Сервис\"")}},
+        {QStringLiteral("anna_petrova@example.ru"), {QStringLiteral("Попов Андрей Юрьевич")}},
+        {QStringLiteral("anna*petrova@example.ru"), {QStringLiteral("Смирнов Пётр Николаевич")}},
+        {QStringLiteral("buh@group.example"),
+         {QStringLiteral("Васильев Сергей Владимирович"), QStringLiteral("Фёдоров Олег Юрьевич")}}};
+    EXPECT_EQ(got, expected) << output.toStdString();
+    QDirIterator left(send, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    EXPECT_FALSE(left.hasNext()) << "what went out leaves the send folder: " << left.next().toStdString();
 }
