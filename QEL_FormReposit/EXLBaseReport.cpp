@@ -11,6 +11,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/HostPaths.h"
+#include "rtl/ReportedError.h"
 #include "vcl/Forms.h"
 #include "xls/BandReportBands.h"
 #include "xls/ExcelHooks.h"
@@ -302,15 +303,21 @@ bool TEXLBaseReportDM::SaveToFile()
         m_savedFileName = FileName;
         return true;
     } catch (const EReportTooLarge &e) {
+        // The one box of a failed save: the error passes on marked as told.
         ModuleKindMsgBox(TooLargeText(e), mbkError);
+        MarkErrorReported();
         throw;
     } catch (const Exception &e) {
-        if (!IsUserBreak(e))
+        if (!IsUserBreak(e)) {
             ModuleKindMsgBox(UserLangErrorText(e.message()), mbkError);
+            MarkErrorReported();
+        }
         throw;
     } catch (const std::exception &e) {
-        if (!IsUserBreak(e))
+        if (!IsUserBreak(e)) {
             ModuleKindMsgBox(UserLangErrorText(QString::fromUtf8(e.what())), mbkError);
+            MarkErrorReported();
+        }
         throw;
     }
 }

@@ -10,6 +10,7 @@
 #include "Pelmora/Pelmora.h"
 #include "rtl/Exception.h"
 #include "rtl/HostPaths.h"
+#include "rtl/ReportedError.h"
 #include "rtl/RunFolder.h"
 #include "rtl/SafeFile.h"
 #include "rtl/ServerRefusal.h"
@@ -287,6 +288,36 @@ TEST_F(ReportModuleTest, ARefusalShowsTheReasonInTheUsersLanguage)
         ASSERT_EQ(m_sink.Count(), 2);
         for (const TMessageBoxRequest &box : m_sink.Boxes())
             EXPECT_EQ(box.Text, QString::fromUtf8(expected));
+    }
+}
+
+// A template that is no workbook stops a save with one box in the user's
+// language, which says what to do, the technical line after it; the error
+// passes on marked as told, so the application shows no second box.
+TEST_F(ReportModuleTest, ADamagedTemplateStopsASaveWithOneBoxInTheUsersLanguage)
+{
+    FillLines();
+    const QString broken = m_out + QStringLiteral("/Оборот.xlsx");
+    WriteText(broken, QStringLiteral("a template overwritten by a text"));
+    m_module->ExlRep->SetTemplate(broken);
+    const auto restore = qScopeGuard([] { SetUserAppLangId(0); });
+    const std::pair<int, QString> languages[] = {
+        {LANG_RUSSIAN, QStringLiteral("Файл \"%1\" не читается: он поврежден или не является книгой Excel").arg(broken)},
+        {LANG_ENGLISH, QStringLiteral("The file \"%1\" cannot be read: it is damaged").arg(broken)}};
+    for (const auto &[lang, expected] : languages) {
+        SetUserAppLangId(lang);
+        m_sink.Clear();
+        try {
+            m_module->Save(m_out + QStringLiteral("/r.xlsx"));
+            ADD_FAILURE() << "the save went through";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(IsErrorReported(e));
+            Application()->HandleException(e);
+        }
+        ASSERT_EQ(m_sink.Count(), 1) << m_sink.Texts().join(u'\n').toStdString();
+        const QString text = m_sink.Last().Text;
+        EXPECT_TRUE(text.startsWith(expected)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\n\r\nTXlsxReader.Read: ") + broken)) << text.toStdString();
     }
 }
 
@@ -666,7 +697,12 @@ TEST_F(ReportModuleTest, FullDiskAcrossFileSystemsKeepsTheOlderReport)
     EXPECT_TRUE(QDir(GetRepTempFldr()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(m_module->GetSavedFileName().isEmpty());
     ASSERT_EQ(ErrorBoxes(), 1);
-    EXPECT_TRUE(m_sink.Last().Text.startsWith(QStringLiteral("BuildToFile: cannot move"))) << m_sink.Last().Text.toStdString();
+    // The user's words on the folder first, the technical line after them.
+    EXPECT_TRUE(m_sink.Last().Text.startsWith(RusEng(QStringLiteral("Отчет не сохранен в папку \"%1\"."),
+                                                     QStringLiteral("The report was not saved in the folder \"%1\"."))
+                                                  .arg(m_out)))
+        << m_sink.Last().Text.toStdString();
+    EXPECT_TRUE(m_sink.Last().Text.contains(QStringLiteral("\r\n\r\nBuildToFile: cannot move"))) << m_sink.Last().Text.toStdString();
     EXPECT_TRUE(m_sink.Last().Text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
         << m_sink.Last().Text.toStdString();
 }

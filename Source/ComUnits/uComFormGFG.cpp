@@ -103,10 +103,14 @@ void WarnSettingsNotSaved(const QString &formName, const EInOutError &error)
     if (warned.contains(window))
         return;
     warned.insert(window);
-    MsgBox(RusEng(QStringLiteral("Настройки окна %1 не сохранены в файл %2:\n%3\n\nОтчёты формируются, как прежде."),
-                  QStringLiteral("The settings of the window %1 were not saved to the file %2:\n%3\n\n"
-                                 "Reports can be made as before."))
-               .arg(formName, ComFormGFGIni().FileName(), error.message()),
+    // The user's words first, the system's technical line after them.
+    MsgBox(RusEng(QStringLiteral("Настройки окна %1 не сохранены в файл \"%2\". Проверьте, что у вас есть право "
+                                 "записи в папку настроек и на диске есть место. Отчеты формируются, как прежде."),
+                  QStringLiteral("The settings of the window %1 were not saved to the file \"%2\". Check that you may "
+                                 "write to the settings folder and that the disk has room. Reports can be made as "
+                                 "before."))
+                   .arg(formName, ComFormGFGIni().FileName())
+               + QStringLiteral("\r\n\r\n") + error.message(),
            RusEng(QStringLiteral("Внимание"), QStringLiteral("Warning")), mbkConfirmation);
 }
 

@@ -60,7 +60,11 @@ bool LongForceDirectories(const QString &path)
     const QString parent = ExtractFilePath(dir);
     if (parent.isEmpty() || parent == dir)
         return true;
-    return LongForceDirectories(parent) && LongCreateDir(dir);
+    // Another process may make the same folder meanwhile: a folder that
+    // exists now is what was asked for.
+    if (!LongForceDirectories(parent))
+        return false;
+    return LongCreateDir(dir) || LongDirectoryExists(dir);
 }
 
 bool LongDeleteFile(const QString &path)

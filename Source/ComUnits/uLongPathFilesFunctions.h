@@ -20,6 +20,7 @@ int LongFileAge(const QString &path);
 bool LongDirectoryExists(const QString &path);
 bool LongCreateDir(const QString &path);
 // Creates the folder and its missing parents; EInOutError for an empty path.
+// True when the folder exists on return, whoever made it.
 bool LongForceDirectories(const QString &path);
 bool LongDeleteFile(const QString &path); // of the trimmed path
 // An existing target is replaced by a whole copy written beside it and renamed

@@ -3,14 +3,18 @@
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
+#include "rtl/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,6 +148,71 @@ QFileDevice::Permissions permissionsFor(const QString &fileName, TIniFileMode mo
     return p;
 }
 
+// The file a settings file's name leads to: a link to the settings file stays
+// a link, the file it points at is replaced.
+QFileInfo writtenFile(const QString &fileName)
+{
+    const QFileInfo link(fileName);
+    return QFileInfo(link.isSymLink() ? link.symLinkTarget() : link.absoluteFilePath());
+}
+
+// The lock of one settings file, held from the read of a write to its rename:
+// processes sharing the settings folder write one after another, each into
+// what the one before it left. It is a lock file beside the settings
+// (".<name>.lock", never removed), since the settings file itself is
+// replaced by every write. Where no lock file can be made (a read-only
+// folder) the write goes on without it; the write itself then says what is
+// wrong.
+class TSettingsLock {
+public:
+    TSettingsLock(const QFileInfo &file, TIniFileMode mode)
+    {
+        const QByteArray name =
+            QFile::encodeName(file.absolutePath() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".lock"));
+        const mode_t access = mode == TIniFileMode::OwnerOnly ? 0600 : 0666;
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, access);
+        if (m_fd < 0 && errno == ENOENT && QDir().mkpath(file.absolutePath())) // the first write makes the folder
+            m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, access);
+        if (m_fd < 0 && errno == EACCES) // a lock file of another user, readable only
+            m_fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        int locked;
+        do
+            locked = ::flock(m_fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~TSettingsLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TSettingsLock(const TSettingsLock &) = delete;
+    TSettingsLock &operator=(const TSettingsLock &) = delete;
+    bool Held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+// Removes the temporary files ".<name>.XXXXXX" of writes a stop cut short.
+// Called with the settings lock held, so that no write that keeps to the lock
+// has one in hand; one whose writer still holds its lock stays all the same.
+void removeLeftTemporaries(const QFileInfo &file)
+{
+    const QRegularExpression left(QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}$")
+                                      .arg(QRegularExpression::escape(file.fileName())));
+    const QDir folder(file.absolutePath());
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        if (left.match(name).hasMatch())
+            RemoveUnlockedFile(folder.filePath(name));
+}
+
 void save(const QString &fileName, const TIniText &text, TIniFileMode mode, const char *method)
 {
     // The message carries the system's reason ("No space left on device").
@@ -152,9 +221,7 @@ void save(const QString &fileName, const TIniText &text, TIniFileMode mode, cons
             QStringLiteral("TIniFile.%1: unable to write to %2: %3").arg(QLatin1StringView(method), fileName, reason));
     };
     const auto systemReason = [] { return qt_error_string(errno); };
-    // A link to the settings file stays a link: the file it points at is replaced.
-    const QFileInfo link(fileName);
-    const QFileInfo info(link.isSymLink() ? link.symLinkTarget() : link.absoluteFilePath());
+    const QFileInfo info = writtenFile(fileName);
     if (!QDir().mkpath(info.absolutePath()))
         fail(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
     QByteArray bytes = text.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
@@ -165,6 +232,8 @@ void save(const QString &fileName, const TIniText &text, TIniFileMode mode, cons
     QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     if (!temp.open()) // created 0600
         fail(temp.errorString());
+    // Locked while it is written: a sweep of leftovers passes it by.
+    ::flock(temp.handle(), LOCK_EX | LOCK_NB);
     // Written straight to the descriptor, so that errno holds why a write failed.
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
@@ -185,6 +254,24 @@ void save(const QString &fileName, const TIniText &text, TIniFileMode mode, cons
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
         fail(systemReason());
     temp.setAutoRemove(false);
+    // The new name reaches the disk at once, or a power cut could bring the old file back.
+    SyncFolderOf(info.absoluteFilePath());
+}
+
+// One write: under the settings lock, the file as it is on disk now is read,
+// changed by `change` and, when it answers true, saved; settings that other
+// processes wrote meanwhile are kept.
+template <typename Change>
+void writeLocked(const QString &fileName, TIniFileMode mode, const char *method, Change change)
+{
+    const QFileInfo file = writtenFile(fileName);
+    const TSettingsLock lock(file, mode);
+    TIniText text = load(fileName, method);
+    if (!change(text))
+        return;
+    if (lock.Held())
+        removeLeftTemporaries(file);
+    save(fileName, text, mode, method);
 }
 
 void checkNames(const QString &section, const QString &ident, const char *method)
@@ -257,33 +344,33 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
     QString oneLine = value;
     oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
     const QString key = ident.trimmed();
-    TIniText text = load(m_fileName, "WriteString");
-    qsizetype begin = 0, end = 0;
-    if (!findSection(text.lines, section, &begin, &end)) {
-        if (!text.lines.isEmpty() && !text.lines.last().trimmed().isEmpty())
-            text.lines << QString();
-        text.lines << u'[' + section.trimmed() + u']' << key + u'=' + oneLine;
-        save(m_fileName, text, m_mode, "WriteString");
-        return;
-    }
-    QString stored;
-    const qsizetype at = findKey(text.lines, begin, end, key, &stored);
-    if (at >= 0) {
-        // A value the file already holds is not written again: a window
-        // writes back what it read, and a full or read-only folder must not
-        // make that fail.
-        if (stored == oneLine.trimmed())
-            return;
-        QString existing;
-        keyValue(text.lines.at(at), &existing, nullptr);
-        text.lines[at] = existing + u'=' + oneLine;
-    } else {
+    writeLocked(m_fileName, m_mode, "WriteString", [&](TIniText &text) {
+        qsizetype begin = 0, end = 0;
+        if (!findSection(text.lines, section, &begin, &end)) {
+            if (!text.lines.isEmpty() && !text.lines.last().trimmed().isEmpty())
+                text.lines << QString();
+            text.lines << u'[' + section.trimmed() + u']' << key + u'=' + oneLine;
+            return true;
+        }
+        QString stored;
+        const qsizetype at = findKey(text.lines, begin, end, key, &stored);
+        if (at >= 0) {
+            // A value the file already holds is not written again: a window
+            // writes back what it read, and a full or read-only folder must not
+            // make that fail.
+            if (stored == oneLine.trimmed())
+                return false;
+            QString existing;
+            keyValue(text.lines.at(at), &existing, nullptr);
+            text.lines[at] = existing + u'=' + oneLine;
+            return true;
+        }
         qsizetype last = end - 1; // after the section's last non-blank line
         while (last > begin && text.lines.at(last).trimmed().isEmpty())
             --last;
         text.lines.insert(last + 1, key + u'=' + oneLine);
-    }
-    save(m_fileName, text, m_mode, "WriteString");
+        return true;
+    });
 }
 
 void TIniFile::WriteInteger(const QString &section, const QString &ident, int value)
@@ -318,25 +405,27 @@ void TIniFile::WriteTime(const QString &section, const QString &ident, const QTi
 
 void TIniFile::EraseSection(const QString &section)
 {
-    TIniText text = load(m_fileName, "EraseSection");
-    qsizetype begin = 0, end = 0;
-    if (!findSection(text.lines, section, &begin, &end))
-        return;
-    text.lines.remove(begin, end - begin);
-    save(m_fileName, text, m_mode, "EraseSection");
+    writeLocked(m_fileName, m_mode, "EraseSection", [&](TIniText &text) {
+        qsizetype begin = 0, end = 0;
+        if (!findSection(text.lines, section, &begin, &end))
+            return false;
+        text.lines.remove(begin, end - begin);
+        return true;
+    });
 }
 
 void TIniFile::DeleteKey(const QString &section, const QString &ident)
 {
-    TIniText text = load(m_fileName, "DeleteKey");
-    qsizetype begin = 0, end = 0;
-    if (!findSection(text.lines, section, &begin, &end))
-        return;
-    const qsizetype at = findKey(text.lines, begin, end, ident, nullptr);
-    if (at < 0)
-        return;
-    text.lines.removeAt(at);
-    save(m_fileName, text, m_mode, "DeleteKey");
+    writeLocked(m_fileName, m_mode, "DeleteKey", [&](TIniText &text) {
+        qsizetype begin = 0, end = 0;
+        if (!findSection(text.lines, section, &begin, &end))
+            return false;
+        const qsizetype at = findKey(text.lines, begin, end, ident, nullptr);
+        if (at < 0)
+            return false;
+        text.lines.removeAt(at);
+        return true;
+    });
 }
 
 bool TIniFile::SectionExists(const QString &section) const

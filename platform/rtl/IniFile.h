@@ -8,8 +8,12 @@
 //   not change, stay as they are when the file is rewritten;
 // - nothing is cached: every read parses the file anew, every write rewrites
 //   it at once (a temporary file in the same folder, then renamed over the
-//   old one, so a reader never sees half a file); a write of the value a key
-//   already holds leaves the file untouched;
+//   old one, so a reader never sees half a file, and the folder flushed); a
+//   write of the value a key already holds leaves the file untouched;
+// - processes sharing the file write one at a time: each write holds a lock
+//   (the file ".<name>.lock" beside it) from its read to its rename, so it
+//   changes only its own key in what is on disk at that moment; temporary
+//   files a stopped write left behind go with the next write;
 // - the file (and its folders) is created by the first write; reads of a
 //   missing file, section or key give the default and never fail.
 // Files are UTF-8, with or without a byte-order mark (kept when present);

@@ -4,11 +4,14 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +56,12 @@ public:
     TFd(const TFd &) = delete;
     TFd &operator=(const TFd &) = delete;
     int Get() const { return m_fd; }
+    int Take()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
     bool Close()
     {
         if (m_fd < 0)
@@ -116,18 +125,40 @@ bool WriteAll(int fd, const char *data, size_t size, const QString &path)
 
 bool SyncFd(int fd, const QString &path) { return StepAllowed(TFileStep::Sync, path) && ::fsync(fd) == 0; }
 
-// The folder's entry of a renamed file reaches the disk too; a folder that
-// cannot be opened for that is no failure of the save.
-void SyncFolderOf(const QString &path)
+// Takes the lock of a temporary file, waiting for a sweep that holds it.
+bool LockFd(int fd)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!StepAllowed(TFileStep::SyncFolder, folder))
-        return;
-    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    int result;
+    do
+        result = ::flock(fd, LOCK_EX);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+// The name still leads to the open file (no sweep removed it meanwhile).
+bool NameHoldsFd(int fd, const QString &path)
+{
+    struct stat opened{};
+    struct stat named{};
+    return ::fstat(fd, &opened) == 0 && ::lstat(Native(path).constData(), &named) == 0
+           && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// ".<name>.<16 hex digits>.part", as TStagedFile and the workbook writer name
+// their hidden copies.
+bool IsPartFileName(const char *name)
+{
+    const size_t length = std::strlen(name);
+    constexpr size_t tail = 1 + 16 + 5; // ".<hex>.part"
+    if (name[0] != '.' || length < 1 + 1 + tail || std::strcmp(name + length - 5, ".part") != 0)
+        return false;
+    const char *hex = name + length - tail;
+    if (hex[0] != '.')
+        return false;
+    for (int i = 1; i <= 16; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(hex[i])))
+            return false;
+    return true;
 }
 
 bool RenameOver(const QString &from, const QString &to)
@@ -237,7 +268,84 @@ bool CopyContent(int from, int to, const QString &target)
     }
 }
 
+// A file just saved under its name: the name goes to the disk, and what
+// stopped saves left in the folder goes.
+void Named(const QString &path)
+{
+    SyncFolderOf(path);
+    RemoveLeftPartFiles(QFileInfo(path).absolutePath());
+}
+
 } // namespace
+
+void SyncFolderOf(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!StepAllowed(TFileStep::SyncFolder, folder))
+        return;
+    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+THeldFileLock &THeldFileLock::operator=(THeldFileLock &&other) noexcept
+{
+    if (this != &other) {
+        Release();
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+int THeldFileLock::Take()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+void THeldFileLock::Release()
+{
+    if (m_fd < 0)
+        return;
+    const int error = errno;
+    ::close(m_fd);
+    m_fd = -1;
+    errno = error;
+}
+
+bool RemoveUnlockedFile(const QString &path)
+{
+    const QByteArray native = Native(path);
+    TFd fd(::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info{};
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
+        return false;
+    // Removed while the lock is held, and only when the name still leads to
+    // the file locked: a writer that opens it afterwards finds its name gone.
+    return NameHoldsFd(fd.Get(), path) && ::unlink(native.constData()) == 0;
+}
+
+void RemoveLeftPartFiles(const QString &folder)
+{
+    const int error = errno;
+    DIR *dir = ::opendir(Native(folder).constData());
+    if (!dir)
+        return;
+    QStringList found;
+    while (const dirent *entry = ::readdir(dir))
+        if (IsPartFileName(entry->d_name))
+            found << WithSlash(folder) + QFile::decodeName(entry->d_name);
+    ::closedir(dir);
+    for (const QString &path : found)
+        RemoveUnlockedFile(path);
+    errno = error;
+}
 
 unsigned NewFileMode()
 {
@@ -275,17 +383,40 @@ bool CreateFileExclusive(const QString &path, unsigned mode, QString *reason, in
 }
 
 QString CreateUniqueFile(const QString &folder, const QString &prefix, const QString &suffix, unsigned mode,
-                         QString *reason)
+                         QString *reason, THeldFileLock *lock)
 {
     const QString dir = WithSlash(folder);
     const QString fitted = FitPrefix(folder, prefix, 16 + Native(suffix).size());
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = dir + fitted + RandomHex() + suffix;
-        int error = 0;
-        if (CreateFileExclusive(candidate, mode, reason, &error))
-            return candidate;
-        if (error != EEXIST)
+        if (!lock) {
+            int error = 0;
+            if (CreateFileExclusive(candidate, mode, reason, &error))
+                return candidate;
+            if (error != EEXIST)
+                return QString();
+            continue;
+        }
+        TFd fd(OpenExclusive(candidate, O_RDWR, mode));
+        if (fd.Get() < 0) {
+            if (errno != EEXIST) {
+                Fail(reason, QStringLiteral("cannot create \"%1\"").arg(candidate));
+                return QString();
+            }
+            continue;
+        }
+        if (!LockFd(fd.Get())) {
+            Fail(reason, QStringLiteral("cannot lock \"%1\"").arg(candidate));
+            ::unlink(Native(candidate).constData());
             return QString();
+        }
+        // A sweep that took the new file for a leftover in the moment before
+        // the lock has removed it: another name is taken.
+        if (!NameHoldsFd(fd.Get(), candidate))
+            continue;
+        *lock = THeldFileLock(fd.Get());
+        (void)fd.Take();
+        return candidate;
     }
     return QString();
 }
@@ -303,7 +434,7 @@ bool CommitFileOver(const QString &finished, const QString &target, QString *rea
     if (!RenameOver(finished, target))
         return Fail(reason, QStringLiteral("cannot rename \"%1\" to \"%2\"").arg(finished, target));
     guard.Release();
-    SyncFolderOf(target);
+    Named(target);
     return true;
 }
 
@@ -330,7 +461,7 @@ bool MoveFileOver(const QString &source, const QString &target, QString *reason)
     if (!SyncFile(source))
         return Fail(reason, QStringLiteral("cannot write \"%1\" to the disk").arg(source));
     if (RenameOver(source, target)) {
-        SyncFolderOf(target);
+        Named(target);
         return true;
     }
     if (errno != EXDEV)
@@ -397,7 +528,7 @@ QString MoveFileNew(const QString &source, const TNameChooser &choose, QString *
         },
         reason);
     if (!taken.isEmpty()) {
-        SyncFolderOf(taken);
+        Named(taken);
         return taken;
     }
     if (otherFileSystem.isEmpty())
@@ -430,19 +561,17 @@ bool TStagedFile::Create(const QString &folder, const QString &hint, unsigned fi
         return Fail(reason, QStringLiteral("cannot create a file in \"%1\"").arg(folder));
     if (CanNameUnnamedFiles()) {
         m_fd = ::open(Native(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (m_fd >= 0)
+        // Locked before it can have a name (the hidden one of LinkOver).
+        if (m_fd >= 0 && LockFd(m_fd))
             return true;
+        Discard();
     }
     // A file system without unnamed files: an owner-only hidden name.
-    m_tempPath = CreateUniqueFile(folder, u'.' + hint + u'.', PartSuffix(), 0600, nullptr);
+    THeldFileLock lock;
+    m_tempPath = CreateUniqueFile(folder, u'.' + hint + u'.', PartSuffix(), 0600, nullptr, &lock);
     if (m_tempPath.isEmpty())
         return Fail(reason, QStringLiteral("cannot create a file in \"%1\"").arg(folder));
-    m_fd = ::open(Native(m_tempPath).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (m_fd < 0) {
-        Fail(reason, QStringLiteral("cannot open \"%1\"").arg(m_tempPath));
-        Discard();
-        return false;
-    }
+    m_fd = lock.Take();
     return true;
 }
 
@@ -514,7 +643,7 @@ bool TStagedFile::CommitOver(const QString &target, QString *reason)
         return false;
     }
     Discard();
-    SyncFolderOf(target);
+    Named(target);
     return true;
 }
 
@@ -525,20 +654,21 @@ QString TStagedFile::CommitNew(const TNameChooser &choose, QString *reason)
     const QString taken = TakeNewName(choose, [this](const QString &name) { return LinkNew(name); }, reason);
     Discard();
     if (!taken.isEmpty())
-        SyncFolderOf(taken);
+        Named(taken);
     return taken;
 }
 
 void TStagedFile::Discard()
 {
     const int error = errno;
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    // The name goes while the lock is still held.
     if (!m_tempPath.isEmpty()) {
         ::unlink(Native(m_tempPath).constData());
         m_tempPath.clear();
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
     errno = error;
 }

@@ -45,12 +45,52 @@ unsigned NewFileMode();
 // the name is taken comes back in *error.
 bool CreateFileExclusive(const QString &path, unsigned mode, QString *reason, int *error = nullptr);
 
+// A lock (flock) held on a temporary file for as long as it is written: a
+// sweep of leftovers passes over a file whose lock someone holds. Closing
+// the descriptor releases the lock.
+class THeldFileLock {
+public:
+    THeldFileLock() = default;
+    explicit THeldFileLock(int fd) : m_fd(fd) {}
+    ~THeldFileLock() { Release(); }
+    THeldFileLock(THeldFileLock &&other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    THeldFileLock &operator=(THeldFileLock &&other) noexcept;
+    THeldFileLock(const THeldFileLock &) = delete;
+    THeldFileLock &operator=(const THeldFileLock &) = delete;
+
+    bool Held() const { return m_fd >= 0; }
+    // The locked descriptor (open for reading and writing), or -1.
+    int Handle() const { return m_fd; }
+    // Hands the descriptor, and the lock with it, to the caller.
+    int Take();
+    void Release();
+
+private:
+    int m_fd = -1;
+};
+
 // Makes a new empty file with an unpredictable name
 // "<folder>/<prefix><16 random hex digits><suffix>" by an exclusive create;
 // answers its path, or an empty text with the reason. The prefix is cut so
-// that the name stays within the folder's limit on a name's length.
+// that the name stays within the folder's limit on a name's length. With
+// `lock` the new file comes back locked (THeldFileLock): it is never one a
+// sweep of leftovers (RemoveUnlockedFile) could take.
 QString CreateUniqueFile(const QString &folder, const QString &prefix, const QString &suffix, unsigned mode,
-                         QString *reason);
+                         QString *reason, THeldFileLock *lock = nullptr);
+
+// Removes the file when nobody holds a lock on it: a temporary file that a
+// stopped process left behind. A file this process cannot open, a link, a
+// folder or a file someone is writing stays. True when it was removed.
+bool RemoveUnlockedFile(const QString &path);
+
+// Removes the hidden copies ".<name>.<16 hex digits>.part" that a save
+// stopped at one step left in the folder, but none that a live process is
+// writing (RemoveUnlockedFile).
+void RemoveLeftPartFiles(const QString &folder);
+
+// Flushes the folder of a file just named (renamed) in it, so that the name
+// survives a power cut. A folder that cannot be opened for that is no failure.
+void SyncFolderOf(const QString &path);
 
 // Flushes the finished file and renames it over target. On failure the
 // finished file is removed, the target is left as it was.
@@ -76,7 +116,10 @@ QString MoveFileNew(const QString &source, const TNameChooser &choose, QString *
 // A new file written in the folder it is to be named in, which takes a name
 // only once it is finished and flushed: an unnamed file (O_TMPFILE) where the
 // file system has them, so that a stop leaves nothing behind; elsewhere an
-// owner-only file under a hidden temporary name, removed on failure.
+// owner-only file under a hidden temporary name, removed on failure. The file
+// is locked (THeldFileLock) while it lives, so that a hidden name it has is
+// never taken for a leftover. A commit sweeps the folder of leftovers
+// (RemoveLeftPartFiles).
 class TStagedFile {
 public:
     TStagedFile() = default;

@@ -7,6 +7,7 @@
 #include "vcl/StdCtrls.h"
 
 #include "Pelmora/Pelmora.h"
+#include "rtl/ReportedError.h"
 #include "rtl/ServerRefusal.h"
 
 #include <QAbstractEventDispatcher>
@@ -590,7 +591,8 @@ void TApplication::Idle()
 void TApplication::HandleException(const std::exception &error)
 {
     const auto *exception = dynamic_cast<const Exception *>(&error);
-    if (exception && exception->inheritsFrom(QStringLiteral("EAbort")))
+    // Silent, or already shown to the user where it was first caught: no box.
+    if ((exception && exception->inheritsFrom(QStringLiteral("EAbort"))) || IsErrorReported(error))
         return;
     if (OnException) {
         OnException(this, error);

@@ -90,14 +90,16 @@ struct TClosing {
 // the user break at once. The sheets of more merged areas than the library
 // counts are mended there too (`mendProblem` says what went wrong). A
 // failure's system error, when there is one, replaces `systemError`.
-lxw_error CloseOnWorker(lxw_workbook *lxw, const QString &partName, std::vector<std::unique_ptr<char[]>> rowBuffers,
-                        std::vector<TSheetMerges> merges, int &systemError, QString &mendProblem)
+lxw_error CloseOnWorker(lxw_workbook *lxw, const QString &partName, std::shared_ptr<THeldFileLock> partLock,
+                        std::vector<std::unique_ptr<char[]>> rowBuffers, std::vector<TSheetMerges> merges,
+                        int &systemError, QString &mendProblem)
 {
     auto closing = std::make_shared<TClosing>();
     closing->part = QFile::encodeName(partName);
     closing->rowBuffers = std::move(rowBuffers);
     closing->merges = std::move(merges);
-    std::thread([closing, lxw, partName] {
+    // The worker keeps the part file's lock until it is done with the file.
+    std::thread([closing, lxw, partName, partLock] {
         const TCNumericLocale invariant;
         errno = 0;
         const lxw_error closed = workbook_close(lxw);
@@ -163,8 +165,9 @@ lxw_error CloseOnWorker(lxw_workbook *lxw, const QString &partName, std::vector<
 
 // A new "<folder>/.<name>.<random>.part" beside the target, made by an
 // exclusive create with the mode the target has (an owner-only temporary
-// workbook stays owner-only), or the umask's for a new file.
-QString NewPartFile(const QString &fileName)
+// workbook stays owner-only), or the umask's for a new file. It is locked
+// while it is written, so that no sweep of leftovers removes it.
+QString NewPartFile(const QString &fileName, THeldFileLock *lock)
 {
     const QFileInfo target(fileName);
     struct stat info{};
@@ -172,7 +175,7 @@ QString NewPartFile(const QString &fileName)
     const unsigned mode = exists ? unsigned(info.st_mode & 0777) : 0666u;
     QString reason;
     const QString part = CreateUniqueFile(target.absolutePath(), u'.' + target.fileName() + u'.',
-                                          QStringLiteral(".part"), mode, &reason);
+                                          QStringLiteral(".part"), mode, &reason, lock);
     if (part.isEmpty())
         Fail(fileName, reason);
     return part;
@@ -461,7 +464,8 @@ void TXlsxWriter::Write(const QString &fileName)
         Fail(fileName, QStringLiteral("a workbook needs at least one sheet"));
     if (!QFileInfo(QFileInfo(fileName).absolutePath()).isDir())
         Fail(fileName, QStringLiteral("the folder %1 does not exist").arg(QFileInfo(fileName).absolutePath()));
-    const QString partName = NewPartFile(fileName);
+    const auto partLock = std::make_shared<THeldFileLock>();
+    const QString partName = NewPartFile(fileName, partLock.get());
     TCNumericLocale invariant;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -516,7 +520,7 @@ void TXlsxWriter::Write(const QString &fileName)
     int systemError = errno;
     QString mendProblem;
     const lxw_error closed =
-        CloseOnWorker(lxw, partName, std::move(rowBuffers), std::move(miscounted), systemError, mendProblem);
+        CloseOnWorker(lxw, partName, partLock, std::move(rowBuffers), std::move(miscounted), systemError, mendProblem);
     if (closed == LXW_NO_ERROR && out.m_error == LXW_NO_ERROR && !mendProblem.isEmpty()) {
         QFile::remove(partName);
         Fail(fileName, mendProblem);

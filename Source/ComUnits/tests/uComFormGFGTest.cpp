@@ -4,6 +4,7 @@
 #include "uComFuncOfServices.h"
 #include "uINIConfig.h"
 
+#include "Pelmora/Pelmora.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/FormatSettings.h"
@@ -16,6 +17,7 @@
 #include "OvxComponents/ReportSettings.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -303,4 +305,36 @@ TEST_F(ComFormGFGTest, AnUnwritableSettingsFileWarnsOncePerWindowAndGoesOn)
 
     SetOrderBy(QStringLiteral("Frm_AlsoUnsaved"), QStringLiteral("Grid"), QStringLiteral("NAME"));
     EXPECT_EQ(sink.Count(), 2);
+}
+
+// The settings warning is in the user's language, says what to do, and only
+// then gives the system's technical line.
+TEST_F(ComFormGFGTest, TheSettingsWarningIsInTheUsersLanguage)
+{
+    EnsureTestApplication();
+    {
+        QFile blocker(m_host.Path() + QStringLiteral("/blocker"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    qputenv("QEL_HOST_DIR", (m_host.Path() + QStringLiteral("/blocker/host")).toUtf8()); // the fixture restores it
+    FinalizeComFormGFG();
+    TRecordingMessageSink sink;
+    sink.SetDefaultAnswer(IDOK);
+    TMessageSinkScope sinkScope(&sink);
+    const auto restore = qScopeGuard([] { SetUserAppLangId(0); });
+    const std::pair<int, const char *> languages[] = {
+        {LANG_RUSSIAN, "Настройки окна Frm_Lang%1 не сохранены в файл \"%2\". Проверьте, что у вас есть право записи"},
+        {LANG_ENGLISH, "The settings of the window Frm_Lang%1 were not saved to the file \"%2\". Check that you may write"}};
+    for (const auto &[lang, expected] : languages) {
+        SetUserAppLangId(lang);
+        sink.Clear();
+        SetOrderBy(QStringLiteral("Frm_Lang%1").arg(lang), QStringLiteral("Grid"), QStringLiteral("NAME"));
+        ASSERT_EQ(sink.Count(), 1);
+        const QString text = sink.Last().Text;
+        const QString start = QString::fromUtf8(expected).arg(lang).arg(ComFormGFGIni().FileName());
+        EXPECT_TRUE(text.startsWith(start)) << text.toStdString();
+        const qsizetype technical = text.indexOf(QStringLiteral("TIniFile."));
+        EXPECT_GT(technical, text.indexOf(QStringLiteral("\r\n\r\n"))) << text.toStdString();
+        EXPECT_EQ(sink.Last().Icon, TMsgIcon::Warning);
+    }
 }

@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <latch>
+#include <thread>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,6 +136,30 @@ TEST_F(LongPathTest, ForceDirectories)
     EXPECT_TRUE(LongForceDirectories(deep)); // exists
     Touch(Dir() + QStringLiteral("/file"));
     EXPECT_FALSE(LongForceDirectories(Dir() + QStringLiteral("/file/sub")));
+}
+
+// Two consoles saving the first report of a day to one address make the same
+// new folders at the same moment: each call succeeds, whoever made a folder.
+TEST_F(LongPathTest, ForceDirectoriesRacingAnotherMakerSucceeds)
+{
+    constexpr int kRounds = 200;
+    constexpr int kMakers = 6;
+    std::atomic<int> refused{0};
+    for (int round = 0; round < kRounds; ++round) {
+        const QString deep = Dir() + QStringLiteral("/Out/%1/address/2026-12-14").arg(round);
+        std::latch start(kMakers);
+        std::vector<std::thread> makers;
+        for (int m = 0; m < kMakers; ++m)
+            makers.emplace_back([&] {
+                start.arrive_and_wait();
+                if (!LongForceDirectories(deep))
+                    ++refused;
+            });
+        for (std::thread &maker : makers)
+            maker.join();
+        ASSERT_TRUE(QFileInfo(deep).isDir());
+    }
+    EXPECT_EQ(refused.load(), 0);
 }
 
 TEST_F(LongPathTest, CopyMoveAndCopyLists)

@@ -1,7 +1,9 @@
 #include "Pelmora/Pelmora.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include "rtl/ServerRefusal.h"
 #include "rtl/UserLocale.h"
@@ -216,7 +218,87 @@ bool IsOwnLangText(const QString &text)
     return EnglishTexts().contains(text);
 }
 
+namespace {
+
+// The user's words for an error of a template or a folder.
+struct TErrorAdvice {
+    const char *pattern; // on the technical message; its captures are the texts' %1 and %2
+    const char *ru;
+    const char *en;
+    bool folderOfFirst;  // the first capture is a file whose folder the texts name
+};
+
+const char kWorkFolderRu[] =
+    "Не удалось создать рабочую папку для отчетов в \"%1\". Проверьте, что эта папка есть, у вас есть право записи "
+    "в нее и на диске есть место, и постройте отчет снова.";
+const char kWorkFolderEn[] =
+    "No working folder for reports could be made in \"%1\". Check that this folder exists, that you may write to "
+    "it and that the disk has room, and build the report again.";
+
+const TErrorAdvice kErrorAdvices[] = {
+    {R"re(TXlsxReader\.Read: (.+?): (?:the part |not a readable |the workbook |the sheet name |sheet "|style \d))re",
+     "Файл \"%1\" не читается: он поврежден или не является книгой Excel (.xlsx). Если это шаблон отчета, "
+     "восстановите его из установочного пакета или из резервной копии и постройте отчет снова.",
+     "The file \"%1\" cannot be read: it is damaged or is not an Excel workbook (.xlsx). If it is a report template, "
+     "restore it from the installation package or a backup and build the report again.",
+     false},
+    {R"re(TEXLReport\.Build: template workbook "(.+)" not found)re",
+     "Шаблон отчета \"%1\" не найден. Восстановите его из установочного пакета или из резервной копии и постройте "
+     "отчет снова.",
+     "The report template \"%1\" is not found. Restore it from the installation package or a backup and build the "
+     "report again.",
+     false},
+    {R"re(TWorkbook\.SheetByName: (.+): there is no sheet "(.*)")re",
+     "В шаблоне отчета \"%1\" нет листа \"%2\". Восстановите шаблон из установочного пакета или из резервной копии "
+     "и постройте отчет снова.",
+     "The report template \"%1\" has no sheet \"%2\". Restore the template from the installation package or a "
+     "backup and build the report again.",
+     false},
+    {R"re(OwnRunFolder: cannot create a folder in "(.+?)")re",
+     kWorkFolderRu, kWorkFolderEn,
+     false},
+    {R"re(OwnRunFolder: cannot (?:lock|rename) "(.+?)")re",
+     kWorkFolderRu, kWorkFolderEn,
+     true},
+    {R"re(BuildToFile: cannot make a file in "(.+?)")re",
+     kWorkFolderRu, kWorkFolderEn,
+     false},
+    {R"re(BuildToFile: cannot move ".+?" to "(.+?)")re",
+     "Отчет не сохранен в папку \"%1\". Проверьте, что папка есть, у вас есть право записи в нее и на диске есть "
+     "место, и сохраните отчет снова.",
+     "The report was not saved in the folder \"%1\". Check that the folder exists, that you may write to it and "
+     "that the disk has room, and save the report again.",
+     true},
+};
+
+// What the user reads before the technical line of an error of a template or
+// a folder: what went wrong and what to do, in the user's language. Empty for
+// other errors.
+QString ErrorAdvice(const QString &message)
+{
+    for (const TErrorAdvice &advice : kErrorAdvices) {
+        const QRegularExpression pattern(QString::fromUtf8(advice.pattern));
+        const QRegularExpressionMatch match = pattern.match(message);
+        if (!match.hasMatch())
+            continue;
+        QString first = match.captured(1);
+        if (advice.folderOfFirst)
+            first = QFileInfo(first).path();
+        const QString text = RusEng(QString::fromUtf8(advice.ru), QString::fromUtf8(advice.en));
+        return match.lastCapturedIndex() >= 2 ? text.arg(first, match.captured(2)) : text.arg(first);
+    }
+    return QString();
+}
+
+} // namespace
+
+// An error of a template or a folder is told first in the user's words,
+// with what to do; its technical line follows after a blank line.
 QString UserLangErrorText(const QString &message)
 {
-    return UserErrorText(message, IsUserLangRussian());
+    const QString text = UserErrorText(message, IsUserLangRussian());
+    if (text != message)
+        return text;
+    const QString advice = ErrorAdvice(message);
+    return advice.isEmpty() ? message : advice + QStringLiteral("\r\n\r\n") + message;
 }

@@ -111,3 +111,46 @@ TEST_F(PelmoraTest, LanguageFollowsEverySwitchOfTheSetting)
 }
 
 } // namespace
+
+// Errors of templates and folders reach the user in the user's language,
+// saying what to do; the technical line follows after a blank line. Other
+// messages stay as they are.
+TEST(PelmoraErrorTextTest, TemplateAndFolderErrorsAreToldInTheUsersLanguage)
+{
+    struct TCase {
+        const char *technical;
+        const char *russian;
+        const char *english;
+    };
+    const TCase cases[] = {
+        {"TXlsxReader.Read: /opt/qel/ReportTemplates/Оборот.xlsx: the part xl/worksheets/sheet1.xml is missing; the "
+         "file is damaged or is no .xlsx workbook",
+         "Файл \"/opt/qel/ReportTemplates/Оборот.xlsx\" не читается: он поврежден или не является книгой Excel (.xlsx). "
+         "Если это шаблон отчета, восстановите его",
+         "The file \"/opt/qel/ReportTemplates/Оборот.xlsx\" cannot be read: it is damaged"},
+        {"TEXLReport.Build: template workbook \"/t/Rep.xlsx\" not found", "Шаблон отчета \"/t/Rep.xlsx\" не найден.",
+         "The report template \"/t/Rep.xlsx\" is not found."},
+        {"TWorkbook.SheetByName: /t/Rep.xlsx: there is no sheet \"Отчет\"",
+         "В шаблоне отчета \"/t/Rep.xlsx\" нет листа \"Отчет\".", "The report template \"/t/Rep.xlsx\" has no sheet \"Отчет\"."},
+        {"OwnRunFolder: cannot create a folder in \"/var/tmp/qel\": Permission denied",
+         "Не удалось создать рабочую папку для отчетов в \"/var/tmp/qel\". Проверьте",
+         "No working folder for reports could be made in \"/var/tmp/qel\". Check"},
+        {"BuildToFile: cannot make a file in \"/var/tmp/qel/run-x\": No space left on device",
+         "Не удалось создать рабочую папку для отчетов в \"/var/tmp/qel/run-x\".", "No working folder for reports"},
+        {"BuildToFile: cannot move \"/var/tmp/qel/run-x/a.xlsx\" to \"/srv/out/Итоги.xlsx\": Read-only file system",
+         "Отчет не сохранен в папку \"/srv/out\".", "The report was not saved in the folder \"/srv/out\"."},
+    };
+    const auto restore = [] { SetUserAppLangId(0); };
+    for (const TCase &c : cases) {
+        const QString technical = QString::fromUtf8(c.technical);
+        for (const auto &[lang, start] : {std::pair{LANG_RUSSIAN, c.russian}, std::pair{LANG_ENGLISH, c.english}}) {
+            SetUserAppLangId(lang);
+            const QString text = UserLangErrorText(technical);
+            EXPECT_TRUE(text.startsWith(QString::fromUtf8(start))) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n\r\n") + technical)) << text.toStdString();
+        }
+    }
+    SetUserAppLangId(LANG_RUSSIAN);
+    EXPECT_EQ(UserLangErrorText(QStringLiteral("no printer driver")), QStringLiteral("no printer driver"));
+    restore();
+}

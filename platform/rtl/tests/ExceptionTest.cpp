@@ -1,4 +1,5 @@
 #include "rtl/Exception.h"
+#include "rtl/ReportedError.h"
 
 #include <gtest/gtest.h>
 
@@ -21,4 +22,25 @@ TEST(ExceptionTest, ClassNamesAndAncestry)
     EXPECT_TRUE(t.inheritsFrom(QStringLiteral("eterminated")));
     EXPECT_FALSE(t.inheritsFrom(QStringLiteral("EAbort")));
     EXPECT_STREQ(t.what(), "stopped");
+}
+
+// An error marked as told where it was first caught is known as such when it
+// is caught again after a rethrow; another error is not.
+TEST(ReportedErrorTest, AMarkedErrorIsKnownAfterARethrow)
+{
+    try {
+        try {
+            throw EInOutError(QStringLiteral("OwnRunFolder: cannot create a folder in \"/x\": Permission denied"));
+        } catch (const Exception &) {
+            MarkErrorReported();
+            throw;
+        }
+    } catch (const Exception &again) {
+        EXPECT_TRUE(IsErrorReported(again));
+    }
+    try {
+        throw EInOutError(QStringLiteral("another"));
+    } catch (const Exception &other) {
+        EXPECT_FALSE(IsErrorReported(other));
+    }
 }

@@ -1,6 +1,7 @@
 #include "rtl/Exception.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/IniFile.h"
+#include "rtl/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,8 +11,13 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -133,7 +139,9 @@ TEST_F(IniFileTest, FirstWriteCreatesFoldersAndByteOrderMarkIsKept)
     TIniFile ini(path());
     ini.WriteInteger(QStringLiteral("S"), QStringLiteral("k"), -5);
     EXPECT_EQ(readRaw(), QByteArray("\xEF\xBB\xBF[S]\nk=-5\n"));
-    EXPECT_TRUE(QDir(m_dir.path()).entryList(QStringList{QStringLiteral(".*.ini.*")}, QDir::Hidden | QDir::Files).isEmpty())
+    // Only the lock file of the writes stays beside the settings.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QStringList{QStringLiteral(".*.ini.*")}, QDir::Hidden | QDir::Files),
+              QStringList{QStringLiteral(".Settings.ini.lock")})
         << "temporary files left behind";
 }
 
@@ -230,7 +238,9 @@ TEST_F(IniFileTest, AFailedWriteSaysWhyAndKeepsTheFile)
     EXPECT_TRUE(message.startsWith(QStringLiteral("TIniFile.WriteString: unable to write to ") + path())) << message.toStdString();
     EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << message.toStdString();
     EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("old"), QString()), QStringLiteral("1"));
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "the temporary file is left";
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral(".Settings.ini.lock"), QStringLiteral("Settings.ini")}))
+        << "the temporary file is left";
 }
 
 // A window writes back the values it read: such a write leaves the file as it
@@ -292,4 +302,163 @@ TEST_F(IniFileTest, LinksStayLinksAndUnreadableFilesAreNotReplaced)
     } catch (const EInOutError &e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("TIniFile.WriteString: unable to read "))) << e.what();
     }
+}
+
+namespace {
+
+// Runs `work` in a child process; answers its pid.
+template <typename Work>
+pid_t inChild(Work work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int code = 0;
+        try {
+            work();
+        } catch (...) {
+            code = 2;
+        }
+        ::_exit(code);
+    }
+    return child;
+}
+
+int exitCode(pid_t child)
+{
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A writer of the settings that a kill stopped, or that is still writing:
+// its temporary file beside the settings, with its lock held while it lives.
+class TTemporaryWriter {
+public:
+    TTemporaryWriter(const QString &path, bool alive)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                ::_exit(2);
+            (void)::write(fd, "[half", 5);
+            (void)::write(ready[1], "1", 1);
+            if (!alive)
+                ::kill(::getpid(), SIGKILL);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char c = 0;
+        (void)::read(ready[0], &c, 1);
+        ::close(ready[0]);
+        if (!alive)
+            End();
+    }
+    ~TTemporaryWriter() { End(); }
+    TTemporaryWriter(const TTemporaryWriter &) = delete;
+    TTemporaryWriter &operator=(const TTemporaryWriter &) = delete;
+    void End()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+} // namespace
+
+// Consoles sharing a settings folder write at the same moments, each its own
+// keys, some into one section: every key each wrote is in the file at the end,
+// and no section is lost.
+TEST_F(IniFileTest, ProcessesSharingTheFileLoseNoWrite)
+{
+    constexpr int kWriters = 6;
+    constexpr int kKeys = 20;
+    writeRaw("; the suite's window settings\n[Shared]\nkept=1\n", QStringLiteral("ComFormGFG.INI"));
+    const QString file = path(QStringLiteral("ComFormGFG.INI"));
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.push_back(inChild([&] {
+            TIniFile ini(file);
+            for (int k = 0; k < kKeys; ++k) {
+                ini.WriteInteger(QStringLiteral("Window%1").arg(w), QStringLiteral("Period%1").arg(k), k);
+                ini.WriteInteger(QStringLiteral("Shared"), QStringLiteral("w%1k%2").arg(w).arg(k), w * 100 + k);
+            }
+            ini.DeleteKey(QStringLiteral("Window%1").arg(w), QStringLiteral("Period0"));
+        }));
+    for (const pid_t writer : writers)
+        ASSERT_EQ(exitCode(writer), 0);
+    const TIniFile ini(file);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Shared"), QStringLiteral("kept"), 0), 1);
+    int lost = 0;
+    for (int w = 0; w < kWriters; ++w) {
+        EXPECT_EQ(ini.ReadSection(QStringLiteral("Window%1").arg(w)).size(), kKeys - 1) << "window " << w;
+        for (int k = 1; k < kKeys; ++k)
+            lost += ini.ReadInteger(QStringLiteral("Window%1").arg(w), QStringLiteral("Period%1").arg(k), -1) != k;
+        for (int k = 0; k < kKeys; ++k)
+            lost += ini.ReadInteger(QStringLiteral("Shared"), QStringLiteral("w%1k%2").arg(w).arg(k), -1) != w * 100 + k;
+    }
+    EXPECT_EQ(lost, 0);
+    EXPECT_TRUE(readRaw(QStringLiteral("ComFormGFG.INI")).startsWith("; the suite's window settings\n"));
+}
+
+// A power cut just after a write must not bring the old file back: the
+// folder is flushed after the rename.
+TEST_F(IniFileTest, AWriteFlushesTheFolderAfterTheRename)
+{
+    QStringList flushed;
+    const TFileFaultHook previous = SetFileFaultHook([&](TFileStep step, const QString &where) {
+        if (step == TFileStep::SyncFolder)
+            flushed << QFileInfo(where).absoluteFilePath();
+        return 0;
+    });
+    TIniFile ini(path());
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("a"), QStringLiteral("1"));
+    ini.DeleteKey(QStringLiteral("S"), QStringLiteral("a"));
+    SetFileFaultHook(previous);
+    const QString folder = QFileInfo(m_dir.path()).absoluteFilePath();
+    EXPECT_EQ(flushed, (QStringList{folder, folder}));
+}
+
+// Temporary files of writes a kill stopped go with the next write; one that
+// a live process is writing stays, as do the lock file and files of other
+// names. The settings file keeps its mode.
+TEST_F(IniFileTest, AWriteRemovesTheTemporaryFilesOfStoppedWrites)
+{
+    writeRaw("[S]\na=1\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0640), 0);
+    const QString dead = path(QStringLiteral(".Settings.ini.Xk3q9Z"));
+    const QString live = path(QStringLiteral(".Settings.ini.aB7c0D"));
+    const QString otherName = path(QStringLiteral(".Settings.ini.backup1"));
+    const QString otherFile = path(QStringLiteral(".Other.ini.Qw12Er"));
+    TTemporaryWriter stopped(dead, false);
+    TTemporaryWriter writing(live, true);
+    writeRaw("x", QStringLiteral(".Settings.ini.backup1"));
+    writeRaw("x", QStringLiteral(".Other.ini.Qw12Er"));
+    ASSERT_TRUE(QFileInfo::exists(dead));
+
+    TIniFile(path()).WriteString(QStringLiteral("S"), QStringLiteral("b"), QStringLiteral("2"));
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    EXPECT_TRUE(QFileInfo::exists(live));
+    EXPECT_TRUE(QFileInfo::exists(otherName));
+    EXPECT_TRUE(QFileInfo::exists(otherFile));
+    EXPECT_EQ(readRaw(), QByteArray("[S]\na=1\nb=2\n"));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+    writing.End();
+    TIniFile(path()).WriteString(QStringLiteral("S"), QStringLiteral("c"), QStringLiteral("3"));
+    EXPECT_FALSE(QFileInfo::exists(live));
 }

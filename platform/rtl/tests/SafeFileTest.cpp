@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <map>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -456,4 +457,119 @@ TEST_F(SafeFileTest, TemporaryNamesOfALongTargetStayWithinTheLimit)
         EXPECT_TRUE(MoveFileOver(Source(), target, &reason)) << reason.toStdString();
     }
     EXPECT_EQ(ReadAll(target), m_new);
+}
+
+namespace {
+
+// Another console's save into the same folder, stopped by a kill or still
+// writing its hidden copy: the copy is locked while its writer lives.
+class TPartWriter {
+public:
+    TPartWriter(const QString &path, bool alive)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL, 0644);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                ::_exit(2);
+            (void)::write(fd, "PK half a workbook", 18);
+            (void)::write(ready[1], "1", 1);
+            if (!alive)
+                ::kill(::getpid(), SIGKILL);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char c = 0;
+        (void)::read(ready[0], &c, 1);
+        ::close(ready[0]);
+        if (!alive)
+            End();
+    }
+    ~TPartWriter() { End(); }
+    TPartWriter(const TPartWriter &) = delete;
+    TPartWriter &operator=(const TPartWriter &) = delete;
+    void End()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+unsigned ModeOf(const QString &path)
+{
+    struct stat info{};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? unsigned(info.st_mode & 07777) : 0u;
+}
+
+} // namespace
+
+// A save into a folder removes the hidden copies that saves stopped by a kill
+// left there, and none that another process is still writing; hidden files of
+// other names stay. The saved file has the mode it always had.
+TEST_F(SafeFileTest, ASaveRemovesTheCopiesOfStoppedSavesOnly)
+{
+    const QString dead = m_target.filePath(QStringLiteral(".Итоги.xlsx.0123456789abcdef.part"));
+    const QString live = m_target.filePath(QStringLiteral(".Итоги.xlsx.fedcba9876543210.part"));
+    const QStringList others{QStringLiteral(".Итоги.xlsx.part"), QStringLiteral(".x.0123456789abcdeg.part"),
+                             QStringLiteral("report.0123456789abcdef.part"), QStringLiteral(".x.0123456789abcdef.parts")};
+    TPartWriter stopped(dead, false);
+    TPartWriter writing(live, true);
+    for (const QString &other : others)
+        WriteAll(m_target.filePath(other), "keep");
+    ASSERT_TRUE(QFileInfo::exists(dead));
+    ASSERT_EQ(::chmod(QFile::encodeName(Source()).constData(), 0640), 0);
+
+    QString reason;
+    ASSERT_TRUE(MoveFileOver(Source(), Target(), &reason)) << reason.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    EXPECT_TRUE(QFileInfo::exists(live));
+    for (const QString &other : others)
+        EXPECT_TRUE(QFileInfo::exists(m_target.filePath(other))) << other.toStdString();
+    EXPECT_EQ(ModeOf(Target()), 0640u);
+
+    // Once its writer is gone, the next save removes that copy too.
+    writing.End();
+    TStagedFile file;
+    ASSERT_TRUE(file.Create(m_target.path(), QStringLiteral("new.dbf"), 0604, &reason)) << reason.toStdString();
+    ASSERT_EQ(::write(file.Handle(), "data", 4), 4);
+    const QString named = file.CommitNew([this] { return m_target.filePath(QStringLiteral("new.dbf")); }, &reason);
+    ASSERT_FALSE(named.isEmpty()) << reason.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(live));
+    EXPECT_EQ(ModeOf(named), 0604u);
+}
+
+// The hidden files this process writes are locked while they live: a sweep
+// passes them by, and takes them once they are let go.
+TEST_F(SafeFileTest, FilesBeingWrittenAreNeverTakenForLeftovers)
+{
+    QString reason;
+    THeldFileLock lock;
+    const QString part = CreateUniqueFile(m_target.path(), QStringLiteral(".book.xlsx."), QStringLiteral(".part"), 0644,
+                                          &reason, &lock);
+    ASSERT_FALSE(part.isEmpty()) << reason.toStdString();
+    ASSERT_TRUE(lock.Held());
+    EXPECT_EQ(ModeOf(part), 0644u & NewFileMode());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RemoveLeftPartFiles(m_target.path());
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    EXPECT_TRUE(QFileInfo::exists(part));
+    EXPECT_FALSE(RemoveUnlockedFile(m_target.filePath(QStringLiteral("missing"))));
+    lock.Release();
+    EXPECT_TRUE(RemoveUnlockedFile(part));
+    EXPECT_FALSE(QFileInfo::exists(part));
 }
