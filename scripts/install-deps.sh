@@ -15,7 +15,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl python3-dbfread python3-aiosmtpd python3-xlsxwriter libreoffice-calc poppler-utils
   locales
-  dpkg-dev xdg-utils adwaita-icon-theme
+  dpkg-dev xdg-utils adwaita-icon-theme lintian
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "Pelmora/Pelmora.h"
+#include "Pelmora/EnglishText.h"
 
 #include <QHash>
 #include <QLocale>
@@ -214,6 +215,11 @@ bool IsOwnLangText(const QString &text)
     if (IsUserLangRussian())
         return false;
     return EnglishTexts().contains(text);
+}
+
+QString EnglishTextOf(const QString &russian)
+{
+    return RuToEn().value(russian);
 }
 
 QString UserLangErrorText(const QString &message)
