@@ -59,7 +59,7 @@ trap cleanup EXIT
 # What the package touches outside the users' folders, before and after.
 system_state() {
   {
-    for folder in /opt /usr/share/applications /usr/share/icons/hicolor /usr/share/doc; do
+    for folder in /opt /usr/share/applications /usr/share/icons/hicolor /usr/share/doc /usr/share/lintian/overrides; do
       find "$folder" -path /usr/share/icons/hicolor/icon-theme.cache -prune -o -printf '%p %y %m\n' 2>/dev/null
     done
     find /usr/bin -maxdepth 1 -name 'qel-*' -printf '%p %y %m\n'

@@ -11,7 +11,7 @@ command -v lintian >/dev/null || { echo "SKIPPED: no lintian"; exit 77; }
 deb=$(ls -t "$DEB_FOLDER"/*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || { echo "FAIL: no package in $DEB_FOLDER" >&2; exit 1; }
 echo "package: $deb"
-report=$(lintian --no-tag-display-limit --show-overrides "$deb" 2>&1) || true
+report=$(lintian --tag-display-limit 0 "$deb" 2>&1) || true
 echo "$report"
 if grep -q '^E: ' <<<"$report"; then
   echo "FAIL: lintian finds errors in the package" >&2

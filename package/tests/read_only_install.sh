@@ -68,7 +68,7 @@ grep -qx 'Icon=qel-reports' "$desktop" || fail "the menu entry does not name the
 # the program folder and those folders.
 control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)
 if grep -Eq 'postinst|prerm|postrm|preinst|conffiles' <<<"$control"; then fail "maintainer scripts or configuration files in the package: $control"; fi
-stray=$(cd "$root" && find . -type f -o -type l | grep -Ev '^\./opt/qel-reports/bin/|^\./usr/bin/qel-(console|server)$|^\./usr/share/(applications/qel-reports\.desktop|icons/hicolor/scalable/apps/qel-reports\.svg|doc/qel-reports/(copyright|changelog\.Debian\.gz|README\.md))$' || true)
+stray=$(cd "$root" && find . -type f -o -type l | grep -Ev '^\./opt/qel-reports/bin/|^\./usr/bin/qel-(console|server)$|^\./usr/share/(applications/qel-reports\.desktop|icons/hicolor/scalable/apps/qel-reports\.svg|doc/qel-reports/(copyright|changelog\.Debian\.gz|README\.md)|lintian/overrides/qel-reports)$' || true)
 [ -z "$stray" ] || fail "files outside the program folder: $stray"
 # The program folder holds the program only.
 if grep -Eq '_tests$|_stub|NoSort|^bench_' <<<"$(ls "$program")"; then fail "a test file in the program folder"; fi
