@@ -1,24 +1,26 @@
 # Entry points for a fresh Debian machine. Each target installs what it needs.
+# deps, build, demo, test and package are scripts/build.sh, which needs no make
+# (the README's commands call it with bash).
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
+BUILD_SH   = BUILD='$(BUILD)' JOBS='$(JOBS)' CMAKE_FLAGS='$(CMAKE_FLAGS)' bash scripts/build.sh
 
 .PHONY: deps build demo test test-asan bench package pictures clean
 
 deps:
 	bash scripts/install-deps.sh
 
-build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
+build:
+	$(BUILD_SH) build
 
 # The main job on the embedded demo database.
-demo: build
-	bash scripts/demo.sh $(BUILD)
+demo:
+	$(BUILD_SH) demo
 
-test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+test:
+	$(BUILD_SH) test
 
 # Leaks are checked: scripts/lsan.supp names the system libraries whose
 # process-lifetime caches are not freed at exit. The library-loading tests put
@@ -33,8 +35,8 @@ test-asan: deps
 
 # The Debian package, $(BUILD)/qel-reports_<version>_<arch>.deb: the program
 # below /opt/qel-reports, its menu entry, its dependencies.
-package: build
-	cmake --build $(BUILD) --target package
+package:
+	$(BUILD_SH) package
 
 bench: build
 	bash scripts/bench.sh $(BUILD)

@@ -1,5 +1,6 @@
 #include "HostDatabase.h"
 
+#include "Pelmora/Pelmora.h"
 #include "server/ServerDatabase.h"
 #include "server/ServerPackages.h"
 
@@ -28,6 +29,12 @@ bool EnsureDatabase(const QString &path, bool makeDemo)
                                        .arg(path),
                                    path);
     return EnsureDemoDatabase(path);
+}
+
+QString MadeDemoDatabaseText(const QString &path)
+{
+    return RusEng(QStringLiteral("создана демонстрационная база данных %1"), QStringLiteral("made the demo database %1"))
+        .arg(path);
 }
 
 std::unique_ptr<TOraSession> OpenHostSession(const QString &databaseFile, const QString &user, const QString &schema)

@@ -38,5 +38,9 @@ bool EnsureDemoDatabase(const QString &path);
 // makeDemo is set (true), else EHostDatabaseMissing naming the file.
 bool EnsureDatabase(const QString &path, bool makeDemo);
 
+// The note that the console made the demo database at path, in the user's
+// language.
+QString MadeDemoDatabaseText(const QString &path);
+
 // A connected session on the file for the user and schema.
 std::unique_ptr<TOraSession> OpenHostSession(const QString &databaseFile, const QString &user, const QString &schema);

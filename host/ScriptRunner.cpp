@@ -1,6 +1,7 @@
 #include "ScriptRunner.h"
 
 #include "ConsoleHost.h"
+#include "ScriptItemNames.h"
 
 #include "Dastrel/MailSender.h"
 #include "OvxComponents/ReportSettings.h"
@@ -134,10 +135,11 @@ bool ParseFlag(const QString &text, bool &value)
     return false;
 }
 
-// The index of an item by its text, else by a number (from 0); -1 when none.
+// The index of an item by its text in either language, else by a number
+// (from 0); -1 when none.
 int ItemIndexOf(const QStringList &items, const QString &value)
 {
-    const int byText = items.indexOf(value);
+    const int byText = FindItemByName(items, value);
     if (byText >= 0)
         return byText;
     bool number = false;
@@ -334,7 +336,7 @@ void TScriptRunner::Tick(const QStringList &reports)
     }
     const QStringList items = list->ItemsList();
     for (const QString &report : reports) {
-        int index = items.indexOf(report);
+        int index = FindItemByName(items, report);
         if (index < 0) {
             bool number = false;
             const int position = report.toInt(&number);

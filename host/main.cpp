@@ -5,6 +5,8 @@
 
 #include "ConsoleHost.h"
 #include "ConsoleWindow.h"
+#include "HostDatabase.h"
+#include "HostDisplay.h"
 #include "HostSettings.h"
 #include "HostStartFailure.h"
 #include "OffscreenNoise.h"
@@ -44,6 +46,16 @@ bool AsksForHelp(int argc, char **argv)
     return false;
 }
 
+bool RunsWithoutAWindow(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--script" || arg == "--list")
+            return true;
+    }
+    return false;
+}
+
 int RunScript(TConsoleHost &host, const QString &file, QTextStream &out, QTextStream &err)
 {
     const std::vector<TScriptStep> steps = LoadScript(file);
@@ -63,14 +75,15 @@ int main(int argc, char **argv)
         return 0;
     }
     // Scripted runs and the listing need no display, and say nothing of the
-    // screen they do not have.
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg != "--script" && arg != "--list")
-            continue;
+    // screen they do not have. The window needs one: without it Qt would
+    // abort the program.
+    if (RunsWithoutAWindow(argc, argv)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         DropOffscreenNotices();
+    } else if (DisplayMissing(argc, argv)) {
+        QTextStream(stderr) << NoDisplayText() << '\n';
+        return 1;
     }
     EnsurePrivateRuntimeDir();
     // The workbooks that ended runs showed, once a day old.
@@ -81,8 +94,9 @@ int main(int argc, char **argv)
     try {
         const THostSettings settings = ReadHostSettings(HostExeDir(), app.arguments().mid(1));
         TConsoleHost host(settings, HostExeDir());
+        // A note beside the listing and the script's output, not in them.
         if (host.MadeDemoDatabase())
-            out << "made the demo database " << settings.DatabaseFile << '\n';
+            err << "qel-console: " << MadeDemoDatabaseText(settings.DatabaseFile) << Qt::endl;
         if (settings.Command == THostCommand::List) {
             PrintServices(host, out);
             return 0;

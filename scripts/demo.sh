@@ -3,9 +3,9 @@
 # creates the demo server database and shows what it holds; then, for every
 # plug-in deliverable present with a script scripts/demo/<Deliverable>.qel,
 # runs that script in the host console (offscreen) with its output in
-# build/demo/out/<Deliverable>/. With no such deliverable the console lists the
-# services it finds. QEL_DEMO_DIR puts the database and the output elsewhere
-# than build/demo (the quiet-demo test does).
+# build/demo/out/<Deliverable>/, which each run empties first. With no such
+# deliverable the console lists the services it finds. QEL_DEMO_DIR puts the
+# database and the output elsewhere than build/demo (the quiet-demo test does).
 set -euo pipefail
 BUILD=${1:-build}
 BIN="$BUILD/bin"
@@ -35,6 +35,9 @@ echo "Demo database: $DB"
 DB="$(cd "$(dirname "$DB")" && pwd)/$(basename "$DB")"
 CONSOLE="$(cd "$BIN" && pwd)/qel-console"
 OUT="$DEMO/out"
+# Each run starts from an empty output folder: the reports of a run before
+# would stay beside the new ones, and the new ones would take counted names.
+rm -rf "$OUT"
 ran=0
 for deliverable in Qel_Pos Qel_Cards Qel_Amount QEL_ExportData; do
   script="$SRC/scripts/demo/$deliverable.qel"

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
+# Installs the Debian packages the build, the tests and the benchmarks need:
+# the compiler and the build tools too, so that a minimal Debian needs nothing
+# but bash to start (README.md lists the packages and why).
 # Idempotent: asks apt only for what is missing, runs `apt-get update` at most once.
 set -euo pipefail
 
@@ -13,7 +15,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl python3-dbfread python3-aiosmtpd python3-xlsxwriter libreoffice-calc poppler-utils
   locales
-  dpkg-dev xdg-utils adwaita-icon-theme
+  dpkg-dev xdg-utils adwaita-icon-theme lintian
 )
 
 missing=()
@@ -23,10 +25,19 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+# Installing needs root: run as root, or with sudo (which a minimal Debian
+# lacks until it is installed).
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+need_root() {
+  if [ -n "$SUDO" ] && ! command -v sudo >/dev/null; then
+    echo "install-deps: installing packages needs root: run this as root, or install sudo first" >&2
+    exit 1
+  fi
+}
 
 if [ "${#missing[@]}" -gt 0 ]; then
+  need_root
   echo "install-deps: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
@@ -35,6 +46,7 @@ fi
 
 # A Russian locale for the tests that check number and date output under it.
 if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
+  need_root
   echo "install-deps: generating ru_RU.UTF-8"
   $SUDO localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
 fi

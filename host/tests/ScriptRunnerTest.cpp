@@ -3,6 +3,7 @@
 // the run naming the step. Last, qel-console itself with --list and --script.
 
 #include "ConsoleHost.h"
+#include "HostDisplay.h"
 #include "OffscreenNoise.h"
 #include "HostTestFolder.h"
 #include "ScriptRunner.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,21 @@ TEST_F(ScriptRunnerTest, FolderIsTheCleanPathFromTheCurrentFolder)
             << c.Folder << "\n" << m_output.toStdString();
     }
     QDir::setCurrent(saved);
+}
+
+// A script names reports and list items in either language: the test
+// window's lists are Russian, the script names them in English, and it runs
+// the same for a Russian and an English user.
+TEST_F(ScriptRunnerTest, NamesItemsInEitherLanguage)
+{
+    const auto restore = qScopeGuard([] { SetUserAppLangId(0); });
+    for (const int lang : {LANG_RUSSIAN, LANG_ENGLISH}) {
+        SetUserAppLangId(lang);
+        ASSERT_TRUE(Run(QStringLiteral("open QelTestPlain\ntick \"Turnover by cards\"\nset SelectionBox Unmarked\nrun\nclose\n")))
+            << m_failure.toStdString() << "\n" << m_output.toStdString();
+        EXPECT_TRUE(m_output.contains(QStringLiteral("ticked=Оборот по картам\n"))) << m_output.toStdString();
+        EXPECT_TRUE(m_output.contains(QStringLiteral(" group=1 "))) << m_output.toStdString();
+    }
 }
 
 TEST_F(ScriptRunnerTest, TickAllMarkAllAndAnswers)
@@ -257,10 +274,13 @@ TEST_F(ScriptRunnerTest, ConsoleListsAndRunsScripts)
 
 // Without a display (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM), --help,
 // --list and --script still answer; --help and --list speak the user's
-// language.
+// language. The window says in one line of the user's language that it has
+// no display and what works without one, and the console ends with an error
+// status (not Qt's abort).
 TEST_F(ScriptRunnerTest, ConsoleAnswersWithoutADisplayInTheUsersLanguage)
 {
-    const auto console = [this](const char *lang, const QStringList &args, QString &out) {
+    QString err;
+    const auto console = [this, &err](const char *lang, const QStringList &args, QString &out) {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -271,11 +291,25 @@ TEST_F(ScriptRunnerTest, ConsoleAnswersWithoutADisplayInTheUsersLanguage)
         process.start(QStringLiteral(QEL_CONSOLE_EXE), args);
         EXPECT_TRUE(process.waitForFinished(60000));
         out = QString::fromUtf8(process.readAllStandardOutput());
+        err = QString::fromUtf8(process.readAllStandardError());
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << lang << " " << args.join(u' ').toStdString();
         return process.exitCode();
     };
     const QStringList list{QStringLiteral("--db"), THostTestFolder::DemoDatabase(), QStringLiteral("--list")};
     QString out;
+    const struct {
+        const char *Lang;
+        const char *Says;
+        const char *Works;
+    } windows[] = {{"en", "qel-console: no display found", "qel-console --list and qel-console --script FILE work"},
+                   {"ru", "qel-console: дисплей не найден", "работают qel-console --list и qel-console --script ФАЙЛ"}};
+    for (const auto &w : windows) {
+        EXPECT_EQ(console(w.Lang, {QStringLiteral("--db"), THostTestFolder::DemoDatabase()}, out), 1) << w.Lang;
+        EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+        EXPECT_TRUE(err.startsWith(QString::fromUtf8(w.Says))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(w.Works))) << err.toStdString();
+        EXPECT_EQ(err.count(u'\n'), 1) << "one line: " << err.toStdString();
+    }
     EXPECT_EQ(console("en", {QStringLiteral("--help")}, out), 0);
     EXPECT_TRUE(out.startsWith(QStringLiteral("usage: qel-console [--db FILE]"))) << out.toStdString();
     EXPECT_EQ(console("ru", {QStringLiteral("--list"), QStringLiteral("-h")}, out), 0);
@@ -295,6 +329,77 @@ TEST_F(ScriptRunnerTest, ConsoleAnswersWithoutADisplayInTheUsersLanguage)
     file.close();
     EXPECT_EQ(console("ru", {QStringLiteral("--db"), THostTestFolder::DemoDatabase(), QStringLiteral("--script"), script}, out), 0)
         << out.toStdString();
+}
+
+// A listing made on a missing default database says on standard error, in
+// the user's language, that it made the demo database; the listing itself
+// stays alone on standard output.
+TEST_F(ScriptRunnerTest, ConsoleSaysItMadeTheDemoDatabaseOnStandardError)
+{
+    const struct {
+        const char *Lang;
+        const char *Note;
+        const char *Listing;
+    } cases[] = {{"en", "qel-console: made the demo database ", "Services (1):\n"},
+                 {"ru", "qel-console: создана демонстрационная база данных ", "Сервисы (1):\n"}};
+    for (const auto &c : cases) {
+        const QString db = m_out.filePath(QStringLiteral("made-%1/qel-demo.db").arg(QString::fromLatin1(c.Lang)));
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QEL_HOST_DIR"), m_folder.Path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QEL_LANG"), QString::fromLatin1(c.Lang));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(QEL_CONSOLE_EXE), {QStringLiteral("--db"), db, QStringLiteral("--demo"), QStringLiteral("--list")});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(db));
+        EXPECT_TRUE(out.startsWith(QString::fromUtf8(c.Listing))) << out.toStdString();
+        EXPECT_EQ(err, QString::fromUtf8(c.Note) + db + QLatin1Char('\n'));
+    }
+}
+
+// Qt's desktop platforms need a display server; the others draw without one.
+TEST(HostDisplay, AWindowNeedsADisplayOnlyOnADesktopPlatform)
+{
+    const struct {
+        const char *Platform;
+        const char *Display;
+        const char *Wayland;
+        bool Missing;
+    } cases[] = {
+        {"", "", "", true},
+        {"xcb", "", "", true},
+        {"wayland", "", "", true},
+        {"wayland-egl", "", "", true},
+        {"wayland;xcb", "", "", true},
+        {"xcb:nomitshm", "", "", true},
+        {"", ":0", "", false},
+        {"", "", "wayland-0", false},
+        {"xcb", ":1", "", false},
+        {"offscreen", "", "", false},
+        {"minimal", "", "", false},
+        {"vnc:size=800x600", "", "", false},
+        {"linuxfb", "", "", false},
+        {"wayland;offscreen", "", "", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DisplayMissing(c.Platform, c.Display, c.Wayland), c.Missing)
+            << "platform '" << c.Platform << "' DISPLAY '" << c.Display << "' WAYLAND_DISPLAY '" << c.Wayland << "'";
+}
+
+TEST(HostDisplay, ThePlatformArgumentWinsOverTheEnvironment)
+{
+    const QByteArray before = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    const auto restore = qScopeGuard([before] { qputenv("QT_QPA_PLATFORM", before); });
+    char program[] = "qel-console", option[] = "-platform", name[] = "offscreen";
+    char *withArgument[] = {program, option, name};
+    char *without[] = {program};
+    EXPECT_EQ(QtPlatformOf(3, withArgument), QByteArray("offscreen"));
+    EXPECT_EQ(QtPlatformOf(1, without), QByteArray("xcb"));
 }
 
 // The services' captions come in Russian from their libraries; the console

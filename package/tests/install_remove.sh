@@ -4,11 +4,12 @@
 #
 # Checks: after installing, the menu entry, the icon and the documents are
 # where the desktops and Debian's tools read them; `qel-console --help` answers
-# without a display; root and the user each list the four services in their
-# language and save a scripted report into their own documents folder; neither
-# writes into the program folder or the folder the program started from (no
-# send folder "Out" there). After removing, nothing of the package is left
-# outside the users' folders.
+# without a display, also by its bare name from PATH; the window without a
+# display says so and ends with an error status; root and the user each list
+# the four services in their language and save a scripted report into their
+# own documents folder; neither writes into the program folder or the folder
+# the program started from (no send folder "Out" there). After removing,
+# nothing of the package is left outside the users' folders.
 #
 # It changes the machine's installed packages, so it runs only as root or with
 # sudo that asks no password, and only where the package is not installed
@@ -57,9 +58,12 @@ trap cleanup EXIT
 
 # What the package touches outside the users' folders, before and after.
 system_state() {
-  for folder in /opt /usr/share/applications /usr/share/icons/hicolor /usr/share/doc; do
-    find "$folder" -path /usr/share/icons/hicolor/icon-theme.cache -prune -o -printf '%p %y %m\n' 2>/dev/null
-  done | sort
+  {
+    for folder in /opt /usr/share/applications /usr/share/icons/hicolor /usr/share/doc /usr/share/lintian/overrides; do
+      find "$folder" -path /usr/share/icons/hicolor/icon-theme.cache -prune -o -printf '%p %y %m\n' 2>/dev/null
+    done
+    find /usr/bin -maxdepth 1 -name 'qel-*' -printf '%p %y %m\n'
+  } | sort
 }
 before=$(system_state)
 
@@ -102,6 +106,17 @@ try_as() { # WHO HOME
   local usage
   usage=$(run_as "$home" en "$PROGRAM/qel-console" --help) || fail "$who: qel-console --help without a display failed"
   grep -q '^usage: qel-console' <<<"$usage" || fail "$who: no usage: $usage"
+  # The programs are on PATH, by their bare names.
+  usage=$(run_as "$home" en qel-console --help) || fail "$who: qel-console --help from PATH failed"
+  grep -q '^usage: qel-console' <<<"$usage" || fail "$who: no usage from PATH: $usage"
+  usage=$(run_as "$home" en qel-server 2>&1 || true)
+  grep -q '^usage:' <<<"$usage" || fail "$who: no qel-server on PATH: $usage"
+  # The window, without a display, says so in the user's language and ends
+  # with an error status instead of Qt's abort.
+  local status=0 said
+  said=$(run_as "$home" en qel-console 2>&1) || status=$?
+  [ "$status" -eq 1 ] || fail "$who: qel-console without a display ended with status $status: $said"
+  grep -q '^qel-console: no display found' <<<"$said" || fail "$who: qel-console without a display said: $said"
 
   local listing
   listing=$(run_as "$home" en "$PROGRAM/qel-console" --list) || fail "$who: qel-console --list: $listing"

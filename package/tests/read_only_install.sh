@@ -4,7 +4,8 @@
 # that user's. Run as root (CI), the programs run as "nobody"; run as anyone
 # else, the unpacked tree is made read-only and the programs run as the caller.
 #
-# Checks: the package's dependencies and files; the console, started from the home
+# Checks: the package's dependencies and files (the links on PATH, the user's
+# README, Debian's change log); the console, started from the home
 # folder, lists the four services; a scripted report lands in the user's
 # documents folder; the settings, the temporary folder and the demo database
 # are the user's own; the program folder and the home folder the programs start
@@ -43,6 +44,20 @@ done
 [ -f "$program/qel-reports.installed" ] || fail "no installed marker beside the program"
 [ -s "$root/usr/share/doc/qel-reports/README.md" ] || fail "no README"
 [ -s "$root/usr/share/doc/qel-reports/copyright" ] || fail "no copyright file"
+# The README is the user's: how to start the program and where its files are,
+# not the developer's build notes.
+readme=$root/usr/share/doc/qel-reports/README.md
+grep -q '^## Starting it' "$readme" || fail "the README does not say how to start the program"
+grep -q '^## Where the settings and the reports live' "$readme" || fail "the README does not say where the files are"
+if grep -q '^## Layout' "$readme"; then fail "the developer's README is in the package"; fi
+# Debian's change log, compressed, naming the package's version.
+version=$(dpkg-deb -f "$deb" Version)
+gzip -dc "$root/usr/share/doc/qel-reports/changelog.Debian.gz" | head -n 1 | grep -q "^qel-reports ($version) " ||
+  fail "no changelog.Debian.gz for version $version"
+# The programs a user starts are on PATH.
+for command in qel-console qel-server; do
+  [ "$(readlink "$root/usr/bin/$command")" = "/opt/qel-reports/bin/$command" ] || fail "no link /usr/bin/$command"
+done
 # The menu entry and the icon lie where every desktop reads them; the entry
 # starts the program and names the icon of the icon theme.
 desktop=$root/usr/share/applications/qel-reports.desktop
@@ -53,7 +68,7 @@ grep -qx 'Icon=qel-reports' "$desktop" || fail "the menu entry does not name the
 # the program folder and those folders.
 control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)
 if grep -Eq 'postinst|prerm|postrm|preinst|conffiles' <<<"$control"; then fail "maintainer scripts or configuration files in the package: $control"; fi
-stray=$(cd "$root" && find . -type f | grep -Ev '^\./opt/qel-reports/bin/|^\./usr/share/(applications/qel-reports\.desktop|icons/hicolor/scalable/apps/qel-reports\.svg|doc/qel-reports/(copyright|README\.md))$' || true)
+stray=$(cd "$root" && find . -type f -o -type l | grep -Ev '^\./opt/qel-reports/bin/|^\./usr/bin/qel-(console|server)$|^\./usr/share/(applications/qel-reports\.desktop|icons/hicolor/scalable/apps/qel-reports\.svg|doc/qel-reports/(copyright|changelog\.Debian\.gz|README\.md)|lintian/overrides/qel-reports)$' || true)
 [ -z "$stray" ] || fail "files outside the program folder: $stray"
 # The program folder holds the program only.
 if grep -Eq '_tests$|_stub|NoSort|^bench_' <<<"$(ls "$program")"; then fail "a test file in the program folder"; fi

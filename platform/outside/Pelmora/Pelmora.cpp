@@ -1,4 +1,5 @@
 #include "Pelmora/Pelmora.h"
+#include "Pelmora/EnglishText.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -216,6 +217,11 @@ bool IsOwnLangText(const QString &text)
     if (IsUserLangRussian())
         return false;
     return EnglishTexts().contains(text);
+}
+
+QString EnglishTextOf(const QString &russian)
+{
+    return RuToEn().value(russian);
 }
 
 namespace {

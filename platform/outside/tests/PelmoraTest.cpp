@@ -1,3 +1,4 @@
+#include "Pelmora/EnglishText.h"
 #include "Pelmora/Pelmora.h"
 
 #include <QLocale>
@@ -65,6 +66,19 @@ TEST_F(PelmoraTest, PairChoiceAndTranslationFollowTheLanguage)
     EXPECT_EQ(TranslateRepText(QStringLiteral("Итого")), QStringLiteral("Total"));
     EXPECT_TRUE(IsOwnLangText(QStringLiteral("Loading")));
     EXPECT_FALSE(IsOwnLangText(QStringLiteral("Загрузка")));
+}
+
+// A Russian text's English form is the same for every user: scripts name
+// reports in either language with it.
+TEST_F(PelmoraTest, EnglishTextOfARussianTextIsTheSameInEveryLanguage)
+{
+    for (const int lang : {LANG_RUSSIAN, LANG_ENGLISH}) {
+        SetUserAppLangId(lang);
+        EXPECT_EQ(EnglishTextOf(QStringLiteral("Оборот по картам")), QStringLiteral("Turnover by cards")) << lang;
+        EXPECT_EQ(EnglishTextOf(QStringLiteral("Загрузка")), QStringLiteral("Loading")) << lang;
+        EXPECT_TRUE(EnglishTextOf(QStringLiteral("Неизвестная фраза")).isEmpty()) << lang;
+        EXPECT_TRUE(EnglishTextOf(QStringLiteral("Turnover by cards")).isEmpty()) << lang;
+    }
 }
 
 TEST_F(PelmoraTest, LanguageFromTheSettingAndTheSystem)
