@@ -104,7 +104,10 @@ protected:
         OpenFolderToAll(Folder());
         SetMode(db.Path(), 0666);
     }
-    void TearDown() override { SetMode(Folder(), 0755); }
+    void TearDown() override { OpenFolder(); }
+    // The owner's own work on the file (when the owner is not root, the
+    // closed folder stops the owner too).
+    void OpenFolder() { SetMode(Folder(), 0755); }
     QString Folder() const { return QFileInfo(db.Path()).absolutePath(); }
     // The folder writable by its owner alone (root's folder keeps root's rights,
     // so that root, connecting, could still switch the file).
@@ -192,6 +195,7 @@ TEST_F(SharedFile, AWriteAheadLogFileInAFolderTheUserCannotWriteSaysWhatItNeeds)
         if (!refusal.contains(QStringLiteral("the folder of the database must be writable"))) return refusal;
         return QString();
     }));
+    OpenFolder();
     EXPECT_EQ(JournalModeOf(db.Path()), "wal");
 }
 
@@ -200,10 +204,10 @@ TEST_F(SharedFile, AWriteAheadLogFileInAFolderTheUserCannotWriteSaysWhatItNeeds)
 TEST_F(SharedFile, AWriteAheadLogFileInAFolderTheUserCannotWriteIsReadThroughItsLog)
 {
     ToWriteAheadLog();
-    CloseFolder();
     TOraLogHolder writer(db.Path(), QStringLiteral("INSERT INTO CLIENT(ID, NAME, WHO) VALUES (10, 'New', 10)"));
     ASSERT_TRUE(writer.Ready());
     ASSERT_GT(QFileInfo(db.Path() + "-wal").size(), 0);
+    CloseFolder();
     EXPECT_CHILD_OK(RunInChild(user, [&] { return CountClients(db.Path(), 4); }));
 }
 
