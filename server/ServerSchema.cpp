@@ -63,6 +63,12 @@ QStringList SessionScriptObjectNames()
     return CreatedNames(script, QStringLiteral("TEMP\\s+TABLE")) + CreatedNames(script, QStringLiteral("TEMP\\s+VIEW"));
 }
 
+QStringList ServerMarkTableNames()
+{
+    return {QStringLiteral("SRV_PARAM"), QStringLiteral("SRV_USER"), QStringLiteral("CLIENT"), QStringLiteral("CARD"),
+            QStringLiteral("POS"), QStringLiteral("SERVICING")};
+}
+
 QStringList ServerTableNames()
 {
     return CreatedNames(SchemaScript(QStringLiteral("tables.sql")), QStringLiteral("TABLE"));

@@ -23,5 +23,10 @@ QStringList SessionScriptObjectNames();
 // Names of the schema's tables, in creation order.
 QStringList ServerTableNames();
 
+// The tables by which a file is known as a server database (every one of
+// them has been in the schema since its first version); a fixed list, as
+// TempObjectNames is.
+QStringList ServerMarkTableNames();
+
 // The text of one schema script compiled into the library ("tables.sql", ...).
 QString SchemaScript(const QString &name);

@@ -1,6 +1,7 @@
 #include "ora/OraSession.h"
 
 #include "data/DataSet.h"
+#include "ora/OraDatabaseFile.h"
 #include "ora/OraFunctions.h"
 #include "ora/OraSql.h"
 #include "ora/OraValues.h"
@@ -214,7 +215,9 @@ void TOraSession::Connect()
     // SQLite takes an empty file for an empty database (and would write one
     // into it): say here what it is, not later at the first missing object.
     if (file.size() == 0)
-        throw EOraError(QStringLiteral("%1: the file \"%2\" is not a server database (it is empty)").arg(where, m_server));
+        RefuseOraFile(TOraFileRefusal::NotServerDatabase, m_server, where, QStringLiteral("it is empty"));
+    const TOraFileChoice choice = ChooseOraFileOpening(ReadOraFileFacts(m_server, where));
+    if (choice.Refusal != TOraFileRefusal::None) RefuseOraFile(choice.Refusal, m_server, where);
 
     sqlite3 *db = nullptr;
     // A session's connection is used by the thread that made it only: without
@@ -235,11 +238,9 @@ void TOraSession::Connect()
     // the progress window answers; the handler never touches the connection.
     sqlite3_progress_handler(db, kStatementBeatSteps, &TOraSession::StatementBeat, this);
     try {
-        // The file name is bound, the schema is a checked identifier.
-        const QString uri = QUrl::fromLocalFile(QFileInfo(m_server).absoluteFilePath()).toString() + "?mode=rw";
         m_inSetup = true;
-        Execute(QStringLiteral("ATTACH DATABASE ?1 AS \"%1\"").arg(Schema()), {uri}, where);
-        UseWriteAheadLog(where);
+        AttachServerFile(choice.Opening, where);
+        if (choice.MaySwitchToWriteAheadLog) UseWriteAheadLog(where);
         MapServerFile(where);
         RegisterOraFunctions(*this);
         RunSessionSetup();
@@ -291,18 +292,61 @@ void WarnNoWriteAheadLog(const QString &file, const QByteArray &mode, const QStr
 
 } // namespace
 
+void TOraSession::AttachServerFile(TOraFileOpening opening, const QString &where)
+{
+    // The file is recognised before anything can be written into it: it is
+    // attached read-only first (SQLite then opens it for reading alone), and
+    // a log of another program's file is never written into it when this
+    // connection closes. Only a server file is attached again as chosen.
+    const QString attach = QStringLiteral("ATTACH DATABASE ?1 AS \"%1\"").arg(Schema());
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    TOraFileOpening first = opening == TOraFileOpening::ReadWrite ? TOraFileOpening::ReadOnly : opening;
+    try {
+        // The file name is bound, the schema is a checked identifier.
+        Execute(attach, {OraFileUri(m_server, first)}, where);
+    } catch (const EOraError &) {
+        // A rollback journal left by a writer that stopped midway can only be
+        // played back by a connection that may write.
+        if (opening != TOraFileOpening::ReadWrite) throw;
+        Execute(attach, {OraFileUri(m_server, opening)}, where);
+        first = opening;
+    }
+    RecogniseServerFile(where);
+    if (first != opening) {
+        ExecPlain(QStringLiteral("DETACH DATABASE \"%1\"").arg(Schema()).toUtf8().constData(), where);
+        Execute(attach, {OraFileUri(m_server, opening)}, where);
+    }
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+}
+
+void TOraSession::RecogniseServerFile(const QString &where)
+{
+    const QStringList &needed = TOraProcRegistry::Instance().SchemaTables();
+    if (needed.isEmpty()) return;
+    TOraRowSet tables;
+    try {
+        tables = Select(QStringLiteral("SELECT UPPER(name) FROM \"%1\".sqlite_master WHERE type = 'table'").arg(Schema()), {}, where);
+    } catch (const EOraError &e) {
+        RefuseOraFile(TOraFileRefusal::NotServerDatabase, m_server, where, e.message());
+    }
+    QSet<QString> present;
+    for (const QVariantList &row : std::as_const(tables.Rows)) present.insert(row.at(0).toString());
+    for (const QString &table : needed)
+        if (!present.contains(table))
+            RefuseOraFile(TOraFileRefusal::NotServerDatabase, m_server, where, QStringLiteral("it has no table %1").arg(table));
+}
+
 void TOraSession::UseWriteAheadLog(const QString &where)
 {
     // With a write-ahead log, other connections commit while a report reads
     // (it goes on reading the rows as they were when its statement began). A
-    // file made by an older version is switched here, at the first connect
-    // that finds no other connection holding it; it stays switched. When the
-    // switch cannot be made (a read-only folder, a file system without shared
-    // memory, another connection reading), the session goes on as the file is.
+    // private file made by an older version is switched here, at the first
+    // connect of its owner that finds no other connection holding it; it
+    // stays switched. When the switch cannot be made (a file system without
+    // shared memory, another connection reading), the session goes on as the
+    // file is.
     int rc = SQLITE_OK;
     const QByteArray mode = JournalMode(m_db, QStringLiteral("PRAGMA \"%1\".journal_mode").arg(Schema()), &rc);
-    if (rc == SQLITE_NOTADB)
-        throw EOraError(QStringLiteral("%1: the file \"%2\" is not a server database").arg(where, m_server));
     if (rc != SQLITE_OK) throw EOraError(Prefixed(where, QString::fromUtf8(sqlite3_errmsg(m_db))));
     if (mode == "wal") return;
     // The switch takes the file alone for a moment: it never waits for

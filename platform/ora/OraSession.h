@@ -15,9 +15,13 @@
 // Temporary lists keep their rows across commits (as global temporary tables
 // with preserved rows do) and lose them on rollback.
 //
-// The server file is kept in write-ahead log mode (see UseWriteAheadLog):
-// other connections commit while a statement of this one reads, and the
-// statement goes on reading the rows as they were when it began.
+// In write-ahead log mode, other connections commit while a statement of
+// this one reads, and the statement goes on reading the rows as they were
+// when it began. A connect opens the server file as the file system allows
+// (read-only where this user cannot write it or its folder, see
+// OraDatabaseFile.h), refuses a file that is not a server database before
+// anything is written into it, and switches to that mode only a file that is
+// nobody's but this user's; a file others may open keeps its journal mode.
 
 #include "ora/OraTypes.h"
 #include "ora/ProcRegistry.h"
@@ -34,6 +38,7 @@
 #include <memory>
 
 struct sqlite3;
+enum class TOraFileOpening;
 struct sqlite3_stmt;
 struct TOraStatementCache;
 class TDataSet;
@@ -140,6 +145,11 @@ private:
     template <typename Body>
     void RunAtomically(const TProcDecl &decl, const QString &where, Body body);
     void RunSessionSetup();
+    // Attaches the server file under the schema, opened as chosen, once it is
+    // known to be a server database.
+    void AttachServerFile(TOraFileOpening opening, const QString &where);
+    // Refuses an attached file without the tables of the server's schema.
+    void RecogniseServerFile(const QString &where);
     // Puts the attached server file in write-ahead log mode where it can be.
     void UseWriteAheadLog(const QString &where);
     void MapServerFile(const QString &where);

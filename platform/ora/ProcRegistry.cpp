@@ -395,6 +395,11 @@ void TOraProcRegistry::RegisterSessionSetup(std::function<void(TOraCall &)> setu
 
 void TOraProcRegistry::RegisterTempObject(const QString &name) { m_tempObjects.insert(name.toUpper(), name); }
 
+void TOraProcRegistry::RegisterSchemaTable(const QString &name)
+{
+    if (!m_schemaTables.contains(name, Qt::CaseInsensitive)) m_schemaTables.append(name.toUpper());
+}
+
 bool TOraProcRegistry::IsTempObject(const QString &name) const { return m_tempObjects.contains(name.toUpper()); }
 
 QStringList TOraProcRegistry::TempObjects() const { return m_tempObjects.values(); }

@@ -374,6 +374,12 @@ public:
     bool IsTempObject(const QString &name) const;
     QStringList TempObjects() const;
 
+    // Tables every database of this server holds: a file without one of them
+    // is not a server database, and a session refuses it before it writes
+    // anything into it. With none registered, any SQLite file is taken.
+    void RegisterSchemaTable(const QString &name);
+    const QStringList &SchemaTables() const { return m_schemaTables; }
+
 private:
     TOraProcRegistry();
     static QString Key(const QString &package, const QString &name);
@@ -401,6 +407,7 @@ private:
     QHash<QString, TOraTypeDecl> m_types;
     QList<std::function<void(TOraCall &)>> m_setups;
     QHash<QString, QString> m_tempObjects; // upper name -> name
+    QStringList m_schemaTables;
 };
 
 // The procedure or function a name denotes on a session attached under

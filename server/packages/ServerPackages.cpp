@@ -12,6 +12,8 @@ void RegisterSessionObjects()
     r.RegisterSessionSetup([](TOraCall &call) { CreateSessionObjects(call.Db()); });
     for (const QString &name : TempObjectNames())
         r.RegisterTempObject(name);
+    for (const QString &name : ServerMarkTableNames())
+        r.RegisterSchemaTable(name);
 }
 
 } // namespace ServerPkg

@@ -2,6 +2,8 @@
 
 #include "ora/OraObject.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -59,6 +61,8 @@ void RegisterTestServer()
                    "JOIN X$TEST_LIST X ON X.ID = C.ID AND X.DATA_TYPE = 'CL'");
         });
         r.RegisterTempObject("V_TEST_LIST_CLIENT");
+        r.RegisterSchemaTable("CLIENT");
+        r.RegisterSchemaTable("SETTINGS");
 
         r.Register({"TEST_PACK", "INS_LIST",
                     {{"PID_LIST", TOraDataType::Object, TParamDirection::InOut, "TARRAYOBJECT"},
@@ -138,6 +142,8 @@ TestDatabase::TestDatabase()
         throw;
     }
     sqlite3_close(db);
+    // A private file, as one user's own database is: a connect may switch its journal mode.
+    QFile::setPermissions(Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 std::unique_ptr<TOraSession> TestDatabase::Open(const QString &schema)
