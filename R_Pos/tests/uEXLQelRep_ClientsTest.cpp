@@ -37,6 +37,19 @@ public:
                                                                       })
                                .release());
     }
+    // "All clients", as the window sends it: the list of every client.
+    void SetUp() override
+    {
+        PosReportTest::SetUp();
+        SendAllClients();
+    }
+    void SendAllClients()
+    {
+        m_session->Execute(QStringLiteral("DELETE FROM QEL.X$ARRAY WHERE DATA_TYPE = 'CLIENT'"), {});
+        m_session->Execute(QStringLiteral("INSERT INTO QEL.X$ARRAY (DATA_TYPE, ID, SUB_ID, FIELD_FOR_FIND) "
+                                          "SELECT 'CLIENT', ID, WHO, 'x' FROM QEL.CLIENT"),
+                           {});
+    }
     // The server's client list: the given clients (ID, WHO).
     void SendClients(const QList<QPair<int, int>> &clients)
     {
@@ -80,8 +93,10 @@ TEST_F(ClientsTest, AnItemGetsOnePlaceholderOnlyWhenNeitherPassAddedARow)
     for (const bool services : {false, true}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.What) + (services ? " services" : " totals"));
-            SendClients(c.ListUnserved ? QList<QPair<int, int>>{{unserved, 0}}
-                                       : QList<QPair<int, int>>{});
+            if (c.ListUnserved)
+                SendClients({{unserved, 0}});
+            else
+                SendAllClients();
             m_window.Set("AllowNullPOS", c.AllowNull);
             const auto objects = PosList({1, 2});
             const TClientsPtr report = Run(services, objects.get(), [&](TEXLQelRep_ClientsBase &r) {
@@ -102,7 +117,7 @@ TEST_F(ClientsTest, AnItemGetsOnePlaceholderOnlyWhenNeitherPassAddedARow)
             }
         }
     }
-    SendClients({});
+    SendAllClients();
 }
 
 TEST_F(ClientsTest, WorkbookTotalsOfBothModulesEqualTheLines)

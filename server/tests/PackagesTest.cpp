@@ -441,7 +441,7 @@ TEST_F(PackagesTest, MetricsCountTheLinesWithinPeriodAndRanges)
 {
     auto session = Open();
     const QVariantMap period{{QStringLiteral("PDATEOFSTART"), QDateTime(QDate(2026, 11, 5), QTime(0, 0))},
-                             {QStringLiteral("PDATEOFEND"), QDateTime(QDate(2026, 11, 14), QTime(0, 0))}};
+                             {QStringLiteral("PDATEOFEND"), QDateTime(QDate(2026, 11, 14), QTime(23, 59, 59))}};
     Call(*session, kTemp, QStringLiteral("CLEAR_X$SERVICE"));
     Call(*session, kTemp, QStringLiteral("INS_X$SERVICE"), {{QStringLiteral("PID_SERVICE"), QVariant()}});
     Call(*session, kTemp, QStringLiteral("CLEAR_X$POSGRPITEM"));
