@@ -91,14 +91,14 @@ TEST_F(CardLaterReportsTest, GroupHistoryGivesEveryMembershipWithThePreviousOneA
     EXPECT_TRUE(texts.contains(QString::fromUtf8(rrstrSymbols.Ru)));
 }
 
-TEST_F(CardLaterReportsTest, UnservedCardsAreTheHandedOutCardsWithoutALineAndTheFaxColumnIsOptional)
+TEST_F(CardLaterReportsTest, UnservedCardsAreTheCardsHandedOutByThePeriodsEndWithoutAServicingAndTheFaxColumnIsOptional)
 {
     SendCards(AllCards());
     for (const bool fax : {false, true}) {
         SCOPED_TRACE(fax);
         const auto report = Prepared<TdmexlUnservedCards>([fax](TdmexlUnservedCards &r) { r.FShowFax = fax; });
-        const int expected = Scalar(QStringLiteral("SELECT COUNT(*) FROM CARD K WHERE K.DATE_DELIVERY IS NOT NULL AND NOT EXISTS "
-                                                   "(SELECT 1 FROM SERVICING_LINE L WHERE L.CARD = K.NAME AND L.DATEOF "
+        const int expected = Scalar(QStringLiteral("SELECT COUNT(*) FROM CARD K WHERE K.DATE_DELIVERY <= '2026-11-03 23:59:59' "
+                                                   "AND NOT EXISTS (SELECT 1 FROM SERVICING SV WHERE SV.CARD = K.NAME AND SV.DATEOF "
                                                    "BETWEEN '2026-11-01 00:00:00' AND '2026-11-03 23:59:59')"))
                                  .toInt();
         EXPECT_EQ(report->DS->RecordCount(), expected);
