@@ -60,8 +60,9 @@ TEST_F(PosClientPacksTest, ListedClientsAndTheEmitentsOtherClientsSplitTheLines)
                                         "WHERE L.DATEOF BETWEEN '2026-11-01' AND '2026-11-20 23:59:59' AND %1")
                              .arg(direct))
                       .Rows.first().value(0).toInt());
-        if (c.List == TList::None)
+        if (c.List == TList::None) {
             EXPECT_TRUE(clients->Rows.isEmpty());
+        }
 
         // The other clients: the emitent's clients not in the list; none when every client is listed.
         const QString otherLines = c.List == TList::Some ? QStringLiteral("K.EMITENT_ID = P.EMITENT_ID AND K.CLIENT_ID NOT IN (%1) AND L.ID_POS = %2")

@@ -332,7 +332,7 @@ TEST_F(QelClientPacksTest, UnservedCardsAreOneListInTheCardAndTheClientReports)
                                       "(?, 1, 1, 1, '2026-11-06 09:00:00', '2028-12-31 00:00:00', 0, 0, 0, 0)"),
                        {first, first + 1});
     m_session->Execute(QStringLiteral("DELETE FROM X$ARRAY WHERE DATA_TYPE = 'card_sel'"), {});
-    m_session->Execute(QStringLiteral("INSERT INTO X$ARRAY (DATA_TYPE, ID) SELECT 'card_sel', NAME FROM CARD"), {});
+    m_session->Execute(QStringLiteral("INSERT INTO X$ARRAY (DATA_TYPE, ID, FIELD_FOR_FIND) SELECT 'card_sel', NAME, NAME FROM CARD"), {});
     const QString expectedSql = QStringLiteral(
         "SELECT NAME FROM CARD K WHERE K.DATE_DELIVERY IS NOT NULL AND K.DATE_DELIVERY <= '2026-11-05 23:59:59' "
         "  AND K.NAME NOT IN (SELECT CARD FROM SERVICING WHERE DATEOF >= '2026-11-01 00:00:00' "
