@@ -234,6 +234,33 @@ TEST_F(PosReportPacksTest, EveryPairOfPeriodNamesIsOnePeriodAndOnlyABareDayCover
     }
 }
 
+// "Up to 10.11 00:00" is the lines before that moment, not the whole of the
+// tenth; "up to the tenth" given as a bare day is the whole of it.
+TEST_F(PosReportPacksTest, AReportUpToMidnightHoldsTheLinesBeforeThatMoment)
+{
+    const auto direct = [this](const char *end) {
+        return m_session
+            ->Select(QStringLiteral("SELECT COUNT(*), ROUND(SUM(L.AFTER_SUMPRICE), 2) FROM SERVICING_LINE L "
+                                    "WHERE L.ID_POS = 1 AND L.DATEOF >= '2026-11-01 00:00:00' AND L.DATEOF <= ?"),
+                     {QLatin1String(end)})
+            .Rows.first();
+    };
+    struct TCase {
+        QVariant End;
+        const char *Moment;
+    };
+    const TCase cases[] = {{QDateTime(QDate(2026, 11, 10), QTime(0, 0)), "2026-11-10 00:00:00"},
+                           {QDate(2026, 11, 10), "2026-11-10 23:59:59"}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Moment);
+        const TOraRowSetPtr rows = PosTrn({{QStringLiteral("PDATEOFEND"), c.End}});
+        const QVariantList expected = direct(c.Moment);
+        EXPECT_EQ(rows->Rows.size(), expected.value(0).toInt());
+        EXPECT_NEAR(Sum(*rows, QStringLiteral("AFTER_SUMPRICE")), expected.value(1).toDouble(), 0.005);
+    }
+    EXPECT_LT(direct("2026-11-10 00:00:00").value(0).toInt(), direct("2026-11-10 23:59:59").value(0).toInt());
+}
+
 TEST_F(PosReportPacksTest, EditsChangeWhatTheViewsShow)
 {
     const QString pos = QStringLiteral("QEL_POS_PACK");
