@@ -73,10 +73,23 @@ TEST_F(CardLaterReportsTest, MonthlyTurnoverRefusesAPeriodOfThirteenMonthsBefore
     };
     TOraProcRegistry::Instance().Register(spy);
     const auto restore = qScopeGuard([&] { TOraProcRegistry::Instance().Register(saved); });
-    EXPECT_ANY_THROW(Prepared<TdmEXLQelCrd_MonthTurnoverSRV>([](TdmEXLQelCrd_MonthTurnoverSRV &r) {
-        r.SetPeriod(QDateTime(QDate(2026, 1, 15), QTime(0, 0)), QDateTime(QDate(2027, 1, 14), QTime(23, 59, 59)));
-    }));
+    m_window.SetControl("chbDetailServices", false);
+    QString refusal;
+    try {
+        Prepared<TdmEXLQelCrd_MonthTurnoverSRV>([](TdmEXLQelCrd_MonthTurnoverSRV &r) {
+            r.SetPeriod(QDateTime(QDate(2026, 1, 15), QTime(0, 0)), QDateTime(QDate(2027, 1, 14), QTime(23, 59, 59)));
+        });
+    } catch (const std::exception &e) {
+        refusal = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("TdmEXLQelCrd_MonthTurnoverSRV.Prepare: "))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("13"))) << refusal.toStdString();
     EXPECT_EQ(calls, 0);
+    // Twelve months are built as before.
+    const auto year = Prepared<TdmEXLQelCrd_MonthTurnoverSRV>([](TdmEXLQelCrd_MonthTurnoverSRV &r) {
+        r.SetPeriod(QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
+    });
+    EXPECT_GT(calls, 0);
 }
 
 TEST_F(CardLaterReportsTest, MonthlyTurnoverPerCardOrPerCardAndService)
