@@ -167,10 +167,9 @@ void TFrm_Pos::FormReport_QRP(TRepCaptionItem *, IExlReportModulePtr &report)
     report = nullptr;
 }
 
-// The act's choice of clients or card groups, stored on the server.
-// Stores the act's client or card-group choice on the server. An empty card
-// list there means every card, so a choice of groups that hold no current card
-// is not sent: the answer is false and the act has no data.
+// The act's choice of clients or card groups, stored on the server. An empty
+// card list there means every card, so a choice of groups that hold no current
+// card is not sent: the answer is false and the act has no data.
 bool TFrm_Pos::SendActSelection()
 {
     TOraPackage *select = OraPackage1;
