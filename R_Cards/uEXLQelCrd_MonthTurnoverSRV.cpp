@@ -3,6 +3,8 @@
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
 #include "ora/OraStoredProc.h"
+#include "Pelmora/Pelmora.h"
+#include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "xls/BandReport.h"
 #include "xls/Worksheet.h"
@@ -21,6 +23,27 @@ QString MonthPercentText(const QVariant &value)
     if (value.isNull() || percent == 0)
         return QString();
     return FloatToStr(percent) + u'%';
+}
+
+int MonthsTouched(const QDateTime &begin, const QDateTime &end)
+{
+    const QDate first = begin.date();
+    const QDate last = end.date();
+    return (last.year() - first.year()) * 12 + last.month() - first.month() + 1;
+}
+
+QString MonthLimitRefusal(const QString &report, const QDateTime &begin, const QDateTime &end)
+{
+    const int months = MonthsTouched(begin, end);
+    if (months <= 12)
+        return QString();
+    return Format(RusEng(QStringLiteral("Период отчёта \"%s\" затрагивает %d календарных месяцев, а у отчёта двенадцать "
+                                        "колонок месяцев без года: сократите период до двенадцати месяцев или разбейте его "
+                                        "на части."),
+                         QStringLiteral("The period of the report \"%s\" touches %d calendar months, while the report has "
+                                        "twelve month columns without a year: shorten the period to twelve months or split "
+                                        "it.")),
+                  {report, months});
 }
 
 void TdmEXLQelCrd_MonthTurnoverSRV::CreateComponents()
@@ -79,6 +102,9 @@ void TdmEXLQelCrd_MonthTurnoverSRV::AddCaptionGroups()
 
 void TdmEXLQelCrd_MonthTurnoverSRV::Prepare()
 {
+    const QString refusal = MonthLimitRefusal(GetTitle(), DT1(), DT2());
+    if (!refusal.isEmpty())
+        throw Exception(QStringLiteral("TdmEXLQelCrd_MonthTurnoverSRV.Prepare: ") + refusal);
     LegendFlags = lgClient;
     TEXLBaseQelRep_OthersCards::Prepare();
 }

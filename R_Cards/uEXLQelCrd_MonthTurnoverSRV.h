@@ -13,6 +13,15 @@ struct TCellRef;
 // "" for 0, else the shortest general form and "%" (12.5 -> "12.5%").
 QString MonthPercentText(const QVariant &value);
 
+// The calendar months a period touches, its first and last month counted
+// (15.01.2026 - 14.01.2027 touches 13).
+int MonthsTouched(const QDateTime &begin, const QDateTime &end);
+
+// The month columns have no year: a period touching more than twelve months
+// would add the same month of two years into one column. Empty when `begin` -
+// `end` fits, else the refusal in the user's language, naming `report`.
+QString MonthLimitRefusal(const QString &report, const QDateTime &begin, const QDateTime &end);
+
 class TdmEXLQelCrd_MonthTurnoverSRV : public TEXLBaseQelRep_OthersCards {
     Q_OBJECT
 public:

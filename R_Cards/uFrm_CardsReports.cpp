@@ -307,6 +307,12 @@ void TFrm_Cards::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &repo
             make(Create<TEXLWrittenOfBonus>(this, objects, GetShema(), GetSession()));
             break;
         case 9:
+            if (const QString refusal = MonthLimitRefusal(item->GetFullCaption(), GetBeginDate(), GetEndDate());
+                !refusal.isEmpty()) {
+                ShowMsgCaption(refusal, ResStr(rstrCheckParams), 2);
+                AddResult(TRunResultList::Refused, item, refusal);
+                return abandon();
+            }
             if (!DataModule->ToSendBasePOSList(FPosList9.get(), true))
                 return abandon();
             if (chbDetailServices->Checked() && !DataModule->ToSendBaseServiceList(FSrvList9.get(), true))

@@ -101,6 +101,14 @@ int TEXLQelRep_ClientsBase::ProcParamInt(const QString &name) const
     return param ? param->Value().toInt() : 0;
 }
 
+// Clients can share a name: a client's heading names its number too, as the
+// client lists do. The emitent's other clients' line has no number.
+QString TEXLQelRep_ClientsBase::ClientCaption(const QVariant &clientId, const QString &name)
+{
+    const qint64 id = clientId.toLongLong();
+    return id > 0 ? QStringLiteral("[%1] %2").arg(id).arg(name) : name;
+}
+
 void TEXLQelRep_ClientsBase::Fill(TDBItem *item)
 {
     TOraStoredProc *c = FCurProc;
@@ -116,6 +124,8 @@ void TEXLQelRep_ClientsBase::Fill(TDBItem *item)
             if (services)
                 row << 0.0 << QString() << 0.0;
             row << 0.0 << 0.0 << 0.0 << emitent << filial << find << QString() << QString() << 0;
+            if (services)
+                row << QStringLiteral("-");
             DS->AppendRecord(row);
             ++FItemRows;
         }
@@ -158,6 +168,8 @@ void TEXLQelRep_ClientsBase::Fill(TDBItem *item)
             row << f("ID_SERVICE") << f("SERVICE") << f("AMOUNT");
         row << f("BEFORE_SUMPRICE") << f("DISCOUNT") << f("AFTER_SUMPRICE") << emitent << filial << find << address << phone
             << c->FieldByName(QStringLiteral("TRN_COUNT"))->AsInteger();
+        if (services)
+            row << ClientCaption(clientId, f("CLIENT_NAME").toString());
         DS->AppendRecord(row);
         ++FItemRows;
     }

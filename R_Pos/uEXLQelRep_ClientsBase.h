@@ -53,6 +53,9 @@ protected:
 
     TOraStoredProc *FCurProc = nullptr;
 
+    // "[id] name" for a client, the name alone for a line without a client.
+    static QString ClientCaption(const QVariant &clientId, const QString &name);
+
 private:
     void Fill(TDBItem *item);
     bool NotSelPass() const { return FTotalOfNotSelClient && FCurProc == SP_NotSelClients; }

@@ -33,7 +33,8 @@ void TEXLQelRep_TurnOver_Clients_Services::DefineFieldsAndBands()
                          {"SERVICE", ftString, 53},       {"AMOUNT", ftFloat, 0},          {"BEFORE_SUMPRICE", ftFloat, 0},
                          {"DISCOUNT", ftFloat, 0},        {"AFTER_SUMPRICE", ftFloat, 0},  {"EMITENT_ID", ftInteger, 0},
                          {"FILIAL_ID", ftInteger, 0},     {"FIELD_FOR_FIND", ftString, 100}, {"ADDRESS", ftString, 500},
-                         {"PHONE", ftString, 255},        {"TRN_COUNT", ftInteger, 0}};
+                         {"PHONE", ftString, 255},        {"TRN_COUNT", ftInteger, 0},
+                         {"CLIENT_CAPTION", ftString, 160}};
     for (const TDef &def : defs)
         DS->FieldDefs().Add(QLatin1String(def.Name), def.Type, def.Size);
     TEXLReportBands &bands = ExlRep->Bands();
@@ -48,7 +49,8 @@ void TEXLQelRep_TurnOver_Clients_Services::DefineFieldsAndBands()
     header1->SetFooterBand(QStringLiteral("GroupFooter1"));
     TEXLReportBand *header2 = bands.Add(xlrbtGroupHeader, QStringLiteral("GroupHeader2"), QStringLiteral("A12:L13"));
     header2->SetGroupNumber(2);
-    header2->SetGroupField(QStringLiteral("CLIENT_FULLNAME"));
+    // A client block is one client: clients can share a name.
+    header2->SetGroupField(QStringLiteral("CLIENT_ID"));
     header2->SetFooterBand(QStringLiteral("GroupFooter2"));
 }
 

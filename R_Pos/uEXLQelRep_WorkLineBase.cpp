@@ -39,7 +39,8 @@ void TEXLQelRep_WorkLineBase::AddSheetBands(const QString &sheet, const QString 
     bands.Add(xlrbtDetail, QStringLiteral("MasterData"), range(detailRow, detailRow));
     bands.Add(xlrbtSummary, QStringLiteral("Summary"), range(summary.first, summary.second));
     // Footers from the innermost level out, headers from the outermost in.
-    static const char *const kFields[] = {"ID_GROUP", "POS", "WORKLINE_NAME", "ID_SERVICE"};
+    // A work line is told apart by its number: work lines of one point of service can share a name.
+    static const char *const kFields[] = {"ID_GROUP", "POS", "ID_WORKLINE", "ID_SERVICE"};
     for (int level = int(footerRows.size()); level >= 1; --level) {
         const auto &[first, last] = footerRows.at(level - 1);
         bands.Add(xlrbtGroupFooter, QStringLiteral("GroupFooter%1").arg(level), range(first, last))->SetGroupNumber(level);

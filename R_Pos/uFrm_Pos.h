@@ -219,7 +219,7 @@ private:
     void V_POSGROUPITEMCalcFields(TDataSet *dataSet);
     void V_POSGROUPCalcFields(TDataSet *dataSet);
     void V_POSGROUPAfterScroll(TDataSet *dataSet);
-    void SendActSelection();
+    bool SendActSelection();
     bool RunPerMarkedRow(TRepCaptionItem *item, int index, int count);
 
     bool m_mirroring = false;

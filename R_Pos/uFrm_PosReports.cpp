@@ -167,8 +167,10 @@ void TFrm_Pos::FormReport_QRP(TRepCaptionItem *, IExlReportModulePtr &report)
     report = nullptr;
 }
 
-// The act's choice of clients or card groups, stored on the server.
-void TFrm_Pos::SendActSelection()
+// The act's choice of clients or card groups, stored on the server. An empty
+// card list there means every card, so a choice of groups that hold no current
+// card is not sent: the answer is false and the act has no data.
+bool TFrm_Pos::SendActSelection()
 {
     TOraPackage *select = OraPackage1;
     const QString clients = select->GetVariable(QStringLiteral("cstPOS_QEL_CLIENTS")).toString();
@@ -177,23 +179,25 @@ void TFrm_Pos::SendActSelection()
         for (int i = 0; i < FActClientList->Count(); ++i)
             select->CallProcedure(QStringLiteral("TEMP_SELECT_OBJECT"),
                                   {FActClientList->GetItem(i)->ID().toList().value(0), 0, clients});
-        return;
+        return true;
     }
     if (!rbtnSelectCardGroups->Checked())
-        return;
+        return true;
     const QString cards = select->GetVariable(QStringLiteral("cstPOS_QEL_CARDS")).toString();
     select->CallProcedure(QStringLiteral("CLEAR_SELECT_OBJECT"), {cards});
     if (FActCardGroupList->AllSelected())
-        return;
+        return true;
+    int sent = 0;
     for (int i = 0; i < FActCardGroupList->Count(); ++i) {
         oqCards->Close();
         oqCards->ParamByName(QStringLiteral("p_id_group")).SetValue(FActCardGroupList->GetItem(i)->ID().toList().value(0));
         oqCards->Open();
         // Card numbers pass as 64-bit values: they do not fit a 32-bit integer.
-        for (oqCards->First(); !oqCards->Eof(); oqCards->Next())
+        for (oqCards->First(); !oqCards->Eof(); oqCards->Next(), ++sent)
             select->CallProcedure(QStringLiteral("TEMP_SELECT_OBJECT"),
                                   {QVariant(qint64(oqCards->FieldByName(QStringLiteral("GR_NUMBER"))->AsFloat())), 0, cards});
     }
+    return sent > 0;
 }
 
 // An act that lacks the agent's contract data is made all the same; the run's
@@ -295,7 +299,11 @@ void TFrm_Pos::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePtr &report
                 return;
             }
             sendServices();
-            SendActSelection();
+            if (!SendActSelection()) {
+                AddResult(TRunResultList::NoData, item, QString());
+                DataModule->ClearSentLists();
+                return;
+            }
             {
                 auto *act = Create<TfrmEXLQEL_ActOfService>(this, FRepDataSet, GetShema(), GetSession());
                 module.reset(act);

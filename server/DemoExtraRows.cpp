@@ -87,6 +87,7 @@ public:
         Clients();
         LooseAccruals();
         Returns(sales);
+        NamesakesAndSharedAddress();
         return m_counts;
     }
 
@@ -157,7 +158,43 @@ private:
              {{3, nullptr}, {2, nullptr}}},
             {TServedAs::OnlyReturnsAfterFirstDay, DemoExtraClients::OnlyReturns, 0, "zaitsev@example.ru", "Дмитров, ул. Гагарина, д. 5", nullptr, {{1, nullptr}}},
         };
-        qint64 clientId = QueryValue(m_db, QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM CLIENT")).toLongLong();
+        for (const TNewClient &c : clients) {
+            const std::vector<TCardRow> cards = AddClient(c);
+            if (c.Served == TServedAs::OnlyReturnsAfterFirstDay)
+                OnlyReturns(cards.front());
+            else
+                Served(cards, c.Served == TServedAs::AlsoTwiceOnFirstDay);
+        }
+    }
+
+    // Clients as real bases hold them, made last from a stream of their own so
+    // that every row before them keeps its values: two private persons of one
+    // name, both served at the first point of service, and two private persons
+    // sharing one e-mail address.
+    void NamesakesAndSharedAddress()
+    {
+        m_rnd = TDemoRandom(m_scale.Seed ^ 0x4e414d4553414b45ULL);
+        const std::vector<TNewClient> namesakes = {
+            {TServedAs::Regularly, DemoExtraClients::Namesake, 0, "sokolov.av@example.ru", "Тула, ул. Пушкина, д. 7", nullptr, {{1, nullptr}}},
+            {TServedAs::Regularly, DemoExtraClients::Namesake, 0, "sokolov.a@example.ru", "Калуга, ул. Ленина, д. 30", nullptr, {{3, nullptr}}},
+        };
+        for (size_t i = 0; i < namesakes.size(); ++i) {
+            const TCardRow card = AddClient(namesakes[i]).front();
+            for (int day = int(i); day < m_scale.Days; day += 2)
+                AddSale(card, 1, m_scale.FirstDay.addDays(day), 9 * 3600 + m_rnd.Below(8 * 3600));
+        }
+        const std::vector<TNewClient> sharing = {
+            {TServedAs::Regularly, DemoExtraClients::SharedEMailFirst, 0, DemoExtraClients::SharedEMail, "Клин, ул. Мира, д. 2", nullptr, {{1, nullptr}}},
+            {TServedAs::Regularly, DemoExtraClients::SharedEMailSecond, 0, DemoExtraClients::SharedEMail, "Клин, ул. Мира, д. 2", nullptr, {{1, nullptr}}},
+        };
+        for (const TNewClient &c : sharing)
+            Served(AddClient(c), false);
+    }
+
+    // One client after the last client, with its cards after the last card.
+    std::vector<TCardRow> AddClient(const TNewClient &c)
+    {
+        const qint64 clientId = QueryValue(m_db, QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM CLIENT")).toLongLong();
         qint64 cardNumber = QueryValue(m_db, QStringLiteral("SELECT COALESCE(MAX(NAME), 70000000) + 1 FROM CARD")).toLongLong();
         TSqlStatement client(m_db, QStringLiteral(
             "INSERT INTO CLIENT (ID, WHO, NAME, CLIENTTYPE, IN_WORK, ADDRESS, PASSPORT, E_MAIL, PHONE) VALUES (?,?,?,0,1,?,?,?,?)"));
@@ -165,31 +202,24 @@ private:
             "INSERT INTO CARD (NAME, CLIENT_ID, CARRIER, QEL_TYPE, ID_CARD_STATE, ID_DTARIF, DATE_DELIVERY, EXPIRY_DATE, "
             "MAX_BONUS, CURRENT_BONUS, OLD_BONUS, DISCONT_PERCENT) VALUES (?,?,?,?,1,?,?,?,?,0,0,?)"));
         auto text = [](const char *value) { return value ? QVariant(QString::fromUtf8(value)) : QVariant(); };
-        for (const TNewClient &c : clients) {
-            const bool person = c.Who == 0;
-            client.BindAll({clientId, c.Who, QString::fromUtf8(c.Name), text(c.Address),
-                            person ? QVariant(QStringLiteral("46 %1 %2").arg(10 + clientId % 90).arg(200000 + clientId, 6))
-                                   : QVariant(),
-                            text(c.EMail), text(c.Phone)});
-            client.Exec();
-            client.Reset();
-            std::vector<TCardRow> cards;
-            for (const TNewCard &k : c.Cards) {
-                const TCardRow row{cardNumber++, clientId, k.Type, k.Type == 2 ? 3.0 : 0.0, k.Type == 2 ? 2 : 0};
-                card.BindAll({row.Number, row.Client, text(k.Carrier), row.Type, row.Tariff ? QVariant(row.Tariff) : QVariant(),
-                              DemoDateText(QDate(2025, 3, 1)), DemoDateText(QDate(2028, 12, 31)),
-                              row.Type == 2 ? 0.0 : 5000.0, row.Percent});
-                card.Exec();
-                card.Reset();
-                m_cards.insert(row.Number, row);
-                cards.push_back(row);
-            }
-            if (c.Served == TServedAs::OnlyReturnsAfterFirstDay)
-                OnlyReturns(cards.front());
-            else
-                Served(cards, c.Served == TServedAs::AlsoTwiceOnFirstDay);
-            ++clientId;
+        const bool person = c.Who == 0;
+        client.BindAll({clientId, c.Who, QString::fromUtf8(c.Name), text(c.Address),
+                        person ? QVariant(QStringLiteral("46 %1 %2").arg(10 + clientId % 90).arg(200000 + clientId, 6))
+                               : QVariant(),
+                        text(c.EMail), text(c.Phone)});
+        client.Exec();
+        std::vector<TCardRow> cards;
+        for (const TNewCard &k : c.Cards) {
+            const TCardRow row{cardNumber++, clientId, k.Type, k.Type == 2 ? 3.0 : 0.0, k.Type == 2 ? 2 : 0};
+            card.BindAll({row.Number, row.Client, text(k.Carrier), row.Type, row.Tariff ? QVariant(row.Tariff) : QVariant(),
+                          DemoDateText(QDate(2025, 3, 1)), DemoDateText(QDate(2028, 12, 31)),
+                          row.Type == 2 ? 0.0 : 5000.0, row.Percent});
+            card.Exec();
+            card.Reset();
+            m_cards.insert(row.Number, row);
+            cards.push_back(row);
         }
+        return cards;
     }
 
     int HomePos(qint64 cardNumber) const { return 1 + int(cardNumber % m_scale.Pos); }

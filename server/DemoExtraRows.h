@@ -8,7 +8,9 @@
 // - bonus accruals without a servicing, at an ordinary terminal;
 // - clients that the client reports need: a firm with two e-mail addresses
 //   (comma text), a firm without one, two private persons with two cards each
-//   and a private person whose servicings after the first day are all returns.
+//   and a private person whose servicings after the first day are all returns;
+// - last, two private persons of one name served at the first point of service
+//   and two private persons sharing one e-mail address.
 // Card balances are not touched here: the caller recomputes them from all moves.
 
 #include "server/DemoData.h"
@@ -28,4 +30,8 @@ inline constexpr const char *NoAddress = "ООО \"Тихая гавань\"";
 inline constexpr const char *TwoCardsFirst = "Белова Ирина Петровна";
 inline constexpr const char *TwoCardsSecond = "Гусев Максим Олегович";
 inline constexpr const char *OnlyReturns = "Зайцев Роман Андреевич";
+inline constexpr const char *Namesake = "Соколов Андрей Викторович";
+inline constexpr const char *SharedEMailFirst = "Морозова Елена Николаевна";
+inline constexpr const char *SharedEMailSecond = "Морозов Павел Сергеевич";
+inline constexpr const char *SharedEMail = "morozovy@example.ru";
 } // namespace DemoExtraClients

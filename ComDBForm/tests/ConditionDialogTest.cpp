@@ -88,7 +88,8 @@ protected:
         m_fromDay = period.value(0).toString().left(10);
         m_toDay = period.value(1).toString().left(10);
         m_from = QDateTime(QDate::fromString(m_fromDay, Qt::ISODate), QTime(0, 0));
-        m_to = QDateTime(QDate::fromString(m_toDay, Qt::ISODate), QTime(0, 0));
+        // The windows send the end of their period as the last moment of its last day.
+        m_to = QDateTime(QDate::fromString(m_toDay, Qt::ISODate), QTime(23, 59, 59));
     }
 
     static bool IsDialog(TCustomForm &form) { return form.inherits("TSelectXZ"); }
@@ -173,7 +174,7 @@ TEST_F(ConditionDialogTest, SelectsEachKindByTransactionsAndMarksTheCaller)
         {ckPOSGroups, "SELECT FIELD_FOR_FIND FROM V_QEL_POSGROUP", ftString,
          "SELECT G.FIELD_FOR_FIND FROM SERVICING_LINE L JOIN POS_GROUP_ITEM I ON I.ID_POS = L.ID_POS "
          "JOIN V_QEL_POSGROUP G ON G.ID = I.ID_GROUP WHERE date(L.DATEOF) BETWEEN ?1 AND ?2 GROUP BY G.ID "
-         "HAVING COUNT(DISTINCT L.ID_SERVICING) >= %2", 15},
+         "HAVING COUNT(DISTINCT L.ID_SERVICING) >= %2", 20}, // above the smaller group's, namesakes' servicings included
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(int(c.Kind));

@@ -48,7 +48,7 @@ inline void SetCannedCursor(TOraCall &call, const QStringList &columns, const QL
 }
 
 inline const QDateTime kAmountRepFrom(QDate(2026, 11, 1), QTime(0, 0));
-inline const QDateTime kAmountRepTo(QDate(2026, 11, 3), QTime(0, 0));
+inline const QDateTime kAmountRepTo(QDate(2026, 11, 3), QTime(23, 59, 59));
 inline const QString kAmountRepPeriodSql =
     QStringLiteral(" L.DATEOF BETWEEN '2026-11-01 00:00:00' AND '2026-11-03 23:59:59' ");
 // A condition on a servicing line `L` that leaves the goods lines out.

@@ -101,13 +101,13 @@ TEST_F(AmountCardsTest, AnyOtherOrderIsRefusedByTheServer)
     }
 }
 
-TEST_F(AmountCardsTest, UselessCardsAreTheCardsWithoutAServicingInThePeriod)
+TEST_F(AmountCardsTest, UselessCardsAreTheCardsHandedOutByThePeriodsEndWithoutAServicingInThePeriod)
 {
     const auto objects = Clients();
     const auto report = Prepared<TEXLQelAmnt_UselessCards>(objects.get(), QStringLiteral("Необслуженные карты"));
     const int expected =
-        Scalar(QStringLiteral("SELECT COUNT(*) FROM CARD K WHERE NOT EXISTS (SELECT 1 FROM SERVICING SV WHERE SV.CARD = K.NAME "
-                              "AND SV.DATEOF %1)")
+        Scalar(QStringLiteral("SELECT COUNT(*) FROM CARD K WHERE K.DATE_DELIVERY <= '2026-11-03 23:59:59' AND NOT EXISTS "
+                              "(SELECT 1 FROM SERVICING SV WHERE SV.CARD = K.NAME AND SV.DATEOF %1)")
                    .arg(kPeriod))
             .toInt();
     EXPECT_EQ(report->DS->RecordCount(), expected);

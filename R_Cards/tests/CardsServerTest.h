@@ -17,7 +17,7 @@
 #include <functional>
 
 inline const QDateTime kCardsFrom(QDate(2026, 11, 1), QTime(0, 0));
-inline const QDateTime kCardsTo(QDate(2026, 11, 3), QTime(0, 0));
+inline const QDateTime kCardsTo(QDate(2026, 11, 3), QTime(23, 59, 59));
 // The same period as the servicing lines' text bounds.
 inline const QString kCardsFromText = QStringLiteral("2026-11-01 00:00:00");
 inline const QString kCardsToText = QStringLiteral("2026-11-03 23:59:59");

@@ -9,8 +9,11 @@
 #include "udmexlUnservedCards.h"
 
 #include "Pelmora/Pelmora.h"
+#include "ora/ProcRegistry.h"
 #include "rtl/FormatSettings.h"
 #include "xls/BandReport.h"
+
+#include <QScopeGuard>
 
 TEST(QelCardsMonthPercentText, EmptyForZeroElseGeneralFormWithPercent)
 {
@@ -21,7 +24,73 @@ TEST(QelCardsMonthPercentText, EmptyForZeroElseGeneralFormWithPercent)
     EXPECT_EQ(MonthPercentText(QVariant(100.0)), QStringLiteral("100%"));
 }
 
+// The month columns have no year: a period may touch twelve calendar months at
+// most, its first and last month counted.
+TEST(QelCardsMonthLimit, APeriodTouchingMoreThanTwelveMonthsIsRefusedInTheUsersLanguage)
+{
+    struct TCase {
+        QDate Begin;
+        QDate End;
+        int Months;
+    };
+    const TCase cases[] = {{QDate(2026, 1, 15), QDate(2027, 1, 14), 13},
+                           {QDate(2026, 1, 1), QDate(2026, 12, 31), 12},
+                           {QDate(2026, 2, 1), QDate(2027, 1, 31), 12},
+                           {QDate(2026, 11, 1), QDate(2026, 11, 3), 1},
+                           {QDate(2025, 12, 31), QDate(2027, 1, 1), 14}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Begin.toString(Qt::ISODate).toStdString());
+        const QDateTime begin(c.Begin, QTime(0, 0));
+        const QDateTime end(c.End, QTime(23, 59, 59));
+        EXPECT_EQ(MonthsTouched(begin, end), c.Months);
+        EXPECT_EQ(MonthLimitRefusal(QStringLiteral("R"), begin, end).isEmpty(), c.Months <= 12);
+    }
+    const QDateTime begin(QDate(2026, 1, 15), QTime(0, 0));
+    const QDateTime end(QDate(2027, 1, 14), QTime(23, 59, 59));
+    for (const bool russian : {true, false}) {
+        SetUserAppLangId(russian ? LANG_RUSSIAN : LANG_ENGLISH);
+        const QString text = MonthLimitRefusal(QStringLiteral("Месячные обороты по услугам"), begin, end);
+        EXPECT_TRUE(text.contains(QStringLiteral("Месячные обороты по услугам")));
+        EXPECT_TRUE(text.contains(QStringLiteral("13")));
+        EXPECT_TRUE(text.contains(russian ? QStringLiteral("сократите") : QStringLiteral("shorten"))) << text.toStdString();
+    }
+    SetUserAppLangId(0);
+}
+
 class CardLaterReportsTest : public CardsServerTest {};
+
+// Refused before anything is fetched: the procedure is never called.
+TEST_F(CardLaterReportsTest, MonthlyTurnoverRefusesAPeriodOfThirteenMonthsBeforeFetching)
+{
+    SendCards(AllCards());
+    TProcDecl spy = *TOraProcRegistry::Instance().Find(QStringLiteral("QEL_CARD_PACK"),
+                                                       QStringLiteral("CARD_MONTH_TURNOVER_SERVICES"));
+    const TProcDecl saved = spy;
+    int calls = 0;
+    spy.Body = [&calls, body = spy.Body](TOraCall &call) {
+        ++calls;
+        body(call);
+    };
+    TOraProcRegistry::Instance().Register(spy);
+    const auto restore = qScopeGuard([&] { TOraProcRegistry::Instance().Register(saved); });
+    m_window.SetControl("chbDetailServices", false);
+    QString refusal;
+    try {
+        Prepared<TdmEXLQelCrd_MonthTurnoverSRV>([](TdmEXLQelCrd_MonthTurnoverSRV &r) {
+            r.SetPeriod(QDateTime(QDate(2026, 1, 15), QTime(0, 0)), QDateTime(QDate(2027, 1, 14), QTime(23, 59, 59)));
+        });
+    } catch (const std::exception &e) {
+        refusal = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("TdmEXLQelCrd_MonthTurnoverSRV.Prepare: "))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("13"))) << refusal.toStdString();
+    EXPECT_EQ(calls, 0);
+    // Twelve months are built as before.
+    const auto year = Prepared<TdmEXLQelCrd_MonthTurnoverSRV>([](TdmEXLQelCrd_MonthTurnoverSRV &r) {
+        r.SetPeriod(QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
+    });
+    EXPECT_GT(calls, 0);
+}
 
 TEST_F(CardLaterReportsTest, MonthlyTurnoverPerCardOrPerCardAndService)
 {
@@ -91,14 +160,14 @@ TEST_F(CardLaterReportsTest, GroupHistoryGivesEveryMembershipWithThePreviousOneA
     EXPECT_TRUE(texts.contains(QString::fromUtf8(rrstrSymbols.Ru)));
 }
 
-TEST_F(CardLaterReportsTest, UnservedCardsAreTheHandedOutCardsWithoutALineAndTheFaxColumnIsOptional)
+TEST_F(CardLaterReportsTest, UnservedCardsAreTheCardsHandedOutByThePeriodsEndWithoutAServicingAndTheFaxColumnIsOptional)
 {
     SendCards(AllCards());
     for (const bool fax : {false, true}) {
         SCOPED_TRACE(fax);
         const auto report = Prepared<TdmexlUnservedCards>([fax](TdmexlUnservedCards &r) { r.FShowFax = fax; });
-        const int expected = Scalar(QStringLiteral("SELECT COUNT(*) FROM CARD K WHERE K.DATE_DELIVERY IS NOT NULL AND NOT EXISTS "
-                                                   "(SELECT 1 FROM SERVICING_LINE L WHERE L.CARD = K.NAME AND L.DATEOF "
+        const int expected = Scalar(QStringLiteral("SELECT COUNT(*) FROM CARD K WHERE K.DATE_DELIVERY <= '2026-11-03 23:59:59' "
+                                                   "AND NOT EXISTS (SELECT 1 FROM SERVICING SV WHERE SV.CARD = K.NAME AND SV.DATEOF "
                                                    "BETWEEN '2026-11-01 00:00:00' AND '2026-11-03 23:59:59')"))
                                  .toInt();
         EXPECT_EQ(report->DS->RecordCount(), expected);

@@ -12,6 +12,8 @@
 #include "data/ClientDataSet.h"
 #include "xls/BandReport.h"
 
+#include <QMap>
+
 #include <numeric>
 
 namespace {
@@ -36,6 +38,19 @@ public:
                                                                               options(r);
                                                                       })
                                .release());
+    }
+    // "All clients", as the window sends it: the list of every client.
+    void SetUp() override
+    {
+        PosReportTest::SetUp();
+        SendAllClients();
+    }
+    void SendAllClients()
+    {
+        m_session->Execute(QStringLiteral("DELETE FROM QEL.X$ARRAY WHERE DATA_TYPE = 'CLIENT'"), {});
+        m_session->Execute(QStringLiteral("INSERT INTO QEL.X$ARRAY (DATA_TYPE, ID, SUB_ID, FIELD_FOR_FIND) "
+                                          "SELECT 'CLIENT', ID, WHO, 'x' FROM QEL.CLIENT"),
+                           {});
     }
     // The server's client list: the given clients (ID, WHO).
     void SendClients(const QList<QPair<int, int>> &clients)
@@ -80,8 +95,10 @@ TEST_F(ClientsTest, AnItemGetsOnePlaceholderOnlyWhenNeitherPassAddedARow)
     for (const bool services : {false, true}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.What) + (services ? " services" : " totals"));
-            SendClients(c.ListUnserved ? QList<QPair<int, int>>{{unserved, 0}}
-                                       : QList<QPair<int, int>>{});
+            if (c.ListUnserved)
+                SendClients({{unserved, 0}});
+            else
+                SendAllClients();
             m_window.Set("AllowNullPOS", c.AllowNull);
             const auto objects = PosList({1, 2});
             const TClientsPtr report = Run(services, objects.get(), [&](TEXLQelRep_ClientsBase &r) {
@@ -102,7 +119,7 @@ TEST_F(ClientsTest, AnItemGetsOnePlaceholderOnlyWhenNeitherPassAddedARow)
             }
         }
     }
-    SendClients({});
+    SendAllClients();
 }
 
 TEST_F(ClientsTest, WorkbookTotalsOfBothModulesEqualTheLines)
@@ -146,6 +163,48 @@ TEST_F(ClientsTest, WorkbookTotalsOfBothModulesEqualTheLines)
         EXPECT_TRUE(phone);
         EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join(QStringLiteral(" | ")).toStdString();
     }
+}
+
+// Two clients of one name served at one point of service are two client
+// blocks, each headed with its number and totalled on its own lines.
+TEST_F(ClientsTest, NamesakesAreTwoClientBlocksHeadedWithTheirNumbers)
+{
+    const QString name = QStringLiteral("Соколов Андрей Викторович");
+    QList<qint64> ids;
+    for (const QVariantList &row :
+         m_session->Select(QStringLiteral("SELECT ID FROM QEL.CLIENT WHERE NAME = ? ORDER BY ID"), {name}).Rows)
+        ids << row.value(0).toLongLong();
+    ASSERT_EQ(ids.size(), 2);
+    const auto objects = PosList({1});
+    const TClientsPtr report = Run(true, objects.get());
+    QTemporaryDir out;
+    const QString fileName = out.filePath(QStringLiteral("namesakes.xlsx"));
+    ASSERT_TRUE(report->Save(fileName));
+    const QJsonObject cells = ReadBack(fileName).value(QStringLiteral("cells")).toObject();
+    const QString footer = report->ExlRep->Dictionary().Find(QStringLiteral("resTotalClient"))->Text();
+    QMap<int, QString> columnA;
+    for (auto it = cells.begin(); it != cells.end(); ++it)
+        if (it.key().startsWith(u'A') && it.key().mid(1).toInt() > 0)
+            columnA.insert(it.key().mid(1).toInt(), it.value().toString());
+    for (const qint64 id : ids) {
+        SCOPED_TRACE(id);
+        const QString heading = QStringLiteral("[%1] %2").arg(id).arg(name);
+        const QList<int> headers = columnA.keys(heading);
+        ASSERT_EQ(headers.size(), 1);
+        // The client's footer is the first one after its heading.
+        auto it = columnA.upperBound(headers.first());
+        while (it != columnA.end() && it.value() != footer && !it.value().startsWith(u'['))
+            ++it;
+        ASSERT_TRUE(it != columnA.end() && it.value() == footer);
+        const double expected = Scalar(QStringLiteral("SELECT ROUND(SUM(L.AFTER_SUMPRICE), 2) FROM SERVICING_LINE L "
+                                                      "JOIN CARD K ON K.NAME = L.CARD WHERE K.CLIENT_ID = %1 AND L.ID_POS = 1 AND %2")
+                                           .arg(id)
+                                           .arg(kPosRepPeriodSql))
+                                    .toDouble();
+        EXPECT_GT(expected, 0);
+        EXPECT_NEAR(cells.value(QStringLiteral("I%1").arg(it.key())).toDouble(), expected, 0.005);
+    }
+    EXPECT_TRUE(columnA.keys(name).isEmpty()) << "no block headed with the name alone";
 }
 
 TEST_F(ClientsTest, TheTotalsSheetLosesColumnIBeforeColumnE)

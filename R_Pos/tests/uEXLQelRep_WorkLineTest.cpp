@@ -18,6 +18,7 @@
 
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -193,6 +194,33 @@ TEST_F(WorkLineTest, AShiftWithoutServicingsIsHidden)
         const QJsonArray hiddenRows = book.value(QStringLiteral("hidden")).toArray();
         EXPECT_TRUE(hiddenRows.contains(header + 1)) << "the shift's row follows its header";
         EXPECT_FALSE(hiddenRows.contains(header));
+    }
+}
+
+
+// Work lines of one point of service that share a name are blocks of their own.
+TEST_F(WorkLineTest, WorkLinesOfOneNameAreBlocksOfTheirOwn)
+{
+    for (const bool totals : {true, false}) {
+        SCOPED_TRACE(totals ? "totals" : "lines");
+        SendLists(false);
+        m_session->Execute(QStringLiteral("UPDATE X$QEL_WORKLINE_TERMINAL SET WORKLINE_NAME = 'ТРК' WHERE POS = 1"), {});
+        const auto objects = PosList({});
+        std::unique_ptr<TEXLQelRep_WorkLineBase, TDataModuleFree> report;
+        if (totals)
+            report.reset(Prepared<TEXLQelRep_WorkLine>(objects.get(), QStringLiteral("Смены итоги")).release());
+        else
+            report.reset(Prepared<TEXLQelRep_WorkLineDetail>(objects.get(), QStringLiteral("Смены")).release());
+        QSet<qint64> lines;
+        for (report->DS->First(); !report->DS->Eof(); report->DS->Next())
+            if (report->DS->FieldByName(QStringLiteral("POS"))->AsInteger() == 1)
+                lines.insert(qint64(report->DS->FieldByName(QStringLiteral("ID_WORKLINE"))->AsFloat()));
+        ASSERT_GE(lines.size(), 2);
+        const QJsonObject cells = SavedBook(*report).value(QStringLiteral("cells")).toObject();
+        int headers = 0;
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            headers += it.key().startsWith(u'A') && it.value().toString() == QStringLiteral("ТРК") ? 1 : 0;
+        EXPECT_EQ(headers, lines.size());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "uFrm_Pos.h"
 
 #include "FirmEmitent_Edit.h"
+#include "uEXLQelRep_ClientsBase.h"
 #include "uEXLQelRep_GivenCountTrnCards.h"
 #include "UFrmDiscountPersent.h"
 
@@ -502,6 +503,65 @@ TEST_F(PosWindowTest, TheReportStartRefusesAndClearsItsLists)
     w->Free();
 }
 
+// "Нет" in the client panel is a choice of no client: every client's turnover
+// goes to the line of the clients not chosen; "Все" chooses every client and
+// leaves that line out. Totals against the lines of the marked points of service.
+TEST_F(PosWindowTest, NoClientsPutEveryClientIntoTheLineOfTheClientsNotChosen)
+{
+    auto *w = Make();
+    w->CheckAllRecords(w->DBGridPos);
+    w->SetBeginDate(QDateTime(QDate(2026, 11, 1), QTime(0, 0)));
+    w->SetEndDate(QDateTime(QDate(2026, 11, 3), QTime(23, 59, 59)));
+    const auto direct = [this](const char *condition) {
+        return m_session
+            ->Select(QStringLiteral("SELECT ROUND(COALESCE(SUM(L.AFTER_SUMPRICE), 0), 2) FROM QEL.SERVICING_LINE L "
+                                    "JOIN QEL.CARD K ON K.NAME = L.CARD JOIN QEL.POS P ON P.ID = L.ID_POS "
+                                    "WHERE L.DATEOF BETWEEN '2026-11-01 00:00:00' AND '2026-11-03 23:59:59' AND %1")
+                         .arg(QLatin1String(condition)),
+                     {})
+            .Rows.value(0)
+            .value(0)
+            .toDouble();
+    };
+    const double everyLine = direct("1 = 1");
+    const double ownEmitent = direct("K.EMITENT_ID = P.EMITENT_ID");
+    ASSERT_GT(ownEmitent, 0);
+    struct TCase {
+        bool None;
+        bool Services;
+    };
+    for (const TCase c : {TCase{true, false}, TCase{true, true}, TCase{false, false}, TCase{false, true}}) {
+        SCOPED_TRACE(QStringLiteral("none %1 services %2").arg(c.None).arg(c.Services).toStdString());
+        w->chkSrvDetail4->SetChecked(c.Services);
+        if (c.None)
+            w->EditPan_Client->ClickDelete();
+        else
+            w->actClientAllExecute(nullptr);
+        w->chkTotalOfNotSelClient4->SetChecked(true);
+        ASSERT_EQ(w->EditPan_Client->Text() == ResStr(rstrNo), c.None);
+        TRepCaptionItem item;
+        item.Name = QString::fromUtf8(PosReportCatalogue()[4].Name);
+        item.Caption = QString::fromUtf8(PosReportCatalogue()[4].Caption);
+        item.ItemIndex = w->EntryIndex(4);
+        IExlReportModulePtr report;
+        w->FRepDataSet = w->OraQuery1;
+        w->FormReport_EXL(&item, report);
+        ASSERT_TRUE(report);
+        auto *clients = qobject_cast<TEXLQelRep_ClientsBase *>(report->GetReportObject());
+        ASSERT_NE(clients, nullptr);
+        double chosen = 0;
+        double others = 0;
+        for (clients->DS->First(); !clients->DS->Eof(); clients->DS->Next()) {
+            const double after = clients->DS->FieldByName(QStringLiteral("AFTER_SUMPRICE"))->AsFloat();
+            (clients->DS->FieldByName(QStringLiteral("CLIENT_ID"))->AsInteger() > 0 ? chosen : others) += after;
+        }
+        EXPECT_NEAR(chosen, c.None ? 0.0 : everyLine, 0.005);
+        EXPECT_NEAR(others, c.None ? ownEmitent : 0.0, 0.005);
+        report = nullptr; // the module goes before its owner
+    }
+    w->Free();
+}
+
 // The window uses a module once: card transactions let their lines go as
 // soon as the sheet is built (a module made by hand keeps them).
 TEST_F(PosWindowTest, CardTransactionsOfTheWindowReleaseTheirLinesOnceBuilt)
@@ -606,6 +666,64 @@ TEST_F(PosWindowTest, TheActsSelectionIsStoredOnTheServer)
     ASSERT_FALSE(cards.isEmpty());
     EXPECT_EQ(stored("ACT_CARD"), cards);
     EXPECT_TRUE(stored("ACT_CLNT").isEmpty()) << "the client choice is cleared first";
+    w->Free();
+}
+
+// An empty card list means every card to the server: card groups that hold no
+// current card never reach it, and the act is listed as without data.
+TEST_F(PosWindowTest, AnActOverCardGroupsWithoutCurrentCardsHasNoData)
+{
+    TProcDecl spy = *TOraProcRegistry::Instance().Find(QStringLiteral("QEL_REPORT_PACK"),
+                                                       QStringLiteral("GET_GRPOS_SERVICE_BALANCE"));
+    const TProcDecl saved = spy;
+    int calls = 0;
+    const TProcBody body = spy.Body;
+    spy.Body = [&calls, body](TOraCall &call) {
+        ++calls;
+        body(call);
+    };
+    TOraProcRegistry::Instance().Register(spy);
+    const auto restore = qScopeGuard([&] {
+        TOraProcRegistry::Instance().Register(saved);
+        for (const char *sql : {"DELETE FROM QEL.CARD_SUBGROUP_ITEM WHERE ID_SUBGROUP = 9901",
+                                "DELETE FROM QEL.CARD_SUBGROUP WHERE ID_SUBGROUP = 9901",
+                                "DELETE FROM QEL.CARD_SUPERGROUP WHERE ID_SUPERGROUP = 9901"})
+            m_session->Execute(QLatin1String(sql), {});
+    });
+    // A group whose one card left it: no current card.
+    const QVariant card = m_session->Select(QStringLiteral("SELECT MIN(NAME) FROM QEL.CARD"), {}).Rows.value(0).value(0);
+    m_session->Execute(QStringLiteral("INSERT INTO QEL.CARD_SUPERGROUP (ID_SUPERGROUP, NAME) VALUES (9901, 'emptied')"), {});
+    m_session->Execute(QStringLiteral("INSERT INTO QEL.CARD_SUBGROUP (ID_SUBGROUP, ID_SUPERGROUP, NAME) VALUES (9901, 9901, 'emptied')"), {});
+    m_session->Execute(QStringLiteral("INSERT INTO QEL.CARD_SUBGROUP_ITEM (ID_SUBGROUP, CARD, DATE_FROM, DATE_TO) "
+                                      "VALUES (9901, ?, '2026-01-01 00:00:00', '2026-02-01 00:00:00')"),
+                       {card});
+    auto *w = Make();
+    SwitchMode(w, true);
+    w->CheckAllRecords(w->DBGridGR_POS);
+    const auto runAct = [w] {
+        TRepCaptionItem item;
+        item.Name = QString::fromUtf8(PosReportCatalogue()[14].Name);
+        item.Caption = QString::fromUtf8(PosReportCatalogue()[14].Caption);
+        item.ItemIndex = w->EntryIndex(14);
+        IExlReportModulePtr report;
+        w->FRepDataSet = w->V_POSGROUP;
+        w->FormReport_EXL(&item, report);
+        return report != nullptr;
+    };
+    w->rbtnSelectCardGroups->SetChecked(true);
+    w->FActCardGroupList->SetAllSelected(false);
+    w->FActCardGroupList->Add(std::make_unique<TDBItem>(QVariant(QVariantList{9901}), QStringLiteral("g")));
+    w->edpnlClientsGroups->SetText(QStringLiteral("9901"));
+    EXPECT_FALSE(runAct());
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(w->ResultLines(TRunResultList::NoData),
+              QStringList{QString::fromUtf8(PosReportCatalogue()[14].Caption)});
+    EXPECT_EQ(m_session->Select(QStringLiteral("SELECT COUNT(*) FROM QEL.X$ARRAY"), {}).Rows.value(0).value(0).toInt(), 0);
+    // "All" card groups still reach the server as the empty list.
+    w->FActCardGroupList->SetAllSelected(true);
+    w->edpnlClientsGroups->SetText(ResStr(rstrAll));
+    EXPECT_TRUE(runAct());
+    EXPECT_GT(calls, 0);
     w->Free();
 }
 

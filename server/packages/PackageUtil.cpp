@@ -39,6 +39,17 @@ QString TableText(const QDateTime &moment)
     return text;
 }
 
+// A bound with no time part at all: a QDate or a bare "YYYY-MM-DD".
+bool IsBareDay(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return true;
+    if (value.typeId() != QMetaType::QString)
+        return false;
+    const QString text = value.toString().trimmed();
+    return text.size() == 10 && QDate::fromString(text, Qt::ISODate).isValid();
+}
+
 QVariant DateBound(TOraCall &call, const QString &name)
 {
     const QVariant value = call.In(name);
@@ -70,14 +81,12 @@ TPeriod CallPeriod(TOraCall &call)
             break;
         }
     }
-    TPeriod period{DateBound(call, QLatin1String(pair->first)), DateBound(call, QLatin1String(pair->second))};
-    // An end given as a bare day (midnight) covers that whole day.
-    QString end = period.End.toString();
-    if (end.size() == 10)
-        end += QStringLiteral(" 00:00:00");
-    if (end.endsWith(QLatin1String(" 00:00:00")))
-        end = end.left(10) + QStringLiteral(" 23:59:59");
-    period.End = end;
+    const QString endName = QLatin1String(pair->second);
+    TPeriod period{DateBound(call, QLatin1String(pair->first)), DateBound(call, endName)};
+    // The end is the moment the caller states; only a bare day, with no time
+    // part at all, covers that whole day.
+    if (IsBareDay(call.In(endName)))
+        period.End = period.End.toString().left(10) + QStringLiteral(" 23:59:59");
     return period;
 }
 

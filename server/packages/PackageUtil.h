@@ -26,7 +26,8 @@ QVariant Setting(TOraCall &call, const QString &name);
 // The servicing period of a call: the text bounds of the first pair of period
 // parameters the procedure declares (PDATEOFSTART/PDATEOFEND, P_DATE_OF_START/
 // P_DATE_OF_END, P_DATE_BEGIN/P_DATE_END, P_BEGINNING/P_ENDING, P_DATE_FROM/
-// P_DATE_END) as ISO text, inclusive; an end at midnight covers its whole day.
+// P_DATE_END) as ISO text, inclusive. The end is used as it arrives (midnight
+// included); only an end with no time part at all covers its whole day.
 // A missing bound fails the call.
 struct TPeriod {
     QVariant Start;

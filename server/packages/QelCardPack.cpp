@@ -444,15 +444,13 @@ void GetCardsGroupsHistory(TOraCall &call)
                               chosen.Binds));
 }
 
-// get_not_served_cards: the chosen cards handed out (DATE_DELIVERY set) without
-// any line in the period; EXPIRY_DATE as "dd.MM.yyyy", the client's fax.
+// get_not_served_cards: the chosen cards that are unserved in the period
+// (UnservedCard); EXPIRY_DATE as "dd.MM.yyyy", the client's fax.
 void GetNotServedCards(TOraCall &call)
 {
     const TPeriod period = CallPeriod(call);
     TSqlCondition where = ChosenCard(QStringLiteral("K.NAME"));
-    where.And({QStringLiteral("K.DATE_DELIVERY IS NOT NULL AND NOT EXISTS (SELECT 1 FROM SERVICING_LINE L "
-                              "WHERE L.CARD = K.NAME AND L.DATEOF BETWEEN ? AND ?)"),
-               {period.Start, period.End}});
+    where.And(UnservedCard(QStringLiteral("K"), period.Start, period.End));
     call.SetCursor(QStringLiteral("DATASET"),
                    call.Query(QStringLiteral("SELECT K.NAME AS GRAPH_NUM, NVL(K.CARRIER, '') AS OWNER, ST.NAME AS CARD_STATE, "
                                              "       strftime('%d.%m.%Y', K.EXPIRY_DATE) AS EXPIRY_DATE, K.CURRENT_BONUS, "

@@ -210,13 +210,13 @@ void GetClientCards(TOraCall &call)
         where.Binds));
 }
 
-// GET_CLIENT_NOTCARD: the client's cards without a servicing in the period.
+// GET_CLIENT_NOTCARD: the client's cards that are unserved in the period
+// (UnservedCard), as the card reports list them.
 void GetClientNotCard(TOraCall &call)
 {
     const TPeriod period = CallPeriod(call);
     TSqlCondition where = ClientCards(call);
-    where.And({QStringLiteral("NOT EXISTS (SELECT 1 FROM SERVICING SV WHERE SV.CARD = V.NAME AND SV.DATEOF BETWEEN ? AND ?)"),
-               {period.Start, period.End}});
+    where.And(UnservedCard(QStringLiteral("V"), period.Start, period.End));
     call.SetCursor(QStringLiteral("DATASET"),
                    call.Query(QStringLiteral("SELECT V.NAME AS GRAPH_NUM, V.CARRIER AS OWNER, V.CARD_STATE, V.EXPIRY_DATE, "
                                              "       V.CURRENT_BONUS, MAX(0, ROUND(V.MAX_BONUS - V.CURRENT_BONUS, 2)) AS BONUS_REMAINED "

@@ -1,12 +1,14 @@
 // The point-of-service plug-in's client turnover procedures of QEL_REPORT_PACK:
-// the turnover of each client of the client list (empty: every client) whose
-// cards were served at the point of service PID_POS (IS_GROUP 0) or at the
-// members of the group PID_POS (IS_GROUP 1) over the period, in total
-// (GET_POS_CLIENT_BALANSE) or per service (GET_POS_CLIENT_SERVICE_BALANSE); and
-// the turnover of the point of service's emitent's other clients, those not in a
-// non-empty client list, as one line (GET_POS_NOTSELCLIENT_BALANSE) or one line
-// per service (GET_POS_NOTSELCLIENT_SRV_BLNS). The lines of an "all" list are
-// every client's, so the other clients' procedures then return nothing.
+// the turnover of each client of the client list whose cards were served at the
+// point of service PID_POS (IS_GROUP 0) or at the members of the group PID_POS
+// (IS_GROUP 1) over the period, in total (GET_POS_CLIENT_BALANSE) or per service
+// (GET_POS_CLIENT_SERVICE_BALANSE); and the turnover of the point of service's
+// emitent's other clients, those not in the list, as one line
+// (GET_POS_NOTSELCLIENT_BALANSE) or one line per service
+// (GET_POS_NOTSELCLIENT_SRV_BLNS). "All clients" comes as the list of every
+// client (sent with its all-records flag), so the other clients' procedures then
+// return nothing; an empty list is a choice of no client, and every client's
+// turnover is then the other clients'.
 
 #include "server/ServerPackages.h"
 #include "server/packages/PackageUtil.h"
@@ -30,22 +32,20 @@ const QString kSums = QStringLiteral("ROUND(SUM(L.BEFORE_SUMPRICE), 2) AS BEFORE
                                      "ROUND(SUM(L.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE, "
                                      "COUNT(DISTINCT L.ID_SERVICING) AS TRN_COUNT");
 
-// The selected clients' lines: in the list, or every line when the list is empty.
+// The selected clients' lines: those of the clients in the list.
 TSqlCondition SelectedClients(TOraCall &call)
 {
     TSqlCondition where = PosObjectAndPeriod(call);
-    where.And({QStringLiteral("NOT EXISTS (SELECT 1 FROM X$ARRAY WHERE DATA_TYPE = ?) OR ") + kInClientList,
-               {ServerConst::dtCLIENT, ServerConst::dtCLIENT}});
+    where.And({kInClientList, {ServerConst::dtCLIENT}});
     return where;
 }
 
 // The other clients' lines: cards of the line's point of service's emitent whose
-// client is not in a non-empty list.
+// client is not in the list.
 TSqlCondition OtherClients(TOraCall &call)
 {
     TSqlCondition where = PosObjectAndPeriod(call);
-    where.And({QStringLiteral("EXISTS (SELECT 1 FROM X$ARRAY WHERE DATA_TYPE = ?) AND NOT ") + kInClientList,
-               {ServerConst::dtCLIENT, ServerConst::dtCLIENT}});
+    where.And({QStringLiteral("NOT ") + kInClientList, {ServerConst::dtCLIENT}});
     where.And({QStringLiteral("K.EMITENT_ID = P.EMITENT_ID"), {}});
     return where;
 }

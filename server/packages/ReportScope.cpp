@@ -45,6 +45,14 @@ TSqlCondition WithoutGoods(const QString &service)
     return {QStringLiteral("%1.SERVICE_TYPE <> 'good'").arg(service), {}};
 }
 
+TSqlCondition UnservedCard(const QString &card, const QVariant &start, const QVariant &end)
+{
+    return {QStringLiteral("%1.DATE_DELIVERY IS NOT NULL AND %1.DATE_DELIVERY <= ? AND NOT EXISTS "
+                           "(SELECT 1 FROM SERVICING SV WHERE SV.CARD = %1.NAME AND SV.DATEOF BETWEEN ? AND ?)")
+                .arg(card),
+            {end, start, end}};
+}
+
 TSqlCondition InListOrAll(const QString &column, const QString &dataType)
 {
     return {QStringLiteral("NOT EXISTS (SELECT 1 FROM X$ARRAY WHERE DATA_TYPE = ?) "

@@ -39,6 +39,12 @@ TSqlCondition SeparateIbsCondition(TOraCall &call, const QString &param, const Q
 // `service` is the alias of a SERVICE row.
 TSqlCondition WithoutGoods(const QString &service);
 
+// The unserved cards of a period, one rule for every report that lists them: a
+// card handed out (DATE_DELIVERY) on or before the period's end with no
+// servicing in the period. `card` is the alias of a CARD (or V_QEL_CARD) row;
+// `start` and `end` are the period's bounds as the tables hold moments.
+TSqlCondition UnservedCard(const QString &card, const QVariant &start, const QVariant &end);
+
 // `column` is in the X$ARRAY list of the data type, or that list is empty (all).
 TSqlCondition InListOrAll(const QString &column, const QString &dataType);
 

@@ -179,3 +179,22 @@ TEST(DemoExtraRowsScaleTest, SmallestScalesStillBuild)
 }
 
 } // namespace
+
+namespace {
+
+// Two clients of one name, both served at one point of service in the period,
+// and two clients sharing one e-mail address.
+TEST_F(DemoExtraRowsTest, NamesakesServedAtOnePointAndClientsSharingAnAddress)
+{
+    const QString namesake = QString::fromUtf8(DemoExtraClients::Namesake);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CLIENT WHERE NAME = ?"), {namesake}), 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(DISTINCT S.CLIENT_ID) FROM SERVICING S JOIN CLIENT C ON C.ID = S.CLIENT_ID "
+                                   "WHERE C.NAME = ? AND S.ID_POS = 1 AND S.ID_OPERATION = 1"),
+                    {namesake}),
+              2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CLIENT WHERE E_MAIL = ?"), {QString::fromUtf8(DemoExtraClients::SharedEMail)}), 2);
+    for (const char *name : {DemoExtraClients::SharedEMailFirst, DemoExtraClients::SharedEMailSecond})
+        EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM SERVICING WHERE CLIENT_ID = ?"), {ClientId(name)}), 0) << name;
+}
+
+} // namespace

@@ -385,9 +385,10 @@ TEST_F(PackagesTest, RcheckAllMarksUnmarksAndInvertsTheRowsOfOneSelect)
         EXPECT_EQ(marked(), ownCount) << bad;
     }
     EXPECT_THROW(rcheck(own, QStringLiteral("EVERYTHING")), EOraError);
-    // The 60 cards of the scale, the 5 cards no servicing touches and the 8 cards of the clients
-    // added for the client reports, all still there.
-    EXPECT_EQ(Value(*session, QStringLiteral("SELECT COUNT(*) FROM CARD")).toInt(), 73);
+    // The 60 cards of the scale, the 5 cards no servicing touches, the 8 cards of the clients
+    // added for the client reports and the 4 of the namesakes and the clients sharing an
+    // address, all still there.
+    EXPECT_EQ(Value(*session, QStringLiteral("SELECT COUNT(*) FROM CARD")).toInt(), 77);
     session->Rollback();
 }
 
@@ -441,7 +442,7 @@ TEST_F(PackagesTest, MetricsCountTheLinesWithinPeriodAndRanges)
 {
     auto session = Open();
     const QVariantMap period{{QStringLiteral("PDATEOFSTART"), QDateTime(QDate(2026, 11, 5), QTime(0, 0))},
-                             {QStringLiteral("PDATEOFEND"), QDateTime(QDate(2026, 11, 14), QTime(0, 0))}};
+                             {QStringLiteral("PDATEOFEND"), QDateTime(QDate(2026, 11, 14), QTime(23, 59, 59))}};
     Call(*session, kTemp, QStringLiteral("CLEAR_X$SERVICE"));
     Call(*session, kTemp, QStringLiteral("INS_X$SERVICE"), {{QStringLiteral("PID_SERVICE"), QVariant()}});
     Call(*session, kTemp, QStringLiteral("CLEAR_X$POSGRPITEM"));

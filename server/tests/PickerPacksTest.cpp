@@ -104,7 +104,7 @@ TEST_F(PickerPacksTest, PosGroupViewStartsWithTheMarkColumn)
 TEST_F(PickerPacksTest, EmptyRestrictionListsRestrictNothing)
 {
     const QVariantMap period{{QStringLiteral("PDATEOFSTART"), QDateTime(QDate(2026, 11, 1), QTime(0, 0))},
-                             {QStringLiteral("PDATEOFEND"), QDateTime(QDate(2026, 11, 30), QTime(0, 0))}};
+                             {QStringLiteral("PDATEOFEND"), QDateTime(QDate(2026, 11, 30), QTime(23, 59, 59))}};
     QVariantMap cardGroups = period;
     cardGroups.insert(QStringLiteral("IS_GROUP"), 1);
     cardGroups.insert(QStringLiteral("P_DETAILCARD"), 0);

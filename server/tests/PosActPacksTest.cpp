@@ -37,7 +37,7 @@ protected:
         QVariantMap args{{QStringLiteral("PID_POS"), 1},
                          {QStringLiteral("PID_EMIT_CLN"), -1},
                          {QStringLiteral("PDATEOFSTART"), QDateTime(QDate(2026, 11, 1), QTime(0, 0))},
-                         {QStringLiteral("PDATEOFEND"), QDateTime(QDate(2026, 11, 20), QTime(0, 0))},
+                         {QStringLiteral("PDATEOFEND"), QDateTime(QDate(2026, 11, 20), QTime(23, 59, 59))},
                          {QStringLiteral("P_INCLUDE_OTHER"), 1},
                          {QStringLiteral("P_USE_CARD_GROUP"), 0},
                          {QStringLiteral("P_TYPE_SORTING"), 1}};

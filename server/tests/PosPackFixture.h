@@ -28,7 +28,7 @@ protected:
                          {QStringLiteral("PID_POS"), 1},
                          {QStringLiteral("PTYPECRD"), QStringLiteral("1")},
                          {QStringLiteral("PDATEOFSTART"), QDateTime(QDate(2026, 11, 1), QTime(0, 0))},
-                         {QStringLiteral("PDATEOFEND"), QDateTime(QDate(2026, 11, 20), QTime(0, 0))},
+                         {QStringLiteral("PDATEOFEND"), QDateTime(QDate(2026, 11, 20), QTime(23, 59, 59))},
                          {QStringLiteral("P_SEPARATE_IBS_TRN"), 1},
                          {QStringLiteral("GROUPBY"), QStringLiteral("GRAPH_NUM")},
                          {QStringLiteral("PROUND"), 1},

@@ -51,7 +51,7 @@ protected:
                          {QStringLiteral("PID_POS"), 1},
                          {QStringLiteral("PTYPECRD"), QStringLiteral("1")},
                          {QStringLiteral("PDATEOFSTART"), QDateTime(QDate(2026, 11, 1), QTime(0, 0))},
-                         {QStringLiteral("PDATEOFEND"), QDateTime(QDate(2026, 11, 20), QTime(0, 0))},
+                         {QStringLiteral("PDATEOFEND"), QDateTime(QDate(2026, 11, 20), QTime(23, 59, 59))},
                          {QStringLiteral("P_PERCENT_FROM"), 0},
                          {QStringLiteral("P_PERCENT_TO"), 100},
                          {QStringLiteral("P_SEPARATE_IBS_TRN"), 1}};
@@ -175,7 +175,7 @@ TEST_F(PosReportPacksTest, ContractDiscountOfTheLine)
     }
 }
 
-TEST_F(PosReportPacksTest, EveryPairOfPeriodNamesIsOnePeriodAndMidnightCoversItsDay)
+TEST_F(PosReportPacksTest, EveryPairOfPeriodNamesIsOnePeriodAndOnlyABareDayCoversItsDay)
 {
     const QList<QPair<QString, QString>> pairs = {
         {QStringLiteral("PDATEOFSTART"), QStringLiteral("PDATEOFEND")},
@@ -193,10 +193,28 @@ TEST_F(PosReportPacksTest, EveryPairOfPeriodNamesIsOnePeriodAndMidnightCoversIts
                  call.SetOut(QStringLiteral("P_OUT"), period.Start.toString() + QStringLiteral("..") + period.End.toString());
              }});
         auto call = Call(QStringLiteral("TEST_PERIOD_PACK"), name,
-                         {{start, QDate(2026, 11, 3)}, {end, QDateTime(QDate(2026, 11, 4), QTime(0, 0))}});
+                         {{start, QDate(2026, 11, 3)}, {end, QDate(2026, 11, 4)}});
         EXPECT_EQ(call->OutValue(QStringLiteral("P_OUT")).toString(),
                   QStringLiteral("2026-11-03 00:00:00..2026-11-04 23:59:59"))
             << start.toStdString();
+    }
+    // An end with a time is that moment, midnight too; a bare day in text is its whole day.
+    struct TEndCase {
+        QVariant End;
+        const char *Expected;
+    };
+    const TEndCase ends[] = {{QDateTime(QDate(2026, 12, 1), QTime(0, 0)), "2026-12-01 00:00:00"},
+                             {QStringLiteral("2026-12-01 00:00:00"), "2026-12-01 00:00:00"},
+                             {QStringLiteral("2026-12-01T00:00:00"), "2026-12-01 00:00:00"},
+                             {QStringLiteral("2026-12-01"), "2026-12-01 23:59:59"},
+                             {QDate(2026, 12, 1), "2026-12-01 23:59:59"},
+                             {QDateTime(QDate(2026, 11, 30), QTime(23, 59, 59)), "2026-11-30 23:59:59"}};
+    for (const TEndCase &c : ends) {
+        auto call = Call(QStringLiteral("TEST_PERIOD_PACK"), QStringLiteral("PERIOD_OF_PDATEOFSTART"),
+                         {{QStringLiteral("PDATEOFSTART"), QDate(2026, 11, 1)}, {QStringLiteral("PDATEOFEND"), c.End}});
+        EXPECT_EQ(call->OutValue(QStringLiteral("P_OUT")).toString(),
+                  QStringLiteral("2026-11-01 00:00:00..") + QLatin1String(c.Expected))
+            << c.End.toString().toStdString();
     }
     // Bounds with a time keep it to the second, whatever form they come in.
     struct TCase {
@@ -214,6 +232,33 @@ TEST_F(PosReportPacksTest, EveryPairOfPeriodNamesIsOnePeriodAndMidnightCoversIts
                          {{QStringLiteral("PDATEOFSTART"), c.Start}, {QStringLiteral("PDATEOFEND"), c.End}});
         EXPECT_EQ(call->OutValue(QStringLiteral("P_OUT")).toString(), QLatin1String(c.Expected));
     }
+}
+
+// "Up to 10.11 00:00" is the lines before that moment, not the whole of the
+// tenth; "up to the tenth" given as a bare day is the whole of it.
+TEST_F(PosReportPacksTest, AReportUpToMidnightHoldsTheLinesBeforeThatMoment)
+{
+    const auto direct = [this](const char *end) {
+        return m_session
+            ->Select(QStringLiteral("SELECT COUNT(*), ROUND(SUM(L.AFTER_SUMPRICE), 2) FROM SERVICING_LINE L "
+                                    "WHERE L.ID_POS = 1 AND L.DATEOF >= '2026-11-01 00:00:00' AND L.DATEOF <= ?"),
+                     {QLatin1String(end)})
+            .Rows.first();
+    };
+    struct TCase {
+        QVariant End;
+        const char *Moment;
+    };
+    const TCase cases[] = {{QDateTime(QDate(2026, 11, 10), QTime(0, 0)), "2026-11-10 00:00:00"},
+                           {QDate(2026, 11, 10), "2026-11-10 23:59:59"}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Moment);
+        const TOraRowSetPtr rows = PosTrn({{QStringLiteral("PDATEOFEND"), c.End}});
+        const QVariantList expected = direct(c.Moment);
+        EXPECT_EQ(rows->Rows.size(), expected.value(0).toInt());
+        EXPECT_NEAR(Sum(*rows, QStringLiteral("AFTER_SUMPRICE")), expected.value(1).toDouble(), 0.005);
+    }
+    EXPECT_LT(direct("2026-11-10 00:00:00").value(0).toInt(), direct("2026-11-10 23:59:59").value(0).toInt());
 }
 
 TEST_F(PosReportPacksTest, EditsChangeWhatTheViewsShow)

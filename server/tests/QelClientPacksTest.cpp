@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -311,6 +312,55 @@ TEST_F(QelClientPacksTest, ReportLinesFollowTheGoodsOptionOfEachCall)
         EXPECT_EQ(Cursor(QStringLiteral("QEL_REPORT_PACK"), QStringLiteral("GET_CLIENT_TRN"), args)->Rows.size(),
                   goods ? all : noGoods) << goods;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The unserved cards of a period are one list in the card and the client
+// reports: cards handed out on or before the period's end with no servicing in
+// the period. Cards never handed out, handed out after the end, or served only
+// by a cancelled servicing are the edges.
+TEST_F(QelClientPacksTest, UnservedCardsAreOneListInTheCardAndTheClientReports)
+{
+    const qint64 first = Scalar(QStringLiteral("SELECT MAX(NAME) + 1 FROM CARD")).toLongLong();
+    // Client 1 gets a card handed out on the period's last day and one handed out after it.
+    m_session->Execute(QStringLiteral("INSERT INTO CARD (NAME, CLIENT_ID, QEL_TYPE, ID_CARD_STATE, DATE_DELIVERY, EXPIRY_DATE, "
+                                      "MAX_BONUS, CURRENT_BONUS, OLD_BONUS, DISCONT_PERCENT) VALUES "
+                                      "(?, 1, 1, 1, '2026-11-05 18:00:00', '2028-12-31 00:00:00', 0, 0, 0, 0), "
+                                      "(?, 1, 1, 1, '2026-11-06 09:00:00', '2028-12-31 00:00:00', 0, 0, 0, 0)"),
+                       {first, first + 1});
+    m_session->Execute(QStringLiteral("DELETE FROM X$ARRAY WHERE DATA_TYPE = 'card_sel'"), {});
+    m_session->Execute(QStringLiteral("INSERT INTO X$ARRAY (DATA_TYPE, ID, FIELD_FOR_FIND) SELECT 'card_sel', NAME, NAME FROM CARD"), {});
+    const QString expectedSql = QStringLiteral(
+        "SELECT NAME FROM CARD K WHERE K.DATE_DELIVERY IS NOT NULL AND K.DATE_DELIVERY <= '2026-11-05 23:59:59' "
+        "  AND K.NAME NOT IN (SELECT CARD FROM SERVICING WHERE DATEOF >= '2026-11-01 00:00:00' "
+        "                      AND DATEOF <= '2026-11-05 23:59:59') ORDER BY NAME");
+    QList<qint64> expected;
+    for (const QVariantList &row : m_session->Select(expectedSql, {}).Rows)
+        expected << row.value(0).toLongLong();
+    ASSERT_TRUE(expected.contains(first));
+    ASSERT_FALSE(expected.contains(first + 1));
+    ASSERT_GT(Scalar(QStringLiteral("SELECT COUNT(*) FROM CARD WHERE DATE_DELIVERY IS NULL")).toInt(), 0);
+
+    const auto numbers = [](const TOraRowSet &rows) {
+        QList<qint64> list;
+        for (const QVariantList &row : rows.Rows)
+            list << row.value(rows.ColumnIndex(QStringLiteral("GRAPH_NUM"))).toLongLong();
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    const TOraRowSetPtr cards = Cursor(QStringLiteral("QEL_CARD_PACK"), QStringLiteral("get_not_served_cards"),
+                                       {{QStringLiteral("P_DATE_OF_START"), QDate(2026, 11, 1)},
+                                        {QStringLiteral("P_DATE_OF_END"), QDate(2026, 11, 5)}});
+    EXPECT_EQ(numbers(*cards), expected);
+    QList<qint64> ofClients;
+    for (const QVariantList &client : m_session->Select(QStringLiteral("SELECT ID, WHO FROM CLIENT"), {}).Rows)
+        ofClients += numbers(*Cursor(QStringLiteral("QEL_REPORT_PACK"), QStringLiteral("GET_CLIENT_NOTCARD"),
+                                     Period(client.value(0), client.value(1))));
+    std::sort(ofClients.begin(), ofClients.end());
+    EXPECT_EQ(ofClients, expected);
 }
 
 } // namespace

@@ -133,9 +133,10 @@ TEST_F(SchemaTest, CommandCreatesDemoDatabaseAndPrintsRows)
     sql.start(QStringLiteral(QEL_SERVER_EXE), {QStringLiteral("sql"), path(), QStringLiteral("SELECT COUNT(*) AS N FROM CARD")});
     ASSERT_TRUE(sql.waitForFinished(60000));
     EXPECT_EQ(sql.exitCode(), 0);
-    // The 30 cards of the scale, the 5 cards no servicing touches and the 8 cards of the
-    // clients added for the client reports.
-    EXPECT_EQ(QString::fromUtf8(sql.readAllStandardOutput()), QStringLiteral("N\n43\n"));
+    // The 30 cards of the scale, the 5 cards no servicing touches, the 8 cards of the
+    // clients added for the client reports and the 4 of the namesakes and the clients
+    // sharing an address.
+    EXPECT_EQ(QString::fromUtf8(sql.readAllStandardOutput()), QStringLiteral("N\n47\n"));
     QProcess again;
     again.start(QStringLiteral(QEL_SERVER_EXE), {QStringLiteral("init"), path()});
     ASSERT_TRUE(again.waitForFinished(60000));
