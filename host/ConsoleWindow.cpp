@@ -66,9 +66,16 @@ TConsoleWindow::TConsoleWindow(TConsoleHost &host, QWidget *parent) : QMainWindo
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { FocusMoved(now); });
     BuildMenu();
     FitToServices();
+    // The service windows place themselves below the console when maximised.
+    Application()->SetMainWindow(this);
 }
 
-TConsoleWindow::~TConsoleWindow() { disconnect(m_focusFollower); }
+TConsoleWindow::~TConsoleWindow()
+{
+    disconnect(m_focusFollower);
+    if (Application()->MainWindow() == this)
+        Application()->SetMainWindow(nullptr);
+}
 
 // Opens wide enough for the longest service line, within most of the screen.
 void TConsoleWindow::FitToServices()
@@ -87,8 +94,20 @@ void TConsoleWindow::FitToServices()
     resize(wanted);
 }
 
+// The service windows are asked to close first: one that stays open (its
+// close question answered "Cancel") keeps the console open as well.
 void TConsoleWindow::closeEvent(QCloseEvent *event)
 {
+    for (const auto &entry : m_host.OpenServices()) {
+        TCustomForm *window = entry->Window.data();
+        if (!window || !window->Visible())
+            continue;
+        RunUserEvent([window] { window->Close(); });
+        if (entry->Window && entry->Window->Visible()) {
+            event->ignore();
+            return;
+        }
+    }
     QMainWindow::closeEvent(event);
     QCoreApplication::quit();
 }

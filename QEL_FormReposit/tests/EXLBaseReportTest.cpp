@@ -360,8 +360,12 @@ TEST_F(ReportModuleTest, BuildStepsTheProgressWindowAndItsCancelBreaks)
             RusEng(QStringLiteral("Записано строк данных: %1 из %2"), QStringLiteral("Data rows written: %1 of %2"));
         EXPECT_TRUE(progress.Texts.contains(QStringLiteral("Оборот\n") + written.arg(3).arg(3)))
             << progress.Texts.join(u'|').toStdString();
-        EXPECT_EQ(progress.Max, 3);
-        EXPECT_EQ(progress.Position, 3);
+        // After the rows the file is written: a moving bar (no maximum) and
+        // a text that says so.
+        const QString saving = RusEng(QStringLiteral("Сохранение файла…"), QStringLiteral("Writing the file…"));
+        EXPECT_EQ(progress.Texts.value(progress.Texts.size() - 1), QStringLiteral("Оборот\n") + saving)
+            << progress.Texts.join(u'|').toStdString();
+        EXPECT_EQ(progress.Max, 0);
     }
     TFakeProgressScope cancel(1);
     EXPECT_THROW(m_module->Save(m_out + QStringLiteral("/r.xlsx")), ETerminated);

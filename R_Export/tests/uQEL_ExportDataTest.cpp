@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QRegularExpression>
 
 #include <fcntl.h>
@@ -137,6 +138,33 @@ TEST_F(ExportWindowTest, FirstViewShowsTheSelectedReportsPage)
     ForEachUserLanguage([this] {
         auto *w = Make();
         ExpectPagesFollowTheSelectedReport(w, w->MainPageControl);
+        w->Free();
+    });
+}
+
+// The boxes of each export's page say what their picker picks, not the
+// report's name, in both languages.
+TEST_F(ExportWindowTest, ThePickersBoxesKeepTheirOwnCaptions)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        const struct {
+            const char *box;
+            QString caption;
+        } boxes[] = {
+            {"grpClients", RusEng(QStringLiteral("Клиенты"), QStringLiteral("Clients"))},
+            {"grpPOS", RusEng(QStringLiteral("Точки обслуживания"), QStringLiteral("Points of service"))},
+            {"grpService", RusEng(QStringLiteral("Услуги"), QStringLiteral("Services"))},
+        };
+        for (int page = 0; page < kExportCount; ++page) {
+            w->SetActiveParamPage(page);
+            for (const auto &b : boxes) {
+                const QString name = QLatin1String(b.box) + (page ? QString::number(page) : QString());
+                auto *box = qobject_cast<TGroupBox *>(FindComponentDeep(w, name));
+                ASSERT_NE(box, nullptr) << name.toStdString();
+                EXPECT_EQ(static_cast<QGroupBox *>(box->Widget())->title().trimmed(), b.caption) << name.toStdString();
+            }
+        }
         w->Free();
     });
 }

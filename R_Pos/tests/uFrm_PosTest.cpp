@@ -32,7 +32,9 @@
 #include "outside/testing/ReportModeChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -560,6 +562,37 @@ TEST_F(PosWindowTest, WithTheCurrentRecordOnlyThatObjectGoesToTheWorkLines)
     EXPECT_LT(period.at(0), period.at(1));
     report = nullptr; // the module goes before its owner
     w->Free();
+}
+
+// The act's clients and its emitent are chosen in two captioned groups: at
+// first view "Все" is on in each, and a choice in one leaves the other's.
+TEST_F(PosWindowTest, TheActsClientsAndEmitentAreTwoGroupsEachWithAChoice)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        const auto box = [w](const char *name) { return qobject_cast<TGroupBox *>(FindComponentDeep(w, QLatin1String(name))); };
+        TGroupBox *clients = box("grpActClients");
+        TGroupBox *emitent = box("grpActEmitent");
+        ASSERT_NE(clients, nullptr);
+        ASSERT_NE(emitent, nullptr);
+        EXPECT_EQ(qobject_cast<QGroupBox *>(clients->Widget())->title(), RusEng(QStringLiteral("Клиенты"), QStringLiteral("Clients")));
+        EXPECT_EQ(qobject_cast<QGroupBox *>(emitent->Widget())->title(), RusEng(QStringLiteral("Эмитент"), QStringLiteral("Emitent")));
+        for (TRadioButton *button : {w->rbtnAllClientsForReport, w->rbtnSelectClients, w->rbtnSelectCardGroups})
+            EXPECT_TRUE(clients->Widget()->isAncestorOf(button->Widget())) << button->Name().toStdString();
+        for (TRadioButton *button : {w->RadioButtonAll, w->RadioButtonConfrm})
+            EXPECT_TRUE(emitent->Widget()->isAncestorOf(button->Widget())) << button->Name().toStdString();
+        EXPECT_TRUE(w->rbtnAllClientsForReport->Checked());
+        EXPECT_TRUE(w->RadioButtonAll->Checked());
+
+        static_cast<QAbstractButton *>(w->rbtnSelectCardGroups->Widget())->click();
+        static_cast<QAbstractButton *>(w->RadioButtonConfrm->Widget())->click();
+        EXPECT_TRUE(w->rbtnSelectCardGroups->Checked());
+        EXPECT_TRUE(w->RadioButtonConfrm->Checked()) << "the emitent's choice stands beside the clients'";
+        EXPECT_FALSE(w->rbtnAllClientsForReport->Checked());
+        static_cast<QAbstractButton *>(w->rbtnAllClientsForReport->Widget())->click();
+        EXPECT_TRUE(w->RadioButtonConfrm->Checked());
+        w->Free();
+    });
 }
 
 TEST_F(PosWindowTest, TheActsSelectionIsStoredOnTheServer)

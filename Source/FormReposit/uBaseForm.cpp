@@ -32,6 +32,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
+#include <QWindowStateChangeEvent>
+
+#include <algorithm>
+#include <utility>
 
 TBaseForm::TBaseForm(QObject *owner, const QString &accessMode, TOraSession *session, const QString &schema)
     : TComBaseForm(owner), FMode(accessMode), m_session(session)
@@ -440,26 +444,57 @@ QString TBaseForm::GetUniqueFileName(const QString &name)
     return UsesPlainFileFunctions() ? ::GetFileName(name) : ::GetUniqueFileName(name);
 }
 
-QRect TBaseForm::MaximizedBounds() const
+namespace {
+
+// The window the application's other windows go below: the main form, else
+// the host's own main window (the console), when it is shown.
+const QWidget *MainWindowWidget(const QWidget *of)
 {
-    const QRect work = Screen()->WorkAreaRect();
-    int top = 500;
-    int height = 600;
-    if (const TCustomForm *main = Application()->MainForm(); main && main != this) {
-        top = main->Top() + main->Height();
-        height = work.height() - top;
-    }
-    return QRect(work.left(), top, work.width(), height);
+    const TCustomForm *mainForm = Application()->MainForm();
+    const QWidget *main = mainForm ? mainForm->Widget() : Application()->MainWindow();
+    return main && main != of && main->isVisible() ? main : nullptr;
 }
 
-// Qt has no maximised state with bounds of the window's own: the window takes the bounds as its
-// geometry, which leaves it in the normal state (maximising again puts it back there).
+} // namespace
+
+QRect TBaseForm::MaximizedBounds() const
+{
+    const QWidget *widget = Widget();
+    const QScreen *screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    const QRect work = screen->availableGeometry();
+    // The frame the window manager draws round the client area.
+    const QRect frame = widget->frameGeometry();
+    const QRect client = widget->geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    QRect area = work;
+    if (const QWidget *main = MainWindowWidget(widget); main && main->screen() == screen) {
+        const int top = main->frameGeometry().bottom() + 1;
+        const int least = std::max(widget->minimumHeight(), widget->minimumSizeHint().height()) + margins.top() +
+                          margins.bottom();
+        if (top >= work.top() && work.bottom() + 1 - top >= least)
+            area.setTop(top);
+    }
+    return area.marginsRemoved(margins);
+}
+
+// A window that becomes maximised takes MaximizedBounds; when it is restored
+// it gets back the geometry it had before.
 bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Widget() && event->type() == QEvent::WindowStateChange && WindowState() == wsMaximized) {
-        const QRect bounds = MaximizedBounds();
-        if (Widget()->geometry() != bounds)
-            Widget()->setGeometry(bounds);
+    if (watched == Widget() && event->type() == QEvent::WindowStateChange) {
+        const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+        const bool wasMaximized = change->oldState().testFlag(Qt::WindowMaximized);
+        if (WindowState() == wsMaximized) {
+            if (!wasMaximized)
+                m_restoredGeometry = Widget()->normalGeometry().isValid() ? Widget()->normalGeometry()
+                                                                          : Widget()->geometry();
+            const QRect bounds = MaximizedBounds();
+            if (Widget()->geometry() != bounds)
+                Widget()->setGeometry(bounds);
+        } else if (wasMaximized && WindowState() == wsNormal && m_restoredGeometry.isValid()) {
+            Widget()->setGeometry(std::exchange(m_restoredGeometry, QRect()));
+        }
     }
     return TComBaseForm::eventFilter(watched, event);
 }

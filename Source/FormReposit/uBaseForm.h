@@ -95,7 +95,11 @@ public:
     // takes it with its finished file (IExlReportModule::SaveNew), and asks
     // again when another run took it first.
     QString GetUniqueFileName(const QString &name);
-    // Where a maximised window goes: below the application's main window.
+    // Where a maximised window goes, as the geometry of its client area: the
+    // screen it is on, below the application's main window (the main form,
+    // else the host's console) when that is on the same screen and leaves
+    // room for the window's minimum height; otherwise the screen's whole
+    // available area.
     QRect MaximizedBounds() const;
 
     // --- grids ---------------------------------------------------------------------------
@@ -232,7 +236,8 @@ protected:
     // window's translation.
     void AfterTranslate() override;
 
-    // A window that becomes maximised takes MaximizedBounds.
+    // A window that becomes maximised takes MaximizedBounds; restored, it
+    // takes back its former geometry.
     bool eventFilter(QObject *watched, QEvent *event) override;
     void FormCreate(QObject *sender) override;
     void FormClose(QObject *sender, TCloseAction &action) override;
@@ -291,6 +296,8 @@ private:
     bool m_constructed = false;
     bool m_settingsSaved = false;
     bool m_creationHandlersDone = false;
+    // The geometry before the window was maximised, given back when it is restored.
+    QRect m_restoredGeometry;
     bool m_locked = false;
     bool m_mainQueryFiltered = false;
     std::unique_ptr<TAccessList> m_funcAccessList;

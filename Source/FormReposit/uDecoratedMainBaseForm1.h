@@ -262,7 +262,10 @@ private:
     void EMailPath(TRepCaptionItem *item, IExlReportModule *report);
     // Saves the report into name; with the new-name option under a new name
     // (IExlReportModule::SaveNew), name then being the first one chosen.
+    // False, with nothing more said, for a report too large for a sheet (its
+    // module told the user).
     bool SaveReport(IExlReportModule *report, QString &name);
+    bool SaveReportFile(IExlReportModule *report, QString &name);
     QStringList &ResultList(TRunResultList list);
     void ReloadAfterServerMarking(TDataSet *dataSet);
     bool MarkFetchedRows(TOraQuery *query, int kind);

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableView>
@@ -370,21 +371,54 @@ TEST_F(BaseFormTest, CommandsWithoutAFocusedGridSayChooseATable)
     form->Free();
 }
 
-TEST_F(BaseFormTest, MaximisedWindowGoesBelowTheMainWindow)
+// A maximised window lies wholly on its screen: below the console when the
+// console leaves room for the window's minimum height, else over the whole
+// available area; restored, it takes back its former geometry.
+TEST_F(BaseFormTest, MaximisedWindowLiesOnTheScreenBelowTheConsole)
 {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    TCustomForm *keptMainForm = Application()->MainForm();
+    Application()->SetMainForm(nullptr);
+    QWidget console;
+    console.setWindowTitle(QStringLiteral("console"));
     auto *form = Make();
-    const QRect bounds = form->MaximizedBounds();
-    if (!Application()->MainForm() || Application()->MainForm() == form) {
-        EXPECT_EQ(bounds.top(), 500);
-        EXPECT_EQ(bounds.height(), 600);
-    }
     form->Show();
-    form->SetWindowState(wsMaximized);
-    QApplication::processEvents();
-    const QRect geometry = form->Widget()->geometry();
-    EXPECT_EQ(geometry.top(), bounds.top());
-    EXPECT_EQ(geometry.height(), bounds.height());
-    EXPECT_EQ(geometry.width(), Screen()->WorkAreaRect().width());
+    form->Widget()->setGeometry(work.left() + 40, work.top() + 60, 500, 320);
+    const QRect former = form->Widget()->geometry();
+    const int least = std::max(form->Widget()->minimumHeight(), form->Widget()->minimumSizeHint().height());
+    struct TCase {
+        const char *what;
+        bool console;
+        int consoleTop;   // from the work area's top
+        bool below;
+    } cases[] = {
+        {"no console", false, 0, false},
+        {"the console at the top", true, 0, true},
+        {"the console so low that the minimum height does not fit", true, work.height() - 150 - least / 2, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        console.setGeometry(work.left(), work.top() + c.consoleTop, 420, 150);
+        console.setVisible(c.console);
+        Application()->SetMainWindow(c.console ? &console : nullptr);
+        form->SetWindowState(wsMaximized);
+        QApplication::processEvents();
+        const QRect geometry = form->Widget()->geometry();
+        EXPECT_EQ(geometry, form->MaximizedBounds());
+        EXPECT_EQ(form->WindowState(), wsMaximized);
+        EXPECT_TRUE(work.contains(geometry)) << geometry.top() << "+" << geometry.height();
+        EXPECT_EQ(geometry.left(), work.left());
+        EXPECT_EQ(geometry.width(), work.width());
+        EXPECT_EQ(geometry.bottom(), work.bottom());
+        EXPECT_EQ(geometry.top(), c.below ? console.frameGeometry().bottom() + 1 : work.top());
+        EXPECT_GE(geometry.height(), least);
+        form->SetWindowState(wsNormal);
+        QApplication::processEvents();
+        EXPECT_EQ(form->WindowState(), wsNormal);
+        EXPECT_EQ(form->Widget()->geometry(), former);
+    }
+    Application()->SetMainWindow(nullptr);
+    Application()->SetMainForm(keptMainForm);
     form->Free();
 }
 
