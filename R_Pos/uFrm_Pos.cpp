@@ -426,7 +426,10 @@ void TFrm_Pos::CreateParamPages()
     chkUseIBSTrn3 = Make<TCheckBox>(this, p, "chkUseIBSTrn3", ibs);
 
     p = Page(4);
+    // A picker shows its list, not its caption: the label over it says what it picks.
+    auto *clientCaption = Make<TLabel>(this, p, "lblClient4", QStringLiteral("Отдельно по клиентам"));
     EditPan_Client = Make<TEditPanel>(this, p, "EditPan_Client", QStringLiteral("Отдельно по клиентам"));
+    clientCaption->SetFocusControl(EditPan_Client);
     EditPan_Client->SetDeleteButton(true);
     SBut_ClientAll = Make<TSpeedButton>(this, p, "SBut_ClientAll", ResStr(rstrAll));
     chkTotalOfNotSelClient4 =
@@ -446,7 +449,9 @@ void TFrm_Pos::CreateParamPages()
     chkUseIBSTrn5 = Make<TCheckBox>(this, p, "chkUseIBSTrn5", ibs);
 
     p = Page(6);
+    auto *intervalCaption = Make<TLabel>(this, p, "lblTypeInterval6", QStringLiteral("Временной интервал"));
     ComBoxTypeInterval6 = Make<TComboBox>(this, p, "ComBoxTypeInterval6");
+    intervalCaption->SetFocusControl(ComBoxTypeInterval6);
     ComBoxTypeInterval6->SetStyle(csDropDownList);
     TGroupBox *g = Make<TGroupBox>(this, p, "GroupBoxTrnCount6", QString());
     chkTrnCount6 = Make<TCheckBox>(this, g, "chkTrnCount6", QStringLiteral("Кол-во обслуживаний"));

@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QRegularExpression>
 
 #include <fcntl.h>
@@ -668,6 +669,35 @@ TEST_F(LayoutTest, TheLayoutDialogsClipNothing)
             return TModalResult(mrCancel);
         };
         OpenLayout(w);
+        w->Free();
+    });
+}
+
+// The labels of a number field's length read as one phrase in either
+// language: the count of digits before and after the decimal comma.
+TEST_F(LayoutTest, TheDigitsLabelsReadAsOnePhrase)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        QStringList texts;
+        m_edit = [&texts](TfrmEditFieldStructureExportDataFile &e) {
+            for (const char *name : {"lblDigits", "lblspedNumBefore", "lblspedNumAfter"})
+                if (auto *label = qobject_cast<TLabel *>(FindComponentDeep(&e, QLatin1String(name))))
+                    texts << qobject_cast<QLabel *>(label->Widget())->text();
+            return TModalResult(mrCancel);
+        };
+        m_layout = [](TfrmStrExportDataFile &d) {
+            d.acEditFieldExecute(nullptr);
+            return TModalResult(mrCancel);
+        };
+        OpenLayout(w);
+        const QStringList expected = IsUserLangRussian()
+                                         ? QStringList{QStringLiteral("Количество знаков от \",\""), QStringLiteral("до:"),
+                                                       QStringLiteral("после:")}
+                                         : QStringList{QStringLiteral("Digits counted from \",\""),
+                                                       QStringLiteral("before it:"), QStringLiteral("after it:")};
+        EXPECT_EQ(texts, expected)
+            << texts.join(u'|').toStdString();
         w->Free();
     });
 }
