@@ -8,15 +8,19 @@
 
 #include "PickerTestSupport.h"
 
+#include "vcl/DBCtrls.h"
 #include "vcl/DBGrids.h"
 #include "vcl/testing/GridChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -183,3 +187,36 @@ TEST_F(SelectServTest, EveryColumnIsInViewAtTheOpeningSize)
         EXPECT_EQ(checked, 1);
     });
 }
+
+namespace {
+
+// The navigator of the shown picker is drawn for the list it moves over: on
+// the first row the buttons that go on and the refresh are enabled, the ones
+// that go back are not. Read from the buttons as they are drawn.
+TEST_F(SelectServTest, TheNavigatorIsDrawnEnabledForTheOpenList)
+{
+    for (bool multi : {true, false}) {
+        SCOPED_TRACE(multi ? "multi" : "single");
+        std::map<TNavigateBtn, bool> drawn;
+        TModalHookScope hook([&](TCustomForm &form) {
+            auto &picker = static_cast<TSelectServ &>(form);
+            QApplication::processEvents();
+            const auto buttons = picker.DBNavigator3->Widget()->findChildren<QToolButton *>();
+            for (TNavigateBtn b : {nbFirst, nbPrior, nbNext, nbLast, nbRefresh})
+                drawn[b] = buttons.value(int(b)) && buttons.value(int(b))->isEnabled();
+            return mrCancel;
+        });
+        TDBItemList list;
+        if (multi)
+            GetSRVList(m_session.get(), kSchema, &list);
+        else
+            GetService(m_session.get(), kSchema, &list);
+        EXPECT_FALSE(drawn[nbFirst]);
+        EXPECT_FALSE(drawn[nbPrior]);
+        EXPECT_TRUE(drawn[nbNext]);
+        EXPECT_TRUE(drawn[nbLast]);
+        EXPECT_TRUE(drawn[nbRefresh]);
+    }
+}
+
+} // namespace
