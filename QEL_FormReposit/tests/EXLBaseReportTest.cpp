@@ -311,7 +311,9 @@ TEST_F(ReportModuleTest, AReportLargerThanASheetIsRefusedInTheUsersLanguage)
         for (const TMessageBoxRequest &box : m_sink.Boxes()) {
             EXPECT_EQ(box.Icon, TMsgIcon::Error);
             EXPECT_TRUE(box.Text.contains(QString::fromUtf8(words))) << box.Text.toStdString();
-            EXPECT_TRUE(box.Text.contains(QStringLiteral("1200009"))) << box.Text.toStdString();
+            // Every row the build would write: a header and a footer for each
+            // of the two points of service among them.
+            EXPECT_TRUE(box.Text.contains(QStringLiteral("1200011"))) << box.Text.toStdString();
             EXPECT_FALSE(box.Text.contains(QStringLiteral("TEXLReport"))) << box.Text.toStdString();
         }
     }

@@ -39,6 +39,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QScreen>
 
 #include <optional>
 
@@ -938,6 +939,20 @@ TEST_F(PosWindowTest, NothingIsClipped)
         }
         // Every output mode the window allows shows its own settings rows.
         ExpectNothingClippedInEveryMode(w, w->ReportSettings1);
+        // Maximised with the console at the top of the screen: the window lies
+        // wholly on the screen and shows everything.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget console;
+        console.setGeometry(area.left(), area.top(), 420, 120);
+        console.show();
+        Application()->SetMainWindow(&console);
+        w->MainPageControl->SetActivePageIndex(0);
+        w->SetWindowState(wsMaximized);
+        QApplication::processEvents();
+        EXPECT_TRUE(w->IsMaximized());
+        EXPECT_TRUE(area.contains(w->Widget()->frameGeometry()));
+        ExpectNothingClipped(w, QStringLiteral("below-the-console"));
+        Application()->SetMainWindow(nullptr);
         w->Free();
     });
 }

@@ -478,25 +478,54 @@ QRect TBaseForm::MaximizedBounds() const
     return area.marginsRemoved(margins);
 }
 
-// A window that becomes maximised takes MaximizedBounds; when it is restored
-// it gets back the geometry it had before.
+bool TBaseForm::IsMaximized() const
+{
+    return m_maximizedBelowMain || WindowState() == wsMaximized;
+}
+
 bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Widget() && event->type() == QEvent::WindowStateChange) {
-        const auto *change = static_cast<QWindowStateChangeEvent *>(event);
-        const bool wasMaximized = change->oldState().testFlag(Qt::WindowMaximized);
-        if (WindowState() == wsMaximized) {
-            if (!wasMaximized)
-                m_restoredGeometry = Widget()->normalGeometry().isValid() ? Widget()->normalGeometry()
-                                                                          : Widget()->geometry();
-            const QRect bounds = MaximizedBounds();
-            if (Widget()->geometry() != bounds)
-                Widget()->setGeometry(bounds);
-        } else if (wasMaximized && WindowState() == wsNormal && m_restoredGeometry.isValid()) {
-            Widget()->setGeometry(std::exchange(m_restoredGeometry, QRect()));
+    if (watched == Widget()) {
+        switch (event->type()) {
+        case QEvent::WindowStateChange:
+            WindowStateChanged();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            // Moved or sized by the user: a window of its own size again.
+            if (m_maximizedBelowMain && !m_placing && Widget()->geometry() != m_maximizedGeometry)
+                m_maximizedBelowMain = false;
+            break;
+        default:
+            break;
         }
     }
     return TComBaseForm::eventFilter(watched, event);
+}
+
+// Maximised over the whole available area the window manager's state
+// serves. Below the main window the window places itself, and maximising it
+// once more gives back the geometry it had.
+void TBaseForm::WindowStateChanged()
+{
+    QWidget *widget = Widget();
+    if (!widget->isMaximized())
+        return;
+    const QRect former = m_maximizedBelowMain ? m_restoredGeometry
+                         : widget->normalGeometry().isValid() ? widget->normalGeometry()
+                                                              : widget->geometry();
+    const QRect bounds = m_maximizedBelowMain ? former : MaximizedBounds();
+    const QScreen *screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    const int frameTop = widget->geometry().top() - widget->frameGeometry().top();
+    if (!m_maximizedBelowMain && bounds.top() - frameTop <= screen->availableGeometry().top())
+        return;
+    m_placing = true;
+    widget->setWindowState(widget->windowState() & ~Qt::WindowMaximized);
+    widget->setGeometry(bounds);
+    m_placing = false;
+    m_maximizedBelowMain = !m_maximizedBelowMain;
+    m_restoredGeometry = m_maximizedBelowMain ? former : QRect();
+    m_maximizedGeometry = m_maximizedBelowMain ? widget->geometry() : QRect();
 }
 
 // --- glyphs and captions -----------------------------------------------------------------------

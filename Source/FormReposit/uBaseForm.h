@@ -101,6 +101,12 @@ public:
     // room for the window's minimum height; otherwise the screen's whole
     // available area.
     QRect MaximizedBounds() const;
+    // Maximised: by the window manager over the whole available area, or by
+    // the window itself below the main window. The window system cannot hold
+    // a maximised state with bounds of the window's own, so the window keeps
+    // that state itself: maximising it again (the same button) gives back
+    // the geometry it had before, as moving or sizing it ends the state.
+    bool IsMaximized() const;
 
     // --- grids ---------------------------------------------------------------------------
     TDBIntList *DBIntList() const { return m_dbIntList.get(); }
@@ -236,8 +242,7 @@ protected:
     // window's translation.
     void AfterTranslate() override;
 
-    // A window that becomes maximised takes MaximizedBounds; restored, it
-    // takes back its former geometry.
+    // A window that becomes maximised takes MaximizedBounds (see IsMaximized).
     bool eventFilter(QObject *watched, QEvent *event) override;
     void FormCreate(QObject *sender) override;
     void FormClose(QObject *sender, TCloseAction &action) override;
@@ -296,8 +301,13 @@ private:
     bool m_constructed = false;
     bool m_settingsSaved = false;
     bool m_creationHandlersDone = false;
-    // The geometry before the window was maximised, given back when it is restored.
+    void WindowStateChanged();
+    // The geometry before the window was maximised below the main window,
+    // given back when it is maximised again; the bounds it took then.
     QRect m_restoredGeometry;
+    QRect m_maximizedGeometry;
+    bool m_maximizedBelowMain = false;
+    bool m_placing = false;
     bool m_locked = false;
     bool m_mainQueryFiltered = false;
     std::unique_ptr<TAccessList> m_funcAccessList;

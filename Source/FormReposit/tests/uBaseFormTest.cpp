@@ -373,7 +373,8 @@ TEST_F(BaseFormTest, CommandsWithoutAFocusedGridSayChooseATable)
 
 // A maximised window lies wholly on its screen: below the console when the
 // console leaves room for the window's minimum height, else over the whole
-// available area; restored, it takes back its former geometry.
+// available area. Maximised below the console, maximising it again (the same
+// button) gives back its former geometry.
 TEST_F(BaseFormTest, MaximisedWindowLiesOnTheScreenBelowTheConsole)
 {
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
@@ -401,22 +402,37 @@ TEST_F(BaseFormTest, MaximisedWindowLiesOnTheScreenBelowTheConsole)
         console.setGeometry(work.left(), work.top() + c.consoleTop, 420, 150);
         console.setVisible(c.console);
         Application()->SetMainWindow(c.console ? &console : nullptr);
+        const QRect bounds = form->MaximizedBounds();
         form->SetWindowState(wsMaximized);
         QApplication::processEvents();
-        const QRect geometry = form->Widget()->geometry();
-        EXPECT_EQ(geometry, form->MaximizedBounds());
-        EXPECT_EQ(form->WindowState(), wsMaximized);
-        EXPECT_TRUE(work.contains(geometry)) << geometry.top() << "+" << geometry.height();
-        EXPECT_EQ(geometry.left(), work.left());
-        EXPECT_EQ(geometry.width(), work.width());
-        EXPECT_EQ(geometry.bottom(), work.bottom());
-        EXPECT_EQ(geometry.top(), c.below ? console.frameGeometry().bottom() + 1 : work.top());
-        EXPECT_GE(geometry.height(), least);
-        form->SetWindowState(wsNormal);
+        EXPECT_TRUE(form->IsMaximized());
+        EXPECT_EQ(form->Widget()->geometry(), bounds);
+        // The window with its frame lies on the work area, as wide as it and
+        // down to its bottom.
+        const QRect frame = form->Widget()->frameGeometry();
+        EXPECT_EQ(frame.left(), work.left());
+        EXPECT_EQ(frame.right(), work.right());
+        EXPECT_EQ(frame.bottom(), work.bottom());
+        EXPECT_EQ(frame.top(), c.below ? console.frameGeometry().bottom() + 1 : work.top());
+        EXPECT_GE(form->Widget()->height(), least);
+        // Restored: by the same button below the console, by the window
+        // manager's restore otherwise.
+        form->SetWindowState(c.below ? wsMaximized : wsNormal);
         QApplication::processEvents();
-        EXPECT_EQ(form->WindowState(), wsNormal);
+        EXPECT_FALSE(form->IsMaximized());
         EXPECT_EQ(form->Widget()->geometry(), former);
     }
+    // Moved by the user after it was maximised below the console, it is a
+    // window of its own size again.
+    console.setGeometry(work.left(), work.top(), 420, 150);
+    console.setVisible(true);
+    Application()->SetMainWindow(&console);
+    form->SetWindowState(wsMaximized);
+    QApplication::processEvents();
+    ASSERT_TRUE(form->IsMaximized());
+    form->Widget()->move(form->Widget()->pos() + QPoint(0, 10));
+    QApplication::processEvents();
+    EXPECT_FALSE(form->IsMaximized());
     Application()->SetMainWindow(nullptr);
     Application()->SetMainForm(keptMainForm);
     form->Free();

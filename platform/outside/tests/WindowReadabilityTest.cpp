@@ -167,7 +167,7 @@ TEST(WindowReadability, EditPanel)
         form.SetName(QStringLiteral("EditPanelHost"));
         form.SetClientSize(300, 40);
         auto *caption = new TLabel(&form, &form);
-        caption->SetCaption(QStringLiteral("Учитывать услуги"));
+        caption->SetCaption(RusEng(QStringLiteral("Учитывать услуги"), QStringLiteral("Include services")));
         caption->SetBounds(4, 2, 260, 16);
         auto *panel = new TEditPanel(&form, &form);
         panel->SetBounds(4, 20, 260, 24);
