@@ -20,7 +20,6 @@
 #include <QToolButton>
 
 #include <functional>
-#include <map>
 
 namespace {
 
@@ -190,20 +189,33 @@ TEST_F(SelectServTest, EveryColumnIsInViewAtTheOpeningSize)
 
 namespace {
 
-// The navigator of the shown picker is drawn for the list it moves over: on
-// the first row the buttons that go on and the refresh are enabled, the ones
-// that go back are not. Read from the buttons as they are drawn.
+// The navigator is drawn for the list it moves over: on the first row the
+// buttons that go on and the refresh are enabled, the ones that go back are
+// not; so in a picture of the window taken at once, and in the shown picker.
 TEST_F(SelectServTest, TheNavigatorIsDrawnEnabledForTheOpenList)
 {
+    const auto expectDrawnForTheFirstRow = [](TSelectServ &picker) {
+        const auto buttons = picker.DBNavigator3->Widget()->findChildren<QToolButton *>();
+        const auto enabled = [&buttons](TNavigateBtn b) { return buttons.value(int(b)) && buttons.value(int(b))->isEnabled(); };
+        EXPECT_FALSE(enabled(nbFirst));
+        EXPECT_FALSE(enabled(nbPrior));
+        EXPECT_TRUE(enabled(nbNext));
+        EXPECT_TRUE(enabled(nbLast));
+        EXPECT_TRUE(enabled(nbRefresh));
+    };
+    {
+        SCOPED_TRACE("a picture taken at once");
+        auto *picker = Create<TSelectServ>(nullptr, true, kSchema, m_session.get());
+        picker->Query()->Open();
+        (void)picker->Widget()->grab();
+        expectDrawnForTheFirstRow(*picker);
+        picker->Free();
+    }
     for (bool multi : {true, false}) {
-        SCOPED_TRACE(multi ? "multi" : "single");
-        std::map<TNavigateBtn, bool> drawn;
+        SCOPED_TRACE(multi ? "shown, multi" : "shown, single");
         TModalHookScope hook([&](TCustomForm &form) {
-            auto &picker = static_cast<TSelectServ &>(form);
             QApplication::processEvents();
-            const auto buttons = picker.DBNavigator3->Widget()->findChildren<QToolButton *>();
-            for (TNavigateBtn b : {nbFirst, nbPrior, nbNext, nbLast, nbRefresh})
-                drawn[b] = buttons.value(int(b)) && buttons.value(int(b))->isEnabled();
+            expectDrawnForTheFirstRow(static_cast<TSelectServ &>(form));
             return mrCancel;
         });
         TDBItemList list;
@@ -211,11 +223,6 @@ TEST_F(SelectServTest, TheNavigatorIsDrawnEnabledForTheOpenList)
             GetSRVList(m_session.get(), kSchema, &list);
         else
             GetService(m_session.get(), kSchema, &list);
-        EXPECT_FALSE(drawn[nbFirst]);
-        EXPECT_FALSE(drawn[nbPrior]);
-        EXPECT_TRUE(drawn[nbNext]);
-        EXPECT_TRUE(drawn[nbLast]);
-        EXPECT_TRUE(drawn[nbRefresh]);
     }
 }
 

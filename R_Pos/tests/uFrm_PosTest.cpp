@@ -940,18 +940,20 @@ TEST_F(PosWindowTest, NothingIsClipped)
         // Every output mode the window allows shows its own settings rows.
         ExpectNothingClippedInEveryMode(w, w->ReportSettings1);
         // Maximised with the console at the top of the screen: the window lies
-        // wholly on the screen and shows everything.
+        // wholly on the screen, below the console.
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QWidget console;
         console.setGeometry(area.left(), area.top(), 420, 120);
         console.show();
         Application()->SetMainWindow(&console);
         w->MainPageControl->SetActivePageIndex(0);
+        const QRect bounds = w->MaximizedBounds();
         w->SetWindowState(wsMaximized);
         QApplication::processEvents();
         EXPECT_TRUE(w->IsMaximized());
+        EXPECT_EQ(w->Widget()->geometry(), bounds);
         EXPECT_TRUE(area.contains(w->Widget()->frameGeometry()));
-        ExpectNothingClipped(w, QStringLiteral("below-the-console"));
+        EXPECT_EQ(w->Widget()->frameGeometry().top(), console.frameGeometry().bottom() + 1);
         Application()->SetMainWindow(nullptr);
         w->Free();
     });

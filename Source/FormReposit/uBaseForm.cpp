@@ -488,12 +488,12 @@ bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
     if (watched == Widget()) {
         switch (event->type()) {
         case QEvent::WindowStateChange:
-            WindowStateChanged();
+            WindowStateChanged(event->spontaneous());
             break;
         case QEvent::Move:
         case QEvent::Resize:
             // Moved or sized by the user: a window of its own size again.
-            if (m_maximizedBelowMain && !m_placing && Widget()->geometry() != m_maximizedGeometry)
+            if (m_maximizedBelowMain && !m_placing && !m_echoPending && Widget()->geometry() != m_placedGeometry)
                 m_maximizedBelowMain = false;
             break;
         default:
@@ -505,27 +505,44 @@ bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
 
 // Maximised over the whole available area the window manager's state
 // serves. Below the main window the window places itself, and maximising it
-// once more gives back the geometry it had.
-void TBaseForm::WindowStateChanged()
+// once more gives back the geometry it had. A maximise asked by the program
+// comes back once more from the window system after the window has placed
+// itself: that echo changes nothing.
+void TBaseForm::WindowStateChanged(bool fromWindowSystem)
 {
     QWidget *widget = Widget();
     if (!widget->isMaximized())
         return;
-    const QRect former = m_maximizedBelowMain ? m_restoredGeometry
-                         : widget->normalGeometry().isValid() ? widget->normalGeometry()
-                                                              : widget->geometry();
-    const QRect bounds = m_maximizedBelowMain ? former : MaximizedBounds();
-    const QScreen *screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
-    const int frameTop = widget->geometry().top() - widget->frameGeometry().top();
-    if (!m_maximizedBelowMain && bounds.top() - frameTop <= screen->availableGeometry().top())
+    if (fromWindowSystem && m_echoPending) {
+        m_echoPending = false;
+        Place(m_placedGeometry);
         return;
+    }
+    QRect target;
+    if (m_maximizedBelowMain) {
+        target = m_restoredGeometry;
+    } else {
+        target = MaximizedBounds();
+        const QScreen *screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+        const int frameTop = widget->geometry().top() - widget->frameGeometry().top();
+        // Over the whole available area: the window manager's own maximise.
+        if (target.top() - frameTop <= screen->availableGeometry().top())
+            return;
+        m_restoredGeometry = widget->normalGeometry().isValid() ? widget->normalGeometry() : widget->geometry();
+    }
+    m_echoPending = !fromWindowSystem;
+    m_maximizedBelowMain = !m_maximizedBelowMain;
+    Place(target);
+}
+
+void TBaseForm::Place(const QRect &geometry)
+{
+    QWidget *widget = Widget();
     m_placing = true;
     widget->setWindowState(widget->windowState() & ~Qt::WindowMaximized);
-    widget->setGeometry(bounds);
+    widget->setGeometry(geometry);
     m_placing = false;
-    m_maximizedBelowMain = !m_maximizedBelowMain;
-    m_restoredGeometry = m_maximizedBelowMain ? former : QRect();
-    m_maximizedGeometry = m_maximizedBelowMain ? widget->geometry() : QRect();
+    m_placedGeometry = widget->geometry();
 }
 
 // --- glyphs and captions -----------------------------------------------------------------------

@@ -301,13 +301,16 @@ private:
     bool m_constructed = false;
     bool m_settingsSaved = false;
     bool m_creationHandlersDone = false;
-    void WindowStateChanged();
+    void WindowStateChanged(bool fromWindowSystem);
+    // Takes the geometry in the normal state of the window system.
+    void Place(const QRect &geometry);
     // The geometry before the window was maximised below the main window,
-    // given back when it is maximised again; the bounds it took then.
+    // given back when it is maximised again; the geometry it took last.
     QRect m_restoredGeometry;
-    QRect m_maximizedGeometry;
+    QRect m_placedGeometry;
     bool m_maximizedBelowMain = false;
     bool m_placing = false;
+    bool m_echoPending = false;
     bool m_locked = false;
     bool m_mainQueryFiltered = false;
     std::unique_ptr<TAccessList> m_funcAccessList;
