@@ -160,7 +160,8 @@ void TEXLBaseReportDM::ShowNoData()
 }
 
 // The bar follows the records written, and the text says how many of how
-// many: a long build shows that it moves.
+// many: a long build shows that it moves. After the last record the file is
+// written, which the writer does not count: a moving bar says so.
 void TEXLBaseReportDM::OnBuildProgress(TEXLReport *, int done, int total, bool &cancel)
 {
     const QString text = m_title + QStringLiteral("\n") +
@@ -172,6 +173,13 @@ void TEXLBaseReportDM::OnBuildProgress(TEXLReport *, int done, int total, bool &
     else
         SetProgressPosition(std::max(0, done - 1));
     if (!StepProgress(text))
+        cancel = true;
+    if (done < total || total == 0 || cancel)
+        return;
+    const QString saving =
+        m_title + QStringLiteral("\n") + RusEng(QStringLiteral("Сохранение файла…"), QStringLiteral("Writing the file…"));
+    RestartProgress(saving, 0);
+    if (!StepProgress(saving))
         cancel = true;
 }
 

@@ -59,6 +59,14 @@ T *Make(QObject *owner, TWinControl *parent, const char *name, const QString &ca
     return control;
 }
 
+// A picker shows its list, not its caption: the label over it says what it
+// picks.
+TEditPanel *Captioned(TEditPanel *picker, TLabel *caption)
+{
+    caption->SetFocusControl(picker);
+    return picker;
+}
+
 TNumberEdit *RangeEdit(QObject *owner, TWinControl *parent, const char *name, double value)
 {
     auto *edit = Make<TNumberEdit>(owner, parent, name);
@@ -360,7 +368,8 @@ void TFrm_Cards::CreateParamPages()
     ChBoxSumAmount3 = Make<TCheckBox>(this, p, "ChBoxSumAmount3", sumAmount);
     ChBoxSRVDetail1 = Make<TCheckBox>(this, p, "ChBoxSRVDetail1", srvDetail);
     ChBoxBNSDetail2 = Make<TCheckBox>(this, p, "ChBoxBNSDetail2", bonuses);
-    EditPan_Pos = Make<TEditPanel>(this, p, "EditPan_Pos", scope);
+    auto *posCaption = Make<TLabel>(this, p, "lblPos3", scope);
+    EditPan_Pos = Captioned(Make<TEditPanel>(this, p, "EditPan_Pos", scope), posCaption);
 
     p = Page(4);
     RG_CrdOrderBy_Rep3 = Make<TRadioGroup>(this, p, "RG_CrdOrderBy_Rep3", QStringLiteral(" Сортировать "));
@@ -370,7 +379,8 @@ void TFrm_Cards::CreateParamPages()
     p = Page(5);
     ChBoxSumAmount4 = Make<TCheckBox>(this, p, "ChBoxSumAmount4", sumAmount);
     ChBoxSRVDetail2 = Make<TCheckBox>(this, p, "ChBoxSRVDetail2", srvDetail);
-    EditPan_SrvList = Make<TEditPanel>(this, p, "EditPan_SrvList", QStringLiteral("Учитывать услуги"));
+    auto *srvListCaption = Make<TLabel>(this, p, "lblSrvList5", QStringLiteral("Учитывать услуги"));
+    EditPan_SrvList = Captioned(Make<TEditPanel>(this, p, "EditPan_SrvList", QStringLiteral("Учитывать услуги")), srvListCaption);
     Make<TLabel>(this, p, "lblRange5", QStringLiteral(" Диапазон процента скидки  "));
     numedtDscntRange1 = RangeEdit(this, p, "numedtDscntRange1", 0);
     numedtDscntRange2 = RangeEdit(this, p, "numedtDscntRange2", 100);
@@ -396,11 +406,14 @@ void TFrm_Cards::CreateParamPages()
 
     p = Page(9);
     chbDetailServices = Make<TCheckBox>(this, p, "chbDetailServices", QStringLiteral("C детализацией по услугам"));
-    edpaSrvListCard = Make<TEditPanel>(this, p, "edpaSrvListCard", QStringLiteral("  Учитывать услуги  "));
+    auto *srvListCardCaption = Make<TLabel>(this, p, "lblSrvListCard9", QStringLiteral("Учитывать услуги"));
+    edpaSrvListCard =
+        Captioned(Make<TEditPanel>(this, p, "edpaSrvListCard", QStringLiteral("  Учитывать услуги  ")), srvListCardCaption);
     edpaSrvListCard->SetEnabled(false);
     chbDetailServices->OnClick =
         TNotifyEvent(this, [this](QObject *) { edpaSrvListCard->SetEnabled(chbDetailServices->Checked()); });
-    edpnlPOSMonthTurnover = Make<TEditPanel>(this, p, "edpnlPOSMonthTurnover", scope);
+    auto *posMonthCaption = Make<TLabel>(this, p, "lblPOSMonthTurnover9", scope);
+    edpnlPOSMonthTurnover = Captioned(Make<TEditPanel>(this, p, "edpnlPOSMonthTurnover", scope), posMonthCaption);
 
     Make<TLabel>(this, Page(10), "lblNone10", none);
 
@@ -412,7 +425,8 @@ void TFrm_Cards::CreateParamPages()
     Make<TLabel>(this, p, "lblRange12", QStringLiteral(" Диапазон процента скидки  "));
     numedtDscntRangeB12 = RangeEdit(this, p, "numedtDscntRangeB12", 0);
     numedtDscntRangeE12 = RangeEdit(this, p, "numedtDscntRangeE12", 100);
-    edShemCard = Make<TEditPanel>(this, p, "edShemCard", QStringLiteral("  Учитывать схемы Qel  "));
+    auto *shemCaption = Make<TLabel>(this, p, "lblShemCard12", QStringLiteral("Учитывать схемы Qel"));
+    edShemCard = Captioned(Make<TEditPanel>(this, p, "edShemCard", QStringLiteral("  Учитывать схемы Qel  ")), shemCaption);
 
     p = Page(13);
     // Two pickers of services one above the other: each is named by the label over it.

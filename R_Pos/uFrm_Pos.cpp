@@ -426,7 +426,10 @@ void TFrm_Pos::CreateParamPages()
     chkUseIBSTrn3 = Make<TCheckBox>(this, p, "chkUseIBSTrn3", ibs);
 
     p = Page(4);
+    // A picker shows its list, not its caption: the label over it says what it picks.
+    auto *clientCaption = Make<TLabel>(this, p, "lblClient4", QStringLiteral("Отдельно по клиентам"));
     EditPan_Client = Make<TEditPanel>(this, p, "EditPan_Client", QStringLiteral("Отдельно по клиентам"));
+    clientCaption->SetFocusControl(EditPan_Client);
     EditPan_Client->SetDeleteButton(true);
     SBut_ClientAll = Make<TSpeedButton>(this, p, "SBut_ClientAll", ResStr(rstrAll));
     chkTotalOfNotSelClient4 =
@@ -446,7 +449,9 @@ void TFrm_Pos::CreateParamPages()
     chkUseIBSTrn5 = Make<TCheckBox>(this, p, "chkUseIBSTrn5", ibs);
 
     p = Page(6);
+    auto *intervalCaption = Make<TLabel>(this, p, "lblTypeInterval6", QStringLiteral("Временной интервал"));
     ComBoxTypeInterval6 = Make<TComboBox>(this, p, "ComBoxTypeInterval6");
+    intervalCaption->SetFocusControl(ComBoxTypeInterval6);
     ComBoxTypeInterval6->SetStyle(csDropDownList);
     TGroupBox *g = Make<TGroupBox>(this, p, "GroupBoxTrnCount6", QString());
     chkTrnCount6 = Make<TCheckBox>(this, g, "chkTrnCount6", QStringLiteral("Кол-во обслуживаний"));
@@ -504,21 +509,27 @@ void TFrm_Pos::CreateParamPages()
     chkAgentUseBasePrice = Make<TCheckBox>(this, p, "chkAgentUseBasePrice",
                                            QStringLiteral("Агентское вознаграждение рассчитывать по базовой цене"));
     chkSingleGroup_1 = Make<TCheckBox>(this, p, "chkSingleGroup_1", QStringLiteral("Для каждой группы ТО отдельный отчет"));
-    rbtnAllClientsForReport = Make<TRadioButton>(this, p, "rbtnAllClientsForReport", QStringLiteral("Все"));
+    // The clients' choice and the emitent's are two groups of their own: one
+    // radio button of each is on at once.
+    g = Make<TGroupBox>(this, p, "grpActClients", QStringLiteral("Клиенты"));
+    rbtnAllClientsForReport = Make<TRadioButton>(this, g, "rbtnAllClientsForReport", QStringLiteral("Все"));
     rbtnAllClientsForReport->SetChecked(true);
-    rbtnSelectClients = Make<TRadioButton>(this, p, "rbtnSelectClients", QStringLiteral("Выбрать"));
-    edpnlClients = Make<TEditPanel>(this, p, "edpnlClients", QString());
-    rbtnSelectCardGroups = Make<TRadioButton>(this, p, "rbtnSelectCardGroups", QStringLiteral("Группы карт"));
-    edpnlClientsGroups = Make<TEditPanel>(this, p, "edpnlClientsGroups", QString());
+    rbtnSelectClients = Make<TRadioButton>(this, g, "rbtnSelectClients", QStringLiteral("Выбрать"));
+    edpnlClients = Make<TEditPanel>(this, g, "edpnlClients", QString());
+    rbtnSelectCardGroups = Make<TRadioButton>(this, g, "rbtnSelectCardGroups", QStringLiteral("Группы карт"));
+    edpnlClientsGroups = Make<TEditPanel>(this, g, "edpnlClientsGroups", QString());
     edpnlClients->SetEnabled(false);
     edpnlClientsGroups->SetEnabled(false);
+    FitGroupBox(g);
     chkIncludeOtherClient = Make<TCheckBox>(this, p, "chkIncludeOtherClient", QStringLiteral("Включить чужих клиентов"));
     chkIncludeOtherClient->SetChecked(true);
-    RadioButtonAll = Make<TRadioButton>(this, p, "RadioButtonAll", QStringLiteral("Все"));
+    g = Make<TGroupBox>(this, p, "grpActEmitent", QStringLiteral("Эмитент"));
+    RadioButtonAll = Make<TRadioButton>(this, g, "RadioButtonAll", QStringLiteral("Все"));
     RadioButtonAll->SetChecked(true);
-    RadioButtonConfrm = Make<TRadioButton>(this, p, "RadioButtonConfrm", QStringLiteral("Выбрать"));
-    EditPanelEmit = Make<TEditPanel>(this, p, "EditPanelEmit", QString());
+    RadioButtonConfrm = Make<TRadioButton>(this, g, "RadioButtonConfrm", QStringLiteral("Выбрать"));
+    EditPanelEmit = Make<TEditPanel>(this, g, "EditPanelEmit", QString());
     EditPanelEmit->SetEnabled(false);
+    FitGroupBox(g);
     Make<TLabel>(this, p, "lblPercent14", QStringLiteral("Процент агентского вознаграждения"));
     EditPercent = AgentEdit(this, p, "EditPercent");
 

@@ -66,11 +66,19 @@ TConsoleWindow::TConsoleWindow(TConsoleHost &host, QWidget *parent) : QMainWindo
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { FocusMoved(now); });
     BuildMenu();
     FitToServices();
+    // The service windows place themselves below the console when maximised.
+    Application()->SetMainWindow(this);
 }
 
-TConsoleWindow::~TConsoleWindow() { disconnect(m_focusFollower); }
+TConsoleWindow::~TConsoleWindow()
+{
+    disconnect(m_focusFollower);
+    if (Application()->MainWindow() == this)
+        Application()->SetMainWindow(nullptr);
+}
 
-// Opens wide enough for the longest service line, within most of the screen.
+// Opens wide enough for the longest service line and tall enough for at
+// least four of them whole (up to twelve), within most of the screen.
 void TConsoleWindow::FitToServices()
 {
     int widest = 0;
@@ -80,15 +88,35 @@ void TConsoleWindow::FitToServices()
         widest = std::max(widest, m_services->fontMetrics().horizontalAdvance(m_services->item(i)->text()) + iconWidth);
     const int chrome = 2 * m_services->frameWidth() + m_services->verticalScrollBar()->sizeHint().width() + 48;
     const int rows = std::clamp(m_services->count(), 4, 12);
-    const int listHeight = rows * (std::max(m_services->fontMetrics().height(), iconWidth) + 6);
-    QSize wanted(std::max(widest + chrome, 420), sizeHint().height() - m_services->sizeHint().height() + listHeight);
+    // A row as the list lays it out: the style's item height with its icon.
+    const int fallbackRow = std::max(m_services->fontMetrics().height(), iconWidth) + 6;
+    const int rowHeight = std::max(m_services->count() > 0 ? m_services->sizeHintForRow(0) : 0, fallbackRow);
+    const int listHeight = rows * (rowHeight + 2 * m_services->spacing()) + 2 * m_services->frameWidth();
+    // The window's height for that list: what the layout asks with the list
+    // held at that height (menu bar, labels and button included).
+    m_services->setMinimumHeight(listHeight);
+    const int height = minimumSizeHint().height();
+    m_services->setMinimumHeight(0);
+    QSize wanted(std::max(widest + chrome, 420), height);
     if (const QScreen *screen = QApplication::primaryScreen())
         wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
     resize(wanted);
 }
 
+// The service windows are asked to close first: one that stays open (its
+// close question answered "Cancel") keeps the console open as well.
 void TConsoleWindow::closeEvent(QCloseEvent *event)
 {
+    for (const auto &entry : m_host.OpenServices()) {
+        TCustomForm *window = entry->Window.data();
+        if (!window || !window->Visible())
+            continue;
+        RunUserEvent([window] { window->Close(); });
+        if (entry->Window && entry->Window->Visible()) {
+            event->ignore();
+            return;
+        }
+    }
     QMainWindow::closeEvent(event);
     QCoreApplication::quit();
 }

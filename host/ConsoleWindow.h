@@ -26,7 +26,8 @@ public:
     TCustomForm *ActiveServiceWindow() const { return m_active.data(); }
 
 protected:
-    // Closing the console ends the host.
+    // Closing the console closes the service windows and ends the host; a
+    // service window that stays open keeps the console open.
     void closeEvent(QCloseEvent *event) override;
 
 private:

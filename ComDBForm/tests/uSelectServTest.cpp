@@ -8,13 +8,16 @@
 
 #include "PickerTestSupport.h"
 
+#include "vcl/DBCtrls.h"
 #include "vcl/DBGrids.h"
 #include "vcl/testing/GridChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 
@@ -183,3 +186,44 @@ TEST_F(SelectServTest, EveryColumnIsInViewAtTheOpeningSize)
         EXPECT_EQ(checked, 1);
     });
 }
+
+namespace {
+
+// The navigator is drawn for the list it moves over: on the first row the
+// buttons that go on and the refresh are enabled, the ones that go back are
+// not; so in a picture of the window taken at once, and in the shown picker.
+TEST_F(SelectServTest, TheNavigatorIsDrawnEnabledForTheOpenList)
+{
+    const auto expectDrawnForTheFirstRow = [](TSelectServ &picker) {
+        const auto buttons = picker.DBNavigator3->Widget()->findChildren<QToolButton *>();
+        const auto enabled = [&buttons](TNavigateBtn b) { return buttons.value(int(b)) && buttons.value(int(b))->isEnabled(); };
+        EXPECT_FALSE(enabled(nbFirst));
+        EXPECT_FALSE(enabled(nbPrior));
+        EXPECT_TRUE(enabled(nbNext));
+        EXPECT_TRUE(enabled(nbLast));
+        EXPECT_TRUE(enabled(nbRefresh));
+    };
+    {
+        SCOPED_TRACE("a picture taken at once");
+        auto *picker = Create<TSelectServ>(nullptr, true, kSchema, m_session.get());
+        picker->Query()->Open();
+        (void)picker->Widget()->grab();
+        expectDrawnForTheFirstRow(*picker);
+        picker->Free();
+    }
+    for (bool multi : {true, false}) {
+        SCOPED_TRACE(multi ? "shown, multi" : "shown, single");
+        TModalHookScope hook([&](TCustomForm &form) {
+            QApplication::processEvents();
+            expectDrawnForTheFirstRow(static_cast<TSelectServ &>(form));
+            return mrCancel;
+        });
+        TDBItemList list;
+        if (multi)
+            GetSRVList(m_session.get(), kSchema, &list);
+        else
+            GetService(m_session.get(), kSchema, &list);
+    }
+}
+
+} // namespace

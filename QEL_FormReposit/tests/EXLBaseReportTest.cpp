@@ -342,7 +342,9 @@ TEST_F(ReportModuleTest, AReportLargerThanASheetIsRefusedInTheUsersLanguage)
         for (const TMessageBoxRequest &box : m_sink.Boxes()) {
             EXPECT_EQ(box.Icon, TMsgIcon::Error);
             EXPECT_TRUE(box.Text.contains(QString::fromUtf8(words))) << box.Text.toStdString();
-            EXPECT_TRUE(box.Text.contains(QStringLiteral("1200009"))) << box.Text.toStdString();
+            // Every row the build would write: a header and a footer for each
+            // of the two points of service among them.
+            EXPECT_TRUE(box.Text.contains(QStringLiteral("1200011"))) << box.Text.toStdString();
             EXPECT_FALSE(box.Text.contains(QStringLiteral("TEXLReport"))) << box.Text.toStdString();
         }
     }
@@ -391,8 +393,12 @@ TEST_F(ReportModuleTest, BuildStepsTheProgressWindowAndItsCancelBreaks)
             RusEng(QStringLiteral("Записано строк данных: %1 из %2"), QStringLiteral("Data rows written: %1 of %2"));
         EXPECT_TRUE(progress.Texts.contains(QStringLiteral("Оборот\n") + written.arg(3).arg(3)))
             << progress.Texts.join(u'|').toStdString();
-        EXPECT_EQ(progress.Max, 3);
-        EXPECT_EQ(progress.Position, 3);
+        // After the rows the file is written: a moving bar (no maximum) and
+        // a text that says so.
+        const QString saving = RusEng(QStringLiteral("Сохранение файла…"), QStringLiteral("Writing the file…"));
+        EXPECT_EQ(progress.Texts.value(progress.Texts.size() - 1), QStringLiteral("Оборот\n") + saving)
+            << progress.Texts.join(u'|').toStdString();
+        EXPECT_EQ(progress.Max, 0);
     }
     TFakeProgressScope cancel(1);
     EXPECT_THROW(m_module->Save(m_out + QStringLiteral("/r.xlsx")), ETerminated);

@@ -30,6 +30,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QRegularExpression>
 
 #include <fcntl.h>
@@ -137,6 +139,33 @@ TEST_F(ExportWindowTest, FirstViewShowsTheSelectedReportsPage)
     ForEachUserLanguage([this] {
         auto *w = Make();
         ExpectPagesFollowTheSelectedReport(w, w->MainPageControl);
+        w->Free();
+    });
+}
+
+// The boxes of each export's page say what their picker picks, not the
+// report's name, in both languages.
+TEST_F(ExportWindowTest, ThePickersBoxesKeepTheirOwnCaptions)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        const struct {
+            const char *box;
+            QString caption;
+        } boxes[] = {
+            {"grpClients", RusEng(QStringLiteral("Клиенты"), QStringLiteral("Clients"))},
+            {"grpPOS", RusEng(QStringLiteral("Точки обслуживания"), QStringLiteral("Points of service"))},
+            {"grpService", RusEng(QStringLiteral("Услуги"), QStringLiteral("Services"))},
+        };
+        for (int page = 0; page < kExportCount; ++page) {
+            w->SetActiveParamPage(page);
+            for (const auto &b : boxes) {
+                const QString name = QLatin1String(b.box) + (page ? QString::number(page) : QString());
+                auto *box = qobject_cast<TGroupBox *>(FindComponentDeep(w, name));
+                ASSERT_NE(box, nullptr) << name.toStdString();
+                EXPECT_EQ(static_cast<QGroupBox *>(box->Widget())->title().trimmed(), b.caption) << name.toStdString();
+            }
+        }
         w->Free();
     });
 }
@@ -642,6 +671,35 @@ TEST_F(LayoutTest, TheLayoutDialogsClipNothing)
             return TModalResult(mrCancel);
         };
         OpenLayout(w);
+        w->Free();
+    });
+}
+
+// The labels of a number field's length read as one phrase in either
+// language: the count of digits before and after the decimal comma.
+TEST_F(LayoutTest, TheDigitsLabelsReadAsOnePhrase)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        QStringList texts;
+        m_edit = [&texts](TfrmEditFieldStructureExportDataFile &e) {
+            for (const char *name : {"lblDigits", "lblspedNumBefore", "lblspedNumAfter"})
+                if (auto *label = qobject_cast<TLabel *>(FindComponentDeep(&e, QLatin1String(name))))
+                    texts << qobject_cast<QLabel *>(label->Widget())->text();
+            return TModalResult(mrCancel);
+        };
+        m_layout = [](TfrmStrExportDataFile &d) {
+            d.acEditFieldExecute(nullptr);
+            return TModalResult(mrCancel);
+        };
+        OpenLayout(w);
+        const QStringList expected = IsUserLangRussian()
+                                         ? QStringList{QStringLiteral("Количество знаков от \",\""), QStringLiteral("до:"),
+                                                       QStringLiteral("после:")}
+                                         : QStringList{QStringLiteral("Digits counted from \",\""),
+                                                       QStringLiteral("before it:"), QStringLiteral("after it:")};
+        EXPECT_EQ(texts, expected)
+            << texts.join(u'|').toStdString();
         w->Free();
     });
 }

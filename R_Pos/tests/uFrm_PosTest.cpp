@@ -33,11 +33,14 @@
 #include "outside/testing/ReportModeChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QScreen>
 
 #include <optional>
 
@@ -622,6 +625,37 @@ TEST_F(PosWindowTest, WithTheCurrentRecordOnlyThatObjectGoesToTheWorkLines)
     w->Free();
 }
 
+// The act's clients and its emitent are chosen in two captioned groups: at
+// first view "Все" is on in each, and a choice in one leaves the other's.
+TEST_F(PosWindowTest, TheActsClientsAndEmitentAreTwoGroupsEachWithAChoice)
+{
+    ForEachUserLanguage([this] {
+        auto *w = Make();
+        const auto box = [w](const char *name) { return qobject_cast<TGroupBox *>(FindComponentDeep(w, QLatin1String(name))); };
+        TGroupBox *clients = box("grpActClients");
+        TGroupBox *emitent = box("grpActEmitent");
+        ASSERT_NE(clients, nullptr);
+        ASSERT_NE(emitent, nullptr);
+        EXPECT_EQ(qobject_cast<QGroupBox *>(clients->Widget())->title(), RusEng(QStringLiteral("Клиенты"), QStringLiteral("Clients")));
+        EXPECT_EQ(qobject_cast<QGroupBox *>(emitent->Widget())->title(), RusEng(QStringLiteral("Эмитент"), QStringLiteral("Emitent")));
+        for (TRadioButton *button : {w->rbtnAllClientsForReport, w->rbtnSelectClients, w->rbtnSelectCardGroups})
+            EXPECT_TRUE(clients->Widget()->isAncestorOf(button->Widget())) << button->Name().toStdString();
+        for (TRadioButton *button : {w->RadioButtonAll, w->RadioButtonConfrm})
+            EXPECT_TRUE(emitent->Widget()->isAncestorOf(button->Widget())) << button->Name().toStdString();
+        EXPECT_TRUE(w->rbtnAllClientsForReport->Checked());
+        EXPECT_TRUE(w->RadioButtonAll->Checked());
+
+        static_cast<QAbstractButton *>(w->rbtnSelectCardGroups->Widget())->click();
+        static_cast<QAbstractButton *>(w->RadioButtonConfrm->Widget())->click();
+        EXPECT_TRUE(w->rbtnSelectCardGroups->Checked());
+        EXPECT_TRUE(w->RadioButtonConfrm->Checked()) << "the emitent's choice stands beside the clients'";
+        EXPECT_FALSE(w->rbtnAllClientsForReport->Checked());
+        static_cast<QAbstractButton *>(w->rbtnAllClientsForReport->Widget())->click();
+        EXPECT_TRUE(w->RadioButtonConfrm->Checked());
+        w->Free();
+    });
+}
+
 TEST_F(PosWindowTest, TheActsSelectionIsStoredOnTheServer)
 {
     auto *w = Make();
@@ -1023,6 +1057,22 @@ TEST_F(PosWindowTest, NothingIsClipped)
         }
         // Every output mode the window allows shows its own settings rows.
         ExpectNothingClippedInEveryMode(w, w->ReportSettings1);
+        // Maximised with the console at the top of the screen: the window lies
+        // wholly on the screen, below the console.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget console;
+        console.setGeometry(area.left(), area.top(), 420, 120);
+        console.show();
+        Application()->SetMainWindow(&console);
+        w->MainPageControl->SetActivePageIndex(0);
+        const QRect bounds = w->MaximizedBounds();
+        w->SetWindowState(wsMaximized);
+        QApplication::processEvents();
+        EXPECT_TRUE(w->IsMaximized());
+        EXPECT_EQ(w->Widget()->geometry(), bounds);
+        EXPECT_TRUE(area.contains(w->Widget()->frameGeometry()));
+        EXPECT_EQ(w->Widget()->frameGeometry().top(), console.frameGeometry().bottom() + 1);
+        Application()->SetMainWindow(nullptr);
         w->Free();
     });
 }

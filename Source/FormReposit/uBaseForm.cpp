@@ -32,6 +32,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
+#include <QWindowStateChangeEvent>
+
+#include <algorithm>
+#include <utility>
 
 TBaseForm::TBaseForm(QObject *owner, const QString &accessMode, TOraSession *session, const QString &schema)
     : TComBaseForm(owner), FMode(accessMode), m_session(session)
@@ -440,28 +444,105 @@ QString TBaseForm::GetUniqueFileName(const QString &name)
     return UsesPlainFileFunctions() ? ::GetFileName(name) : ::GetUniqueFileName(name);
 }
 
-QRect TBaseForm::MaximizedBounds() const
+namespace {
+
+// The window the application's other windows go below: the main form, else
+// the host's own main window (the console), when it is shown.
+const QWidget *MainWindowWidget(const QWidget *of)
 {
-    const QRect work = Screen()->WorkAreaRect();
-    int top = 500;
-    int height = 600;
-    if (const TCustomForm *main = Application()->MainForm(); main && main != this) {
-        top = main->Top() + main->Height();
-        height = work.height() - top;
-    }
-    return QRect(work.left(), top, work.width(), height);
+    const TCustomForm *mainForm = Application()->MainForm();
+    const QWidget *main = mainForm ? mainForm->Widget() : Application()->MainWindow();
+    return main && main != of && main->isVisible() ? main : nullptr;
 }
 
-// Qt has no maximised state with bounds of the window's own: the window takes the bounds as its
-// geometry, which leaves it in the normal state (maximising again puts it back there).
+} // namespace
+
+QRect TBaseForm::MaximizedBounds() const
+{
+    const QWidget *widget = Widget();
+    const QScreen *screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    const QRect work = screen->availableGeometry();
+    // The frame the window manager draws round the client area.
+    const QRect frame = widget->frameGeometry();
+    const QRect client = widget->geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    QRect area = work;
+    if (const QWidget *main = MainWindowWidget(widget); main && main->screen() == screen) {
+        const int top = main->frameGeometry().bottom() + 1;
+        const int least = std::max(widget->minimumHeight(), widget->minimumSizeHint().height()) + margins.top() +
+                          margins.bottom();
+        if (top >= work.top() && work.bottom() + 1 - top >= least)
+            area.setTop(top);
+    }
+    return area.marginsRemoved(margins);
+}
+
+bool TBaseForm::IsMaximized() const
+{
+    return m_maximizedBelowMain || WindowState() == wsMaximized;
+}
+
 bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Widget() && event->type() == QEvent::WindowStateChange && WindowState() == wsMaximized) {
-        const QRect bounds = MaximizedBounds();
-        if (Widget()->geometry() != bounds)
-            Widget()->setGeometry(bounds);
+    if (watched == Widget()) {
+        switch (event->type()) {
+        case QEvent::WindowStateChange:
+            WindowStateChanged(event->spontaneous());
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            // Moved or sized by the user: a window of its own size again.
+            if (m_maximizedBelowMain && !m_placing && !m_echoPending && Widget()->geometry() != m_placedGeometry)
+                m_maximizedBelowMain = false;
+            break;
+        default:
+            break;
+        }
     }
     return TComBaseForm::eventFilter(watched, event);
+}
+
+// Maximised over the whole available area the window manager's state
+// serves. Below the main window the window places itself, and maximising it
+// once more gives back the geometry it had. A maximise asked by the program
+// comes back once more from the window system after the window has placed
+// itself: that echo changes nothing.
+void TBaseForm::WindowStateChanged(bool fromWindowSystem)
+{
+    QWidget *widget = Widget();
+    if (!widget->isMaximized())
+        return;
+    if (fromWindowSystem && m_echoPending) {
+        m_echoPending = false;
+        Place(m_placedGeometry);
+        return;
+    }
+    QRect target;
+    if (m_maximizedBelowMain) {
+        target = m_restoredGeometry;
+    } else {
+        target = MaximizedBounds();
+        const QScreen *screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+        const int frameTop = widget->geometry().top() - widget->frameGeometry().top();
+        // Over the whole available area: the window manager's own maximise.
+        if (target.top() - frameTop <= screen->availableGeometry().top())
+            return;
+        m_restoredGeometry = widget->normalGeometry().isValid() ? widget->normalGeometry() : widget->geometry();
+    }
+    m_echoPending = !fromWindowSystem;
+    m_maximizedBelowMain = !m_maximizedBelowMain;
+    Place(target);
+}
+
+void TBaseForm::Place(const QRect &geometry)
+{
+    QWidget *widget = Widget();
+    m_placing = true;
+    widget->setWindowState(widget->windowState() & ~Qt::WindowMaximized);
+    widget->setGeometry(geometry);
+    m_placing = false;
+    m_placedGeometry = widget->geometry();
 }
 
 // --- glyphs and captions -----------------------------------------------------------------------

@@ -95,8 +95,18 @@ public:
     // takes it with its finished file (IExlReportModule::SaveNew), and asks
     // again when another run took it first.
     QString GetUniqueFileName(const QString &name);
-    // Where a maximised window goes: below the application's main window.
+    // Where a maximised window goes, as the geometry of its client area: the
+    // screen it is on, below the application's main window (the main form,
+    // else the host's console) when that is on the same screen and leaves
+    // room for the window's minimum height; otherwise the screen's whole
+    // available area.
     QRect MaximizedBounds() const;
+    // Maximised: by the window manager over the whole available area, or by
+    // the window itself below the main window. The window system cannot hold
+    // a maximised state with bounds of the window's own, so the window keeps
+    // that state itself: maximising it again (the same button) gives back
+    // the geometry it had before, as moving or sizing it ends the state.
+    bool IsMaximized() const;
 
     // --- grids ---------------------------------------------------------------------------
     TDBIntList *DBIntList() const { return m_dbIntList.get(); }
@@ -232,7 +242,7 @@ protected:
     // window's translation.
     void AfterTranslate() override;
 
-    // A window that becomes maximised takes MaximizedBounds.
+    // A window that becomes maximised takes MaximizedBounds (see IsMaximized).
     bool eventFilter(QObject *watched, QEvent *event) override;
     void FormCreate(QObject *sender) override;
     void FormClose(QObject *sender, TCloseAction &action) override;
@@ -291,6 +301,16 @@ private:
     bool m_constructed = false;
     bool m_settingsSaved = false;
     bool m_creationHandlersDone = false;
+    void WindowStateChanged(bool fromWindowSystem);
+    // Takes the geometry in the normal state of the window system.
+    void Place(const QRect &geometry);
+    // The geometry before the window was maximised below the main window,
+    // given back when it is maximised again; the geometry it took last.
+    QRect m_restoredGeometry;
+    QRect m_placedGeometry;
+    bool m_maximizedBelowMain = false;
+    bool m_placing = false;
+    bool m_echoPending = false;
     bool m_locked = false;
     bool m_mainQueryFiltered = false;
     std::unique_ptr<TAccessList> m_funcAccessList;

@@ -619,10 +619,11 @@ void TDecoratedMainBaseForm_1::PrepareParamPages()
         pages->Pages(i)->SetTabVisible(false);
     if (pages->PageCount() != RepItemBox->Count())
         return;
+    // Only a page's own report box (the box that fills it) takes its report's
+    // text: the boxes that stand on a page for one choice keep their captions.
     for (int i = 0; i < pages->PageCount(); ++i)
-        for (const QPointer<TControl> &control : pages->Pages(i)->ControlList())
-            if (auto *box = qobject_cast<TGroupBox *>(control.data()))
-                box->SetCaption(RepItemBox->Items()->Strings(i));
+        if (TGroupBox *box = GetItemBox(pages->Pages(i)))
+            box->SetCaption(RepItemBox->Items()->Strings(i));
 }
 
 void TDecoratedMainBaseForm_1::AdoptParamPages(TPageControl *pages)

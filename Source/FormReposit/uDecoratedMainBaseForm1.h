@@ -264,7 +264,10 @@ private:
     // Saves the report into name; with the new-name option, or when this run
     // already saved a report under that name, under a new name
     // (IExlReportModule::SaveNew), name then being the first one chosen.
+    // False, with nothing more said, for a report too large for a sheet (its
+    // module told the user).
     bool SaveReport(IExlReportModule *report, QString &name);
+    bool SaveReportFile(IExlReportModule *report, QString &name);
     QStringList &ResultList(TRunResultList list);
     void ReloadAfterServerMarking(TDataSet *dataSet);
     bool MarkFetchedRows(TOraQuery *query, int kind);

@@ -599,7 +599,20 @@ void TDecoratedMainBaseForm_1::EMailPath(TRepCaptionItem *item, IExlReportModule
     FilesForEMail().Add(address, saved.isEmpty() ? name : saved);
 }
 
+// A report too large for a sheet is refused by its module, which tells the
+// user why: the run lists it as not saved and goes on with the next report.
 bool TDecoratedMainBaseForm_1::SaveReport(IExlReportModule *report, QString &name)
+{
+    try {
+        return SaveReportFile(report, name);
+    } catch (const Exception &e) {
+        if (!e.inheritsFrom(QStringLiteral("EReportTooLarge")))
+            throw;
+        return false;
+    }
+}
+
+bool TDecoratedMainBaseForm_1::SaveReportFile(IExlReportModule *report, QString &name)
 {
     // Without the new-name option a report replaces an older file of its
     // name, but never one this run saved: two clients sharing an address

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QPointer>
 
 #include <QApplication>
 #include <QImage>
@@ -136,4 +137,58 @@ TEST(ConsoleWindow, EveryPluginHasAGlyphOfItsOwn)
         seen.insert(QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
     }
     EXPECT_EQ(seen.size(), 4);
+}
+
+// The console opens tall enough to show every one of four services whole,
+// in either language.
+TEST(ConsoleWindow, OpensShowingEveryService)
+{
+    THostTestFolder folder({QStringLiteral("QelTestPlain.so"), QStringLiteral("QelTestPlain2.so"),
+                            QStringLiteral("QelTestMain.so"), QStringLiteral("QelTestClients.so")});
+    TConsoleHost host(folder.Settings(), folder.Path());
+    ForEachUserLanguage([&] {
+        TConsoleWindow window(host);
+        window.show();
+        QApplication::processEvents();
+        auto *list = window.findChild<QListWidget *>(QStringLiteral("lstServices"));
+        ASSERT_EQ(list->count(), 4);
+        for (int i = 0; i < list->count(); ++i)
+            EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(i))))
+                << list->item(i)->text().toStdString() << " below the fold in a window of " << window.width() << "x"
+                << window.height();
+        EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+    });
+}
+
+// "Cancel" on a service window's close question keeps the console open with
+// it; closing then goes through.
+TEST(ConsoleWindow, AServiceWindowThatStaysKeepsTheConsoleOpen)
+{
+    TRecordingMessageSink sink;
+    sink.SetDefaultAnswer(IDOK);
+    TMessageSinkScope scope(&sink);
+    THostTestFolder folder({QStringLiteral("QelTestPlain.so")});
+    TConsoleHost host(folder.Settings(), folder.Path());
+    TConsoleWindow window(host);
+    window.show();
+    window.OpenRow(0);
+    QPointer<TCustomForm> service = host.OpenServices().front()->Window.data();
+    ASSERT_NE(service, nullptr);
+    bool stay = true;
+    int asked = 0;
+    // The window's question answered "Cancel", then "Yes".
+    service->OnCloseQuery = TCloseQueryEvent(&asked, [&](QObject *, bool &canClose) {
+        ++asked;
+        canClose = !stay;
+    });
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(service && service->Visible());
+
+    stay = false;
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(service && service->Visible());
 }

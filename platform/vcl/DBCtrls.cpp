@@ -7,9 +7,11 @@
 #include "data/DataSource.h"
 #include "data/Field.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QToolButton>
 
 // --- TFieldDataLink ----------------------------------------------------------
@@ -281,6 +283,26 @@ void TDBMemo::TypeText(const QString &text)
 namespace {
 // Texts every font has: first, prior, next, last, insert, delete, edit, post, cancel, refresh.
 const char *const kGlyphs[] = {"|<", "<", ">", ">|", "+", "-", "^", "\u2713", "\u2717", "\u21BB"};
+
+// The buttons show the data set's state whenever they are drawn: an update
+// still waiting in the event queue (a window drawn before the queue runs, as
+// a picture of it) is made first. Asking for a button makes it.
+class TNavigatorPaintFlush : public QObject {
+public:
+    TNavigatorPaintFlush(TDBNavigator *navigator, QWidget *panel) : QObject(panel), m_navigator(navigator)
+    {
+        panel->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_navigator)
+            m_navigator->Button(nbFirst);
+        return false;
+    }
+
+private:
+    QPointer<TDBNavigator> m_navigator;
+};
 }
 
 TDBNavigator::TDBNavigator(QObject *owner, TWinControl *parent)
@@ -301,6 +323,7 @@ TDBNavigator::TDBNavigator(QObject *owner, TWinControl *parent)
                 [this, i] { RunUserEvent([this, i] { BtnClick(static_cast<TNavigateBtn>(i)); }); });
     }
     panel->resize(240, 25);
+    new TNavigatorPaintFlush(this, panel);
     SetWidget(panel);
     updateButtons();
     SetParent(parent);

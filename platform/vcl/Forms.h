@@ -212,6 +212,11 @@ public:
 
     TCustomForm *MainForm() const { return m_mainForm; }
     void SetMainForm(TCustomForm *form) { m_mainForm = form; }
+    // The host's own main window when it is no form (the console): the
+    // windows that place themselves below the main window look at it when
+    // no main form is set. Null when none is shown.
+    QWidget *MainWindow() const { return m_mainWindow.data(); }
+    void SetMainWindow(QWidget *window) { m_mainWindow = window; }
 
     // Creates a form owned by the application; the first becomes MainForm.
     template <typename T, typename... Args>
@@ -254,6 +259,7 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     QPointer<TCustomForm> m_mainForm;
+    QPointer<QWidget> m_mainWindow;
     HWND m_handle = 0;
     HWND m_ownHandle = 0;
     TWndMethod m_mainWindowProc;

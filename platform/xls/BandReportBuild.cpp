@@ -193,8 +193,9 @@ int TEXLReportBuild::SumSlot(TField *field)
 
 // --- the sheet's size ---
 
-// The rows the report takes at the least: the titles and summaries once, the
-// details once per record, every group level's header and footer once.
+// The rows the report takes: the titles and summaries once, the details once
+// per record, and every group level's header and footer once per group, as
+// the walk over the records opens and closes them.
 void TEXLReportBuild::CheckRowsFit() const
 {
     if (!m_data || !m_data->Active())
@@ -210,10 +211,42 @@ void TEXLReportBuild::CheckRowsFit() const
         rows += rowsOf(band);
     for (const TEXLReportBand *band : m_summaries)
         rows += rowsOf(band);
-    for (const TLevel &level : m_levels)
-        rows += rowsOf(level.header) + rowsOf(level.footer);
+    const std::vector<qint64> groups = GroupCounts();
+    for (size_t i = 0; i < m_levels.size(); ++i)
+        rows += groups[i] * (rowsOf(m_levels[i].header) + rowsOf(m_levels[i].footer));
     if (rows > XlsMaxRows)
         ThrowTooLarge(rows);
+}
+
+// How many groups of each level the walk will open: a level opens anew at
+// the first record and whenever its field or the field of a level above it
+// changes (a level without a field opens with the level above).
+std::vector<qint64> TEXLReportBuild::GroupCounts() const
+{
+    std::vector<qint64> counts(m_levels.size(), 0);
+    if (m_levels.empty())
+        return counts;
+    TControlsOff controlsOff(m_data);
+    m_data->First();
+    const size_t levelCount = m_levels.size();
+    std::vector<QVariant> values(levelCount);
+    size_t openFrom = 0;
+    while (!m_data->Eof()) {
+        for (size_t i = openFrom; i < levelCount; ++i) {
+            values[i] = m_levels[i].field ? m_levels[i].field->AsVariant() : QVariant();
+            ++counts[i];
+        }
+        m_data->Next();
+        openFrom = levelCount;
+        for (size_t i = 0; i < levelCount && !m_data->Eof(); ++i) {
+            if (m_levels[i].field && m_levels[i].field->AsVariant() != values[i]) {
+                openFrom = i;
+                break;
+            }
+        }
+    }
+    m_data->First();
+    return counts;
 }
 
 void TEXLReportBuild::ThrowTooLarge(qint64 rowsNeeded) const
@@ -323,7 +356,7 @@ void TEXLReportBuild::WriteBand(TEXLReportBand *band, const TSums *sums)
     if (m_report.Bands().IndexOf(band) < 0 || !band->HasRange())
         return;
     const TCellRange range = band->CellRange();
-    // Group bands may take more rows than the count before the build said.
+    // A handler may have widened a band since the count before the build.
     if (qint64(m_nextRow) + range.RowCount() - 1 > XlsMaxRows)
         ThrowTooLarge(qint64(m_nextRow) + range.RowCount() - 1);
     const int dRows = m_nextRow - range.row1;

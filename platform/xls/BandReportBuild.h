@@ -48,8 +48,11 @@ private:
     void CopyColumnLayout(const TWorksheet &from, TWorksheet &to, int lastColumn) const;
     void CollectBands();
     void ScanBandTexts();
-    // Raises EReportTooLarge when the records need more rows than a sheet has.
+    // Raises EReportTooLarge, before the first row is written, when the
+    // bands need more rows than a sheet has.
     void CheckRowsFit() const;
+    // The groups each level opens over the records, in level order.
+    std::vector<qint64> GroupCounts() const;
     [[noreturn]] void ThrowTooLarge(qint64 rowsNeeded) const;
     void WalkRecords();
     void OpenGroups(int from);

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableView>
@@ -370,21 +371,70 @@ TEST_F(BaseFormTest, CommandsWithoutAFocusedGridSayChooseATable)
     form->Free();
 }
 
-TEST_F(BaseFormTest, MaximisedWindowGoesBelowTheMainWindow)
+// A maximised window lies wholly on its screen: below the console when the
+// console leaves room for the window's minimum height, else over the whole
+// available area. Maximised below the console, maximising it again (the same
+// button) gives back its former geometry.
+TEST_F(BaseFormTest, MaximisedWindowLiesOnTheScreenBelowTheConsole)
 {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    TCustomForm *keptMainForm = Application()->MainForm();
+    Application()->SetMainForm(nullptr);
+    QWidget console;
+    console.setWindowTitle(QStringLiteral("console"));
     auto *form = Make();
-    const QRect bounds = form->MaximizedBounds();
-    if (!Application()->MainForm() || Application()->MainForm() == form) {
-        EXPECT_EQ(bounds.top(), 500);
-        EXPECT_EQ(bounds.height(), 600);
-    }
     form->Show();
+    form->Widget()->setGeometry(work.left() + 40, work.top() + 60, 500, 320);
+    const QRect former = form->Widget()->geometry();
+    const int least = std::max(form->Widget()->minimumHeight(), form->Widget()->minimumSizeHint().height());
+    struct TCase {
+        const char *what;
+        bool console;
+        int consoleTop;   // from the work area's top
+        bool below;
+    } cases[] = {
+        {"no console", false, 0, false},
+        {"the console at the top", true, 0, true},
+        {"the console so low that the minimum height does not fit", true, work.height() - 150 - least / 2, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        console.setGeometry(work.left(), work.top() + c.consoleTop, 420, 150);
+        console.setVisible(c.console);
+        Application()->SetMainWindow(c.console ? &console : nullptr);
+        const QRect bounds = form->MaximizedBounds();
+        form->SetWindowState(wsMaximized);
+        QApplication::processEvents();
+        EXPECT_TRUE(form->IsMaximized());
+        EXPECT_EQ(form->Widget()->geometry(), bounds);
+        // The window with its frame lies on the work area, as wide as it and
+        // down to its bottom.
+        const QRect frame = form->Widget()->frameGeometry();
+        EXPECT_EQ(frame.left(), work.left());
+        EXPECT_EQ(frame.right(), work.right());
+        EXPECT_EQ(frame.bottom(), work.bottom());
+        EXPECT_EQ(frame.top(), c.below ? console.frameGeometry().bottom() + 1 : work.top());
+        EXPECT_GE(form->Widget()->height(), least);
+        // Restored: by the same button below the console, by the window
+        // manager's restore otherwise.
+        form->SetWindowState(c.below ? wsMaximized : wsNormal);
+        QApplication::processEvents();
+        EXPECT_FALSE(form->IsMaximized());
+        EXPECT_EQ(form->Widget()->geometry(), former);
+    }
+    // Moved by the user after it was maximised below the console, it is a
+    // window of its own size again.
+    console.setGeometry(work.left(), work.top(), 420, 150);
+    console.setVisible(true);
+    Application()->SetMainWindow(&console);
     form->SetWindowState(wsMaximized);
     QApplication::processEvents();
-    const QRect geometry = form->Widget()->geometry();
-    EXPECT_EQ(geometry.top(), bounds.top());
-    EXPECT_EQ(geometry.height(), bounds.height());
-    EXPECT_EQ(geometry.width(), Screen()->WorkAreaRect().width());
+    ASSERT_TRUE(form->IsMaximized());
+    form->Widget()->move(form->Widget()->pos() + QPoint(0, 10));
+    QApplication::processEvents();
+    EXPECT_FALSE(form->IsMaximized());
+    Application()->SetMainWindow(nullptr);
+    Application()->SetMainForm(keptMainForm);
     form->Free();
 }
 

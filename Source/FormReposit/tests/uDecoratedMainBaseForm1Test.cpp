@@ -598,6 +598,31 @@ TEST_F(ReportWindowTest, InterleavedSavesUnderNewNamesEachKeepTheirOwnFile)
     first->Free();
 }
 
+namespace {
+// The report engine's refusal of a report too large for a sheet, as the run
+// loop knows it: by its class name.
+QEL_EXCEPTION_CLASS(EReportTooLarge, Exception);
+} // namespace
+
+// A report too large for a sheet was told to the user by its module: the run
+// lists it as not saved and goes on, with no second box.
+TEST_F(ReportWindowTest, AReportTooLargeForASheetIsListedNotSavedAndTheRunGoesOn)
+{
+    int saves = 0;
+    TTestReportWindow *w = nullptr;
+    EXPECT_NO_THROW(w = RunThreeSaves(1, [&saves] {
+        if (++saves == 1)
+            throw EReportTooLarge(QStringLiteral("TEXLReport.Build: the report needs 1048577 rows"));
+    }));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(saves, 3);
+    EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(m_summaries, 1);
+    EXPECT_FALSE(m_summaryText.contains(QStringLiteral("TEXLReport"))) << m_summaryText.toStdString();
+    EXPECT_EQ(QDir(m_host_dir.path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files).size(), 2);
+    w->Free();
+}
+
 // "Save under a new name" passes every name something is under: older
 // reports whose time a DOS date-time cannot hold (1970, 2110) and a folder.
 // They keep their content; the report takes the first free name.

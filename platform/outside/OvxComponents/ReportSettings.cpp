@@ -78,9 +78,12 @@ TReportSettings::TReportSettings(QObject *owner, TWinControl *parent)
     rows->addLayout(MakeRow({m_newFileName, m_currentRecord, nullptr}));
     m_currentAddress = new TCheckBox(this, this);
     m_currentAddress->SetName(QStringLiteral("chkCurrentAddress"));
+    m_emailListCaption = new TLabel(this, this);
+    m_emailListCaption->SetName(QStringLiteral("lblEMailList"));
     m_emailList = new TComboBox(this, this);
     m_emailList->SetName(QStringLiteral("cbEMailList"));
-    QHBoxLayout *addressRow = MakeRow({m_currentAddress});
+    m_emailListCaption->SetFocusControl(m_emailList);
+    QHBoxLayout *addressRow = MakeRow({m_currentAddress, m_emailListCaption});
     AddControl(addressRow, m_emailList, 1);
     rows->addLayout(addressRow);
     // The extra height asked through OnCanReDeltaHeight stays free below.
@@ -180,6 +183,7 @@ void TReportSettings::ApplyTexts()
         row->Caption->SetCaption(text);
     }
     m_emailList->SetHint(SourceText(OvxSource::AtFixedAddress, ResStr(rstrAtFixedAddr)));
+    m_emailListCaption->SetCaption(SourceText(OvxSource::AtFixedAddress, ResStr(rstrAtFixedAddr)));
     for (TOvxFolderMenu *menu : {m_saveMenu, m_sendMenu, m_emailMenu}) {
         menu->Items()->Items(0)->SetCaption(SourceText(OvxSource::SelectFolder, ResStr(rstr_to_SelectFldr)));
         menu->Items()->Items(1)->SetCaption(SourceText(OvxSource::OpenCreateFolder, ResStr(rstr_to_FldrOpenCrtd)));
@@ -250,6 +254,7 @@ void TReportSettings::UpdateVisibility()
     m_newFileName->SetVisible(full);
     m_currentRecord->SetVisible(full && m_currentRecordVisible);
     m_currentAddress->SetVisible(full && mail);
+    m_emailListCaption->SetVisible(full && mail);
     m_emailList->SetVisible(full && mail);
     m_emailList->SetEnabled(!UseCurrentAddress());
     for (const auto &[control, mode] : m_modeControls) {

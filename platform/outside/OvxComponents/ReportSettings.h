@@ -145,6 +145,7 @@ private:
     TCheckBox *m_currentRecord = nullptr;
     TCheckBox *m_currentAddress = nullptr;
     TComboBox *m_emailList = nullptr;
+    TLabel *m_emailListCaption = nullptr;   // names the fixed address's list
     TPanel *m_top = nullptr;
     bool m_currentRecordVisible = true;
     bool m_printVisible = true;

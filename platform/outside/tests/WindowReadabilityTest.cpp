@@ -22,6 +22,7 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/WindowDriver.h"
+#include "vcl/testing/InputLabelChecks.h"
 #include "vcl/testing/WindowChecks.h"
 
 #include <QApplication>
@@ -165,10 +166,65 @@ TEST(WindowReadability, EditPanel)
         TForm form;
         form.SetName(QStringLiteral("EditPanelHost"));
         form.SetClientSize(300, 40);
+        auto *caption = new TLabel(&form, &form);
+        caption->SetCaption(RusEng(QStringLiteral("Учитывать услуги"), QStringLiteral("Include services")));
+        caption->SetBounds(4, 2, 260, 16);
         auto *panel = new TEditPanel(&form, &form);
-        panel->SetBounds(4, 4, 260, 24);
+        panel->SetBounds(4, 20, 260, 24);
         panel->SetEmptyText(RusEng(QStringLiteral("Все"), QStringLiteral("All")));
+        caption->SetFocusControl(panel);
         ExpectNothingClipped(&form);
+    });
+}
+
+// A picker is an input like any other: what names it is a caption drawn for
+// it, never its own caption, which its list covers.
+TEST(WindowReadability, APickerIsNamedOnlyByACaptionThatIsDrawn)
+{
+    TForm form;
+    form.SetClientSize(300, 160);
+    const auto picker = [&form](const char *name, int top) {
+        auto *panel = new TEditPanel(&form, &form);
+        panel->SetName(QLatin1String(name));
+        panel->SetCaption(QStringLiteral("Учитывать услуги"));
+        panel->SetBounds(4, top, 260, 24);
+        return panel;
+    };
+    const auto label = [&form](const QString &text, int top) {
+        auto *caption = new TLabel(&form, &form);
+        caption->SetCaption(text);
+        caption->SetBounds(4, top, 200, 16);
+        return caption;
+    };
+    picker("edpOwnCaptionOnly", 4);
+    label(QStringLiteral("Учитывать ТО"), 34)->SetFocusControl(picker("edpLabelled", 52));
+    TLabel *hidden = label(QStringLiteral("Учитывать схемы"), 82);
+    hidden->SetFocusControl(picker("edpHiddenLabel", 100));
+    hidden->SetVisible(false);
+    label(QStringLiteral("Учитывать карты"), 126);
+    picker("edpAfterItsLabel", 130 + 14);
+    form.Show();
+    QApplication::processEvents();
+    EXPECT_EQ(UnlabelledInputs(form.Widget()),
+              (QStringList{QStringLiteral("edpOwnCaptionOnly: no label"), QStringLiteral("edpHiddenLabel: no label")}));
+}
+
+// The list of fixed addresses in e-mail mode is named by a caption of its
+// own: the check box before it chooses the object's address instead.
+TEST(WindowReadability, TheFixedAddressListHasItsCaption)
+{
+    ForEachUserLanguage([] {
+        TForm form;
+        auto *panel = new TReportSettings(&form, &form);
+        panel->SetAlign(alClient);
+        panel->SetMode(rmdByEmail);
+        form.Show();
+        auto *caption = FindChildAs<TLabel>(panel, QStringLiteral("lblEMailList"));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_TRUE(caption->Showing());
+        EXPECT_EQ(caption->FocusControl(), FindChildAs<TControl>(panel, QStringLiteral("cbEMailList")));
+        EXPECT_EQ(caption->Caption(), ResStr(rstrAtFixedAddr));
+        form.Hide();
     });
 }
 

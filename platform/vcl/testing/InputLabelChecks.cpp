@@ -29,12 +29,23 @@ bool Inside(const QWidget *widget, const char *className)
     return false;
 }
 
+// A picker of the outside library: a read-only list of what was picked with
+// the button that picks. The caption it carries is painted under its list and
+// never seen, so it is named as any input is.
+bool IsPicker(const QWidget *widget)
+{
+    const TControl *control = FindControl(widget);
+    return control && control->Widget() == widget && control->inherits("TEditPanel");
+}
+
 // A widget that takes typed or chosen values. A line edit of a combo box or
 // a spin box is part of that input; a cell editor belongs to its grid.
 bool IsInput(const QWidget *widget)
 {
     if (Inside(widget, "QAbstractItemView"))
         return false;
+    if (IsPicker(widget))
+        return true;
     if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
         return !edit->isReadOnly() && !Inside(widget, "QComboBox") && !Inside(widget, "QAbstractSpinBox");
     if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(widget))
@@ -54,6 +65,13 @@ QWidget *InputUnit(QWidget *widget)
         if (FindControl(up))
             return up;
     return widget;
+}
+
+// A caption counts only as it is drawn: shown in the window, with room to
+// show its text.
+bool Drawn(const QWidget *widget, const QWidget *window)
+{
+    return widget->isVisibleTo(window) && widget->width() > 0 && widget->height() > 0;
 }
 
 bool Contains(const QWidget *outer, const QWidget *inner)
@@ -80,7 +98,7 @@ bool HasCaptionBefore(const QWidget *unit, const QWidget *window, const QList<QW
         if (object == unit)
             break;
         const auto *sibling = qobject_cast<const QWidget *>(object);
-        if (sibling && sibling->isVisibleTo(window) && FindControl(sibling))
+        if (sibling && Drawn(sibling, window) && FindControl(sibling))
             before << sibling;
     }
     // The inputs of a range stand on one row or one under the other.
@@ -132,7 +150,7 @@ QStringList UnlabelledInputs(QWidget *window)
     // What the visible labels name.
     QList<const QWidget *> named;
     for (QLabel *label : window->findChildren<QLabel *>()) {
-        if (!label->isVisibleTo(window) || label->text().trimmed().isEmpty())
+        if (!Drawn(label, window) || label->text().trimmed().isEmpty())
             continue;
         if (label->buddy())
             named << label->buddy();
@@ -147,7 +165,7 @@ QStringList UnlabelledInputs(QWidget *window)
         const QGroupBox *box = nullptr;
         for (QWidget *up = unit->parentWidget(); up && up != window->parentWidget() && !box; up = up->parentWidget())
             box = qobject_cast<const QGroupBox *>(up);
-        if (box && !box->title().trimmed().isEmpty()
+        if (box && Drawn(box, window) && !box->title().trimmed().isEmpty()
             && std::count_if(units.cbegin(), units.cend(), [box](const QWidget *u) { return box->isAncestorOf(u); }) == 1)
             continue;
         lines << CheckedName(unit) + QStringLiteral(": no label");

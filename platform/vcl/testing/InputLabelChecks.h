@@ -2,7 +2,8 @@
 // Input label checks for GoogleTest programs (link qel_vcl_testing).
 //
 // Every visible input a user types into or chooses from (edits, number and
-// date edits, combo boxes, memos) says what it takes: a label names it as
+// date edits, combo boxes, memos, the outside library's pickers) says what it
+// takes, by a caption that is drawn: a label names it as
 // its buddy (TLabel::SetFocusControl, QLabel::setBuddy), or a caption (a
 // label, a check box or a radio button with a text) is the control placed
 // just before it or before its row's inputs, left of them or above them, or

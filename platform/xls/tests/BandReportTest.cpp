@@ -645,10 +645,10 @@ TEST_F(BandReportBuildTest, CancelledBuildRaisesUserBreakAndLeavesNoWorkbook)
     EXPECT_THROW(m_report.SaveAs(m_dir.filePath(QStringLiteral("x.xlsx"))), EBandReportError);
 }
 
-// A report that cannot fit one sheet is refused with the rows it needs: when
-// the records and the bands tell it, before a row is written or a step of
-// progress is shown; when group bands push it over, before the band that
-// would cross the sheet's last row.
+// A report that cannot fit one sheet is refused with the rows it needs,
+// before a row is written or a step of progress is shown: the count takes
+// every band as often as the build would write it, a group's header and
+// footer once per group.
 TEST_F(BandReportBuildTest, AReportLargerThanASheetIsRefusedWithTheRowsItNeeds)
 {
     int progressSteps = 0;
@@ -663,20 +663,27 @@ TEST_F(BandReportBuildTest, AReportLargerThanASheetIsRefusedWithTheRowsItNeeds)
         }
         return 0;
     };
-    // Six records of a 200,000-row detail band, two title and one summary rows.
+    // Six records of a 200,000-row detail band, two title and one summary
+    // rows, a header and a footer row for each of two regions and three cities.
     m_report.Bands().FindBand(QStringLiteral("Detail"))->SetRange(QStringLiteral("A6:E200005"));
-    EXPECT_EQ(rowsNeeded(), 6 * 200000 + 2 + 1 + 4);
+    EXPECT_EQ(rowsNeeded(), 6 * 200000 + 2 + 1 + 2 * 2 + 3 * 2);
     EXPECT_EQ(progressSteps, 0);
     EXPECT_EQ(m_report.Workbook(), nullptr);
     EXPECT_FALSE(m_report.Building());
 
-    // Three city groups of a 400,000-row header: the count before the build
-    // sees one; the third header would cross the last row.
+    // Three city groups (Oslo and Bergen in region N, Bergen again in S) of a
+    // 400,000-row header: every header and footer of every group counts.
     m_report.Bands().FindBand(QStringLiteral("Detail"))->SetRange(QStringLiteral("A6:E6"));
     m_report.Bands().FindBand(QStringLiteral("GroupHeader2"))->SetRange(QStringLiteral("A5:E400004"));
-    const qint64 needed = rowsNeeded();
-    EXPECT_GT(needed, XlsMaxRows);
-    EXPECT_LE(needed, XlsMaxRows + 400000);
+    EXPECT_EQ(rowsNeeded(), 2 + 1 + 6 * 1 + 2 * (1 + 1) + 3 * (400000 + 1));
+    EXPECT_EQ(progressSteps, 0);
+    EXPECT_EQ(m_report.Workbook(), nullptr);
+
+    // Two region groups of a 600,000-row footer: the second crosses the last row.
+    m_report.Bands().FindBand(QStringLiteral("GroupHeader2"))->SetRange(QStringLiteral("A5:E5"));
+    m_report.Bands().FindBand(QStringLiteral("GroupFooter1"))->SetRange(QStringLiteral("A8:E600007"));
+    EXPECT_EQ(rowsNeeded(), 2 + 1 + 6 * 1 + 2 * (1 + 600000) + 3 * (1 + 1));
+    EXPECT_EQ(progressSteps, 0);
     EXPECT_EQ(m_report.Workbook(), nullptr);
 }
 
