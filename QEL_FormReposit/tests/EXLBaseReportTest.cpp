@@ -548,7 +548,7 @@ TEST_F(ReportModuleTest, FillRangeFromDataSetOverThreeRecordsFramed)
 TEST_F(ReportModuleTest, FillRangeFromDataSetKeepsDataTextsAndTemplateFormulas)
 {
     TClientDataSet *x = MakeX(m_module.get(), false);
-    const QStringList names{QStringLiteral("=2+3"), QStringLiteral("=HYPERLINK(\"http://example.com\";\"x\")"),
+    const QStringList names{QStringLiteral("=2+3"), QStringLiteral("=HYPERLINK(\"a\";\"b\")"),
                             QStringLiteral("@SUM(1)")};
     for (const QString &name : names)
         x->AppendRecord({name, 1.5});

@@ -34,13 +34,17 @@ const QString kSums = QStringLiteral("ROUND(SUM(L.AMOUNT), 3) AS AMOUNT, ROUND(S
 
 // The exact sum of a column over the lines, each value taken as the decimal
 // it stands for (to the millionth): summed as whole millionths, so neither
-// binary noise nor a rounding gathers; the whole part and the fraction come
-// back apart and meet once. Null when no line is summed. A report adds these
-// sums and rounds its total once, to its column's scale.
+// binary noise nor a rounding gathers, and given back as the number nearest to
+// that decimal: one division while the millionths are exact as a double, past
+// that the whole part and the fraction apart, meeting once. Null when no line
+// is summed. A report adds these sums and rounds its total once, to its
+// column's scale.
 QString ExactSum(const QString &column)
 {
     const QString units = QStringLiteral("SUM(CAST(ROUND(%1 * 1000000) AS INTEGER))").arg(column);
-    return QStringLiteral("(%1 / 1000000 + (%1 % 1000000) / 1000000.0)").arg(units);
+    return QStringLiteral("(CASE WHEN ABS(%1) < 9007199254740992 THEN %1 / 1000000.0 "
+                          "ELSE %1 / 1000000 + (%1 % 1000000) / 1000000.0 END)")
+        .arg(units);
 }
 
 // The sums of the turnover per object, per service and per price: exact, not

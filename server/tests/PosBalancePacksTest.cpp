@@ -145,8 +145,13 @@ TEST_F(PosBalancePacksTest, RowsAddUpExactlyToTheLinesWhenSumsCarryAThirdDecimal
                 expected += units(line.value(0).toDouble(), column.Decimals);
             const int index = rows->ColumnIndex(QLatin1String(column.Column));
             qint64 total = 0;
-            for (const QVariantList &row : rows->Rows)
-                total += units(row.value(index).toDouble(), column.Decimals);
+            for (const QVariantList &row : rows->Rows) {
+                // Each sum is the number nearest to its decimal, without binary noise.
+                const double value = row.value(index).toDouble();
+                EXPECT_EQ(value, QString::number(value, 'f', column.Decimals).toDouble())
+                    << c.Proc << ' ' << column.Column << ": " << qPrintable(QString::number(value, 'g', 17));
+                total += units(value, column.Decimals);
+            }
             EXPECT_EQ(total, expected) << c.Proc << ' ' << column.Column << ' ' << qPrintable(c.Condition);
         }
     }
