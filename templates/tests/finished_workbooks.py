@@ -382,7 +382,9 @@ def print_width_faults(ws):
     from openpyxl.utils import get_column_letter
     if ws.max_row <= 1 or fits_to_width(ws):
         return []
-    last = max((cell.column for row in ws.iter_rows() for cell in row if cell.value not in (None, "")), default=0)
+    # The printed columns: those holding a value and those a merged area spans.
+    last = max([cell.column for row in ws.iter_rows() for cell in row if cell.value not in (None, "")]
+               + [area.max_col for area in ws.merged_cells.ranges], default=0)
     # A stored width counts the cell's padding: a spreadsheet shows it as so
     # many pixels of 7 a character.
     wide = sum(int(column_width(ws, get_column_letter(c)) * 7 + 0.5) for c in range(1, last + 1)) * 0.75
