@@ -219,7 +219,8 @@ void ReportViewerFailure(const QString &fileName, const QString &reason)
 // and what makes it fit.
 QString TooLargeText(const EReportTooLarge &e)
 {
-    return Format(ResStr(rstr_fmtmsg_ReportTooLarge), {QString::number(e.RowsNeeded())});
+    return Format(ResStrForCount(e.RowsNeeded(), rstr_fmtmsg_ReportTooLarge1, rstr_fmtmsg_ReportTooLarge),
+                  {QString::number(e.RowsNeeded())});
 }
 
 } // namespace

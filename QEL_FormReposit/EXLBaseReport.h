@@ -146,6 +146,9 @@ public:
     // True once the three digit counts were read from the server's settings:
     // the template's money and quantity cells then show them.
     bool DigitsFromServer = false;
+    // The decimals a quantity is rounded to where a report rounds one: the
+    // server's amount setting, 3 when the server has none.
+    int QuantityDigits() const { return DigitsFromServer ? DigitsAmount : 3; }
 
 protected:
     void SetPrepared(bool prepared) { m_prepared = prepared; }

@@ -200,8 +200,8 @@ void TEXLQelAmnt_Trn_PrizeTrn_Details::AddToTotals(TSummaryRow &totals)
     const auto value = [this](const char *name) { return DS->FieldByName(QLatin1String(name))->AsFloat(); };
     totals[0] = QVariant();
     totals[2] = QVariant();
-    // Running totals exact to their columns' scale: quantity 3 decimals, money 2.
-    totals[1] = FSumAmount ? QVariant(RoundToScale(totals[1].toDouble() + value("AMOUNT"), 3)) : QVariant();
+    // Running totals exact to their columns' scale: quantity the quantity digits, money 2.
+    totals[1] = FSumAmount ? QVariant(RoundToScale(totals[1].toDouble() + value("AMOUNT"), QuantityDigits())) : QVariant();
     totals[3] = RoundToScale(totals[3].toDouble() + value("BEFORE_SUMPRICE"), 2);
     totals[4] = RoundToScale(totals[4].toDouble() + value("DISCOUNT"), 2);
     totals[5] = RoundToScale(totals[5].toDouble() + value("AFTER_SUMPRICE"), 2);
@@ -281,7 +281,7 @@ void TEXLQelAmnt_Trn_PrizeTrn_Details::ComputeServiceLines()
         lastService = service->AsString();
         lastId = serviceId;
         for (int i = 0; i < 5; ++i)
-            groups.back().Sums[i] = RoundToScale(groups.back().Sums[i] + sums[i]->AsFloat(), i == 0 ? 3 : 2);
+            groups.back().Sums[i] = RoundToScale(groups.back().Sums[i] + sums[i]->AsFloat(), i == 0 ? QuantityDigits() : 2);
     }
     DS->SetIndexFieldNames(oldIndex);
     DS->First();

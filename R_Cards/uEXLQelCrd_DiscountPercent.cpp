@@ -105,7 +105,9 @@ void TEXLQelCrd_DiscountPercent::ReadOptions()
     }
     AddFieldToDict(QStringLiteral("RoundPercent"), QString::number(FRound));
     // The note above the heading says how the percents are rounded.
-    AddFieldToDict(QStringLiteral("RoundPercentNote"), Format(ResStr(rrstr_fmt_PercentRounded), {QString::number(FRound)}));
+    AddFieldToDict(QStringLiteral("RoundPercentNote"),
+                   Format(ResStrForCount(FRound, rrstr_fmt_PercentRounded1, rrstr_fmt_PercentRounded),
+                          {QString::number(FRound)}));
 }
 
 void TEXLQelCrd_DiscountPercent::SetParams_Cards()

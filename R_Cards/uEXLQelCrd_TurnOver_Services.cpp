@@ -109,7 +109,7 @@ void TEXLQelCrd_TurnOver_Services::AddToServiceTotals(const QVariantList &row)
         const char *Name;
         int Index;
         int Scale;   // decimals of the column: the running total stays exact to them
-    } sums[] = {{"AMOUNT", 3, 3}, {"BEFORE_SUMPRICE", 4, 2}, {"DISCOUNT", 5, 2}, {"AFTER_SUMPRICE", 6, 2},
+    } sums[] = {{"AMOUNT", 3, QuantityDigits()}, {"BEFORE_SUMPRICE", 4, 2}, {"DISCOUNT", 5, 2}, {"AFTER_SUMPRICE", 6, 2},
                 {"TRN_COUNT", 7, 0},  {"SUMBONUS", 8, 2}};
     for (const auto &s : sums) {
         TField *field = DS_2->FieldByName(QLatin1String(s.Name));

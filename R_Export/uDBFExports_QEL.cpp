@@ -4,7 +4,10 @@
 #include "data/Field.h"
 #include "dbf/Dbf.h"
 #include "dbf/OemText.h"
+#include "Pelmora/Pelmora.h"
 #include "ora/OraStoredProc.h"
+#include "rtl/CodePage.h"
+#include "rtl/Format.h"
 #include "rtl/HostPaths.h"
 #include "rtl/LongWork.h"
 #include "vcl/Forms.h"
@@ -37,7 +40,32 @@ bool IsWholeNumberField(TFieldType type)
     return type == ftInteger || type == ftLargeint || type == ftSmallint || type == ftWord;
 }
 
+// The first character of the text that the code page cannot hold, with its
+// code ("é (U+00E9)"); empty when every character fits.
+QString FirstMissingCharacter(const QString &text, TCodePage page)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        if (CanEncode(character, page))
+            continue;
+        const char32_t code = length == 2 ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+        return character + QStringLiteral(" (U+%1)").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
+    }
+    return QString();
+}
+
 } // namespace
+
+EDbfTextRefused::EDbfTextRefused(const QString &userText)
+    : Exception(QStringLiteral("TDBFExport_QEL.WriteRecords: ") + userText), m_userText(userText)
+{
+}
+
+bool EDbfTextRefused::inheritsFrom(const QString &name) const
+{
+    return name.compare(className(), Qt::CaseInsensitive) == 0 || Exception::inheritsFrom(name);
+}
 
 TDBFExport_QEL::TDBFExport_QEL(QObject *owner, const QString &schema, TOraSession *session)
     : TEXLBaseExport_QEL(owner, schema, session)
@@ -186,13 +214,41 @@ void TDBFExport_QEL::WriteRecords(TDbf &dbf)
                     column.Target->SetAsInteger(column.Source->AsLargeInt());
                 break;
             case TWrite::Text:
-                if (stored.Kind == TKind::Text)
-                    column.Target->SetAsText(stored.Text);
-                else
-                    column.Target->SetAsString(column.Source->AsString());
+                try {
+                    if (stored.Kind == TKind::Text)
+                        column.Target->SetAsText(stored.Text);
+                    else
+                        column.Target->SetAsString(column.Source->AsString());
+                } catch (const EDbfError &) {
+                    if (column.Target->NativeFieldType() != 'C')
+                        throw;
+                    RefuseText(*column.Target, *column.Source);
+                }
                 break;
             }
         }
         dbf.Post();
     }
+}
+
+void TDBFExport_QEL::RefuseText(const TDbfField &target, const TField &source) const
+{
+    const TCodePage page = FInOemCoding ? TCodePage::Cp866 : TCodePage::Windows1251;
+    const QString text = source.AsString();
+    QString character = FirstMissingCharacter(FInOemCoding ? CharToOem(text) : text, page);
+    if (character.isEmpty())
+        character = text;
+    // The client by name and number where the cursor has them, else by the
+    // record's place in the table.
+    const TField *name = ExportProc->FindField(QStringLiteral("CLIENT"));
+    const TField *number = ExportProc->FindField(QStringLiteral("CLIENT_ID"));
+    QString client;
+    if (name && !name->IsNull())
+        client = u'"' + name->AsString() + QStringLiteral("\" ");
+    if (number && !number->IsNull())
+        client += u'(' + RusEng(QStringLiteral("№ "), QStringLiteral("No. ")) + number->AsString() + u')';
+    else
+        client += u'(' + RusEng(QStringLiteral("запись "), QStringLiteral("record ")) + QString::number(ExportProc->RecNo()) + u')';
+    throw EDbfTextRefused(Format(ResStr(rstr_fmtmsg_DbfTextRefused),
+                                 {client, target.FieldName(), character, CodePageName(page)}));
 }

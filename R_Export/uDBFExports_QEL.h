@@ -12,11 +12,30 @@
 
 #include "uEXLBaseExport_QEL.h"
 
+#include "rtl/Exception.h"
+
 #include <memory>
 
 class TDbf;
+class TDbfField;
 class TEXLReport;
+class TField;
 class TOraStoredProc;
+
+// A text that the table's code page cannot hold refuses the export: the text
+// is not changed to fit. UserText() names the client, the field and the
+// character in the user's language; the run lists it and goes on with its
+// other exports.
+class EDbfTextRefused : public Exception {
+public:
+    explicit EDbfTextRefused(const QString &userText);
+    const QString &UserText() const { return m_userText; }
+    QString className() const override { return QStringLiteral("EDbfTextRefused"); }
+    bool inheritsFrom(const QString &name) const override;
+
+private:
+    QString m_userText;
+};
 
 class TDBFExport_QEL : public TEXLBaseExport_QEL {
     Q_OBJECT
@@ -49,6 +68,9 @@ protected:
 private:
     std::unique_ptr<TDbf> NewTable();
     void WriteRecords(TDbf &dbf);
+    // Raises EDbfTextRefused for the text of the current cursor row that the
+    // table's column refused.
+    [[noreturn]] void RefuseText(const TDbfField &target, const TField &source) const;
 
     std::unique_ptr<TDbf> m_outDbf;
 };

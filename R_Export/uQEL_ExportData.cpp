@@ -414,7 +414,13 @@ void TfmQEL_ExportData::FormReport_EXL(TRepCaptionItem *item, IExlReportModulePt
         module->FExportFileName = ExtractFileName(GetUniqueFileName(wanted));
         module->FNextNewName = [this, wanted] { return GetUniqueFileName(wanted); };
     }
-    module->Prepare();
+    try {
+        module->Prepare();
+    } catch (const EDbfTextRefused &e) {
+        // This export is not made; the run goes on with the others.
+        AddResult(TRunResultList::NotCreated, item, e.UserText());
+        return;
+    }
     if (module->FExportFileName.isEmpty()) {
         AddResult(TRunResultList::NoData, item, QString());
     } else {

@@ -234,9 +234,9 @@ void TEXLQelAgent_TurnOver_Services::AddToServiceSummary(TOraStoredProc *c)
     }
     DS_2->Edit();
     for (const char *name : kSums) {
-        // A running sum keeps its column's scale: quantities 3 decimals, money 2.
+        // A running sum keeps its column's scale: quantities the quantity digits, money 2.
         TField *field = DS_2->FieldByName(QLatin1String(name));
-        const int scale = std::strcmp(name, "AMOUNT") == 0 ? 3 : 2;
+        const int scale = std::strcmp(name, "AMOUNT") == 0 ? QuantityDigits() : 2;
         field->SetAsFloat(RoundToScale(field->AsFloat() + c->FieldByName(QLatin1String(name))->AsFloat(), scale));
     }
     DS_2->Post();

@@ -2,6 +2,7 @@
 
 #include "uItemID.h"
 #include "uParams.h"
+#include "uServiceSummaryTable.h"
 
 #include "Pelmora/Pelmora.h"
 #include "data/ClientDataSet.h"
@@ -12,11 +13,12 @@
 #include "rtl/Rounding.h"
 #include "xls/BandReport.h"
 #include "xls/CellAddress.h"
+#include "xls/DecimalSum.h"
 #include "xls/Worksheet.h"
 
 #include <QHash>
-#include <QLocale>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <iterator>
@@ -34,14 +36,6 @@ constexpr int kColQ = 17;
 QVariant Item(TDBItem *item, int index)
 {
     return item->ID().toList().value(index);
-}
-
-// "0,.00": two decimals with thousands grouped, in invariant form.
-QString SummaryNumber(double value)
-{
-    QLocale locale(QLocale::C);
-    locale.setNumberOptions(QLocale::DefaultNumberOptions);
-    return locale.toString(value, 'f', 2);
 }
 
 // Services in the order of the table: by name, then by ID (numbers as numbers).
@@ -62,26 +56,47 @@ struct TServiceKey {
     }
 };
 
+// Prices of a service's lines, for their average: the sum and the most
+// decimals a price has.
+struct TPriceSum {
+    int Count = 0;
+    int Decimals = 0;
+    double Sum = 0;
+
+    void Add(double price)
+    {
+        ++Count;
+        Sum += price;
+        Decimals = std::max(Decimals, TDecimalTerm::Of(price).decimals);
+    }
+    void Add(const TPriceSum &other)
+    {
+        Count += other.Count;
+        Sum += other.Sum;
+        Decimals = std::max(Decimals, other.Decimals);
+    }
+    QVariant Average() const
+    {
+        return Count ? QVariant(TServiceSummaryTable::Average(Sum, Decimals, Count)) : QVariant();
+    }
+};
+
 struct TServiceTotals {
     int Lines = 0;
-    int BasePrices = 0;
-    int AfterPrices = 0;
     double Amount = 0;
-    double BasePrice = 0;
+    TPriceSum BasePrice;
     double BeforeSum = 0;
-    double AfterPrice = 0;
+    TPriceSum AfterPrice;
     double Discount = 0;
     double AfterSum = 0;
 
     void Add(const TServiceTotals &other)
     {
         Lines += other.Lines;
-        BasePrices += other.BasePrices;
-        AfterPrices += other.AfterPrices;
         Amount += other.Amount;
-        BasePrice += other.BasePrice;
+        BasePrice.Add(other.BasePrice);
         BeforeSum += other.BeforeSum;
-        AfterPrice += other.AfterPrice;
+        AfterPrice.Add(other.AfterPrice);
         Discount += other.Discount;
         AfterSum += other.AfterSum;
     }
@@ -336,12 +351,10 @@ void TEXLQelRep_TrnDetails::BuildServiceSummary()
         t.Discount += discount->AsFloat();
         t.AfterSum += afterSum->AsFloat();
         if (!basePrice->IsNull()) {
-            ++t.BasePrices;
-            t.BasePrice += basePrice->AsFloat();
+            t.BasePrice.Add(basePrice->AsFloat());
         }
         if (!afterPrice->IsNull()) {
-            ++t.AfterPrices;
-            t.AfterPrice += afterPrice->AsFloat();
+            t.AfterPrice.Add(afterPrice->AsFloat());
         }
     }
     DS->GotoBookmark(mark);
@@ -351,12 +364,13 @@ void TEXLQelRep_TrnDetails::BuildServiceSummary()
     int next = kFirstTableRow;
     auto &overflow = FServiceSummary[size_t(kOverflowRow - kFirstTableRow)];
     for (const auto &[key, t] : services) {
-        // Sums exact to their columns' scale: quantities 3 decimals, money 2.
+        // Sums exact to their columns' scale: quantities the quantity digits,
+        // money 2; average prices as the shared service table rounds them.
         const QVariant values[] = {key.Name,
-                                   RoundToScale(t.Amount, 3),
-                                   t.BasePrices ? QVariant(t.BasePrice / t.BasePrices) : QVariant(),
+                                   RoundToScale(t.Amount, QuantityDigits()),
+                                   t.BasePrice.Average(),
                                    RoundToScale(t.BeforeSum, 2),
-                                   t.AfterPrices ? QVariant(t.AfterPrice / t.AfterPrices) : QVariant(),
+                                   t.AfterPrice.Average(),
                                    QVariant(),
                                    RoundToScale(t.Discount, 2),
                                    RoundToScale(t.AfterSum, 2),
@@ -375,7 +389,8 @@ void TEXLQelRep_TrnDetails::BuildServiceSummary()
             const QVariant &v = values[i];
             const QString text = v.isNull() ? QString()
                                  : v.typeId() == QMetaType::QString ? v.toString()
-                                                                     : SummaryNumber(v.toDouble());
+                                                                     : TServiceSummaryTable::OverflowNumber(
+                                                                           v.toDouble(), i == 1 ? QuantityDigits() : 2);
             overflow[i] = overflow[i].toString() + text + u'\n';
         }
     }

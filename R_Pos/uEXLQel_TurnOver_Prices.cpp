@@ -21,7 +21,7 @@ TEXLQelRep_TurnOver_SrvBase::TLayout TEXLQelRep_TurnOver_Prices::Layout() const
             {13},
             4,
             {{T::skName, QString()},
-             {T::skSum, QStringLiteral("AMOUNT")},
+             {T::skSum, QStringLiteral("AMOUNT"), true},
              {T::skAvg, QStringLiteral("BASE_PRICE")},
              {T::skSum, QStringLiteral("BEFORE_SUMPRICE")},
              {T::skSum, QStringLiteral("DISCOUNT")},

@@ -27,7 +27,7 @@ TEXLQelRep_TurnOver_SrvBase::TLayout TEXLQelRep_TurnOver_Services::Layout() cons
             {13, 15, 36},
             5,
             {{T::skName, QString()},
-             {T::skSum, QStringLiteral("AMOUNT")},
+             {T::skSum, QStringLiteral("AMOUNT"), true},
              {T::skSum, QStringLiteral("BEFORE_SUMPRICE")},
              {T::skSum, QStringLiteral("DISCOUNT")},
              {T::skSum, QStringLiteral("AFTER_SUMPRICE")}}};

@@ -119,7 +119,7 @@ void TEXLQelRep_TurnOver_SrvBase::ExlRepSetCellValue(TEXLReport *, TEXLReportBan
     if (!FSrvTotal || !band || band->Name() != kSummaryBand)
         return;
     if (col == 1 && templateRow == kFirstTableRow) {
-        FServiceSummary->Build(DS);
+        FServiceSummary->Build(DS, QuantityDigits());
         FOverflowCount = FServiceSummary->OverflowCount();
     }
     if (FServiceSummary->InTable(templateRow, col))

@@ -2,10 +2,9 @@
 
 #include "data/DataSet.h"
 #include "data/Field.h"
+#include "rtl/Format.h"
 #include "rtl/Rounding.h"
 #include "xls/DecimalSum.h"
-
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -38,20 +37,19 @@ struct TAccum {
     TDecimalSum Sum;
     int Count = 0;
     double Total() const { return Sum.Rounded(Sum.Decimals()); }
-    // An average keeps two decimals more than its terms (a price of kopecks
-    // averages to hundredths of a kopeck), at most six.
-    double Mean() const { return RoundToScale(Total() / Count, std::min(Sum.Decimals() + 2, 6)); }
 };
 
-// "0,.00": two decimals with thousands grouped, in invariant form.
-QString OverflowNumber(double value)
+} // namespace
+
+double TServiceSummaryTable::Average(double total, int decimals, int count)
 {
-    QLocale locale(QLocale::C);
-    locale.setNumberOptions(QLocale::DefaultNumberOptions);
-    return locale.toString(value, 'f', 2);
+    return RoundToScale(total / count, std::min(decimals + 2, 6));
 }
 
-} // namespace
+QString TServiceSummaryTable::OverflowNumber(double value, int decimals)
+{
+    return FormatFloat(decimals > 0 ? QStringLiteral("#,##0.") + QString(decimals, u'0') : QStringLiteral("#,##0"), value);
+}
 
 TServiceSummaryTable::TServiceSummaryTable(int firstRow, int lastServiceRow, int overflowRow, int firstCol, QList<TColumn> columns)
     : m_firstRow(firstRow), m_lastServiceRow(lastServiceRow), m_overflowRow(overflowRow), m_firstCol(firstCol),
@@ -60,7 +58,7 @@ TServiceSummaryTable::TServiceSummaryTable(int firstRow, int lastServiceRow, int
 {
 }
 
-void TServiceSummaryTable::Build(TDataSet *ds)
+void TServiceSummaryTable::Build(TDataSet *ds, int quantityDigits)
 {
     m_overflowCount = 0;
     for (auto &row : m_cells)
@@ -101,7 +99,7 @@ void TServiceSummaryTable::Build(TDataSet *ds)
                 values[size_t(i)] = a.Total();
                 break;
             case skAvg:
-                values[size_t(i)] = a.Count ? QVariant(a.Mean()) : QVariant();
+                values[size_t(i)] = a.Count ? QVariant(Average(a.Total(), a.Sum.Decimals(), a.Count)) : QVariant();
                 break;
             case skEmpty:
                 break;
@@ -119,7 +117,7 @@ void TServiceSummaryTable::Build(TDataSet *ds)
             const QVariant &v = values[size_t(i)];
             const QString text = v.isNull() ? QString()
                                  : v.typeId() == QMetaType::QString ? v.toString()
-                                                                     : OverflowNumber(v.toDouble());
+                                                                     : OverflowNumber(v.toDouble(), m_columns[i].Quantity ? quantityDigits : 2);
             overflow[size_t(i)] = overflow[size_t(i)].toString() + text + u'\n';
         }
     }

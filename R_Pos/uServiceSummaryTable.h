@@ -19,6 +19,8 @@ public:
     struct TColumn {
         TKind Kind = skEmpty;
         QString Field;
+        // A quantity: its overflow text shows the quantity digits, not two.
+        bool Quantity = false;
     };
 
     // Template rows firstRow..lastServiceRow hold one service each, overflowRow
@@ -26,8 +28,18 @@ public:
     TServiceSummaryTable(int firstRow, int lastServiceRow, int overflowRow, int firstCol, QList<TColumn> columns);
 
     // Fills the table from the data set's rows (fields ID_SERVICE and SERVICE; a
-    // row without a service is no service); the current row is kept.
-    void Build(TDataSet *ds);
+    // row without a service is no service); the current row is kept. The
+    // overflow row writes quantities with `quantityDigits` decimals.
+    void Build(TDataSet *ds, int quantityDigits);
+
+    // The average of `count` prices that add up to `total`, the most decimals
+    // of a price being `decimals`: two decimals more than the prices (a price
+    // of kopecks averages to hundredths of a kopeck), at most six.
+    static double Average(double total, int decimals, int count);
+    // A number of the overflow row, a text as the row is: thousands grouped and
+    // the decimal separator of the user's settings ("1 234,56" under a
+    // Russian locale), `decimals` digits after it.
+    static QString OverflowNumber(double value, int decimals);
 
     bool InTable(int templateRow, int col) const;
     // The value of a table cell: a number or the name on the normal rows, lines

@@ -580,6 +580,26 @@ TEST_F(ReportModuleTest, FillRangeFromDataSetOverThreeRecordsFramed)
     EXPECT_EQ(sheet.Border(row, 2, 8).lineStyle, 1);
 }
 
+// A text read from the data is written as a text, whatever it begins with;
+// the block's template formula stays a formula on every copy.
+TEST_F(ReportModuleTest, FillRangeFromDataSetKeepsDataTextsAndTemplateFormulas)
+{
+    TClientDataSet *x = MakeX(m_module.get(), false);
+    const QStringList names{QStringLiteral("=2+3"), QStringLiteral("=HYPERLINK(\"a\";\"b\")"),
+                            QStringLiteral("@SUM(1)")};
+    for (const QString &name : names)
+        x->AppendRecord({name, 1.5});
+    TWorksheet &sheet = Built();
+    const int row = m_module->GetRowInReport(10, m_module->FindBandByType(xlrbtSummary, 1));
+    m_module->FillRangeFromDataSet(x, QStringLiteral("A%1:D%1").arg(row), false);
+    for (int i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(sheet.Kind(row + i, 1), TCellKind::Text) << names[i].toStdString();
+        EXPECT_EQ(sheet.Value(row + i, 1).toString(), names[i]);
+        EXPECT_EQ(sheet.Kind(row + i, 4), TCellKind::Formula);
+        EXPECT_EQ(sheet.Formula(row + i, 4), QStringLiteral("=B%1*2").arg(row + i));
+    }
+}
+
 TEST_F(ReportModuleTest, FillRangeFromDataSetExFormatsTheKeyRows)
 {
     TClientDataSet *x = MakeX(m_module.get(), true);

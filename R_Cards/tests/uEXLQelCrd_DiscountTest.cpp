@@ -95,7 +95,8 @@ TEST_F(CardDiscountTest, PerCardAndPercentWithAndWithoutServiceDetail)
         EXPECT_EQ(book.value(QStringLiteral("widths")).toObject().value(QStringLiteral("G")).toDouble() == 0, !detail);
         EXPECT_FALSE(cells.contains(QStringLiteral("G%1").arg(totals)));
         // The rounding is told in words; the service caption stands only over service rows.
-        EXPECT_EQ(cells.value(QStringLiteral("C6")).toString(), Format(ResStr(rrstr_fmt_PercentRounded), {QStringLiteral("1")}));
+        EXPECT_EQ(cells.value(QStringLiteral("C6")).toString(),
+                  RusEng(QStringLiteral("% скидки округлён до 1 знака"), QStringLiteral("Discount % rounded to 1 decimal")));
         EXPECT_TRUE(cells.value(QStringLiteral("C6")).toString().contains(QStringLiteral(" 1 ")));
         EXPECT_EQ(cells.value(QStringLiteral("B7")).toString().isEmpty(), !detail);
     }

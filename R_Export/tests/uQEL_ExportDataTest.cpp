@@ -228,6 +228,30 @@ TEST_F(ExportWindowTest, TheThreeExportsAreSavedAndTheListsCleared)
     w->Free();
 }
 
+// A client's name that the DBF's code page cannot hold is not changed to fit:
+// each export that writes it is refused, the run's summary says so in the
+// user's language naming the client and the field, and the run goes on with
+// the export that does not write client names.
+TEST_F(ExportWindowTest, AClientNameTheCodePageLacksRefusesItsExportsAndTheRunGoesOn)
+{
+    m_session->Execute(QStringLiteral("UPDATE CLIENT SET NAME = 'Café Noël'"), {});
+    auto *w = Make();
+    w->ReportSettings1->SetSaveFolder(m_out);
+    w->ReportSettings1->SetNewFileName(false);
+    Run(w, {0, 1, 2});
+    const QString stamp = QStringLiteral("20261101000000_20261103235959.dbf");
+    EXPECT_EQ(Files(m_out), QStringList{QStringLiteral("qel_exp_trn_bns_") + stamp}) << m_summary.toStdString();
+    EXPECT_EQ(m_summary.count(RusEng(QStringLiteral("выгрузка не сформирована"), QStringLiteral("the export was not made"))), 2)
+        << m_summary.toStdString();
+    for (const char *part : {"\"Café Noël\" (", "CLIENT", "é (U+00E9)", "windows-1251"})
+        EXPECT_TRUE(m_summary.contains(QString::fromUtf8(part))) << part << ": " << m_summary.toStdString();
+    EXPECT_FALSE(m_summary.contains(QStringLiteral("TDbf"))) << m_summary.toStdString();
+    EXPECT_TRUE(m_summary.contains(ResStr(rstrRepsIsNotCreated))) << m_summary.toStdString();
+    for (const TMessageBoxRequest &box : m_sink.Boxes())
+        EXPECT_NE(box.Icon, TMsgIcon::Error) << box.Text.toStdString();
+    w->Free();
+}
+
 // Asked for new names, an export replaces nothing: an older export whose time
 // a DOS date-time cannot hold (1970, 2110) and a folder under the next name
 // keep their names, and the new table takes the first free one.

@@ -215,7 +215,13 @@ TEST_F(ActOfServiceTest, WorkbookHoldsOneActPerGroup)
     }
     EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join(QStringLiteral(" | ")).toStdString();
     // The second act starts a new page; the first shares its page with the title row.
-    EXPECT_EQ(report->EXLRep->Workbook()->Sheet(0)->PageSetup().rowBreaks, std::vector<int>{31});
+    const TPageSetup &page = report->EXLRep->Workbook()->Sheet(0)->PageSetup();
+    EXPECT_EQ(page.rowBreaks, std::vector<int>{31});
+    // Each act prints whole across the page, whatever font a program has: the
+    // sheet is fit to one page wide and left free down, which keeps the breaks.
+    EXPECT_TRUE(page.fitToPage);
+    EXPECT_EQ(page.fitToWidth, 1);
+    EXPECT_EQ(page.fitToHeight, 0);
     EXPECT_TRUE(report->IncompleteActs().isEmpty());
 }
 

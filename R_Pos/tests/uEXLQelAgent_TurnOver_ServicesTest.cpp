@@ -221,6 +221,37 @@ TEST_F(AgentTest, DemoGroupWorkbookMatchesTheLines)
     EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join(QStringLiteral(" | ")).toStdString();
 }
 
+// A service whose name reads as a formula is shown by its name in the
+// per-service table (filled by the module) as in the detail lines (filled by
+// the band builder): a text of the database never becomes a formula.
+TEST_F(AgentTest, AServiceNamedLikeAFormulaStaysAName)
+{
+    m_window.Set("AgentPercent", 2.5);
+    m_session->Execute(QStringLiteral("UPDATE SERVICE SET NAME = '=2+3' WHERE ID = (SELECT MIN(L.ID_SERVICE) FROM "
+                                      "SERVICING_LINE L JOIN POS_GROUP_ITEM G ON G.ID_POS = L.ID_POS AND G.ID_GROUP = 1 "
+                                      "WHERE %1)")
+                           .arg(kPosRepPeriodSql),
+                       {});
+    const auto groups = GroupList({1});
+    const auto report = Run(groups.get());
+    QTemporaryDir out;
+    const QString fileName = out.filePath(QStringLiteral("book.xlsx"));
+    ASSERT_TRUE(report->Save(fileName));
+    const QJsonObject kinds =
+        PythonJson(QStringLiteral("import json, sys, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                  "print(json.dumps({c.coordinate: c.data_type for row in ws.iter_rows() for c in row "
+                                  "if isinstance(c.value, str) and c.value.startswith('=')}))\n"),
+                   {fileName})
+            .object();
+    int texts = 0;
+    for (auto it = kinds.begin(); it != kinds.end(); ++it) {
+        EXPECT_EQ(it.value().toString(), QStringLiteral("s")) << it.key().toStdString() << " holds a formula";
+        texts += it.key().startsWith(u'E');
+    }
+    EXPECT_GE(texts, 1) << "the per-service table names the service";
+}
+
 TEST_F(AgentTest, NoRowsNoFeeAndAZeroPercentGivesZeroFees)
 {
     m_window.Set("AgentPercent", 0.0);

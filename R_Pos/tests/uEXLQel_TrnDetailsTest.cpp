@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -274,12 +275,59 @@ TEST_F(TrnDetailsTest, ServiceTableHoldsSixteenServicesAndTheRestInTheOverflowRo
         EXPECT_EQ(spill.count(u'\n'), std::max(0, count - 16));
         if (count > 16) {
             EXPECT_TRUE(spill.startsWith(QStringLiteral("Услуга 17\n")));
-            EXPECT_TRUE(sheet->Value(overflow, 14).toString().startsWith(QStringLiteral("170.00\n")));
+            EXPECT_TRUE(sheet->Value(overflow, 14).toString().startsWith(QStringLiteral("170") + FormatSettings().DecimalSeparator
+                                                                          + QStringLiteral("00\n")));
             EXPECT_GT(sheet->RowHeight(overflow), 0);
         } else {
             EXPECT_EQ(sheet->RowHeight(overflow), 0);
         }
     }
+}
+
+// With the server's amount setting at 4 decimals the service table's quantity
+// keeps all four (24 205,4905, not 24 205,491); an average price is rounded as
+// the shared service table rounds it, two decimals past the prices'.
+TEST_F(TrnDetailsTest, ServiceTableQuantitiesTakeTheAmountSettingAndAveragesTheirScale)
+{
+    const QVariant kept = Scalar(QStringLiteral("SELECT VALUE FROM SRV_PARAM WHERE NAME = 'DIGITS_AFTER_POINT_AMOUNT'"));
+    const auto restore = qScopeGuard([&] {
+        m_session->Execute(QStringLiteral("UPDATE SRV_PARAM SET VALUE = ? WHERE NAME = 'DIGITS_AFTER_POINT_AMOUNT'"), {kept});
+    });
+    m_session->Execute(QStringLiteral("UPDATE SRV_PARAM SET VALUE = '4' WHERE NAME = 'DIGITS_AFTER_POINT_AMOUNT'"), {});
+    m_window.Set("SRVTotal", true);
+    TProcDecl decl = *TOraProcRegistry::Instance().Find(QStringLiteral("QEL_REPORT_PACK"), QStringLiteral("GET_POS_TRN"));
+    const TProcDecl lines = ServicesProc(1, false);
+    decl.Body = [lines](TOraCall &call) {
+        lines.Body(call);
+        TOraRowSet rows = *call.OutCursor(QStringLiteral("DATASET"));
+        const QVariantList line = rows.Rows.first();
+        rows.Rows.clear();
+        const int amount = rows.ColumnIndex(QStringLiteral("AMOUNT"));
+        const int base = rows.ColumnIndex(QStringLiteral("BASE_PRICE"));
+        const int after = rows.ColumnIndex(QStringLiteral("AFTER_PRICE"));
+        const double amounts[] = {12102.7452, 12102.7453, 0};
+        const double prices[] = {52.69, 52.69, 52.7};
+        for (int i = 0; i < 3; ++i) {
+            QVariantList row = line;
+            row[amount] = amounts[i];
+            row[base] = prices[i];
+            row[after] = prices[i];
+            rows.Rows << row;
+        }
+        call.SetCursor(QStringLiteral("DATASET"), rows);
+    };
+    TProcDouble services(decl);
+    const auto pos = PosList({1});
+    const TReportPtr report = Prepared(pos.get());
+    EXPECT_EQ(report->QuantityDigits(), 4);
+    QTemporaryDir out;
+    ASSERT_TRUE(report->Save(out.filePath(QStringLiteral("t.xlsx"))));
+    TWorksheet *sheet = report->ExlRep->ReportSheet();
+    const int first = report->ExlRep->RowInReport(19);
+    EXPECT_EQ(sheet->Value(first, 7).toString(), QStringLiteral("Услуга 01"));
+    EXPECT_EQ(sheet->Value(first, 8).toDouble(), 24205.4905);
+    EXPECT_EQ(sheet->Value(first, 9).toDouble(), 52.6933);
+    EXPECT_EQ(sheet->Value(first, 11).toDouble(), 52.6933);
 }
 
 TEST_F(TrnDetailsTest, TwoServicesOfOneNameKeepTheirOwnTotals)

@@ -11,6 +11,7 @@
 #include "uServiceSummaryTable.h"
 
 #include "data/ClientDataSet.h"
+#include "rtl/FormatSettings.h"
 #include "xls/BandReport.h"
 
 #include <numeric>
@@ -126,8 +127,10 @@ TEST(ServiceSummaryTable, FifteenRowsThenTheOverflowRowAndNamesSharedByTwoServic
     // A placeholder row is no service.
     ds.AppendRecord({QString(), QString(), 0.0, QVariant()});
     using T = TServiceSummaryTable;
-    T table(19, 33, 34, 5, {{T::skName, {}}, {T::skSum, QStringLiteral("AMOUNT")}, {T::skAvg, QStringLiteral("PRICE")}, {T::skEmpty, {}}});
-    table.Build(&ds);
+    T table(19, 33, 34, 5,
+            {{T::skName, {}}, {T::skSum, QStringLiteral("AMOUNT"), true}, {T::skAvg, QStringLiteral("PRICE")}, {T::skEmpty, {}}});
+    const TFormatSettingsScope english(EnglishFormatSettings());
+    table.Build(&ds, 3);
 
     EXPECT_EQ(table.Cell(19, 5).toString(), QStringLiteral("S01"));
     EXPECT_DOUBLE_EQ(table.Cell(19, 6).toDouble(), 2.0);
@@ -137,10 +140,12 @@ TEST(ServiceSummaryTable, FifteenRowsThenTheOverflowRowAndNamesSharedByTwoServic
     EXPECT_DOUBLE_EQ(table.Cell(20, 6).toDouble(), 1000.0);
     EXPECT_TRUE(table.Cell(20, 7).isNull());
     EXPECT_EQ(table.Cell(33, 5).toString(), QStringLiteral("S14"));
-    // S15, S16, S17 overflow into row 34, one line each, numbers as "0,.00".
+    // S15, S16, S17 overflow into row 34, one line each, quantities with the
+    // quantity digits, prices with two.
     EXPECT_EQ(table.OverflowCount(), 3);
     EXPECT_EQ(table.Cell(34, 5).toString(), QStringLiteral("S15\nS16\nS17\n"));
-    EXPECT_EQ(table.Cell(34, 6).toString(), QStringLiteral("30.00\n32.00\n34.00\n"));
+    EXPECT_EQ(table.Cell(34, 6).toString(), QStringLiteral("30.000\n32.000\n34.000\n"));
+    EXPECT_EQ(table.Cell(34, 7).toString(), QStringLiteral("11.00\n11.00\n11.00\n"));
     EXPECT_TRUE(table.Cell(34, 8).isNull());
     EXPECT_FALSE(table.InTable(35, 5));
     EXPECT_FALSE(table.InTable(19, 9));
@@ -148,8 +153,33 @@ TEST(ServiceSummaryTable, FifteenRowsThenTheOverflowRowAndNamesSharedByTwoServic
     // A rebuild starts afresh.
     ds.First();
     ds.Delete();
-    table.Build(&ds);
+    table.Build(&ds, 3);
     EXPECT_EQ(table.OverflowCount(), 3);
+}
+
+// The overflow row is a text: its numbers show the user's separators, as a
+// number cell would, at the scale of their column.
+TEST(ServiceSummaryTable, OverflowNumbersTakeTheUsersSeparatorsAndTheirColumnsScale)
+{
+    const struct {
+        double Value;
+        int Decimals;
+        const char *Russian;
+        const char *English;
+    } cases[] = {{1234.56, 2, "1_234,56", "1,234.56"},
+                 {24205.4905, 4, "24_205,4905", "24,205.4905"},
+                 {1234567.125, 3, "1_234_567,125", "1,234,567.125"},
+                 {-0.5, 2, "-0,50", "-0.50"},
+                 {12.0, 0, "12", "12"}};
+    for (const auto &c : cases) {
+        {
+            const TFormatSettingsScope russian(RussianFormatSettings());
+            const QString expected = QString::fromUtf8(c.Russian).replace(u'_', FormatSettings().ThousandSeparator);
+            EXPECT_EQ(TServiceSummaryTable::OverflowNumber(c.Value, c.Decimals), expected) << c.Value;
+        }
+        const TFormatSettingsScope english(EnglishFormatSettings());
+        EXPECT_EQ(TServiceSummaryTable::OverflowNumber(c.Value, c.Decimals), QString::fromUtf8(c.English)) << c.Value;
+    }
 }
 
 // A service's sum keeps the kopecks of its small lines beside a line of
@@ -167,7 +197,7 @@ TEST(ServiceSummaryTable, SumsKeepTheirKopecksBesideALargeLine)
     ds.AppendRecord({QStringLiteral("1"), QStringLiteral("АИ-92"), 0.1, 52.71});
     using T = TServiceSummaryTable;
     T table(19, 33, 34, 5, {{T::skName, {}}, {T::skSum, QStringLiteral("AMOUNT")}, {T::skAvg, QStringLiteral("PRICE")}});
-    table.Build(&ds);
+    table.Build(&ds, 3);
     EXPECT_EQ(table.Cell(19, 6).toDouble(), 12345678901.34);
     EXPECT_EQ(table.Cell(19, 7).toDouble(), 52.7);
 }

@@ -81,7 +81,18 @@ struct TSplitAmount {
     QString fractionPart; // "50 коп." or empty
     quint8 gender = GenderMasculine;
     QString unit;         // the unit text without its marker
+    // Below zero once rounded: a sign and some digit other than 0, in the
+    // integer part or in the fraction.
+    bool negative = false;
 };
+
+bool HasNonZeroDigit(const QString &text)
+{
+    for (const QChar c : text)
+        if (IsDigit(c) && c != QLatin1Char('0'))
+            return true;
+    return false;
+}
 
 // Steps shared by the two amount functions: the fixed-point text, the
 // fraction part and the unit's gender.
@@ -92,6 +103,7 @@ TSplitAmount SplitAmount(int decimals, const QString &unitText, const QString &f
     QString text = FixedText(value, decimals);
     if (maxLength > 0)
         text.truncate(maxLength);
+    split.negative = text.startsWith(QLatin1Char('-')) && HasNonZeroDigit(text);
     if (decimals > 0) {
         QString fractionUnit = fractionUnitText;
         TakeGenderMarker(fractionUnit);
@@ -117,6 +129,24 @@ QString PlainDigits(const QString &integerText)
     if (digits.isEmpty() || digits == QLatin1String("0"))
         return QStringLiteral("0");
     return negative ? QLatin1Char('-') + digits : digits;
+}
+
+// An amount between -1 and 0 keeps its sign, written as any other negative
+// amount is: "-0" and "минус ноль". Rounded to zero it has none.
+bool OnlyTheFractionIsNegative(const TSplitAmount &split)
+{
+    return split.negative && !HasNonZeroDigit(split.integerText);
+}
+
+QString SignedDigits(const TSplitAmount &split)
+{
+    return OnlyTheFractionIsNegative(split) ? QStringLiteral("-0") : PlainDigits(split.integerText);
+}
+
+QString SignedIntegerInWords(const TSplitAmount &split)
+{
+    const QString words = IntegerInWords(split.integerText, split.gender);
+    return OnlyTheFractionIsNegative(split) ? kMinus + words : words;
 }
 
 // Last two characters of a decimal text: tens digit (0 when absent) and units digit.
@@ -250,7 +280,7 @@ QString IntegerInWords(const QString &numberText, quint8 gender)
 QString AmountInWords(int decimals, const QString &unitText, const QString &fractionUnitText, long double value)
 {
     const TSplitAmount split = SplitAmount(decimals, unitText, fractionUnitText, value, 35);
-    QString result = IntegerInWords(split.integerText, split.gender) + QLatin1Char(' ')
+    QString result = SignedIntegerInWords(split) + QLatin1Char(' ')
                      + PickWordForm(split.unit, quint8(WordFormIndex(split.integerText)));
     if (decimals > 0)
         result += QLatin1Char(' ') + split.fractionPart;
@@ -263,8 +293,7 @@ QString AmountInDigitsAndWords(int decimals, const QString &unitText, const QStr
                                long double value)
 {
     const TSplitAmount split = SplitAmount(decimals, unitText, fractionUnitText, value, 0);
-    QString result = PlainDigits(split.integerText) + QStringLiteral(" (")
-                     + IntegerInWords(split.integerText, split.gender) + QStringLiteral(") ")
+    QString result = SignedDigits(split) + QStringLiteral(" (") + SignedIntegerInWords(split) + QStringLiteral(") ")
                      + PickWordForm(split.unit, quint8(WordFormIndex(split.integerText)));
     if (decimals > 0)
         result += QLatin1Char(' ') + split.fractionPart;

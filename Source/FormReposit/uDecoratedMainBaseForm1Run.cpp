@@ -126,7 +126,7 @@ void TDecoratedMainBaseForm_1::ShowRunResult(const QString &caption)
 {
     const QString separator = QStringLiteral(" ") + QString(45, QLatin1Char('.')) + QStringLiteral("  ");
     const std::pair<TRunResultList, const TResString *> sections[] = {
-        {TRunResultList::General, nullptr},
+        {TRunResultList::General, &rstrRunNotes},
         {TRunResultList::Saved, &rstrSavedReps},
         {TRunResultList::NotSaved, &rstrNotSaved},
         {TRunResultList::NoData, &rstrNoDataOnReps},
@@ -138,7 +138,7 @@ void TDecoratedMainBaseForm_1::ShowRunResult(const QString &caption)
         QStringList &lines = ResultList(list);
         if (lines.isEmpty())
             continue;
-        combined.Add(QStringLiteral("\r\n") + separator + (heading ? ResStr(*heading) + QStringLiteral(":") : QString()));
+        combined.Add(QStringLiteral("\r\n") + separator + ResStr(*heading) + QStringLiteral(":"));
         for (const QString &line : lines)
             combined.Add(line);
         lines.clear();

@@ -94,13 +94,18 @@ void TWorksheet::StoreText(TCellData &cell, const QString &text)
         SetCellKind(cell, TCellKind::Empty);
         return;
     }
+    SetCellKind(cell, TCellKind::Text);
+    cell.index = m_book->Strings().Add(text.size() > XlsMaxTextLength ? text.left(XlsMaxTextLength) : text);
+}
+
+void TWorksheet::StoreFormulaOrText(TCellData &cell, const QString &text)
+{
     if (text.startsWith(u'=') && text.size() > 1) {
         SetCellKind(cell, TCellKind::Formula);
         cell.index = m_book->Strings().Add(text.left(XlsMaxTextLength));
         return;
     }
-    SetCellKind(cell, TCellKind::Text);
-    cell.index = m_book->Strings().Add(text.size() > XlsMaxTextLength ? text.left(XlsMaxTextLength) : text);
+    StoreText(cell, text);
 }
 
 void TWorksheet::SetNumber(TCellData &cell, double value)
@@ -211,13 +216,7 @@ void TWorksheet::SetValue(const QString &ranges, const QVariant &value)
 void TWorksheet::SetText(int row, int col, const QString &text)
 {
     CheckCell(row, col, "SetText");
-    TCellData &cell = CellFor(row, col);
-    if (text.isEmpty()) {
-        SetCellKind(cell, TCellKind::Empty);
-        return;
-    }
-    SetCellKind(cell, TCellKind::Text);
-    cell.index = m_book->Strings().Add(text.size() > XlsMaxTextLength ? text.left(XlsMaxTextLength) : text);
+    StoreText(CellFor(row, col), text);
 }
 
 QString TWorksheet::Formula(int row, int col) const
@@ -247,7 +246,7 @@ void TWorksheet::SetFormula(int row, int col, const QString &text)
     CheckCell(row, col, "SetFormula");
     TCellData &cell = CellFor(row, col);
     if (text.startsWith(u'=') || text.isEmpty()) {
-        StoreText(cell, text);
+        StoreFormulaOrText(cell, text);
         return;
     }
     const QString trimmed = text.trimmed();
@@ -268,7 +267,7 @@ void TWorksheet::SetFormula(int row, int col, const QString &text)
         cell.index = uint32_t(error);
         return;
     }
-    StoreText(cell, text);
+    StoreFormulaOrText(cell, text);
 }
 
 void TWorksheet::SetFormula(const QString &ranges, const QString &text)

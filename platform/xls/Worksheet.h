@@ -56,15 +56,15 @@ public:
     // dates QDateTime; errors TXlsError; a formula gives a null QVariant
     // (nothing here calculates).
     QVariant Value(int row, int col) const;
-    // Null clears the value and keeps the format. A text beginning with "="
-    // becomes a formula, as a typed entry would; a text longer than 32,767
-    // characters is cut there; NaN and infinity become the error #NUM!.
+    // Null clears the value and keeps the format. A text is a text cell, even
+    // one beginning with "=": a value is written as what it is, and only
+    // SetFormula makes a formula. A text longer than 32,767 characters is cut
+    // there; NaN and infinity become the error #NUM!.
     // A date into a cell formatted General gets the format "dd.mm.yyyy"
     // ("dd.mm.yyyy h:mm" with a time of day).
     void SetValue(int row, int col, const QVariant &value);
     void SetValue(const QString &ranges, const QVariant &value);
-    // Always a text cell, even for a text beginning with "=" (data values
-    // that must not turn into formulas); cut at 32,767 characters.
+    // Always a text cell, as SetValue writes a text; cut at 32,767 characters.
     void SetText(int row, int col, const QString &text);
     // The formula text with its "="; for other cells the value as typed
     // text (numbers in the invariant form), empty for an empty cell.
@@ -288,6 +288,8 @@ private:
     TCellRange Clip(const TCellRange &range) const;
     void SetCellKind(TCellData &cell, TCellKind kind);
     void StoreText(TCellData &cell, const QString &text);
+    // A formula for a text beginning with "=" (and more), else a text.
+    void StoreFormulaOrText(TCellData &cell, const QString &text);
     void SetNumber(TCellData &cell, double value);
     void SetDate(TCellData &cell, double serial, bool withTime);
     // ChangeStyle that takes and adds conversions of the same change in `memo`:

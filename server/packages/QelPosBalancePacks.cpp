@@ -32,20 +32,42 @@ bool IsGroup(TOraCall &call)
 const QString kSums = QStringLiteral("ROUND(SUM(L.AMOUNT), 3) AS AMOUNT, ROUND(SUM(L.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, "
                                      "ROUND(SUM(L.DISCOUNT), 2) AS DISCOUNT, ROUND(SUM(L.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE");
 
-// GET_POS_BALANSE (function): point-of-service mode one row of totals, whose sums are
-// null when the point of service has no line; group mode one row per member with
+// The exact sum of a column over the lines, each value taken as the decimal
+// it stands for (to the millionth): summed as whole millionths, so neither
+// binary noise nor a rounding gathers, and given back as the number nearest to
+// that decimal: one division while the millionths are exact as a double, past
+// that the whole part and the fraction apart, meeting once. Null when no line
+// is summed. A report adds these sums and rounds its total once, to its
+// column's scale.
+QString ExactSum(const QString &column)
+{
+    const QString units = QStringLiteral("SUM(CAST(ROUND(%1 * 1000000) AS INTEGER))").arg(column);
+    return QStringLiteral("(CASE WHEN ABS(%1) < 9007199254740992 THEN %1 / 1000000.0 "
+                          "ELSE %1 / 1000000 + (%1 % 1000000) / 1000000.0 END)")
+        .arg(units);
+}
+
+// The sums of the turnover per object, per service and per price: exact, not
+// rounded on the way (see ExactSum).
+const QString kExactSums = ExactSum(QStringLiteral("L.AMOUNT")) + QStringLiteral(" AS AMOUNT, ")
+                           + ExactSum(QStringLiteral("L.BEFORE_SUMPRICE")) + QStringLiteral(" AS BEFORE_SUMPRICE, ")
+                           + ExactSum(QStringLiteral("L.DISCOUNT")) + QStringLiteral(" AS DISCOUNT, ")
+                           + ExactSum(QStringLiteral("L.AFTER_SUMPRICE")) + QStringLiteral(" AS AFTER_SUMPRICE");
+
+// GET_POS_BALANSE (function): point-of-service mode one row of exact totals, whose
+// sums are null when the point of service has no line; group mode one row per member with
 // lines, with the member's SUBPOS_FIELD_FOR_FIND and SUBPOS_FULLNAME.
 void GetPosBalanse(TOraCall &call)
 {
     TSqlCondition where = PosLineCondition(call);
     where.And(PercentRange(call));
     if (!IsGroup(call)) {
-        call.SetResultCursor(call.Query(QStringLiteral("SELECT %1 %2 WHERE %3").arg(kSums, kLineFrom, where.Sql), where.Binds));
+        call.SetResultCursor(call.Query(QStringLiteral("SELECT %1 %2 WHERE %3").arg(kExactSums, kLineFrom, where.Sql), where.Binds));
         return;
     }
     call.SetResultCursor(call.Query(QStringLiteral("SELECT P.FIELD_FOR_FIND AS SUBPOS_FIELD_FOR_FIND, P.FULLNAME AS SUBPOS_FULLNAME, %1 "
                                                    "%2 WHERE %3 GROUP BY L.ID_POS ORDER BY P.FULLNAME")
-                                        .arg(kSums, kLineFrom, where.Sql),
+                                        .arg(kExactSums, kLineFrom, where.Sql),
                                     where.Binds));
 }
 
@@ -53,20 +75,21 @@ void GetPosBalanse(TOraCall &call)
 // in brackets, its unit.
 const QString kServiceWithUnit = QStringLiteral("S.NAME || ' (' || S.MEASUREMENT || ')' AS SERVICE");
 
-// GET_POS_SERVICE_BALANSE: one row per service with lines, by service name.
+// GET_POS_SERVICE_BALANSE: one row per service with lines, by service name, with
+// exact sums.
 void GetPosServiceBalanse(TOraCall &call)
 {
     const TSqlCondition where = PosLineCondition(call);
     call.SetCursor(QStringLiteral("DATASET"),
                    call.Query(QStringLiteral("SELECT L.ID_SERVICE, %1, %2 %3 WHERE %4 "
                                              " GROUP BY L.ID_SERVICE ORDER BY S.NAME, L.ID_SERVICE")
-                                  .arg(kServiceWithUnit, kSums, kLineFrom, where.Sql),
+                                  .arg(kServiceWithUnit, kExactSums, kLineFrom, where.Sql),
                               where.Binds));
 }
 
 // GET_POS_BASEPRICE_BALANSE: one row per service, base price and price after
 // discount (each row's two prices are exact, not averages), by service name and
-// base price.
+// base price, with exact sums.
 void GetPosBasePriceBalanse(TOraCall &call)
 {
     const TSqlCondition where = PosLineCondition(call);
@@ -74,7 +97,7 @@ void GetPosBasePriceBalanse(TOraCall &call)
                    call.Query(QStringLiteral("SELECT L.ID_SERVICE, %1, L.BASE_PRICE, L.AFTER_PRICE, %2 %3 WHERE %4 "
                                              " GROUP BY L.ID_SERVICE, L.BASE_PRICE, L.AFTER_PRICE "
                                              " ORDER BY S.NAME, L.ID_SERVICE, L.BASE_PRICE, L.AFTER_PRICE")
-                                  .arg(kServiceWithUnit, kSums, kLineFrom, where.Sql),
+                                  .arg(kServiceWithUnit, kExactSums, kLineFrom, where.Sql),
                               where.Binds));
 }
 

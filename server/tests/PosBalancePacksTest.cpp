@@ -107,6 +107,56 @@ TEST_F(PosBalancePacksTest, CardScopeGoodsRuleAndServiceListApplyWhereDeclared)
     m_session->Execute(QStringLiteral("DELETE FROM QEL.X$ARRAY"), {});
 }
 
+// Sums that carry a third decimal (0.005 added to every line of point of
+// service 1): the rows of the turnover per object, per member, per service and
+// per price add up to the lines exactly, so that a report that adds them and
+// rounds its total once shows the lines' own total, whichever report it is.
+TEST_F(PosBalancePacksTest, RowsAddUpExactlyToTheLinesWhenSumsCarryAThirdDecimal)
+{
+    m_session->Execute(QStringLiteral("UPDATE SERVICING_LINE SET BEFORE_SUMPRICE = BEFORE_SUMPRICE + 0.005, "
+                                      "AFTER_SUMPRICE = AFTER_SUMPRICE + 0.005, AMOUNT = AMOUNT + 0.0005 WHERE ID_POS = 1"),
+                       {});
+    // Thousandths of money and ten-thousandths of quantities: whole numbers that add exactly.
+    const auto units = [](double value, int decimals) { return std::llround(value * std::pow(10.0, decimals)); };
+    const struct {
+        const char *Column;
+        int Decimals;
+    } columns[] = {{"AMOUNT", 4}, {"BEFORE_SUMPRICE", 3}, {"DISCOUNT", 3}, {"AFTER_SUMPRICE", 3}};
+    const struct {
+        const char *Proc;
+        QVariantMap Args;
+        QString Condition;
+    } cases[] = {
+        {"GET_POS_BALANSE", {}, QStringLiteral("L.ID_POS = 1")},
+        {"GET_POS_BALANSE", {{QStringLiteral("IS_GROUP"), 1}}, kGroup1},
+        {"GET_POS_SERVICE_BALANSE", {}, QStringLiteral("L.ID_POS = 1")},
+        {"GET_POS_SERVICE_BALANSE", {{QStringLiteral("IS_GROUP"), 1}}, kGroup1},
+        {"GET_POS_BASEPRICE_BALANSE", {}, QStringLiteral("L.ID_POS = 1")},
+    };
+    for (const auto &c : cases) {
+        const TOraRowSetPtr rows = Run(QLatin1String(c.Proc), c.Args);
+        ASSERT_TRUE(rows) << c.Proc;
+        for (const auto &column : columns) {
+            const TOraRowSet lines = Select(QStringLiteral("SELECT L.%1 FROM SERVICING_LINE L JOIN CARD K ON K.NAME = L.CARD "
+                                                           "WHERE L.DATEOF BETWEEN '2026-11-01' AND '2026-11-20 23:59:59' AND %2")
+                                                .arg(QLatin1String(column.Column), c.Condition));
+            qint64 expected = 0;
+            for (const QVariantList &line : lines.Rows)
+                expected += units(line.value(0).toDouble(), column.Decimals);
+            const int index = rows->ColumnIndex(QLatin1String(column.Column));
+            qint64 total = 0;
+            for (const QVariantList &row : rows->Rows) {
+                // Each sum is the number nearest to its decimal, without binary noise.
+                const double value = row.value(index).toDouble();
+                EXPECT_EQ(value, QString::number(value, 'f', column.Decimals).toDouble())
+                    << c.Proc << ' ' << column.Column << ": " << qPrintable(QString::number(value, 'g', 17));
+                total += units(value, column.Decimals);
+            }
+            EXPECT_EQ(total, expected) << c.Proc << ' ' << column.Column << ' ' << qPrintable(c.Condition);
+        }
+    }
+}
+
 TEST_F(PosBalancePacksTest, OrdersAndRoundingFollowTheirParameters)
 {
     // By card: card numbers never go down; by service: service names never go down.

@@ -31,6 +31,14 @@ workbook they save for what a user must never see:
 - a sheet that prints on more than one page (at the scale its page setup
   gives, between its manual page breaks) without heading rows printed on
   every page;
+- a sheet that is not scaled to its page's width while its columns come near
+  that width: a spreadsheet measures column widths in the characters of the
+  font it has, and a program without the sheet's font (or with a wider twin)
+  needs up to a third more paper, so the right-hand columns print on pages of
+  their own;
+- a formula that refers to no cell (=2+3, =HYPERLINK("...")): templates and
+  code write formulas over cells, so such a formula is a text of the data
+  written as a formula;
 - a heading text (a bold text: column captions, group labels, totals) wider
   than the room it has: its column or merged area, the empty cells it may run
   into, or, wrapped, its row's height. Widths are estimated from Arial's
@@ -138,6 +146,29 @@ def stored_number_faults(path):
                 why = stored_noise_in(text)
                 if why:
                     faults.append("%s!%s: stored %s is %s" % (sheet, match.group(1).decode(), text, why))
+    return faults
+
+
+FORMULA = re.compile(rb'<c r="([A-Z]+[0-9]+)"[^>]*>\s*<f[^>]*>([^<]*)</f>', re.S)
+# A reference to a cell, an area, whole columns or whole rows, with or without
+# a sheet's name and "$".
+CELL_REFERENCE = re.compile(r"\$?[A-Z]{1,3}\$?[0-9]+|\$?[A-Z]{1,3}:\$?[A-Z]{1,3}\b|\$?[0-9]+:\$?[0-9]+")
+
+
+def formula_faults(path):
+    """Formulas that refer to no cell: a text of the data written as a formula."""
+    import html
+    faults = []
+    with zipfile.ZipFile(path) as archive:
+        names = sorted(n for n in archive.namelist() if re.match(r"xl/worksheets/sheet\d+\.xml$", n))
+        for name in names:
+            sheet = name.rsplit("/", 1)[1][:-4]
+            for match in FORMULA.finditer(archive.read(name)):
+                formula = html.unescape(match.group(2).decode())
+                bare = re.sub(r'"[^"]*"', '""', formula)
+                if formula and not CELL_REFERENCE.search(bare):
+                    faults.append("%s!%s: the formula =%s refers to no cell: a text of the data made a formula" % (
+                        sheet, match.group(1).decode(), formula))
     return faults
 
 
@@ -323,13 +354,56 @@ def printed_pages_down(ws):
     return most
 
 
-def print_faults(ws):
-    if ws.max_row <= 1 or ws.print_title_rows:
+# How much wider than a spreadsheet's own measure a sheet may print where the
+# sheet's font is missing: LibreOffice gives 8.9 in to columns that Excel
+# measures at 6.65 in.
+FONT_SPREAD = 1.35
+
+
+def printable_width(ws):
+    """The printable width of a sheet's paper, in points."""
+    setup = ws.page_setup
+    width, height = PAPERS.get(int(setup.paperSize or 9), PAPERS[9])
+    if setup.orientation == "landscape":
+        width = height
+    margins = ws.page_margins
+    return width - 72 * ((margins.left or 0.7) + (margins.right or 0.7))
+
+
+def fits_to_width(ws):
+    fit = ws.sheet_properties.pageSetUpPr is not None and ws.sheet_properties.pageSetUpPr.fitToPage
+    width = ws.page_setup.fitToWidth
+    return bool(fit) and (width is None or int(width) >= 1)
+
+
+def print_width_faults(ws):
+    """A sheet wider than its paper, with the font's spread, and not scaled to
+    the paper's width."""
+    from openpyxl.utils import get_column_letter
+    if ws.max_row <= 1 or fits_to_width(ws):
         return []
+    # The printed columns: those holding a value and those a merged area spans.
+    last = max([cell.column for row in ws.iter_rows() for cell in row if cell.value not in (None, "")]
+               + [area.max_col for area in ws.merged_cells.ranges], default=0)
+    # A stored width counts the cell's padding: a spreadsheet shows it as so
+    # many pixels of 7 a character.
+    wide = sum(int(column_width(ws, get_column_letter(c)) * 7 + 0.5) for c in range(1, last + 1)) * 0.75
+    room = printable_width(ws)
+    if wide * FONT_SPREAD <= room:
+        return []
+    return ["%s: columns A to %s take %.2f in of the page's %.2f in and the sheet is not scaled to the page's "
+            "width: without the sheet's font they print across two pages" % (
+                ws.title, get_column_letter(last), wide / 72, room / 72)]
+
+
+def print_faults(ws):
+    faults = print_width_faults(ws)
+    if ws.max_row <= 1 or ws.print_title_rows:
+        return faults
     pages = printed_pages_down(ws)
     if pages <= 1:
-        return []
-    return ["%s: prints on %d pages without heading rows on every page" % (ws.title, pages)]
+        return faults
+    return faults + ["%s: prints on %d pages without heading rows on every page" % (ws.title, pages)]
 
 
 # Arial's character widths in ems (regular); bold is some 8 per cent wider.
@@ -465,7 +539,7 @@ def workbook_faults(path, amount_digits=3, cost_rows=()):
         faults += date_locale_faults(ws)
         faults += print_faults(ws)
         faults += heading_faults(ws)
-    return faults + stored_number_faults(path)
+    return faults + stored_number_faults(path) + formula_faults(path)
 
 
 def workbooks_under(paths):
@@ -610,6 +684,54 @@ def measure_self_test():
     return bad
 
 
+def formula_and_width_self_test():
+    """Formulas of data texts and a sheet too wide for its paper: what the
+    detectors find, and what they leave alone."""
+    import openpyxl
+    from openpyxl.worksheet.pagebreak import Break
+    bad = []
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "formulas.xlsx")
+        book = openpyxl.Workbook()
+        ws = book.active
+        ws["A1"] = 2
+        ws["A2"] = "=2+3"
+        ws["A3"] = '=HYPERLINK("http://example.com/A1","A1")'
+        ws["A4"] = "=SUM(A1:A1)"
+        ws["A5"] = '=IF(Sheet!$A$1<>0,ROUND(A1*100,2),"")'
+        ws["A6"] = "=ROWS(1:1)"
+        ws["A7"] = "=2+3"
+        ws["A7"].data_type = "s"
+        book.save(path)
+        found = sorted(f.split(" ")[0] for f in formula_faults(path))
+        if found != ["sheet1!A2:", "sheet1!A3:"]:
+            bad.append(("formulas of data texts", found))
+        # An act: three blocks of 37 rows, eleven columns of 8.29, breaks
+        # between the blocks, A4 portrait.
+        path = os.path.join(folder, "act.xlsx")
+        book = openpyxl.Workbook()
+        ws = book.active
+        for col in "ABCDEFGHIJK":
+            ws.column_dimensions[col].width = 8.29
+        for row in range(1, 112):
+            ws.cell(row, 1, "Акт")
+            ws.cell(row, 11, 1)
+        for row in (37, 74):
+            ws.row_breaks.append(Break(id=row))
+        book.save(path)
+        faults = print_width_faults(openpyxl.load_workbook(path).active)
+        if len(faults) != 1 or "A to K" not in faults[0]:
+            bad.append(("an act wider than its paper", faults))
+        ws.sheet_properties.pageSetUpPr.fitToPage = True
+        ws.page_setup.fitToWidth = 1
+        ws.page_setup.fitToHeight = 0
+        book.save(path)
+        faults = print_width_faults(openpyxl.load_workbook(path).active)
+        if faults:
+            bad.append(("an act fit to the paper's width", faults))
+    return bad
+
+
 def self_test():
     import openpyxl
     from openpyxl.styles import Font
@@ -691,6 +813,7 @@ def self_test():
         if faults:
             bad.append(("print layout mended", faults))
     bad += measure_self_test()
+    bad += formula_and_width_self_test()
     for case in bad:
         print("wrong answer for %r" % (case,))
     print("self-test: %d wrong" % len(bad))

@@ -6,9 +6,14 @@ text back with pdftotext. Every page shows the sheet's heading rows (the rows
 printed on every page), each of their words whole, and the report takes more
 than one page (else there is nothing to repeat).
 
+The acts of services ("Акт сдачи-приема услуг", one act per group on one
+sheet) are printed too: each act on a page of its own, whole across, so that
+every page holds an act's title, the fee's text and the fee's figure.
+
 Usage:
   printed_reports.py BIN_DIR SCRIPTS_DIR WORK_DIR   run the demo, print, check
   printed_reports.py check XLSX PDF                  check one printed workbook
+  printed_reports.py check-act XLSX PDF              check one printed workbook of acts
 
 Exits 77 (skipped) when LibreOffice or pdftotext is missing:
 scripts/install-deps.sh installs libreoffice-calc and poppler-utils.
@@ -91,6 +96,63 @@ def check_printed(xlsx, pdf):
     return faults
 
 
+ACT_SHEET = "ACT_Service"
+ACT_TITLE = "АКТ сдачи-приема услуг"
+ACT_FEE = "Агентское вознаграждение за период составляет"
+
+
+def act_workbooks(out):
+    """The workbooks whose first sheet is the act of services."""
+    import openpyxl
+    found = []
+    for path in finished_workbooks.workbooks_under([out]):
+        book = openpyxl.load_workbook(path, read_only=True)
+        if book.worksheets and book.worksheets[0].title == ACT_SHEET:
+            found.append(path)
+        book.close()
+    return found
+
+
+def act_fees(path):
+    """The fee of each act of a workbook, in sheet order: the number beside the fee's text."""
+    import openpyxl
+    ws = openpyxl.load_workbook(path, data_only=True).worksheets[0]
+    fees = []
+    for row in ws.iter_rows():
+        if any(isinstance(c.value, str) and ACT_FEE in c.value for c in row):
+            fees += [c.value for c in row if finished_workbooks.is_number(c.value)][:1]
+    return fees
+
+
+def money_texts(value):
+    """A sum as a printed page may show it, in the English or the Russian way."""
+    english = "{:,.2f}".format(value)
+    return {english, english.replace(",", " ").replace(".", ","), english.replace(",", "")}
+
+
+def check_printed_act(xlsx, pdf):
+    """Faults of one printed workbook of acts: a page per act, each whole."""
+    name = os.path.basename(xlsx)
+    fees = act_fees(xlsx)
+    if not fees:
+        return ["%s: no act with a fee" % name]
+    pages = [re.sub(r"[\u00a0\u202f]", " ", page) for page in pages_of(pdf)]
+    faults = []
+    if len(pages) != len(fees):
+        faults.append("%s: %d act(s) printed on %d page(s)" % (name, len(fees), len(pages)))
+    for number, page in enumerate(pages, 1):
+        flat = " ".join(page.split())
+        fee = fees[number - 1] if number <= len(fees) else None
+        lacks = [what for what, there in (
+            ("the act's title", ACT_TITLE in flat), ("the fee's text", ACT_FEE in flat),
+            ("the fee's figure %s" % fee, fee is not None and any(t in flat for t in money_texts(fee))))
+            if not there]
+        if lacks:
+            faults.append("%s: page %d of %d lacks %s" % (name, number, len(pages), ", ".join(lacks)))
+    print("%s: %d act(s) on %d page(s)%s" % (name, len(fees), len(pages), "" if not faults else " (with faults)"))
+    return faults
+
+
 def print_to_pdf(paths, folder):
     """The PDF of each workbook, printed by LibreOffice with a profile of its own."""
     soffice = shutil.which("soffice") or shutil.which("libreoffice")
@@ -116,6 +178,8 @@ def main(argv):
         return SKIPPED
     if len(argv) == 4 and argv[1] == "check":
         faults = check_printed(argv[2], argv[3])
+    elif len(argv) == 4 and argv[1] == "check-act":
+        faults = check_printed_act(argv[2], argv[3])
     elif len(argv) == 4:
         done = finished_workbooks.run_demo_scripts(argv[1], argv[2], argv[3])
         if done is None:
@@ -128,16 +192,28 @@ def main(argv):
         # Copies under plain names: one LibreOffice run prints them all.
         folder = os.path.join(os.path.abspath(argv[3]), "printed")
         os.makedirs(folder, exist_ok=True)
+        acts = act_workbooks(out)
+        if not acts:
+            print("no act of services was saved")
+            return 1
         copies = []
         for index, path in enumerate(chosen):
             copy = os.path.join(folder, "report%d.xlsx" % index)
             shutil.copyfile(path, copy)
             copies.append(copy)
             print("report%d: %s" % (index, os.path.relpath(path, out)))
-        pdfs = print_to_pdf(copies, folder)
+        act_copies = []
+        for index, path in enumerate(acts):
+            copy = os.path.join(folder, "act%d.xlsx" % index)
+            shutil.copyfile(path, copy)
+            act_copies.append(copy)
+            print("act%d: %s" % (index, os.path.relpath(path, out)))
+        pdfs = print_to_pdf(copies + act_copies, folder)
         faults = []
         for copy, pdf in zip(copies, pdfs):
             faults += check_printed(copy, pdf)
+        for copy, pdf in zip(act_copies, pdfs[len(copies):]):
+            faults += check_printed_act(copy, pdf)
     else:
         print(__doc__)
         return 2

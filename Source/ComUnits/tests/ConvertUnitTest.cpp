@@ -77,6 +77,37 @@ TEST(ConvertUnitTest, AmountInDigitsAndWords)
               QStringLiteral("-21 (минус двадцать один) рубль"));
 }
 
+// An amount below zero keeps its sign in both texts, also when only its
+// fraction is not zero, written as other negative amounts are; an amount
+// that rounds to zero has no sign.
+TEST(ConvertUnitTest, AmountsBetweenMinusOneAndZeroKeepTheirSign)
+{
+    const struct {
+        long double value;
+        int decimals;
+        const char *words;
+        const char *digitsAndWords;
+    } cases[] = {
+        {-0.08L, 2, "Минус ноль рублей 08 копеек", "-0 (минус ноль) руб. 08 коп."},
+        {-0.999L, 2, "Минус один рубль 00 копеек", "-1 (минус один) руб. 00 коп."},
+        {-0.005001L, 2, "Минус ноль рублей 01 копеек", "-0 (минус ноль) руб. 01 коп."},
+        {-1.08L, 2, "Минус один рубль 08 копеек", "-1 (минус один) руб. 08 коп."},
+        {-0.004L, 2, "Ноль рублей 00 копеек", "0 (ноль) руб. 00 коп."},
+        {-0.0L, 2, "Ноль рублей 00 копеек", "0 (ноль) руб. 00 коп."},
+        {-0.4L, 0, "Ноль рублей", "0 (ноль) руб."},
+        {-0.6L, 0, "Минус один рубль", "-1 (минус один) руб."},
+        {0.08L, 2, "Ноль рублей 08 копеек", "0 (ноль) руб. 08 коп."},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(AmountInWords(c.decimals, kRoubleForms, QStringLiteral("копеек"), c.value),
+                  QString::fromUtf8(c.words))
+            << double(c.value);
+        EXPECT_EQ(AmountInDigitsAndWords(c.decimals, QStringLiteral("руб."), QStringLiteral("коп."), c.value),
+                  QString::fromUtf8(c.digitsAndWords))
+            << double(c.value);
+    }
+}
+
 TEST(ConvertUnitTest, AmountsDoNotDependOnLocaleSeparator)
 {
     TFormatSettings russian = RussianFormatSettings();

@@ -44,6 +44,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTemporaryFile>
 
@@ -507,6 +508,34 @@ TEST_F(ReportWindowTest, SummaryLinesEndWithTheirLastWord)
     EXPECT_EQ(w->ResultLines(TRunResultList::Refused),
               (QStringList{caption, QStringLiteral("\tГруппа ТО №2"), QStringLiteral("\tГруппа ТО №2")}));
     w->Free();
+}
+
+// Every section of the run's summary has its heading: the general notes (an
+// act lacking its contract data) too, in the user's language.
+TEST_F(ReportWindowTest, EverySummarySectionHasItsHeading)
+{
+    const auto restore = qScopeGuard([] { SetUserAppLangId(0); });
+    for (const int lang : {LANG_RUSSIAN, LANG_ENGLISH}) {
+        SetUserAppLangId(lang);
+        auto *w = Make();
+        TRepCaptionItem item;
+        item.Caption = QStringLiteral("Акт сдачи-приема услуг");
+        w->AddResult(TRunResultList::General, &item, QStringLiteral("акт группы \"Север\" не полон"));
+        w->AddResult(TRunResultList::Saved, &item, QStringLiteral("/out/act.xlsx"));
+        w->ShowRunResult(QStringLiteral("Итоги"));
+        ASSERT_EQ(m_summaries, lang == LANG_RUSSIAN ? 1 : 2);
+        const QStringList lines = m_summaryText.split(QRegularExpression(QStringLiteral("\r?\n")));
+        const QString separator = QStringLiteral(" ") + QString(45, u'.') + QStringLiteral("  ");
+        QStringList headings;
+        for (const QString &line : lines)
+            if (line.startsWith(separator))
+                headings << line.mid(separator.size());
+        EXPECT_EQ(headings, (QStringList{ResStr(rstrRunNotes) + u':', ResStr(rstrSavedReps) + u':'}))
+            << m_summaryText.toStdString();
+        EXPECT_EQ(ResStr(rstrRunNotes), lang == LANG_RUSSIAN ? QStringLiteral("Замечания") : QStringLiteral("Notes"));
+        EXPECT_LT(m_summaryText.indexOf(ResStr(rstrRunNotes)), m_summaryText.indexOf(QStringLiteral("не полон")));
+        w->Free();
+    }
 }
 
 TEST_F(ReportWindowTest, SaveModeListsSavedAndFailedSavesApart)

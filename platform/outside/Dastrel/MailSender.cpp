@@ -148,7 +148,7 @@ QStringList TMailSendReport::Lines() const
         lines << Problem;
     for (const TMailSendResult &r : Results) {
         if (r.Sent)
-            lines << RusEng(QStringLiteral("%1: отправлено (файлов: %2)"), QStringLiteral("%1: sent (%2 files)"))
+            lines << RusEng(QStringLiteral("%1: отправлено (файлов: %2)"), QStringLiteral("%1: sent (files: %2)"))
                          .arg(ShownMailText(r.Address), QString::number(r.Files.size()));
         else if (r.Error.isEmpty())
             lines << RusEng(QStringLiteral("%1: НЕ ОТПРАВЛЕНО"), QStringLiteral("%1: NOT SENT")).arg(ShownMailText(r.Address));

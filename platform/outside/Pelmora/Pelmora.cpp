@@ -172,6 +172,13 @@ QString ResStr(const TResString &res)
     return IsUserLangRussian() ? ResStrRu(res) : ResStrEn(res);
 }
 
+QString ResStrForCount(qint64 count, const TResString &one, const TResString &many)
+{
+    const qint64 n = count < 0 ? -count : count;
+    const bool singular = IsUserLangRussian() ? n % 10 == 1 && n % 100 != 11 : n == 1;
+    return ResStr(singular ? one : many);
+}
+
 const TResString *FindResString(const QString &name)
 {
     return ByName().value(name, nullptr);

@@ -46,6 +46,11 @@ QString RusEng(const QString &ru, const QString &en);
 QString ResStr(const TResString &res);
 QString ResStrRu(const TResString &res);
 QString ResStrEn(const TResString &res);
+// A text that puts a number in the genitive before its noun ("до 1 знака",
+// "до 2 знаков", "not less than 21 rows"): `one` in the user's language for
+// the counts whose noun takes the singular (in Russian the numbers ending in 1
+// but not in 11: 1, 21, 101; in English 1 alone), `many` for every other count.
+QString ResStrForCount(qint64 count, const TResString &one, const TResString &many);
 // By name; nullptr / empty text when the package has no such string.
 const TResString *FindResString(const QString &name);
 QString ResStrByName(const QString &name);

@@ -31,6 +31,33 @@ TEST_F(PelmoraTest, ResourceStringInBothLanguages)
     EXPECT_TRUE(NeedAppTranslation());
 }
 
+// A number before its noun in the genitive: "до 1 знака", "до 21 знака",
+// but "до 2 знаков", "до 11 знаков"; in English "1 decimal", "2 decimals".
+TEST_F(PelmoraTest, ANumberBeforeItsNounAgreesWithIt)
+{
+    const struct {
+        qint64 count;
+        const char *ru;
+        const char *en;
+    } cases[] = {
+        {0, "до 0 знаков", "to 0 decimals"},       {1, "до 1 знака", "to 1 decimal"},
+        {2, "до 2 знаков", "to 2 decimals"},       {5, "до 5 знаков", "to 5 decimals"},
+        {11, "до 11 знаков", "to 11 decimals"},    {21, "до 21 знака", "to 21 decimals"},
+        {101, "до 101 знака", "to 101 decimals"},  {111, "до 111 знаков", "to 111 decimals"},
+        {-1, "до -1 знака", "to -1 decimal"},
+    };
+    for (const auto &c : cases) {
+        const auto text = [&c] {
+            return ResStrForCount(c.count, rrstr_fmt_PercentRounded1, rrstr_fmt_PercentRounded)
+                .replace(QStringLiteral("%s"), QString::number(c.count));
+        };
+        SetUserAppLangId(LANG_RUSSIAN);
+        EXPECT_TRUE(text().endsWith(QString::fromUtf8(c.ru))) << text().toStdString();
+        SetUserAppLangId(LANG_ENGLISH);
+        EXPECT_TRUE(text().endsWith(QString::fromUtf8(c.en))) << text().toStdString();
+    }
+}
+
 TEST_F(PelmoraTest, EveryStringHasBothTextsAndAUniqueName)
 {
     const QStringList names = ResStringNames();

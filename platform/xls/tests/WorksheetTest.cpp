@@ -29,7 +29,7 @@ TEST_F(WorksheetTest, ValuesOfEveryKind)
     sheet->SetValue(1, 4, QDate(2024, 1, 31));
     sheet->SetValue(1, 5, QDateTime(QDate(2024, 1, 31), QTime(12, 30)));
     sheet->SetValue(1, 6, QVariant::fromValue(TXlsError::NA));
-    sheet->SetValue(1, 7, QStringLiteral("=SUM(A1:A3)"));
+    sheet->SetFormula(1, 7, QStringLiteral("=SUM(A1:A3)"));
     sheet->SetValue(1, 8, std::numeric_limits<double>::quiet_NaN());
     sheet->SetValue(1, 9, QString(40000, u'x'));
 
@@ -57,6 +57,28 @@ TEST_F(WorksheetTest, ValuesOfEveryKind)
     EXPECT_EQ(sheet->Kind(1, 1), TCellKind::Empty);
     EXPECT_EQ(sheet->Kind(1, 2), TCellKind::Empty);
     EXPECT_EQ(sheet->NumberFormat(1, 1), QStringLiteral("0.00"));
+}
+
+// A value is written as what it is: a text read from data stays a text, even
+// one that reads as a formula; only SetFormula makes a formula.
+TEST_F(WorksheetTest, TextValueBeginningWithEqualsStaysText)
+{
+    const char *const texts[] = {"=2+3", "=HYPERLINK(\"http://example.com\";\"click\")", "=", "==A1", " =1"};
+    int row = 1;
+    for (const char *text : texts) {
+        const QString value = QString::fromUtf8(text);
+        sheet->SetValue(row, 1, value);
+        sheet->SetValue(QStringLiteral("B%1").arg(row), value);
+        for (int col = 1; col <= 2; ++col) {
+            EXPECT_EQ(sheet->Kind(row, col), TCellKind::Text) << text;
+            EXPECT_EQ(sheet->Value(row, col).toString(), value) << text;
+        }
+        ++row;
+    }
+    EXPECT_EQ(sheet->FormulaCount(), 0);
+    sheet->SetFormula(row, 1, QStringLiteral("=2+3"));
+    EXPECT_EQ(sheet->Kind(row, 1), TCellKind::Formula);
+    EXPECT_EQ(sheet->FormulaCount(), 1);
 }
 
 TEST_F(WorksheetTest, FormulaTextIsTakenAsTyped)
