@@ -49,6 +49,10 @@ protected:
 private:
     std::unique_ptr<TDbf> NewTable();
     void WriteRecords(TDbf &dbf);
+    // Refuses, before anything is written, a whole number of the cursor (a
+    // card number of up to 19 digits) that its number column cannot hold:
+    // the column keeps the width its layout gives, and a number is never cut.
+    void CheckWholeNumbersFit(const TDbf &dbf);
 
     std::unique_ptr<TDbf> m_outDbf;
 };
