@@ -329,7 +329,7 @@ std::unique_ptr<TDBItem> TFrmSelectCards::GetDBItem()
 {
     TDataSet *q = Query();
     const auto field = [q](const char *name) { return q->FieldByName(QLatin1String(name)); };
-    const QVariantList ids{field("ID")->AsFloat(),      field("CLIENT_FIELD_FOR_FIND")->AsString(),
+    const QVariantList ids{field("ID")->AsLargeInt(),      field("CLIENT_FIELD_FOR_FIND")->AsString(),
                            field("CLIENT_ID")->AsInteger(), field("WHO")->AsInteger(),
                            field("QEL_TYPE")->AsInteger(), field("clcQEL_TYPE_NAME")->AsString(),
                            field("CARRIER")->AsString()};

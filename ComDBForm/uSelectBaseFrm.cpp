@@ -263,7 +263,7 @@ void TSelectBaseFrm::MarkListItem(TDBItem *item)
     if (item->Marker())
         return;
     TDataSet *query = Query();
-    if (query->Locate(FKeyField, item->GetID(), loPartialKey) && FMultiSelect)
+    if (query->Locate(FKeyField, item->GetIDValue(), loPartialKey) && FMultiSelect)
         CheckCurrentRow(query);
 }
 

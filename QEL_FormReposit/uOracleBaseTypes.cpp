@@ -15,28 +15,15 @@ QString TypeName(const QString &schema, const char *name)
     return schema + u'.' + QLatin1String(name);
 }
 
-QString ShortestNumber(double value)
+// A field's value as the list sends it: integers (card numbers of 19 digits)
+// whole, other numbers as doubles.
+QVariant FieldNumber(const TField *field)
 {
-    return QString::number(value, 'g', 15);
-}
-
-bool IsNumeric(const QVariant &value)
-{
+    if (field->IsNull())
+        return QVariant();
     bool ok = false;
-    if (!value.isValid() || value.isNull())
-        return false;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        value.toString().toDouble(&ok);
-        return ok;
-    }
+    const QVariant number = KeyNumber(field->AsVariant(), &ok);
+    return ok ? number : QVariant(field->AsFloat());
 }
 
 } // namespace
@@ -63,9 +50,11 @@ QVariant TOracleDBItem::SubIdOf(const TDBItem &item, int pos)
     if (pos < 0 || !VarIsArray(item.ID()))
         return QVariant();
     const QVariantList ids = item.ID().toList();
-    if (pos >= ids.size() || !IsNumeric(ids.at(pos)))
+    if (pos >= ids.size())
         return QVariant();
-    return ids.at(pos).toDouble();
+    bool ok = false;
+    const QVariant number = KeyNumber(ids.at(pos), &ok);
+    return ok ? number : QVariant();
 }
 
 TOracleDBItem::TOracleDBItem(TOraSession *session, int subParamPos, const TDBItemList *list, const QString &schema)
@@ -75,12 +64,12 @@ TOracleDBItem::TOracleDBItem(TOraSession *session, int subParamPos, const TDBIte
     const int count = list ? list->Count() : 0;
     for (int i = 0; i < count; ++i) {
         const TDBItem &item = *list->GetItem(i);
-        const double id = item.GetID();
+        const QVariant id = item.GetIDValue();
         work->SetAttrValue(QStringLiteral("ID"), id);
         work->SetAttrValue(QStringLiteral("NAME"), item.Name());
         work->SetAttrValue(QStringLiteral("CAPTION"), item.GetCaption());
         work->SetAttrValue(QStringLiteral("FIELD_FOR_FIND"),
-                           item.FieldForFind().isEmpty() ? ShortestNumber(id) : item.FieldForFind());
+                           item.FieldForFind().isEmpty() ? KeyNumberText(id) : item.FieldForFind());
         // Written for every item: an item without a usable sub-ID sends NULL,
         // never the value of the item before it.
         work->SetAttrValue(QStringLiteral("SUB_ID"), SubIdOf(item, subParamPos));
@@ -112,11 +101,11 @@ TOracleDBItem::TOracleDBItem(TOraSession *session, const QString &rCheckField, c
         subId = id;
     const std::unique_ptr<TOraObject> work = Prepare(schema);
     for (int i = 0; !query->Eof(); ++i) {
-        work->SetAttrValue(QStringLiteral("ID"), id->IsNull() ? QVariant() : QVariant(id->AsFloat()));
+        work->SetAttrValue(QStringLiteral("ID"), FieldNumber(id));
         work->SetAttrValue(QStringLiteral("NAME"), name->AsString());
         work->SetAttrValue(QStringLiteral("CAPTION"), caption->AsString());
         work->SetAttrValue(QStringLiteral("FIELD_FOR_FIND"), find->AsString());
-        work->SetAttrValue(QStringLiteral("SUB_ID"), subId->IsNull() ? QVariant() : QVariant(subId->AsFloat()));
+        work->SetAttrValue(QStringLiteral("SUB_ID"), FieldNumber(subId));
         Store(i, *work);
         query->Next();
     }

@@ -81,7 +81,7 @@ QVariantList ClientTail(const TEXLBaseQelRep_Amount &module, TDBItem *item)
 void TEXLQelAmnt_CardsBase_List::CreateComponents()
 {
     TEXLBaseQelRep_Amount::CreateComponents();
-    AddDefs(DS, {{"ID_CLIENT_CLOB", ftInteger, 0}, {"CLIENT_FULLNAME", ftString, 100}, {"GRAPH_NUM", ftFloat, 0},
+    AddDefs(DS, {{"ID_CLIENT_CLOB", ftInteger, 0}, {"CLIENT_FULLNAME", ftString, 100}, {"GRAPH_NUM", ftLargeint, 0},
                  {"QEL_TYPE", ftFloat, 0},        {"QEL_TYPE_NAME", ftString, 40},   {"CARD_STATE", ftString, 9},
                  {"MAX_BONUS", ftFloat, 0},       {"CURRENT_BONUS", ftFloat, 0},     {"BONUS_REMAINED", ftFloat, 0},
                  {"DISCONT_PERCENT", ftFloat, 0}, {"EXPIRY_DATE", ftString, 19},     {"OWNER", ftString, 100},
@@ -163,7 +163,7 @@ void TEXLQelAmnt_Cards_Schemes::AddBands()
 void TEXLQelAmnt_UselessCards::CreateComponents()
 {
     TEXLBaseQelRep_Amount::CreateComponents();
-    AddDefs(DS, {{"ID_CLIENT_CLOB", ftInteger, 0}, {"CLIENT_FULLNAME", ftString, 100}, {"GRAPH_NUM", ftFloat, 0},
+    AddDefs(DS, {{"ID_CLIENT_CLOB", ftInteger, 0}, {"CLIENT_FULLNAME", ftString, 100}, {"GRAPH_NUM", ftLargeint, 0},
                  {"OWNER", ftString, 60},          {"CARD_STATE", ftString, 20},      {"EXPIRY_DATE", ftString, 20},
                  {"CURRENT_BONUS", ftFloat, 0},    {"BONUS_REMAINED", ftFloat, 0},    {"FIELD_FOR_FIND", ftString, 100},
                  {"Cards_Count", ftInteger, 0},    {"ADDRESS", ftString, 500},        {"PHONE", ftString, 100},

@@ -90,7 +90,7 @@ void TEXLQelAmnt_ClientForms::DefineFields()
     defs.Add(QStringLiteral("WHO"), ftFloat);
     for (const char *name : {"NAME", "ADDRESS", "PHONE", "FAX"})
         defs.Add(QLatin1String(name), ftString, 255);
-    defs.Add(QStringLiteral("GRAPH_NUM"), ftFloat);
+    defs.Add(QStringLiteral("GRAPH_NUM"), ftLargeint);
     defs.Add(QStringLiteral("BONUS"), ftFloat);
     for (ospQuestions->First(); !ospQuestions->Eof(); ospQuestions->Next())
         defs.Add(QuestionField(ospQuestions->FieldByName(QStringLiteral("ID_QUESTION"))->Value()), ftString, 300);

@@ -44,7 +44,7 @@ void TEXLQelAmnt_CurrentBonus::CreateComponents()
         int Size;
     };
     const TDef defs[] = {{"CLIENT_ID", ftFloat, 0},   {"FAM", ftString, 40},       {"NAME", ftString, 40},
-                         {"OTCHESTVO", ftString, 40}, {"INN", ftString, 200},      {"CARD_NUMBER", ftFloat, 0},
+                         {"OTCHESTVO", ftString, 40}, {"INN", ftString, 200},      {"CARD_NUMBER", ftLargeint, 0},
                          {"CURRENT_BONUS", ftFloat, 0}, {"TRN_EXISTS", ftFloat, 0}, {"ID_SERV", ftInteger, 0},
                          {"SERV_NAME", ftString, 200}, {"SERV_AVG", ftInteger, 0}, {"SERV_CNT", ftInteger, 0},
                          {"CONTRACT", ftString, 40}};
@@ -124,7 +124,7 @@ QVariantList TEXLQelAmnt_CurrentBonus::CardValues(double client, const QVariant 
     c->First();
     if (!card.isNull())
         for (; !c->Eof(); c->Next())
-            if (c->FieldByName(QStringLiteral("CARD_NUMBER"))->AsFloat() == card.toDouble())
+            if (c->FieldByName(QStringLiteral("CARD_NUMBER"))->AsLargeInt() == card.toLongLong())
                 break;
     if (c->Eof())
         c->First();

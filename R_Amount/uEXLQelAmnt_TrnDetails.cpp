@@ -57,7 +57,7 @@ void TEXLQelAmnt_TrnDetails::CreateComponents()
         int Size;
     };
     const TDef defs[] = {{"ID_CLIENT_CLOB", ftInteger, 0}, {"CLIENT_FULLNAME", ftString, 100}, {"DATEOF", ftDateTime, 0},
-                         {"GRAPH_NUM", ftFloat, 0},        {"POS_FULLNAME", ftString, 100},   {"ID_SERVICE", ftString, 100},
+                         {"GRAPH_NUM", ftLargeint, 0},        {"POS_FULLNAME", ftString, 100},   {"ID_SERVICE", ftString, 100},
                          {"SERVICE", ftString, 400},       {"AMOUNT", ftFloat, 0},            {"BASE_PRICE", ftFloat, 0},
                          {"BEFORE_SUMPRICE", ftFloat, 0},  {"AFTER_PRICE", ftFloat, 0},       {"AFTER_SUMPRICE", ftFloat, 0},
                          {"DISCOUNT", ftFloat, 0},         {"TYPE_DISCOUNT", ftString, 30},   {"FIELD_FOR_FIND", ftString, 100},

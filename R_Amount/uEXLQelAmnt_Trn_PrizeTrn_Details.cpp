@@ -73,7 +73,7 @@ void TEXLQelAmnt_Trn_PrizeTrn_Details::CreateComponents()
         int Size;
     };
     const TDef defs[] = {{"ID_CLIENT_CLOB", ftInteger, 0}, {"CLIENT_FULLNAME", ftString, 100}, {"TypeTrn", ftInteger, 0},
-                         {"TypeTrnName", ftString, 30},    {"DATEOF", ftDateTime, 0},          {"GRAPH_NUM", ftFloat, 0},
+                         {"TypeTrnName", ftString, 30},    {"DATEOF", ftDateTime, 0},          {"GRAPH_NUM", ftLargeint, 0},
                          {"POS_FULLNAME", ftString, 100},  {"ID_SERVICE", ftFloat, 0},         {"SERVICE", ftString, 400},
                          {"AMOUNT", ftFloat, 0},           {"BASE_PRICE", ftFloat, 0},         {"BEFORE_SUMPRICE", ftFloat, 0},
                          {"AFTER_SUMPRICE", ftFloat, 0},   {"DISCOUNT", ftFloat, 0},           {"FIELD_FOR_FIND", ftString, 100},
@@ -184,7 +184,7 @@ bool TEXLQelAmnt_Trn_PrizeTrn_Details::FillItemData(TDBItem *item)
     return result;
 }
 
-int TEXLQelAmnt_Trn_PrizeTrn_Details::CountCard(double card)
+int TEXLQelAmnt_Trn_PrizeTrn_Details::CountCard(qint64 card)
 {
     const auto known = std::find_if(FCards.begin(), FCards.end(), [card](const auto &entry) { return entry.first == card; });
     if (known != FCards.end())
@@ -213,7 +213,7 @@ void TEXLQelAmnt_Trn_PrizeTrn_Details::FillServicings(TDBItem *item)
     TOraStoredProc *c = SP_CLIENT_TRN;
     const auto f = [c](const char *name) { return c->FieldByName(QLatin1String(name))->Value(); };
     for (; !c->Eof(); c->Next()) {
-        const int cards = CountCard(c->FieldByName(QStringLiteral("GRAPH_NUM"))->AsFloat());
+        const int cards = CountCard(c->FieldByName(QStringLiteral("GRAPH_NUM"))->AsLargeInt());
         DS->AppendRecord({qRound64(item->GetID()), item->GetCaption(), 0, QString(), f("DATEOF"), f("GRAPH_NUM"),
                           f("POS_FULLNAME"), f("ID_SERVICE"), f("SERVICE"), f("AMOUNT"), f("BASE_PRICE"),
                           f("BEFORE_SUMPRICE"), f("AFTER_SUMPRICE"), f("DISCOUNT"), ClientItemValue(item, 3),
@@ -236,7 +236,7 @@ void TEXLQelAmnt_Trn_PrizeTrn_Details::FillWriteOffs(TDBItem *item)
     const QString kindName = ResStr(rstr_BonusServicing);
     for (; !c->Eof(); c->Next()) {
         const double b = c->FieldByName(QStringLiteral("TERMINALBONUS"))->AsFloat();
-        const int cards = CountCard(c->FieldByName(QStringLiteral("GRAPH_NUM"))->AsFloat());
+        const int cards = CountCard(c->FieldByName(QStringLiteral("GRAPH_NUM"))->AsLargeInt());
         DS->AppendRecord({qRound64(item->GetID()), item->GetCaption(), 1, kindName, f("DATEOF"), f("GRAPH_NUM"),
                           f("POS_FULLNAME"), 0, f("PRIZE_NAME"), b, 1, b, b, 0, ClientItemValue(item, 3),
                           ClientItemValue(item, 4), PhoneText(ClientItemValue(item, 5).toString()), f("TERMINAL"), -b,

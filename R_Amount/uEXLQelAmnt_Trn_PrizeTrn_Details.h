@@ -76,7 +76,7 @@ private:
     void FillServicings(TDBItem *item);
     void FillWriteOffs(TDBItem *item);
     // Counts a card of the pass; returns the number of distinct cards so far.
-    int CountCard(double card);
+    int CountCard(qint64 card);
     void AddToTotals(TSummaryRow &totals);
     void ExlRepBeforeBuild(TEXLReport *report);
     void ExlRepSetCellValue(TEXLReport *report, TEXLReportBand *band, int col, int templateRow, QVariant &value);
@@ -85,7 +85,7 @@ private:
     void SetKFormat(TWorksheet *sheet, int reportRow, int kind);
 
     TPass FPass = TPass::Servicing;
-    std::vector<std::pair<double, int>> FCards;
+    std::vector<std::pair<qint64, int>> FCards;
     std::array<TSummaryRow, 18> FSummaryCells;
     std::array<bool, kServiceLines> FLineSet{};
 };

@@ -189,7 +189,7 @@ const TTurnOverLayout &TEXLQelAmnt_TurnOver_Cards_Services::Layout() const
 {
     static const TTurnOverLayout layout{
         "TurnOver_Cards_Services", "SP_CLIENT_CARDSERVICE_BALANSE", "xxxx.QEL_REPORT_PACK.GET_CLIENT_CARDSERVICE_BALANSE",
-        false, WithSums({{"GRAPH_NUM", ftFloat}, {"ID_SERVICE", ftString, 100}, {"SERVICE", ftString, 400}}), 100,
+        false, WithSums({{"GRAPH_NUM", ftLargeint}, {"ID_SERVICE", ftString, 100}, {"SERVICE", ftString, 400}}), 100,
         "A1:L6", "A9:L10", "A12:L12", "GRAPH_NUM", "A14:L14", "A16:L16", "A18:L18", "A19:L32",
         0xE0A, 0, "G14:I20", nullptr, kColL, {14, 16, 18, 20}, kColF, true};
     return layout;
@@ -199,7 +199,7 @@ const TTurnOverLayout &TEXLQelAmnt_TurnOver_Cards::Layout() const
 {
     static const TTurnOverLayout layout{
         "TurnOver_Cards", "SP_CLIENT_CARD_BALANS", "xxxx.QEL_REPORT_PACK.GET_CLIENT_CARD_BALANSE", false,
-        WithSums({{"GRAPH_NUM", ftFloat}}), 20,
+        WithSums({{"GRAPH_NUM", ftLargeint}}), 20,
         "A1:L6", "A9:L10", nullptr, nullptr, "A12:L12", nullptr, "A14:L14", "A16:L28",
         0xE0A, 0, "G12:I16", "F12:F16", 0, {}, kColF, false};
     return layout;

@@ -95,7 +95,7 @@ void TCardRunObjects::Add(const std::vector<TColumn> &plan, TField *number, doub
         m_table->AppendValues(m_row);
     }
     // A card without a number is sent as 0, as the number field reads it.
-    m_cards.push_back({value(number).toDouble(), groupId, groupName});
+    m_cards.push_back({value(number).toLongLong(), groupId, groupName});
 }
 
 void TCardRunObjects::AddCurrent(TDataSet *source, double groupId, const QString &groupName)

@@ -69,7 +69,7 @@ private:
         TField *Field = nullptr;
     };
     struct TCard {
-        double Number;
+        qint64 Number; // the card number: 19 digits stay whole
         double GroupId;
         QString GroupName;
     };

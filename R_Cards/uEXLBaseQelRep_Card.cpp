@@ -64,7 +64,7 @@ void TEXLBaseQelRep_Card::SetItemParams(TDBItem *item)
         return;
     for (const char *name : {"PGRAPH_NUM", "P_GRAPH_NUM"}) {
         if (TOraParam *param = proc->FindParam(QLatin1String(name))) {
-            param->SetValue(item->GetID());
+            param->SetValue(item->GetIDValue());
             return;
         }
     }
@@ -86,7 +86,7 @@ std::unique_ptr<TDBItem> TEXLBaseQelRep_Card::CreateCardItem(TDataSet *, TDataSe
     const auto value = [data](const char *name) { return data->FieldByName(QLatin1String(name))->Value(); };
     const auto text = [data](const char *name) { return QVariant(data->FieldByName(QLatin1String(name))->AsString()); };
     const bool grouped = data->FindField(QStringLiteral("ID_GROUP")) != nullptr;
-    const double number = data->FieldByName(QStringLiteral("NAME"))->AsFloat();
+    const qint64 number = data->FieldByName(QStringLiteral("NAME"))->AsLargeInt();
     const QVariantList id{number,
                           data->FieldByName(QStringLiteral("CLIENT_ID"))->AsFloat(),
                           text("CARRIER"),
@@ -98,6 +98,6 @@ std::unique_ptr<TDBItem> TEXLBaseQelRep_Card::CreateCardItem(TDataSet *, TDataSe
                           value("CURRENT_BONUS"),
                           value("OLD_BONUS"),
                           value("DISCONT_PERCENT")};
-    const QString name = QStringLiteral("карта: ") + QString::number(number, 'f', 0);
+    const QString name = QStringLiteral("карта: ") + QString::number(number);
     return std::make_unique<TDBItem>(QVariant(id), name, name);
 }

@@ -22,7 +22,7 @@ void TEXLQelCrdOth_TrnResult::CreateComponents()
     defs.Add(QStringLiteral("WHO"), ftInteger);
     defs.Add(QStringLiteral("FIELD_FOR_FIND"), ftString, 4000);
     defs.Add(QStringLiteral("CLIENT_NAME"), ftString, 300);
-    defs.Add(QStringLiteral("GRAPH_NUM"), ftFloat);
+    defs.Add(QStringLiteral("GRAPH_NUM"), ftLargeint);
     defs.Add(QStringLiteral("TRN_COUNT"), ftInteger);
     for (const char *name : {"AMOUNT", "BEFORE_SUMPRICE", "DISCOUNT", "AFTER_SUMPRICE", "ID_GROUP"})
         defs.Add(QLatin1String(name), ftFloat);

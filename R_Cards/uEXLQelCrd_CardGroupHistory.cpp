@@ -10,7 +10,7 @@ void TdmEXLQelCrd_CardGroupHistory::CreateComponents()
 {
     TEXLBaseQelRep_OthersCards::CreateComponents();
     TFieldDefs &defs = DS->FieldDefs();
-    defs.Add(QStringLiteral("GRAFNUM"), ftFloat);
+    defs.Add(QStringLiteral("GRAFNUM"), ftLargeint);
     defs.Add(QStringLiteral("id_supergroup"), ftInteger);
     defs.Add(QStringLiteral("name"), ftString, 40);
     defs.Add(QStringLiteral("group_id"), ftInteger);

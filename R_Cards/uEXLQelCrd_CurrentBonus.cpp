@@ -18,7 +18,7 @@ void TEXLQelCrd_CurrentBonus::CreateComponents()
 {
     TEXLBaseQelRep_OthersCards::CreateComponents();
     auto &defs = DS->FieldDefs();
-    defs.Add(QStringLiteral("GRAPH_NUM"), ftFloat);
+    defs.Add(QStringLiteral("GRAPH_NUM"), ftLargeint);
     defs.Add(QStringLiteral("QEL_TYPE"), ftFloat, 0, true);
     defs.Add(QStringLiteral("QEL_TYPE_NAME"), ftString, 20);
     for (const char *name : {"MAX_BONUS", "CURRENT_BONUS", "OLD_BONUS", "DISCONT_PERCENT", "BONUS_REMAINED"})

@@ -28,7 +28,7 @@ void TEXLQelCrd_DiscountPercent::CreateComponents()
 {
     TEXLBaseQelRep_OthersCards::CreateComponents();
     TFieldDefs &defs = DS->FieldDefs();
-    defs.Add(QStringLiteral("GRAPH_NUM"), ftFloat);
+    defs.Add(QStringLiteral("GRAPH_NUM"), ftLargeint);
     defs.Add(QStringLiteral("SERVICE_ID"), ftInteger);
     defs.Add(QStringLiteral("SERVICE_NAME"), ftString, 400);
     defs.Add(QStringLiteral("DISCOUNT_PERCENT"), ftString, 10);

@@ -50,7 +50,7 @@ void TdmEXLQelCrd_MonthTurnoverSRV::CreateComponents()
 {
     TEXLBaseQelRep_OthersCards::CreateComponents();
     TFieldDefs &defs = DS->FieldDefs();
-    defs.Add(QStringLiteral("GRAFNUM"), ftFloat);
+    defs.Add(QStringLiteral("GRAFNUM"), ftLargeint);
     defs.Add(QStringLiteral("OWNER"), ftString, 300);
     defs.Add(QStringLiteral("Name"), ftString, 300);
     defs.Add(QStringLiteral("ID_SERVICE"), ftFloat, 0, true);

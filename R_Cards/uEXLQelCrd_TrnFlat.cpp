@@ -24,7 +24,7 @@ void TEXLQelCrd_TrnFlat::CreateComponents()
     defs.Add(QStringLiteral("WHO"), ftString, 50);
     defs.Add(QStringLiteral("CLNT_FIELD_FOR_FIND"), ftString, 4000);
     defs.Add(QStringLiteral("CLIENT_NAME"), ftString, 122);
-    defs.Add(QStringLiteral("GRAPH_NUM"), ftFloat);
+    defs.Add(QStringLiteral("GRAPH_NUM"), ftLargeint);
     defs.Add(QStringLiteral("QEL_TYPE"), ftFloat, 0, true);
     defs.Add(QStringLiteral("QEL_TYPE_NAME"), ftString, 20);
     defs.Add(QStringLiteral("DATE_FORMAT"), ftDateTime, 0, true);
@@ -95,7 +95,7 @@ void TEXLQelCrd_TrnFlat::SetParams_Cards()
     SetProcParam(QStringLiteral("P_DIS_PER_TO"), FPercentTo);
 }
 
-void TEXLQelCrd_TrnFlat::CountCard(double card, const QVariant &scheme, const QVariant &schemeName)
+void TEXLQelCrd_TrnFlat::CountCard(qint64 card, const QVariant &scheme, const QVariant &schemeName)
 {
     const double type = scheme.toDouble();
     if (m_counted.contains({type, card}))
@@ -133,7 +133,7 @@ void TEXLQelCrd_TrnFlat::FillDS_Cards()
                           f("QEL_TYPE_NAME"), QelCards::Required(c, QStringLiteral("DATE_FORMAT"), kWhere), f("bonus"),
                           f("CURRENT_BONUS"), Format(QStringLiteral("%f  %%"), {percent}), f("DISCOUNT"),
                           f("BEFORE_SUMPRICE"), f("AFTER_SUMPRICE")});
-        CountCard(c->FieldByName(QStringLiteral("GRAPH_NUM"))->AsFloat(), scheme, f("QEL_TYPE_NAME"));
+        CountCard(c->FieldByName(QStringLiteral("GRAPH_NUM"))->AsLargeInt(), scheme, f("QEL_TYPE_NAME"));
     }
 }
 

@@ -27,7 +27,7 @@ public:
 
     // Counts each card once for its scheme, wherever its rows stand in the
     // cursor.
-    void CountCard(double card, const QVariant &scheme, const QVariant &schemeName);
+    void CountCard(qint64 card, const QVariant &scheme, const QVariant &schemeName);
 
     // --- read in ReadOptions ---
     QString FAllowPOSType;
@@ -45,5 +45,5 @@ protected:
 private:
     void ExlRepBeforeBuild(TEXLReport *report);
 
-    QSet<QPair<double, double>> m_counted;
+    QSet<QPair<double, qint64>> m_counted;
 };

@@ -20,7 +20,7 @@ void TEXLQelCrd_TrnOfLevelDiscount::CreateComponents()
 {
     TEXLBaseQelRep_OthersCards::CreateComponents();
     TFieldDefs &defs = DS->FieldDefs();
-    defs.Add(QStringLiteral("GRAPH_NUM"), ftFloat, 0, true);
+    defs.Add(QStringLiteral("GRAPH_NUM"), ftLargeint, 0, true);
     defs.Add(QStringLiteral("CLIENT_FIELD_FOR_FIND"), ftString, 4000);
     defs.Add(QStringLiteral("CLIENT_FULLNAME"), ftString, 100);
     defs.Add(QStringLiteral("PHONE"), ftString, 20);

@@ -7,7 +7,8 @@
 
 namespace {
 
-const char *const kFields[] = {"GRAPH_NUM",          "NUM",
+// After the card number (GRAPH_NUM, a whole number of up to 19 digits).
+const char *const kFields[] = {"NUM",
                                "OIL_AMOUNT_TRN",     "OIL_AMOUNT",
                                "OIL_BEFORE_SUMPRICE", "OIL_DISCOUNT",
                                "OIL_DIS_PERCENT",    "GOOD_AMOUNT_TRN",
@@ -21,6 +22,7 @@ const char *const kFields[] = {"GRAPH_NUM",          "NUM",
 void TEXLQelCrd_TurnOilGoods::CreateComponents()
 {
     TEXLBaseQelRep_OthersCards::CreateComponents();
+    DS->FieldDefs().Add(QStringLiteral("GRAPH_NUM"), ftLargeint);
     for (const char *name : kFields)
         DS->FieldDefs().Add(QLatin1String(name), ftFloat);
 
@@ -67,7 +69,7 @@ void TEXLQelCrd_TurnOilGoods::FillDS_Cards()
     TOraStoredProc *c = ospGetTurnOilGoods;
     int number = 1;
     for (c->First(); !c->Eof(); c->Next()) {
-        QVariantList row;
+        QVariantList row{c->FieldByName(QStringLiteral("GRAPH_NUM"))->Value()};
         for (const char *name : kFields)
             row << (qstrcmp(name, "NUM") == 0 ? QVariant(double(number)) : c->FieldByName(QLatin1String(name))->Value());
         DS->AppendRecord(row);

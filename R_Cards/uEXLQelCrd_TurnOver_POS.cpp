@@ -12,7 +12,7 @@ void TEXLQelCrd_TurnOver_POS::CreateComponents()
 {
     TEXLBaseQelRep_OthersCards::CreateComponents();
     TFieldDefs &defs = DS->FieldDefs();
-    defs.Add(QStringLiteral("GRAPH_NUM"), ftFloat);
+    defs.Add(QStringLiteral("GRAPH_NUM"), ftLargeint);
     defs.Add(QStringLiteral("POS_FIELD_FOR_FIND"), ftString, 100);
     defs.Add(QStringLiteral("POS_FULLNAME"), ftString, 500);
     for (const char *name : {"TRN_COUNT", "AMOUNT", "BEFORE_SUMPRICE", "DISCOUNT", "AFTER_SUMPRICE", "SUMBONUS"})

@@ -18,7 +18,7 @@ void TEXLQelCrd_TurnOver_POS_Services::CreateComponents()
 {
     TEXLBaseQelRep_OthersCards::CreateComponents();
     TFieldDefs &defs = DS->FieldDefs();
-    defs.Add(QStringLiteral("GRAPH_NUM"), ftFloat);
+    defs.Add(QStringLiteral("GRAPH_NUM"), ftLargeint);
     defs.Add(QStringLiteral("POS_FIELD_FOR_FIND"), ftString, 100);
     defs.Add(QStringLiteral("POS_FULLNAME"), ftString, 500);
     defs.Add(QStringLiteral("ID_SERVICE"), ftFloat, 0, true);

@@ -14,7 +14,7 @@ namespace {
 void AddFields(TClientDataSet *ds)
 {
     TFieldDefs &defs = ds->FieldDefs();
-    defs.Add(QStringLiteral("GRAPH_NUM"), ftFloat);
+    defs.Add(QStringLiteral("GRAPH_NUM"), ftLargeint);
     defs.Add(QStringLiteral("ID_SERVICE"), ftString, 100);
     defs.Add(QStringLiteral("SERVICE"), ftString, 400);
     for (const char *name : {"AMOUNT", "BEFORE_SUMPRICE", "DISCOUNT", "AFTER_SUMPRICE"})

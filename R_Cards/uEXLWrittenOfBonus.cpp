@@ -9,7 +9,8 @@ void TEXLWrittenOfBonus::CreateComponents()
 {
     TEXLBaseQelRep_OthersCards::CreateComponents();
     auto &defs = DS->FieldDefs();
-    for (const char *name : {"card_number", "before_bonus", "added_bonus", "current_bonus"})
+    defs.Add(QStringLiteral("card_number"), ftLargeint);
+    for (const char *name : {"before_bonus", "added_bonus", "current_bonus"})
         defs.Add(QLatin1String(name), ftFloat);
     defs.Add(QStringLiteral("pos_name"), ftString, 512);
     defs.Add(QStringLiteral("bonus_for_prmes"), ftFloat);

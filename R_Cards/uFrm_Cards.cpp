@@ -127,7 +127,7 @@ void AddCardFields(TOraQuery *query, bool withDelivery)
         int Size;
         const char *Label;
     };
-    const TDef defs[] = {{"RCHECK", ftFixedChar, 1, "В отчет"},     {"NAME", ftFloat, 0, "Гр. номер"},
+    const TDef defs[] = {{"RCHECK", ftFixedChar, 1, "В отчет"},     {"NAME", ftLargeint, 0, "Гр. номер"},
                          {"CLIENT_ID", ftFloat, 0, "№ Клиента"},    {"WHO", ftFloat, 0, nullptr},
                          {"CARRIER", ftString, 40, "Держатель"},    {"QEL_TYPE", ftFloat, 0, nullptr},
                          {"QEL_TYPE_NAME", ftString, 5, nullptr},   {"QEL_TYPE_DESCRIPTION", ftString, 40, nullptr},
@@ -137,7 +137,7 @@ void AddCardFields(TOraQuery *query, bool withDelivery)
                          {"CURRENT_BONUS", ftFloat, 0, nullptr},    {"OLD_BONUS", ftFloat, 0, nullptr},
                          {"DISCONT_PERCENT", ftFloat, 0, nullptr},  {"ID_DTARIF", ftFloat, 0, nullptr},
                          {"ID_LOYAL", ftFloat, 0, nullptr},         {"FIELD_FOR_FIND", ftString, 4000, nullptr},
-                         {"ROWID_QUERY", ftString, 18, nullptr}};
+                         {"ROWID_QUERY", ftString, 40, nullptr}};
     for (const TDef &def : defs) {
         if (!withDelivery && QLatin1String(def.Name) == QLatin1String("DATE_DELIVERY"))
             continue;
@@ -246,7 +246,7 @@ void TFrm_Cards::CreateQueries()
         TFieldType Type;
         int Size;
     };
-    const TDef fields[] = {{"NAME", ftFloat, 0},           {"RCHECK", ftString, 1},
+    const TDef fields[] = {{"NAME", ftLargeint, 0},        {"RCHECK", ftString, 1},
                            {"CARRIER", ftString, 40},      {"DESCRIPTION", ftString, 100},
                            {"CLIENT_ID", ftFloat, 0},      {"QEL_TYPE", ftFloat, 0},
                            {"QEL_TYPE_NAME", ftString, 40}, {"QEL_TYPE_DESCRIPTION", ftString, 100},

@@ -163,8 +163,8 @@ void TFrm_Cards::CreateGroupQueries()
     Q_SubGroupItems->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("CRD.NAME"));
     AddFields(Q_SubGroupItems, {{"RCHECK", ftFixedChar, 1, "В отчет"},
                                 {"ID_SUBGROUP", ftFloat, 0, nullptr},
-                                {"GRNUM", ftFloat, 0, nullptr},
-                                {"NAME", ftFloat, 0, "Гр. номер"},
+                                {"GRNUM", ftLargeint, 0, nullptr},
+                                {"NAME", ftLargeint, 0, "Гр. номер"},
                                 {"CLIENT_ID", ftFloat, 0, "№ Клиента"},
                                 {"WHO", ftFloat, 0, nullptr},
                                 {"QEL_TYPE", ftFloat, 0, nullptr},
@@ -179,7 +179,7 @@ void TFrm_Cards::CreateGroupQueries()
                                 {"EXPIRY_DATE", ftString, 19, nullptr},
                                 {"CARRIER", ftString, 40, "Держатель"},
                                 {"DESCRIPTION", ftString, 100, nullptr},
-                                {"ROWID_QUERY", ftString, 18, nullptr}});
+                                {"ROWID_QUERY", ftString, 40, nullptr}});
     Q_SubGroupItems->SetMasterSource(DS_CrdSubGroup);
     Q_SubGroupItems->AfterScroll = TEvent<TDataSet *>(this, [this](TDataSet *) { UpdateTopPanel(); });
     DS_SubGroupItems = new TDataSource(this);
@@ -313,7 +313,7 @@ void TFrm_Cards::ForEachGroupCard(const std::function<bool(const TGroupCard &)> 
         for (Q_SubGroupItems->First(); !Q_SubGroupItems->Eof(); Q_SubGroupItems->Next()) {
             if (!IsMarked(Q_SubGroupItems))
                 continue;
-            if (!seen.insert(qint64(Q_SubGroupItems->FieldByName(QStringLiteral("NAME"))->AsFloat())).second)
+            if (!seen.insert(Q_SubGroupItems->FieldByName(QStringLiteral("NAME"))->AsLargeInt()).second)
                 continue;
             if (!visit(group))
                 return;

@@ -103,7 +103,7 @@ std::unique_ptr<TDBItem> TFrm_Cards::BuildCardItem(const std::array<TField *, kC
     };
     TField *group = found[kGroup];
     TField *groupName = found[kGroupName];
-    const QVariantList ids{value(kName).toDouble(),
+    const QVariantList ids{KeyNumber(value(kName)),
                            value(kClientId).toDouble(),
                            value(kCarrier).toString(),
                            TypeText(value(kType)),
@@ -114,7 +114,7 @@ std::unique_ptr<TDBItem> TFrm_Cards::BuildCardItem(const std::array<TField *, kC
                            value(kCurrentBonus).toDouble(),
                            value(kOldBonus).toDouble(),
                            value(kDiscount).toDouble()};
-    return std::make_unique<TDBItem>(QVariant(ids), QStringLiteral("карта: ") + QString::number(qint64(ids.at(0).toDouble())));
+    return std::make_unique<TDBItem>(QVariant(ids), QStringLiteral("карта: ") + KeyNumberText(ids.at(0)));
 }
 
 QString TFrm_Cards::TypeText(const QVariant &type) const

@@ -24,7 +24,7 @@ void AddFieldDefs(TClientDataSet *ds, int serviceSize, bool withHolder)
     defs.Add(QStringLiteral("WHO"), ftInteger);
     defs.Add(QStringLiteral("CLNT_FIELD_FOR_FIND"), ftString, 4000);
     defs.Add(QStringLiteral("CLIENT_NAME"), ftString, 122);
-    defs.Add(QStringLiteral("GRAPH_NUM"), ftFloat);
+    defs.Add(QStringLiteral("GRAPH_NUM"), ftLargeint);
     defs.Add(QStringLiteral("DATEOF"), ftDateTime, 0, true);
     defs.Add(QStringLiteral("POS_FULLNAME"), ftString, 100);
     defs.Add(QStringLiteral("ID_SERVICE"), ftString, 100);

@@ -10,7 +10,7 @@ void TdmexlUnservedCards::CreateComponents()
 {
     TEXLBaseQelRep_OthersCards::CreateComponents();
     TFieldDefs &defs = DS->FieldDefs();
-    defs.Add(QStringLiteral("GRAFNUM"), ftFloat);
+    defs.Add(QStringLiteral("GRAFNUM"), ftLargeint);
     defs.Add(QStringLiteral("OWNER"), ftString, 300);
     defs.Add(QStringLiteral("CARD_STATE"), ftString, 20);
     defs.Add(QStringLiteral("EXPIRY_DATE"), ftString, 20);

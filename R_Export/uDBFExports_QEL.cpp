@@ -1,12 +1,13 @@
 #include "uDBFExports_QEL.h"
 
+#include "Pelmora/Pelmora.h"
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
 #include "dbf/Dbf.h"
 #include "dbf/OemText.h"
-#include "Pelmora/Pelmora.h"
 #include "ora/OraStoredProc.h"
 #include "rtl/CodePage.h"
+#include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "rtl/HostPaths.h"
 #include "rtl/LongWork.h"
@@ -137,6 +138,7 @@ void TDBFExport_QEL::Prepare()
         FExportFileName.clear();
         return;
     }
+    CheckWholeNumbersFit(*dbf);
     m_outDbf = std::move(dbf);
     try {
         m_outDbf->CreateTable();
@@ -152,6 +154,41 @@ void TDBFExport_QEL::Prepare()
         ExportProc->Close();
         throw;
     }
+}
+
+void TDBFExport_QEL::CheckWholeNumbersFit(const TDbf &dbf)
+{
+    struct TColumn {
+        const TField *Source;
+        QString Name;
+        int Width;
+    };
+    std::vector<TColumn> columns;
+    for (const TDbfFieldDef &def : dbf.FieldDefs()) {
+        const TField *source = ExportProc->FindField(def.Name());
+        if (def.NativeFieldType() == 'N' && def.Precision() == 0 && source && IsWholeNumberField(source->DataType()))
+            columns.push_back({source, def.Name(), def.Size()});
+    }
+    if (columns.empty())
+        return;
+    const TField *card = ExportProc->FindField(QStringLiteral("CARD_NUM"));
+    for (ExportProc->First(); !ExportProc->Eof(); ExportProc->Next()) {
+        for (const TColumn &column : columns) {
+            if (column.Source->IsNull())
+                continue;
+            const QString value = QString::number(column.Source->AsLargeInt());
+            if (value.size() <= column.Width)
+                continue;
+            const QString cardNumber = card && !card->IsNull() ? QString::number(card->AsLargeInt()) : value;
+            const QString text = cardNumber == value
+                                     ? Format(ResStr(rstr_fmt_CardNumberTooWide), {value, column.Name, column.Width})
+                                     : Format(ResStr(rstr_fmt_CardValueTooWide),
+                                              {value, cardNumber, column.Name, column.Width});
+            ExportProc->First();
+            throw Exception(QStringLiteral("TDBFExport_QEL.Prepare: ") + text);
+        }
+    }
+    ExportProc->First();
 }
 
 void TDBFExport_QEL::WriteRecords(TDbf &dbf)

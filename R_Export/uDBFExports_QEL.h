@@ -71,6 +71,10 @@ private:
     // Raises EDbfTextRefused for the text of the current cursor row that the
     // table's column refused.
     [[noreturn]] void RefuseText(const TDbfField &target, const TField &source) const;
+    // Refuses, before anything is written, a whole number of the cursor (a
+    // card number of up to 19 digits) that its number column cannot hold:
+    // the column keeps the width its layout gives, and a number is never cut.
+    void CheckWholeNumbersFit(const TDbf &dbf);
 
     std::unique_ptr<TDbf> m_outDbf;
 };

@@ -102,7 +102,7 @@ void TEXLQelRep_CountTrnCardsMore2::DefineFields()
         ds->FieldDefs().Clear();
         ds->FieldDefs().Add(QStringLiteral("ID"), ftFloat);
         ds->FieldDefs().Add(QStringLiteral("NAME"), ftString, 120);
-        ds->FieldDefs().Add(QStringLiteral("GRAPH_NUM"), ftString, 14);
+        ds->FieldDefs().Add(QStringLiteral("GRAPH_NUM"), ftString, kCardNumberWidth);
     }
     for (int i = 1; i <= m_days; ++i) {
         DS->FieldDefs().Add(QStringLiteral("DATEOF_%1").arg(i), ftDate);

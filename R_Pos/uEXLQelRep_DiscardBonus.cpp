@@ -19,7 +19,7 @@ void TEXLQelRep_DiscardBonus::CreateComponents()
     DS->FieldDefs().Add(QStringLiteral("NAME"), ftString, 100);
     DS->FieldDefs().Add(QStringLiteral("TERM_NUM"), ftFloat);
     DS->FieldDefs().Add(QStringLiteral("DATE_OF"), ftDateTime);
-    DS->FieldDefs().Add(QStringLiteral("CARD_NUM"), ftFloat, 0, true);
+    DS->FieldDefs().Add(QStringLiteral("CARD_NUM"), ftLargeint, 0, true);
     DS->FieldDefs().Add(QStringLiteral("ADDED_BONUS"), ftFloat);
     DS->FieldDefs().Add(QStringLiteral("ADDED_BONUS_DASSAF"), ftFloat);
 

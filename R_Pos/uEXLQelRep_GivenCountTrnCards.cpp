@@ -69,7 +69,7 @@ void TEXLQelRep_GivenCountTrnCards::CreateComponents()
                          {"ID_TERMINAL", ftFloat, 0},  {"DATEOF", ftDateTime, 0},       {"ID_SERVICE", ftString, 100},
                          {"SERVICE", ftString, 400},   {"AMOUNT", ftFloat, 0},          {"BASE_PRICE", ftFloat, 0},
                          {"BEFORE_SUMPRICE", ftFloat, 0}, {"AFTER_PRICE", ftFloat, 0},  {"AFTER_SUMPRICE", ftFloat, 0},
-                         {"DISCOUNT", ftFloat, 0},     {"GRAPH_NUM", ftString, 12},     {"CARD_HOLDER", ftString, 40},
+                         {"DISCOUNT", ftFloat, 0},     {"GRAPH_NUM", ftString, kCardNumberWidth},     {"CARD_HOLDER", ftString, 40},
                          {"TYPE_DISCOUNT", ftString, 40}, {"EMITENT_ID", ftInteger, 0}, {"FILIAL_ID", ftInteger, 0},
                          {"FIELD_FOR_FIND", ftString, 100}, {"DATE_HEADER", ftString, 40}, {"TRN_COUNT", ftInteger, 0},
                          {"BONUS", ftFloat, 0}};

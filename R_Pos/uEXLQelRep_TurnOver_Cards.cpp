@@ -31,7 +31,7 @@ void TEXLQelRep_TurnOver_Cards::CreateComponents()
         TFieldType Type;
         int Size;
     };
-    const TDef defs[] = {{"ID", ftInteger, 0},         {"POS_FULLNAME", ftString, 120}, {"GRAPH_NUM", ftFloat, 0},
+    const TDef defs[] = {{"ID", ftInteger, 0},         {"POS_FULLNAME", ftString, 120}, {"GRAPH_NUM", ftLargeint, 0},
                          {"ID_SERVICE", ftString, 100}, {"SERVICE", ftString, 400},      {"AMOUNT", ftFloat, 0},
                          {"BEFORE_SUMPRICE", ftFloat, 0}, {"DISCOUNT", ftFloat, 0},      {"AFTER_SUMPRICE", ftFloat, 0},
                          {"TRN_COUNT", ftInteger, 0},   {"EMITENT_ID", ftInteger, 0},    {"FILIAL_ID", ftInteger, 0},

@@ -28,7 +28,7 @@ void TEXLQelRep_TurnOver_Emitents::CreateComponents()
         int Size;
     };
     const TDef defs[] = {{"NAME_POS", ftString, 100},     {"CARD_EMITENT", ftFloat, 0},   {"NAME_CARD_EMITENT", ftString, 100},
-                         {"NAME_CLIENT", ftString, 100},  {"DATEOF", ftString, 20},       {"GRAPH_NUM", ftFloat, 0},
+                         {"NAME_CLIENT", ftString, 100},  {"DATEOF", ftString, 20},       {"GRAPH_NUM", ftLargeint, 0},
                          {"ID_SERVICE", ftString, 100},   {"NAME_SERVICE", ftString, 400}, {"AMOUNT", ftFloat, 0},
                          {"BEFORE_PRICE", ftFloat, 0},    {"BEFORE_SUMPRICE", ftFloat, 0}, {"DISCOUNT", ftFloat, 0},
                          {"PRICE", ftFloat, 0},           {"SUMPRICE", ftFloat, 0},       {"BONUS", ftFloat, 0}};

@@ -18,7 +18,7 @@ void TEXLQelRep_WorkLineDetail::CreateComponents()
 {
     TEXLQelRep_WorkLineBase::CreateComponents();
     DefineFields({{"DATEOF", ftDateTime, 0, false},
-                  {"GRAPH_NUM", ftFloat, 0, false},
+                  {"GRAPH_NUM", ftLargeint, 0, false},
                   {"BASE_PRICE", ftFloat, 0, false},
                   {"TYPE_DISCOUNT", ftString, 4000, false},
                   {"AFTER_PRICE", ftFloat, 0, false}});

@@ -116,7 +116,7 @@ void TEXLQelRep_TrnDetails::CreateComponents()
                          {"DATEOF", ftDateTime, 0},     {"ID_SERVICE", ftString, 100},   {"SERVICE", ftString, 60},
                          {"AMOUNT", ftFloat, 0},        {"BASE_PRICE", ftFloat, 0},      {"BEFORE_SUMPRICE", ftFloat, 0},
                          {"AFTER_PRICE", ftFloat, 0},   {"AFTER_SUMPRICE", ftFloat, 0},  {"DISCOUNT", ftFloat, 0},
-                         {"GRAPH_NUM", ftFloat, 0},     {"TYPE_DISCOUNT", ftString, 30}, {"EMITENT_ID", ftInteger, 0},
+                         {"GRAPH_NUM", ftLargeint, 0},     {"TYPE_DISCOUNT", ftString, 30}, {"EMITENT_ID", ftInteger, 0},
                          {"FILIAL_ID", ftInteger, 0},   {"FIELD_FOR_FIND", ftString, 100},
                          {"percent_discount", ftFloat, 0}, {"DiscountOnPos", ftString, 100}, {"ADDRESS", ftString, 255}};
     for (const TDef &def : defs)

@@ -56,7 +56,8 @@ void UseWriteAheadLog(sqlite3 *db, const QString &path)
 
 } // namespace
 
-TDemoCounts InitServerDatabase(const QString &path, bool demo, const TDemoScale &scale)
+TDemoCounts InitServerDatabase(const QString &path, bool demo, const TDemoScale &scale,
+                               TDemoCardNumbers cardNumbers)
 {
     if (QFileInfo::exists(path))
         throw EServerError(QStringLiteral("InitServerDatabase: \"%1\" already exists; it is not overwritten").arg(path));
@@ -68,8 +69,10 @@ TDemoCounts InitServerDatabase(const QString &path, bool demo, const TDemoScale 
         ExecScript(db.get(), QStringLiteral("BEGIN"));
         CreateServerSchema(db.get());
         TDemoCounts counts;
-        if (demo)
+        if (demo) {
             counts = GenerateDemoData(db.get(), scale);
+            RenumberDemoCards(db.get(), cardNumbers);
+        }
         ExecScript(db.get(), QStringLiteral("COMMIT"));
         ExecScript(db.get(), QStringLiteral("ANALYZE"));
         UseWriteAheadLog(db.get(), path);

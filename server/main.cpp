@@ -1,5 +1,5 @@
 // qel-server: creates and inspects the server database file.
-//   qel-server init DB [--demo] [--scale cards=N,pos=N,days=N]
+//   qel-server init DB [--demo] [--scale cards=N,pos=N,days=N] [--long-cards SCHEME]
 //   qel-server sql DB "SELECT ..."
 //   qel-server ora DB "TEXT" [-p NAME=value] [-m NAME=value] [--write]
 
@@ -21,7 +21,8 @@ namespace {
 int Usage(QTextStream &err)
 {
     err << "usage:\n"
-           "  qel-server init DB [--demo] [--scale cards=N,pos=N,days=N[,seed=N][,from=YYYY-MM-DD]]\n"
+           "  qel-server init DB [--demo] [--scale cards=N,pos=N,days=N[,seed=N][,from=YYYY-MM-DD]]"
+           " [--long-cards " << DemoCardNumberSchemes() << "]\n"
            "  qel-server sql DB \"SELECT ...\"\n"
            "  qel-server ora DB \"TEXT\" [-p NAME=value]... [-m NAME=value]... [--write]\n";
     err.flush();
@@ -33,6 +34,7 @@ int Init(const QStringList &args, QTextStream &out, QTextStream &err)
     QString path;
     bool demo = false;
     TDemoScale scale;
+    TDemoCardNumbers cardNumbers = TDemoCardNumbers::Demo;
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
         if (arg == QLatin1String("--demo")) {
@@ -42,6 +44,12 @@ int Init(const QStringList &args, QTextStream &out, QTextStream &err)
             demo = true;
         } else if (arg.startsWith(QLatin1String("--scale="))) {
             scale = ParseDemoScale(arg.mid(8));
+            demo = true;
+        } else if (arg == QLatin1String("--long-cards") && i + 1 < args.size()) {
+            cardNumbers = ParseDemoCardNumbers(args.at(++i));
+            demo = true;
+        } else if (arg.startsWith(QLatin1String("--long-cards="))) {
+            cardNumbers = ParseDemoCardNumbers(arg.mid(13));
             demo = true;
         } else if (path.isEmpty() && !arg.startsWith(QLatin1String("--"))) {
             path = arg;
@@ -53,7 +61,7 @@ int Init(const QStringList &args, QTextStream &out, QTextStream &err)
         return Usage(err);
     QElapsedTimer timer;
     timer.start();
-    const TDemoCounts counts = InitServerDatabase(path, demo, scale);
+    const TDemoCounts counts = InitServerDatabase(path, demo, scale, cardNumbers);
     out << "created " << path;
     if (demo)
         out << ": " << counts.Clients << " clients, " << counts.Cards << " cards, " << counts.Pos

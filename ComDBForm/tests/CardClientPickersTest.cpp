@@ -67,8 +67,9 @@ TEST_F(CardClientPickersTest, CardsGiveTheirItemsAndTheCallersCardsArePreMarked)
     ASSERT_EQ(list.Count(), 2);
     const QVariantList ids = list.GetItem(0)->ID().toList();
     ASSERT_EQ(ids.size(), 7);
-    EXPECT_EQ(ids[0].typeId(), QMetaType::Double);
-    EXPECT_EQ(static_cast<qint64>(ids[0].toDouble()), cards[0]);
+    // The card number is a 64-bit integer: a double would round one of 19 digits.
+    EXPECT_EQ(ids[0].typeId(), QMetaType::LongLong);
+    EXPECT_EQ(ids[0].toLongLong(), cards[0]);
     const QVariantList row = m_session->Select(QStringLiteral("SELECT CLIENT_FIELD_FOR_FIND, CLIENT_ID, WHO, QEL_TYPE, CARRIER "
                                                               "FROM V_QEL_CARDSCLIENT WHERE NAME = ?"),
                                                {cards[0]}).Rows.value(0);

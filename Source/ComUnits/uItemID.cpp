@@ -18,8 +18,12 @@
 
 #include <QPointer>
 
+#include <QLocale>
+
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -44,8 +48,13 @@ bool KeyValuesEqual(const QVariant &a, const QVariant &b)
         return false; // nested arrays are not key values
     if (IsAbsent(a) || IsAbsent(b))
         return IsAbsent(a) && IsAbsent(b);
-    if (VarIsNumeric(a) && VarIsNumeric(b))
+    if (VarIsNumeric(a) && VarIsNumeric(b)) {
+        const QVariant x = KeyNumber(a);
+        const QVariant y = KeyNumber(b);
+        if (x.typeId() == QMetaType::LongLong && y.typeId() == QMetaType::LongLong)
+            return x.toLongLong() == y.toLongLong();
         return a.toDouble() == b.toDouble();
+    }
     if (IsTextVariant(a) && IsTextVariant(b))
         return VarToStr(a) == VarToStr(b);
     if (VarType(a) == varDate && VarType(b) == varDate)
@@ -76,6 +85,9 @@ bool IdsEqual(const QVariant &listed, const QVariant &added)
 
 // A number as the lists send it: "." as the decimal separator.
 QString InvariantNumber(double value) { return FloatToStr(value, InvariantNumberSettings()); }
+
+// Doubles hold every whole number up to 2^53 exactly.
+constexpr double kExactDoubleLimit = 9007199254740992.0;
 
 constexpr std::array<quint32, 256> MakeCrcTable()
 {
@@ -193,7 +205,67 @@ void TDBItem::Init(const QVariant &ids, const QString &name)
     m_name = name;
 }
 
-double TDBItem::GetID() const
+QVariant KeyNumber(const QVariant &value, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    if (IsAbsent(value))
+        return QVariant();
+    switch (value.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
+    case QMetaType::UShort: case QMetaType::Long: case QMetaType::SChar: case QMetaType::UChar:
+    case QMetaType::Char:
+        return value.toLongLong();
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        if (value.toULongLong() <= quint64(std::numeric_limits<qint64>::max()))
+            return value.toLongLong();
+        return value.toDouble();
+    case QMetaType::Bool:
+        return qint64(value.toBool() ? 1 : 0);
+    default:
+        break;
+    }
+    if (VarType(value) == varDate)
+        return DateTimeToDouble(VarToDateTime(value));
+    if (IsTextVariant(value)) {
+        const QString text = VarToStr(value).trimmed();
+        bool whole = false;
+        const qint64 number = text.toLongLong(&whole);
+        if (whole)
+            return number;
+    }
+    bool isNumber = false;
+    const double number = IsTextVariant(value) ? QLocale::c().toDouble(VarToStr(value).trimmed(), &isNumber)
+                                               : value.toDouble(&isNumber);
+    if (!isNumber) {
+        if (ok)
+            *ok = false;
+        return QVariant();
+    }
+    if (std::floor(number) == number && std::fabs(number) <= kExactDoubleLimit)
+        return qint64(number);
+    return number;
+}
+
+QString KeyNumberText(const QVariant &number)
+{
+    if (number.typeId() == QMetaType::LongLong)
+        return QString::number(number.toLongLong());
+    return InvariantNumber(number.toDouble());
+}
+
+QVariant TDBItem::GetIDValue() const
+{
+    const QVariant first = FirstIdElement();
+    bool ok = false;
+    const QVariant value = KeyNumber(first, &ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("TDBItem.GetIDValue: \"%1\" is not a number").arg(VarToStr(first)));
+    return value.isNull() ? QVariant(qint64(0)) : value;
+}
+
+QVariant TDBItem::FirstIdElement() const
 {
     if (VarIsEmpty(m_id))
         throw Exception(QStringLiteral("TDBItem.GetID: \rVarIsEmpty"));
@@ -202,7 +274,12 @@ double TDBItem::GetID() const
     const QVariantList elements = VarArrayElements(m_id);
     if (elements.isEmpty())
         throw Exception(QStringLiteral("TDBItem.GetID: no elements in array"));
-    const QVariant &first = elements.first();
+    return elements.first();
+}
+
+double TDBItem::GetID() const
+{
+    const QVariant first = FirstIdElement();
     if (VarType(first) == varDate)
         return DateTimeToDouble(VarToDateTime(first));
     bool ok = false;
@@ -217,7 +294,7 @@ QString TDBItem::GetCaption() const
     if (!m_caption.isEmpty())
         return m_caption;
     if (m_numbered)
-        return QStringLiteral("[") + FloatToStr(GetID()) + QStringLiteral("] ") + m_name;
+        return QStringLiteral("[") + KeyNumberText(GetIDValue()) + QStringLiteral("] ") + m_name;
     return m_name;
 }
 
@@ -300,7 +377,7 @@ QString TDBItemList::GetIDList() const
     QStringList parts;
     parts.reserve(Count());
     for (const auto &item : m_items)
-        parts << InvariantNumber(item->GetID());
+        parts << KeyNumberText(item->GetIDValue());
     return parts.join(QLatin1Char(','));
 }
 
@@ -328,12 +405,12 @@ QString TDBItemList::GetsParamList(int index) const
             continue;
         }
         bool ok = false;
-        const double value = element.toDouble(&ok);
-        if (!ok)
+        const QVariant value = KeyNumber(element, &ok);
+        if (!ok || value.isNull())
             throw EConvertError(QStringLiteral("TDBItemList.GetsParamList: element %1 \"%2\" is not a number")
                                     .arg(index)
                                     .arg(VarToStr(element)));
-        parts << InvariantNumber(value);
+        parts << KeyNumberText(value);
     }
     return parts.join(QLatin1Char(','));
 }

@@ -53,6 +53,9 @@ public:
     // Element 0 of the ID as a number. Raises for an empty ID, an ID that is
     // not an array and an array without elements.
     double GetID() const;
+    // Element 0 of the ID as an exact number (see KeyNumber): a card number of
+    // 19 digits stays whole, where GetID rounds it to a double. Raises as GetID.
+    QVariant GetIDValue() const;
     QString GetFieldForFind() const { return m_fieldForFind; }
     // Copies ID, name and marker flag; the caption becomes other.GetCaption().
     void Assign(const TDBItem &other);
@@ -73,6 +76,8 @@ public:
 
 private:
     void Init(const QVariant &ids, const QString &name);
+    // Element 0 of the ID; raises as GetID for an ID without one.
+    QVariant FirstIdElement() const;
 
     TDBItemList *m_ownerList = nullptr;
     bool m_numbered = false;
@@ -82,6 +87,19 @@ private:
     QVariant m_id;
     QString m_name;
 };
+
+// The width of a text field that holds a card number: 19 digits and a sign.
+inline constexpr int kCardNumberWidth = 20;
+
+// A key value as an exact number: integers (also whole doubles below 2^53 and
+// texts of a whole number) as qint64, so that keys of up to 19 digits such as
+// card numbers never pass through a double; other numbers as double; dates as
+// their day number. A null variant for a null or empty value; *ok false (and
+// a null variant) for a value that is not a number.
+QVariant KeyNumber(const QVariant &value, bool *ok = nullptr);
+// A key number as text in the invariant form: integers with every digit,
+// other numbers with "." as the decimal separator.
+QString KeyNumberText(const QVariant &number);
 
 // Builds a new item from the fields of a data set's current row.
 using TDBItemCreation = std::function<std::unique_ptr<TDBItem>(const QList<TField *> &fields)>;

@@ -97,6 +97,20 @@ QVariant OraValueAs(const QVariant &value, TOraDataType type)
         return value;
     case TOraDataType::Integer:
     case TOraDataType::Float: {
+        // A NUMBER keeps a whole number exactly: a card number of 19 digits
+        // stays a 64-bit integer, never a double that rounds it.
+        switch (value.typeId()) {
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
+        case QMetaType::UShort: case QMetaType::Long:
+            return value.toLongLong();
+        default:
+            break;
+        }
+        if (value.typeId() == QMetaType::QString) {
+            bool whole = false;
+            const qlonglong number = value.toString().trimmed().toLongLong(&whole);
+            if (whole) return number;
+        }
         // Numbers held as text (settings tables) are read in the invariant form.
         bool ok = true;
         const double d = value.typeId() == QMetaType::QString ? QLocale::c().toDouble(value.toString().trimmed(), &ok)

@@ -162,6 +162,20 @@ QVariant TWorksheet::Value(int row, int col) const
     return {};
 }
 
+namespace {
+
+// Whether a 64-bit integer keeps every digit as a spreadsheet number.
+bool FitsSpreadsheetNumber(const QVariant &whole)
+{
+    constexpr quint64 kLargestWhole = 999999999999999ULL; // 15 digits
+    if (whole.typeId() == QMetaType::ULongLong)
+        return whole.toULongLong() <= kLargestWhole;
+    const qint64 v = whole.toLongLong();
+    return v >= -qint64(kLargestWhole) && v <= qint64(kLargestWhole);
+}
+
+} // namespace
+
 void TWorksheet::SetValue(int row, int col, const QVariant &value)
 {
     CheckCell(row, col, "SetValue");
@@ -175,7 +189,16 @@ void TWorksheet::SetValue(int row, int col, const QVariant &value)
         SetCellKind(cell, TCellKind::Boolean);
         cell.index = value.toBool() ? 1 : 0;
         return;
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::LongLong: case QMetaType::ULongLong:
+        // A spreadsheet keeps 15 significant digits: a whole number of more
+        // (a card number of 16 to 19 digits) is kept whole as a text.
+        if (!FitsSpreadsheetNumber(value)) {
+            StoreText(cell, value.toString());
+            return;
+        }
+        SetNumber(cell, value.toDouble());
+        return;
+    case QMetaType::Int: case QMetaType::UInt:
     case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
     case QMetaType::Long: case QMetaType::ULong: case QMetaType::Char: case QMetaType::SChar:
     case QMetaType::UChar:

@@ -62,6 +62,8 @@ public:
     // there; NaN and infinity become the error #NUM!.
     // A date into a cell formatted General gets the format "dd.mm.yyyy"
     // ("dd.mm.yyyy h:mm" with a time of day).
+    // A 64-bit integer of more than 15 digits (a card number) is stored as a
+    // text: a spreadsheet would keep only its first 15 digits.
     void SetValue(int row, int col, const QVariant &value);
     void SetValue(const QString &ranges, const QVariant &value);
     // Always a text cell, as SetValue writes a text; cut at 32,767 characters.

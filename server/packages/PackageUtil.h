@@ -4,6 +4,9 @@
 #include "ora/ProcRegistry.h"
 
 #include <QString>
+#include <QVariant>
+
+#include <cmath>
 
 namespace ServerPkg {
 
@@ -18,6 +21,31 @@ inline TProcParamDecl Out(const QString &name, TOraDataType type)
 inline TProcParamDecl InOutObject(const QString &name, const QString &typeName)
 {
     return {name, TOraDataType::Object, TParamDirection::InOut, typeName};
+}
+
+// A number a window sent, as it is bound to SQL: whole numbers (card numbers of
+// up to 19 digits) as 64-bit integers, never rounded through a double; other
+// numbers as doubles; a text as the number it reads as. Null stays null.
+inline QVariant ExactNumber(const QVariant &value)
+{
+    if (value.isNull())
+        return QVariant();
+    switch (value.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
+    case QMetaType::UShort: case QMetaType::Long:
+        return value.toLongLong();
+    case QMetaType::Double: case QMetaType::Float: {
+        const double d = value.toDouble();
+        return std::floor(d) == d && std::fabs(d) <= 9007199254740992.0 ? QVariant(qlonglong(d)) : QVariant(d);
+    }
+    default:
+        break;
+    }
+    bool whole = false;
+    const qlonglong number = value.toString().trimmed().toLongLong(&whole);
+    if (whole)
+        return number;
+    return ExactNumber(value.toDouble());
 }
 
 // A setting of SRV_PARAM as text; null when it is not set.

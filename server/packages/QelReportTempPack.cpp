@@ -169,7 +169,7 @@ void InsXArrayList(TOraCall &call)
         return;
     const TOraArray &items = list->AttrAsArray(QStringLiteral("MYARRAY"));
     const QVariant dataType = call.In(QStringLiteral("PDATA_TYPE"));
-    const auto number = [](const QVariant &value) { return value.isNull() ? QVariant() : QVariant(value.toDouble()); };
+    const auto number = [](const QVariant &value) { return ExactNumber(value); };
     const auto text = [](const QVariant &value) { return value.isNull() ? QVariant() : QVariant(value.toString()); };
     const auto insert = [&call](const QVariantList &binds) {
         // A long list is long work: a cancel ends the call between two statements, and the call adds nothing.

@@ -19,10 +19,12 @@ CREATE TEMP TABLE IF NOT EXISTS X$RCHECK_ROWS (
 ) WITHOUT ROWID;
 
 -- Lists of selected objects sent by the windows, by data type (clients, services, ...).
+-- The keys are whole numbers of up to 19 digits (card numbers), which a REAL
+-- column would round beyond 2^53; a key with a fraction is kept as it comes.
 CREATE TEMP TABLE IF NOT EXISTS X$ARRAY (
     DATA_TYPE      TEXT NOT NULL,
-    ID             REAL NOT NULL,
-    SUB_ID         REAL,
+    ID             INTEGER NOT NULL,
+    SUB_ID         INTEGER,
     NAME           TEXT,
     CAPTION        TEXT,
     FIELD_FOR_FIND TEXT NOT NULL

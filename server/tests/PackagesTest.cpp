@@ -76,6 +76,20 @@ protected:
         }
         return object;
     }
+    // A list of card numbers, as the card windows send it.
+    static std::shared_ptr<TOraObject> CardItems(TOraSession &session, const QList<qint64> &cards)
+    {
+        const TOraType itemType(&session, QStringLiteral("TDBITEM"));
+        auto object = MakeOraValue(TOraType(&session, QStringLiteral("TARRAYOBJECT")));
+        TOraArray &array = object->AttrAsArray(QStringLiteral("MYARRAY"));
+        for (const qint64 card : cards) {
+            TOraObject item(itemType);
+            item.SetAttrValue(QStringLiteral("ID"), card);
+            item.SetAttrValue(QStringLiteral("SUB_ID"), -1.0);
+            array.SetItemAsObject(array.Size(), item);
+        }
+        return object;
+    }
 };
 
 const QString kTemp = QStringLiteral("QEL_REPORT_TEMP_PACK");
@@ -297,6 +311,39 @@ TEST_F(PackagesTest, AListInOneCallIsWhatACallPerItemAdds)
                       {{QStringLiteral("PID_LIST"), nameless}}),
                  EOraError);
     EXPECT_TRUE(list("bad").isEmpty());
+    session->Rollback();
+}
+
+// Card numbers of 16 to 19 digits reach the list whole, whether sent in one
+// call or one by one: neighbours above 2^53 stay apart, and each finds its card.
+TEST_F(PackagesTest, CardNumbersReachTheListWhole)
+{
+    auto session = Open();
+    const QList<qint64> cards = {7826010000000001LL, 9007199254740992LL, 9007199254740993LL, 7826010000000000001LL,
+                                 7826010000000000002LL};
+    Call(*session, kTemp, QStringLiteral("INS_X$ARRAY_LIST"), {{QStringLiteral("PDATA_TYPE"), QStringLiteral("list")}},
+         {{QStringLiteral("PID_LIST"), CardItems(*session, cards)}});
+    for (const qint64 card : cards)
+        Call(*session, kTemp, QStringLiteral("INS_X$ARRAY"),
+             {{QStringLiteral("PID"), card}, {QStringLiteral("PDATA_TYPE"), QStringLiteral("single")}});
+    for (const char *dataType : {"list", "single"}) {
+        const QList<QVariantList> rows =
+            session->Select(QStringLiteral("SELECT ID, FIELD_FOR_FIND FROM X$ARRAY WHERE DATA_TYPE = ? ORDER BY rowid"),
+                            {QLatin1String(dataType)})
+                .Rows;
+        ASSERT_EQ(rows.size(), cards.size()) << dataType;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i][0].toLongLong(), cards[i]) << dataType;
+            EXPECT_EQ(rows[i][0].typeId(), QMetaType::LongLong) << dataType;
+            EXPECT_EQ(rows[i][1].toString(), QString::number(cards[i])) << dataType;
+        }
+        EXPECT_EQ(Value(*session, QStringLiteral("SELECT COUNT(DISTINCT ID) FROM X$ARRAY WHERE DATA_TYPE = ? "
+                                                 "AND ID IN (9007199254740992, 9007199254740993)"),
+                        {QLatin1String(dataType)})
+                      .toInt(),
+                  2)
+            << dataType;
+    }
     session->Rollback();
 }
 

@@ -393,3 +393,71 @@ TEST_F(DBItemBuilderTest, GroupGivesOneItemPerDistinctKey)
 }
 
 } // namespace
+
+// --- card numbers of up to 19 digits ------------------------------------------------------
+
+// Card numbers are keys of up to 19 digits: neighbours above 2^53 and 19-digit
+// numbers are told apart and sent with every digit.
+TEST(DBItemList, CardNumbersStayWhole)
+{
+    const qint64 cards[] = {7826010000000001LL, 7826010000000002LL, 9007199254740992LL, 9007199254740993LL,
+                            7826010000000000001LL, 7826010000000000002LL, 70000001LL};
+    TDBItemList list;
+    QStringList texts;
+    for (const qint64 card : cards) {
+        EXPECT_TRUE(list.Add(Item({VarInt64(card), VarOleStr(QStringLiteral("holder"))}, QStringLiteral("card"))))
+            << card << " is not a duplicate of another card";
+        texts << QString::number(card);
+    }
+    EXPECT_EQ(list.Count(), int(std::size(cards)));
+    EXPECT_EQ(list.GetIDList(), texts.join(u','));
+    EXPECT_EQ(list.GetsParamList(0), texts.join(u','));
+    for (int i = 0; i < list.Count(); ++i) {
+        EXPECT_EQ(list.GetItem(i)->GetIDValue(), QVariant(cards[i]));
+        EXPECT_EQ(list.GetItem(i)->GetIDValue().typeId(), QMetaType::LongLong);
+    }
+    // The same card again, as a 64-bit or a 32-bit integer, is a duplicate.
+    EXPECT_FALSE(list.Add(Item({VarInt64(9007199254740993LL), VarOleStr(QStringLiteral("holder"))})));
+    EXPECT_FALSE(list.Add(Item({VarInteger(70000001), VarOleStr(QStringLiteral("holder"))})));
+
+    TDBItemListEx unique;
+    for (const qint64 card : cards)
+        EXPECT_TRUE(unique.Add(Item({VarInt64(card)}))) << card;
+    EXPECT_FALSE(unique.Add(Item({VarInt64(9007199254740993LL)})));
+}
+
+TEST(DBItemList, KeyNumbers)
+{
+    struct {
+        QVariant value;
+        QVariant number;
+        QString text;
+    } const cases[] = {
+        {VarInt64(7826010000000000001LL), qint64(7826010000000000001LL), QStringLiteral("7826010000000000001")},
+        {VarInteger(-5), qint64(-5), QStringLiteral("-5")},
+        {VarDouble(70000001.0), qint64(70000001), QStringLiteral("70000001")},
+        {VarDouble(2.5), 2.5, QStringLiteral("2.5")},
+        {VarOleStr(QStringLiteral(" 9007199254740993 ")), qint64(9007199254740993LL), QStringLiteral("9007199254740993")},
+        {VarOleStr(QStringLiteral("0.25")), 0.25, QStringLiteral("0.25")},
+    };
+    TFormatSettingsScope russian(RussianFormatSettings());
+    for (const auto &c : cases) {
+        bool ok = false;
+        const QVariant number = KeyNumber(c.value, &ok);
+        EXPECT_TRUE(ok) << c.text.toStdString();
+        EXPECT_EQ(number, c.number) << c.text.toStdString();
+        EXPECT_EQ(number.typeId(), c.number.typeId()) << c.text.toStdString();
+        EXPECT_EQ(KeyNumberText(number), c.text);
+    }
+    bool ok = true;
+    EXPECT_TRUE(KeyNumber(VarOleStr(QStringLiteral("abc")), &ok).isNull());
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(KeyNumber(Null(), &ok).isNull());
+    EXPECT_TRUE(ok);
+}
+
+TEST(DBItem, CardNumberCaption)
+{
+    const TDBItem card(VarArrayOf({VarInt64(7826010000000000001LL)}), QStringLiteral("card"));
+    EXPECT_EQ(card.GetFullText(), QStringLiteral("[7826010000000000001 ] card"));
+}

@@ -81,6 +81,35 @@ TEST_F(WorksheetTest, TextValueBeginningWithEqualsStaysText)
     EXPECT_EQ(sheet->FormulaCount(), 1);
 }
 
+// A spreadsheet keeps 15 significant digits: a 64-bit integer of up to 15
+// digits is a number, a longer one (a card number of 16 to 19 digits) a text
+// that keeps every digit.
+TEST_F(WorksheetTest, WholeNumbersBeyondFifteenDigitsAreTexts)
+{
+    const struct {
+        QVariant value;
+        TCellKind kind;
+        QVariant stored;
+    } cases[] = {
+        {qint64(70000001), TCellKind::Number, 70000001.0},
+        {qint64(999999999999999LL), TCellKind::Number, 999999999999999.0},
+        {qint64(-999999999999999LL), TCellKind::Number, -999999999999999.0},
+        {qint64(1000000000000000LL), TCellKind::Text, QStringLiteral("1000000000000000")},
+        {qint64(7826010000000001LL), TCellKind::Text, QStringLiteral("7826010000000001")},
+        {qint64(9007199254740993LL), TCellKind::Text, QStringLiteral("9007199254740993")},
+        {qint64(7826010000000000001LL), TCellKind::Text, QStringLiteral("7826010000000000001")},
+        {quint64(9223372036854775808ULL), TCellKind::Text, QStringLiteral("9223372036854775808")},
+        {int(2147483647), TCellKind::Number, 2147483647.0},
+    };
+    int row = 1;
+    for (const auto &c : cases) {
+        sheet->SetValue(row, 1, c.value);
+        EXPECT_EQ(sheet->Kind(row, 1), c.kind) << c.value.toString().toStdString();
+        EXPECT_EQ(sheet->Value(row, 1), c.stored) << c.value.toString().toStdString();
+        ++row;
+    }
+}
+
 TEST_F(WorksheetTest, FormulaTextIsTakenAsTyped)
 {
     const struct { const char *text; TCellKind kind; } cases[] = {
