@@ -6,7 +6,7 @@
 
 #include "xls/CNumericLocale.h"
 #include "xls/Workbook.h"
-#include "xls/XlsxSheetRows.h"
+#include "xls/XlsxWriterInternals.h"
 #include "xls/XlsxWriter.h"
 
 #include <QDate>

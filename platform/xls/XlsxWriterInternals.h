@@ -1,4 +1,9 @@
 #pragma once
+// All that the workbook writer knows of libxlsxwriter's private structures
+// (of 1.1.4): the sheets' rows (TXlsxSheetRows) and the row file's checks,
+// buffer and cleanup (XlsxWriterInternals). A new version of the library
+// breaks this unit alone.
+//
 // Writes the rows of a sheet that libxlsxwriter keeps in constant-memory
 // mode: straight into the sheet's row file, in the very XML the library
 // writes for worksheet_set_row_opt and worksheet_write_number, _string,
@@ -34,8 +39,12 @@
 #define QEL_LXW_INTERNALS_KNOWN \
     (LXW_VERSION_ID >= QEL_LXW_FIRST_KNOWN_VERSION && LXW_VERSION_ID <= QEL_LXW_LAST_KNOWN_VERSION)
 
+#include <QtGlobal>
+
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class TXlsxSheetRows {
 public:
@@ -105,3 +114,17 @@ private:
     char m_rowText[16] = {};
     int m_rowTextSize = 0;
 };
+
+// The save's uses of the library's private structures besides the rows.
+namespace XlsxWriterInternals {
+
+// The bytes of rows written so far to the sheet's row file, flushed; -1 with
+// errno saying why when the file refused them.
+qint64 FlushedRowBytes(lxw_worksheet *ws);
+// A large buffer for the row file of a sheet of `rows` rows, set before
+// anything is written to it; the caller keeps it until the close.
+std::unique_ptr<char[]> GiveLargeBuffer(lxw_worksheet *ws, int rows);
+// Drops a workbook whose save was cancelled, leaving no file of it open.
+void DropWorkbook(lxw_workbook *lxw, const std::vector<lxw_worksheet *> &sheets);
+
+} // namespace XlsxWriterInternals
