@@ -323,15 +323,36 @@ bool OwnRowsAllowed()
     return allowed;
 }
 
+// The packed sheet's XML (empty when it cannot be read).
+QByteArray PackedSheet(zip_t *archive, const QByteArray &part)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat(archive, part.constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        return {};
+    zip_file_t *file = zip_fopen(archive, part.constData(), 0);
+    if (!file)
+        return {};
+    QByteArray xml(qsizetype(stat.size), Qt::Uninitialized);
+    const zip_int64_t got = zip_fread(file, xml.data(), stat.size);
+    zip_fclose(file);
+    return got == zip_int64_t(stat.size) ? xml : QByteArray();
+}
+
 // Closing packs each sheet from a second temporary file, again unchecked: a
-// sheet packed shorter than the rows written for it was cut short. The name
-// of the first such sheet, empty when every sheet is whole.
-QString SheetCutShort(const QString &path, const TWorkbook &book, const std::vector<qint64> &rowBytes)
+// sheet packed shorter than the rows written for it was cut short. Where the
+// row files are the library's own (`rowBytes` unknown), a sheet whose last
+// written row (`lastRows`, from 1; 0: none) is missing from the packed XML
+// was cut short. The name of the first such sheet, empty when every sheet is
+// whole.
+QString SheetCutShort(const QString &path, const TWorkbook &book, const std::vector<qint64> &rowBytes,
+                      const std::vector<int> &lastRows)
 {
     int error = 0;
     zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
     if (!archive)
         return book.Sheet(0)->Name();
+    const bool bytesKnown = TXlsxSheetRows::LibraryFits();
     QString cut;
     for (size_t s = 0; s < rowBytes.size() && cut.isEmpty(); ++s) {
         const QByteArray part = "xl/worksheets/sheet" + QByteArray::number(qulonglong(s + 1)) + ".xml";
@@ -339,6 +360,9 @@ QString SheetCutShort(const QString &path, const TWorkbook &book, const std::vec
         zip_stat_init(&stat);
         if (zip_stat(archive, part.constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
             || qint64(stat.size) < rowBytes[s])
+            cut = book.Sheet(int(s))->Name();
+        else if (!bytesKnown && lastRows[s] > 0
+                 && PackedSheet(archive, part).lastIndexOf("<row r=\"" + QByteArray::number(lastRows[s]) + '"') < 0)
             cut = book.Sheet(int(s))->Name();
     }
     zip_discard(archive);
@@ -365,6 +389,9 @@ struct TXlsxWriter::TState {
 
     lxw_error m_error = LXW_NO_ERROR;
     QString m_where;
+    // The last row (from 1) of the sheet being written that the library was
+    // given: a height, hiding or a cell; 0 while none.
+    int m_lastLibraryRow = 0;
     // The page break lists handed to the library, kept while the book is written.
     std::deque<std::vector<lxw_row_t>> rowBreaks;
 
@@ -416,6 +443,7 @@ void TXlsxWriter::Write(const QString &fileName)
     std::vector<lxw_format *> formats(size_t(m_book.Styles().Count()), nullptr);
     TState out(lxw, m_book, formats);
     std::vector<qint64> rowBytes;
+    std::vector<int> lastRows;
     // Outlive the close, which reads the row files back.
     std::vector<std::unique_ptr<char[]>> rowBuffers;
     std::vector<lxw_worksheet *> sheets;
@@ -432,7 +460,9 @@ void TXlsxWriter::Write(const QString &fileName)
             sheets.push_back(ws);
             if (std::unique_ptr<char[]> buffer = XlsxWriterInternals::GiveLargeBuffer(ws, sheet.RowCount()))
                 rowBuffers.push_back(std::move(buffer));
+            out.m_lastLibraryRow = 0;
             WriteSheet(sheet, ws, out);
+            lastRows.push_back(out.m_lastLibraryRow);
             const qint64 written = XlsxWriterInternals::FlushedRowBytes(ws);
             if (written < 0) {
                 const int error = errno;
@@ -470,7 +500,7 @@ void TXlsxWriter::Write(const QString &fileName)
         const QString reason = systemError != 0 ? QStringLiteral(" (%1)").arg(qt_error_string(systemError)) : QString();
         Fail(fileName, QString::fromUtf8(lxw_strerror(error)) + out.m_where + reason);
     }
-    if (const QString cut = SheetCutShort(partName, m_book, rowBytes); !cut.isEmpty()) {
+    if (const QString cut = SheetCutShort(partName, m_book, rowBytes, lastRows); !cut.isEmpty()) {
         QFile::remove(partName);
         const QString reason = systemError != 0 ? QStringLiteral(" (%1)").arg(qt_error_string(systemError)) : QString();
         Fail(fileName, QStringLiteral("sheet \"%1\" was cut short while the file was packed%2").arg(cut, reason));
@@ -550,6 +580,18 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
                       [&] { return QStringLiteral(" (sheet \"%1\", merged area %2)").arg(sheet.Name(), RangeName(m)); });
         }
     };
+    // Whether the library's call for a cell writes one: a blank or an empty
+    // text without a format of its own writes none.
+    const auto libraryWritesCell = [&](const TWorksheet::TCellData &cell) {
+        if (out.Format(cell.style))
+            return true;
+        if (cell.kind == TCellKind::Empty)
+            return false;
+        if (cell.kind != TCellKind::Text)
+            return true;
+        const QStringView text = strings.At(cell.index);
+        return !text.isEmpty() && text.front() != QChar(0);
+    };
     TXlsxSheetRows fast(ws);
     const bool ownRows = m_rows == TRows::Own && OwnRowsAllowed();
     TFormulaValues formulas(sheet);
@@ -578,6 +620,8 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
         }
         mergeUpTo(r);
         WriteLibraryCells(sheet, r, cells, ws, formulas, strings, out);
+        if (options || std::any_of(cells.begin(), cells.end(), libraryWritesCell))
+            out.m_lastLibraryRow = int(r + 1);
         fast.LibraryRow();
     }
     mergeUpTo(size_t(std::numeric_limits<int>::max() - 1));   // areas below the last row

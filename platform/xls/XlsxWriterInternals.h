@@ -36,8 +36,15 @@
 #ifndef QEL_LXW_LAST_KNOWN_VERSION
 #define QEL_LXW_LAST_KNOWN_VERSION 114
 #endif
-#define QEL_LXW_INTERNALS_KNOWN \
-    (LXW_VERSION_ID >= QEL_LXW_FIRST_KNOWN_VERSION && LXW_VERSION_ID <= QEL_LXW_LAST_KNOWN_VERSION)
+// A build configured with QEL_XLSX_FAST_ROWS=OFF (CMake) leaves it out
+// too, as a build against another version would: the tests of that
+// configuration hold the library's own path.
+#ifndef QEL_XLSX_FAST_ROWS
+#define QEL_XLSX_FAST_ROWS 1
+#endif
+#define QEL_LXW_INTERNALS_KNOWN                                                                        \
+    (QEL_XLSX_FAST_ROWS && LXW_VERSION_ID >= QEL_LXW_FIRST_KNOWN_VERSION                             \
+     && LXW_VERSION_ID <= QEL_LXW_LAST_KNOWN_VERSION)
 
 #include <QtGlobal>
 

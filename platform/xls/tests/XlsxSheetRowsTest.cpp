@@ -141,8 +141,6 @@ class XlsxSheetRows : public testing::TestWithParam<TSheetCase> {};
 
 TEST_P(XlsxSheetRows, SameSheetsAsTheLibrary)
 {
-    if (!TXlsxSheetRows::LibraryFits())
-        GTEST_SKIP() << "libxlsxwriter is not of the versions the own rows know: the library writes every row";
     QTemporaryDir dir;
     TWorkbook book;
     GetParam().fill(book);
@@ -150,6 +148,19 @@ TEST_P(XlsxSheetRows, SameSheetsAsTheLibrary)
     const auto library = Saved(book, dir.filePath(QStringLiteral("library.xlsx")), TXlsxWriter::TRows::Library);
     ASSERT_TRUE(library.count("xl/worksheets/sheet1.xml"));
     ASSERT_EQ(own.size(), library.size());
+#if QEL_LXW_INTERNALS_KNOWN
+    // Built against the known version: a program that loads another writes
+    // every row through the library, and that is a fault of the machine.
+    ASSERT_TRUE(TXlsxSheetRows::LibraryFits()) << "the libxlsxwriter loaded is not the version this build knows";
+#else
+    // Built without the own rows: asking for them writes the library's.
+    ASSERT_FALSE(TXlsxSheetRows::LibraryFits());
+    for (const auto &[name, bytes] : library) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(own.count(name) && own.at(name) == bytes) << "differs from the library's own rows";
+    }
+    return;
+#endif
     for (const auto &[name, bytes] : library) {
         SCOPED_TRACE(name);
         const QByteArray &ours = own.count(name) ? own.at(name) : QByteArray();
@@ -280,7 +291,7 @@ void Rows(TWorkbook &book)
     }
 }
 
-// Rows with formulas and errors are the library's, between rows written here.
+// Rows with formulas, errors, heights and merged areas among plain rows.
 void Mixed(TWorkbook &book)
 {
     TWorksheet *sheet = book.AddSheet(QStringLiteral("Mixed"));
