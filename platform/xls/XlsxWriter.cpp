@@ -105,8 +105,9 @@ lxw_error CloseOnWorker(lxw_workbook *lxw, const QString &partName, std::shared_
         const lxw_error closed = workbook_close(lxw);
         const int error = errno;
         QString problem;
-        if (closed == LXW_NO_ERROR && !closing->merges.empty())
-            problem = TXlsxMergeCounts::Mend(partName, closing->merges);
+        if constexpr (XlsxWriterInternals::MergesCountedIn16Bits)
+            if (closed == LXW_NO_ERROR && !closing->merges.empty())
+                problem = TXlsxMergeCounts::Mend(partName, closing->merges);
         // The packed file goes to the disk here as well, off the windows'
         // thread: the commit's own sync then finds little left to write.
         if (closed == LXW_NO_ERROR) {
@@ -471,14 +472,9 @@ void TXlsxWriter::Write(const QString &fileName)
                 Fail(fileName, QStringLiteral("cannot write the rows of sheet \"%1\" (%2)").arg(sheet.Name(), qt_error_string(error)));
             }
             rowBytes.push_back(written);
-            if (TXlsxMergeCounts::Needed(sheet.m_merges.size())) {
-                TSheetMerges merges;
-                merges.sheet = s + 1;
-                merges.count = sheet.m_merges.size();
-                if (TXlsxMergeCounts::LibraryWritesNone(merges.count))
-                    merges.areas = sheet.m_merges;
-                miscounted.push_back(std::move(merges));
-            }
+            if constexpr (XlsxWriterInternals::MergesCountedIn16Bits)
+                if (TXlsxMergeCounts::Needed(sheet.m_merges.size()))
+                    miscounted.push_back(TXlsxMergeCounts::Miscounted(s + 1, sheet.m_merges));
         }
     } catch (const ETerminated &) {
         // Cancelled while the rows were written: the workbook goes unwritten.

@@ -134,4 +134,17 @@ std::unique_ptr<char[]> GiveLargeBuffer(lxw_worksheet *ws, int rows);
 // Drops a workbook whose save was cancelled, leaving no file of it open.
 void DropWorkbook(lxw_workbook *lxw, const std::vector<lxw_worksheet *> &sheets);
 
+// Whether the library counts a sheet's merged areas in 16 bits, as 1.1.4
+// does (and so miscounts past 65,535 of them: TXlsxMergeCounts mends the
+// file). A version without that count is taken to count right.
+template <typename Sheet>
+constexpr bool CountsMergesIn16Bits()
+{
+    if constexpr (requires(const Sheet &sheet) { sheet.merged_range_count; })
+        return sizeof(Sheet::merged_range_count) <= sizeof(uint16_t);
+    else
+        return false;
+}
+inline constexpr bool MergesCountedIn16Bits = CountsMergesIn16Bits<lxw_worksheet>();
+
 } // namespace XlsxWriterInternals
