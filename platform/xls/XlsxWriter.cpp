@@ -340,6 +340,18 @@ QByteArray PackedSheet(zip_t *archive, const QByteArray &part)
     return got == zip_int64_t(stat.size) ? xml : QByteArray();
 }
 
+// Whether the sheet's XML holds row `row` (from 1) whole, as the last of
+// its data: a row file cut short keeps a beginning of its rows only.
+bool LastRowWhole(const QByteArray &xml, int row)
+{
+    const qsizetype at = xml.lastIndexOf("<row r=\"" + QByteArray::number(row) + '"');
+    const qsizetype end = at < 0 ? -1 : xml.indexOf("</sheetData>", at);
+    if (end < 0)
+        return false;
+    const QByteArrayView rows = QByteArrayView(xml).sliced(at, end - at);
+    return rows.endsWith("</row>") || rows.endsWith("/>");
+}
+
 // Closing packs each sheet from a second temporary file, again unchecked: a
 // sheet packed shorter than the rows written for it was cut short. Where the
 // row files are the library's own (`rowBytes` unknown), a sheet whose last
@@ -362,8 +374,7 @@ QString SheetCutShort(const QString &path, const TWorkbook &book, const std::vec
         if (zip_stat(archive, part.constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
             || qint64(stat.size) < rowBytes[s])
             cut = book.Sheet(int(s))->Name();
-        else if (!bytesKnown && lastRows[s] > 0
-                 && PackedSheet(archive, part).lastIndexOf("<row r=\"" + QByteArray::number(lastRows[s]) + '"') < 0)
+        else if (!bytesKnown && lastRows[s] > 0 && !LastRowWhole(PackedSheet(archive, part), lastRows[s]))
             cut = book.Sheet(int(s))->Name();
     }
     zip_discard(archive);
@@ -616,7 +627,9 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
         }
         mergeUpTo(r);
         WriteLibraryCells(sheet, r, cells, ws, formulas, strings, out);
-        if (options || std::any_of(cells.begin(), cells.end(), libraryWritesCell))
+        // Kept for the read back of the packed sheet where the row file's
+        // size cannot be known (SheetCutShort).
+        if (!TXlsxSheetRows::LibraryFits() && (options || std::any_of(cells.begin(), cells.end(), libraryWritesCell)))
             out.m_lastLibraryRow = int(r + 1);
         fast.LibraryRow();
     }
