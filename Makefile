@@ -3,11 +3,12 @@
 # (the README's commands call it with bash).
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
+BUILD_XLS_FALLBACK ?= build-xls-fallback
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 BUILD_SH   = BUILD='$(BUILD)' JOBS='$(JOBS)' CMAKE_FLAGS='$(CMAKE_FLAGS)' bash scripts/build.sh
 
-.PHONY: deps build demo test test-asan bench package pictures clean
+.PHONY: deps build demo test test-asan test-xls-fallback bench package pictures clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -33,6 +34,15 @@ test-asan: deps
 		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 		ctest --output-on-failure -j $(JOBS)
 
+# The workbook writer's tests with its rows written by libxlsxwriter's own
+# calls, as a build against another version of the library writes them:
+# platform/xls and what it needs only, in a build of its own.
+test-xls-fallback: deps
+	cmake -S . -B $(BUILD_XLS_FALLBACK) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_XLSX_FAST_ROWS=OFF -DQEL_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD_XLS_FALLBACK) -j $(JOBS) --target xls_tests
+	QT_QPA_PLATFORM=offscreen $(BUILD_XLS_FALLBACK)/test-bin/xls_tests
+	LC_ALL=ru_RU.UTF-8 QT_QPA_PLATFORM=offscreen $(BUILD_XLS_FALLBACK)/test-bin/xls_tests
+
 # The Debian package, $(BUILD)/qel-reports_<version>_<arch>.deb: the program
 # below /opt/qel-reports, its menu entry, its dependencies.
 package:
@@ -46,4 +56,4 @@ pictures: build
 	bash scripts/window-pictures.sh $(BUILD)/pictures $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_XLS_FALLBACK)

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""What the own sheet rows (platform/xls/XlsxSheetRows) save on whole runs:
+"""What the own sheet rows (TXlsxSheetRows, platform/xls/XlsxWriterInternals) save on whole runs:
 each report of bench/peer/run.py runs as its scripted run from the window
 (qel-console --script), alternately with the own rows and with every row
 written by libxlsxwriter's calls (QEL_XLSX_LIBRARY_ROWS=1). Prints the

@@ -16,9 +16,6 @@ constexpr int kRawWindowBits = -15;
 constexpr size_t kDictionaryBytes = size_t(1) << 15;
 constexpr int kMemLevel = 8;
 constexpr size_t kChunkBytes = size_t(1) << 16;
-// inflate() may return once without progress when it stops at a block
-// boundary; more in a row means a stream that goes nowhere.
-constexpr int kMostStalls = 2;
 
 [[noreturn]] void Fail(const QString &what)
 {
@@ -122,6 +119,40 @@ private:
     std::string &m_out;
 };
 
+// Inflates the new tail on its own, as a reader of the new stream would
+// after the kept bytes (the bits of the boundary's byte that the kept stream
+// uses skipped, the text before the boundary as its window), and checks that
+// it gives `size` bytes of CRC-32 `crc`.
+void CheckTail(const std::string &tail, int primeBits, const std::string &dictionary, uint64_t size, uint32_t crc)
+{
+    TInflater inflater;
+    z_stream &in = inflater.Stream();
+    if (!dictionary.empty() && inflateSetDictionary(&in, Bytes(dictionary.data()), uInt(dictionary.size())) != Z_OK)
+        Fail(QStringLiteral("the new tail cannot be checked"));
+    size_t start = 0;
+    if (primeBits > 0) {
+        if (tail.empty() || inflatePrime(&in, 8 - primeBits, (unsigned char)tail[0] >> primeBits) != Z_OK)
+            Fail(QStringLiteral("the new tail cannot be checked"));
+        start = 1;
+    }
+    in.next_in = Bytes(tail.data() + start);
+    in.avail_in = uInt(tail.size() - start);
+    std::vector<Bytef> output(kChunkBytes);
+    uint64_t gotSize = 0;
+    uint32_t gotCrc = uint32_t(crc32_z(0, nullptr, 0));
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        in.next_out = output.data();
+        in.avail_out = uInt(output.size());
+        rc = inflate(&in, Z_NO_FLUSH);
+        const size_t produced = output.size() - in.avail_out;
+        gotCrc = uint32_t(crc32_z(gotCrc, output.data(), produced));
+        gotSize += produced;
+    }
+    if (rc != Z_STREAM_END || in.avail_in != 0 || gotSize != size || gotCrc != crc)
+        Fail(QStringLiteral("the new tail does not inflate to the new text"));
+}
+
 } // namespace
 
 TDeflateSplice::TDeflateSplice(const TReader &read, const std::string &from, const std::string &to, int level)
@@ -138,8 +169,9 @@ TDeflateSplice::TDeflateSplice(const TReader &read, const std::string &from, con
     int primeBits = 0;
     int primeValue = 0;
     unsigned char lastTaken = 0;
-    int stalls = 0;
     bool ended = false;
+    uint64_t tailSize = 0;    // the text after the boundary, as the tail holds it
+    uint32_t tailCrc = uint32_t(crc32_z(0, nullptr, 0));
     m_crc = uint32_t(crc32_z(0, nullptr, 0));
     std::optional<TTailDeflater> tail;
     // The new text so far: the kept text up to the boundary, then the tail.
@@ -149,6 +181,8 @@ TDeflateSplice::TDeflateSplice(const TReader &read, const std::string &from, con
     };
     const auto feed = [&](const char *data, size_t size) {
         count(data, size);
+        tailCrc = uint32_t(crc32_z(tailCrc, Bytes(data), size));
+        tailSize += size;
         tail->Add(data, size);
     };
     for (;;) {
@@ -165,11 +199,12 @@ TDeflateSplice::TDeflateSplice(const TReader &read, const std::string &from, con
         const int rc = inflate(&in, Z_BLOCK);
         if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
             Fail(QStringLiteral("the old part is not a deflate stream"));
-        if (rc == Z_BUF_ERROR && ended)
-            Fail(QStringLiteral("the old part ends before its last block"));
-        stalls = rc == Z_BUF_ERROR ? stalls + 1 : 0;
-        if (stalls > kMostStalls)
-            Fail(QStringLiteral("the old part is not a deflate stream"));
+        // No progress (zlib's Z_BUF_ERROR): with no input left the stream
+        // ended early; with input left and room for output (always given in
+        // full here) it is broken.
+        if (rc == Z_BUF_ERROR)
+            Fail(in.avail_in == 0 ? QStringLiteral("the old part ends before its last block")
+                                  : QStringLiteral("the old part is not a deflate stream"));
         if (in.next_in > Bytes(input.data()))
             lastTaken = in.next_in[-1];
         const size_t produced = output.size() - in.avail_out;
@@ -205,4 +240,5 @@ TDeflateSplice::TDeflateSplice(const TReader &read, const std::string &from, con
     if (!tail)
         Fail(QStringLiteral("the old part holds no \"%1\"").arg(QString::fromStdString(from)));
     tail->Finish();
+    CheckTail(m_tail, primeBits, dictionary, tailSize, tailCrc);
 }

@@ -5,7 +5,9 @@
 // is whole otherwise). A spreadsheet program may then offer to repair the
 // file or drop the areas. The written file is mended before it is committed:
 // the sheet part of each such sheet is copied into the file anew with the
-// true count, or with the whole element when the library left it out.
+// true count, or with the whole element when the library left it out. The
+// writer calls it only while the library counts in 16 bits
+// (XlsxWriterInternals::MergesCountedIn16Bits).
 
 #include "xls/CellAddress.h"
 
@@ -30,6 +32,18 @@ public:
     static bool Needed(size_t count) { return count > LibraryLimit; }
     // Whether the library writes no list at all for `count` areas.
     static bool LibraryWritesNone(size_t count) { return count > 0 && count % (LibraryLimit + 1) == 0; }
+
+    // What a sheet of the areas `merges` at place `sheet` (from 1) needs
+    // mended.
+    static TSheetMerges Miscounted(int sheet, const std::vector<TCellRange> &merges)
+    {
+        TSheetMerges miscounted;
+        miscounted.sheet = sheet;
+        miscounted.count = merges.size();
+        if (LibraryWritesNone(miscounted.count))
+            miscounted.areas = merges;
+        return miscounted;
+    }
 
     // Mends the sheet parts of the .xlsx file at `path` (one written by the
     // library, not yet committed). Empty on success, else what went wrong.

@@ -7,7 +7,7 @@
 #include "xls/NumberFormat.h"
 #include "xls/Workbook.h"
 #include "xls/XlsxMergeCounts.h"
-#include "xls/XlsxSheetRows.h"
+#include "xls/XlsxWriterInternals.h"
 
 #include "rtl/SafeFile.h"
 
@@ -105,8 +105,9 @@ lxw_error CloseOnWorker(lxw_workbook *lxw, const QString &partName, std::shared_
         const lxw_error closed = workbook_close(lxw);
         const int error = errno;
         QString problem;
-        if (closed == LXW_NO_ERROR && !closing->merges.empty())
-            problem = TXlsxMergeCounts::Mend(partName, closing->merges);
+        if constexpr (XlsxWriterInternals::MergesCountedIn16Bits)
+            if (closed == LXW_NO_ERROR && !closing->merges.empty())
+                problem = TXlsxMergeCounts::Mend(partName, closing->merges);
         // The packed file goes to the disk here as well, off the windows'
         // thread: the commit's own sync then finds little left to write.
         if (closed == LXW_NO_ERROR) {
@@ -314,67 +315,6 @@ QString MarkMacroEnabled(const QString &path)
     return {};
 }
 
-// The rows of a sheet written in constant memory go to a temporary file as
-// they are finished, and the library checks none of those writes: a full disk
-// or a file size limit would leave the sheet cut short and the save reported
-// whole. The bytes of rows written so far, or -1 with errno saying why.
-qint64 FlushedRowBytes([[maybe_unused]] lxw_worksheet *ws)
-{
-#if QEL_LXW_INTERNALS_KNOWN
-    if (!TXlsxSheetRows::LibraryFits())
-        return 0;
-    FILE *rows = ws->file;
-    if (!rows)
-        return 0;
-    if (std::fflush(rows) != 0 || std::ferror(rows)) {
-        if (errno == 0)
-            errno = EIO;
-        return -1;
-    }
-    return qint64(ftello(rows));
-#else
-    return 0;   // the row file is the library's own
-#endif
-}
-
-// The close copies a sheet's row file into the sheet in blocks of 4 KB, a
-// read of the system each through the file's own buffer of that size: a
-// large sheet's row file gets a buffer of 1 MB instead, set before anything
-// is written to it. The buffer is the caller's to keep until the close.
-std::unique_ptr<char[]> GiveLargeBuffer([[maybe_unused]] lxw_worksheet *ws, [[maybe_unused]] int rows)
-{
-#if QEL_LXW_INTERNALS_KNOWN
-    constexpr int kLargeSheetRows = 4096;
-    constexpr size_t kBufferBytes = size_t(1) << 20;
-    if (rows < kLargeSheetRows || !TXlsxSheetRows::LibraryFits() || !ws->file)
-        return {};
-    auto buffer = std::make_unique<char[]>(kBufferBytes);
-    if (std::setvbuf(ws->file, buffer.get(), _IOFBF, kBufferBytes) != 0)
-        return {};
-    return buffer;
-#else
-    return {};
-#endif
-}
-
-// Drops a workbook whose save was cancelled, leaving no file of it open.
-void DropWorkbook(lxw_workbook *lxw, [[maybe_unused]] const std::vector<lxw_worksheet *> &sheets)
-{
-#if QEL_LXW_INTERNALS_KNOWN
-    if (TXlsxSheetRows::LibraryFits()) {
-        // Freeing the workbook leaves the sheets' row files open.
-        for (lxw_worksheet *ws : sheets) {
-            if (ws->optimize_tmpfile)
-                std::fclose(ws->optimize_tmpfile);
-            ws->optimize_tmpfile = ws->file = nullptr;
-        }
-        lxw_workbook_free(lxw);
-        return;
-    }
-#endif
-    workbook_close(lxw);
-}
-
 // Whose calls write the rows of the sheets: TXlsxSheetRows' where the
 // library is of a known version, unless QEL_XLSX_LIBRARY_ROWS is set (to
 // measure what the own rows save).
@@ -384,15 +324,48 @@ bool OwnRowsAllowed()
     return allowed;
 }
 
+// The packed sheet's XML (empty when it cannot be read).
+QByteArray PackedSheet(zip_t *archive, const QByteArray &part)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat(archive, part.constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        return {};
+    zip_file_t *file = zip_fopen(archive, part.constData(), 0);
+    if (!file)
+        return {};
+    QByteArray xml(qsizetype(stat.size), Qt::Uninitialized);
+    const zip_int64_t got = zip_fread(file, xml.data(), stat.size);
+    zip_fclose(file);
+    return got == zip_int64_t(stat.size) ? xml : QByteArray();
+}
+
+// Whether the sheet's XML holds row `row` (from 1) whole, as the last of
+// its data: a row file cut short keeps a beginning of its rows only.
+bool LastRowWhole(const QByteArray &xml, int row)
+{
+    const qsizetype at = xml.lastIndexOf("<row r=\"" + QByteArray::number(row) + '"');
+    const qsizetype end = at < 0 ? -1 : xml.indexOf("</sheetData>", at);
+    if (end < 0)
+        return false;
+    const QByteArrayView rows = QByteArrayView(xml).sliced(at, end - at);
+    return rows.endsWith("</row>") || rows.endsWith("/>");
+}
+
 // Closing packs each sheet from a second temporary file, again unchecked: a
-// sheet packed shorter than the rows written for it was cut short. The name
-// of the first such sheet, empty when every sheet is whole.
-QString SheetCutShort(const QString &path, const TWorkbook &book, const std::vector<qint64> &rowBytes)
+// sheet packed shorter than the rows written for it was cut short. Where the
+// row files are the library's own (`rowBytes` unknown), a sheet whose last
+// written row (`lastRows`, from 1; 0: none) is missing from the packed XML
+// was cut short. The name of the first such sheet, empty when every sheet is
+// whole.
+QString SheetCutShort(const QString &path, const TWorkbook &book, const std::vector<qint64> &rowBytes,
+                      const std::vector<int> &lastRows)
 {
     int error = 0;
     zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
     if (!archive)
         return book.Sheet(0)->Name();
+    const bool bytesKnown = TXlsxSheetRows::LibraryFits();
     QString cut;
     for (size_t s = 0; s < rowBytes.size() && cut.isEmpty(); ++s) {
         const QByteArray part = "xl/worksheets/sheet" + QByteArray::number(qulonglong(s + 1)) + ".xml";
@@ -400,6 +373,8 @@ QString SheetCutShort(const QString &path, const TWorkbook &book, const std::vec
         zip_stat_init(&stat);
         if (zip_stat(archive, part.constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
             || qint64(stat.size) < rowBytes[s])
+            cut = book.Sheet(int(s))->Name();
+        else if (!bytesKnown && lastRows[s] > 0 && !LastRowWhole(PackedSheet(archive, part), lastRows[s]))
             cut = book.Sheet(int(s))->Name();
     }
     zip_discard(archive);
@@ -426,6 +401,9 @@ struct TXlsxWriter::TState {
 
     lxw_error m_error = LXW_NO_ERROR;
     QString m_where;
+    // The last row (from 1) of the sheet being written that the library was
+    // given: a height, hiding or a cell; 0 while none.
+    int m_lastLibraryRow = 0;
     // The page break lists handed to the library, kept while the book is written.
     std::deque<std::vector<lxw_row_t>> rowBreaks;
 
@@ -477,6 +455,7 @@ void TXlsxWriter::Write(const QString &fileName)
     std::vector<lxw_format *> formats(size_t(m_book.Styles().Count()), nullptr);
     TState out(lxw, m_book, formats);
     std::vector<qint64> rowBytes;
+    std::vector<int> lastRows;
     // Outlive the close, which reads the row files back.
     std::vector<std::unique_ptr<char[]>> rowBuffers;
     std::vector<lxw_worksheet *> sheets;
@@ -491,10 +470,12 @@ void TXlsxWriter::Write(const QString &fileName)
                 Fail(fileName, QStringLiteral("cannot add sheet \"%1\"").arg(sheet.Name()));
             }
             sheets.push_back(ws);
-            if (std::unique_ptr<char[]> buffer = GiveLargeBuffer(ws, sheet.RowCount()))
+            if (std::unique_ptr<char[]> buffer = XlsxWriterInternals::GiveLargeBuffer(ws, sheet.RowCount()))
                 rowBuffers.push_back(std::move(buffer));
+            out.m_lastLibraryRow = 0;
             WriteSheet(sheet, ws, out);
-            const qint64 written = FlushedRowBytes(ws);
+            lastRows.push_back(out.m_lastLibraryRow);
+            const qint64 written = XlsxWriterInternals::FlushedRowBytes(ws);
             if (written < 0) {
                 const int error = errno;
                 workbook_close(lxw);
@@ -502,18 +483,13 @@ void TXlsxWriter::Write(const QString &fileName)
                 Fail(fileName, QStringLiteral("cannot write the rows of sheet \"%1\" (%2)").arg(sheet.Name(), qt_error_string(error)));
             }
             rowBytes.push_back(written);
-            if (TXlsxMergeCounts::Needed(sheet.m_merges.size())) {
-                TSheetMerges merges;
-                merges.sheet = s + 1;
-                merges.count = sheet.m_merges.size();
-                if (TXlsxMergeCounts::LibraryWritesNone(merges.count))
-                    merges.areas = sheet.m_merges;
-                miscounted.push_back(std::move(merges));
-            }
+            if constexpr (XlsxWriterInternals::MergesCountedIn16Bits)
+                if (TXlsxMergeCounts::Needed(sheet.m_merges.size()))
+                    miscounted.push_back(TXlsxMergeCounts::Miscounted(s + 1, sheet.m_merges));
         }
     } catch (const ETerminated &) {
         // Cancelled while the rows were written: the workbook goes unwritten.
-        DropWorkbook(lxw, sheets);
+        XlsxWriterInternals::DropWorkbook(lxw, sheets);
         QFile::remove(partName);
         throw;
     }
@@ -531,7 +507,7 @@ void TXlsxWriter::Write(const QString &fileName)
         const QString reason = systemError != 0 ? QStringLiteral(" (%1)").arg(qt_error_string(systemError)) : QString();
         Fail(fileName, QString::fromUtf8(lxw_strerror(error)) + out.m_where + reason);
     }
-    if (const QString cut = SheetCutShort(partName, m_book, rowBytes); !cut.isEmpty()) {
+    if (const QString cut = SheetCutShort(partName, m_book, rowBytes, lastRows); !cut.isEmpty()) {
         QFile::remove(partName);
         const QString reason = systemError != 0 ? QStringLiteral(" (%1)").arg(qt_error_string(systemError)) : QString();
         Fail(fileName, QStringLiteral("sheet \"%1\" was cut short while the file was packed%2").arg(cut, reason));
@@ -611,6 +587,18 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
                       [&] { return QStringLiteral(" (sheet \"%1\", merged area %2)").arg(sheet.Name(), RangeName(m)); });
         }
     };
+    // Whether the library's call for a cell writes one: a blank or an empty
+    // text without a format of its own writes none.
+    const auto libraryWritesCell = [&](const TWorksheet::TCellData &cell) {
+        if (out.Format(cell.style))
+            return true;
+        if (cell.kind == TCellKind::Empty)
+            return false;
+        if (cell.kind != TCellKind::Text)
+            return true;
+        const QStringView text = strings.At(cell.index);
+        return !text.isEmpty() && text.front() != QChar(0);
+    };
     TXlsxSheetRows fast(ws);
     const bool ownRows = m_rows == TRows::Own && OwnRowsAllowed();
     TFormulaValues formulas(sheet);
@@ -639,6 +627,10 @@ void TXlsxWriter::WriteSheet(const TWorksheet &sheet, lxw_worksheet *ws, TState 
         }
         mergeUpTo(r);
         WriteLibraryCells(sheet, r, cells, ws, formulas, strings, out);
+        // Kept for the read back of the packed sheet where the row file's
+        // size cannot be known (SheetCutShort).
+        if (!TXlsxSheetRows::LibraryFits() && (options || std::any_of(cells.begin(), cells.end(), libraryWritesCell)))
+            out.m_lastLibraryRow = int(r + 1);
         fast.LibraryRow();
     }
     mergeUpTo(size_t(std::numeric_limits<int>::max() - 1));   // areas below the last row

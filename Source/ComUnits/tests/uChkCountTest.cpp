@@ -197,13 +197,31 @@ TEST_F(ChkCountTest, HookChainedOverIsPassThroughAfterTheListGoes)
     EXPECT_EQ(calls, (QStringList{"later"}));
 }
 
+// A data set of the window freed while the list lives: the others go on
+// counting in the label, and when the list goes the window's own handler of
+// each that is left comes back.
 TEST_F(ChkCountTest, DataSetFreedBeforeTheList)
 {
-    TChkStateList list(lookup(), nullptr);
-    list.AddDataSet(other.get());
-    list.AddDataSet(master.get());
-    other.reset();
-    SUCCEED(); // the list's end must not touch the freed data set
+    QStringList calls;
+    master->AfterScroll = TEvent<TDataSet *>(&calls, [&](TDataSet *) { calls << "window"; });
+    {
+        TChkStateList list(lookup(), nullptr);
+        list.AddDataSet(other.get());
+        list.AddDataSet(master.get());
+        list.SetLabel(&label);
+        grids.erase(other.get());
+        other.reset();
+        list.SetActiveDataSet(master.get());
+        EXPECT_EQ(label.Caption(), QStringLiteral(" Records read: 3"));
+        EXPECT_EQ(label.Hint(), QStringLiteral("Points"));
+        master->AppendRecord({4});
+        label.SetCaption(QString());
+        master->First();
+        EXPECT_EQ(label.Caption(), QStringLiteral(" Records read: 4"));
+    }
+    calls.clear();
+    master->Next();
+    EXPECT_EQ(calls, (QStringList{"window"}));
 }
 
 } // namespace

@@ -260,8 +260,7 @@ TEST(ComFuncOfServicesTest, ServiceGUIDNeedsTheExport)
     EXPECT_THROW(GetServiceGUID(library), EAssertionFailed);
 
     const QString stub = ExtractFilePath(GetModuleName()) + QStringLiteral("ComUnits_coreA_service_stub.so");
-    if (!QFile::exists(stub))
-        GTEST_SKIP() << "the stand-in deliverable is not built beside the tests";
+    ASSERT_TRUE(QFile::exists(stub)) << "the stand-in deliverable, a build dependency of the tests, is missing";
     EXPECT_EQ(GetServiceGUID(stub), QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0"));
 }
 

@@ -369,8 +369,8 @@ protected:
 
 TEST_F(NavGlyphsTest, ButtonsGetTheirImagesInPanelOrder)
 {
-    if (!QFile::exists(HostExeDir() + QStringLiteral("/OvxRes.so")))
-        GTEST_SKIP() << "OvxRes.so is not built beside the tests";
+    ASSERT_TRUE(QFile::exists(HostExeDir() + QStringLiteral("/OvxRes.so")))
+        << "OvxRes.so, a build dependency of the tests, is missing from the host folder";
     LoadNavButtonGlyphs(m_panel.get());
     const int numbers[] = {101, 102, 103, 104, 106, 108, 107, 109, 110, 105};
     for (int i = 0; i < 10; ++i) {
@@ -386,8 +386,8 @@ TEST_F(NavGlyphsTest, ButtonsGetTheirImagesInPanelOrder)
 // edit, post, cancel, refresh) show the library's images for what they do.
 TEST_F(NavGlyphsTest, ANavigatorsButtonsGetTheImagesOfWhatTheyDo)
 {
-    if (!QFile::exists(HostExeDir() + QStringLiteral("/OvxRes.so")))
-        GTEST_SKIP() << "OvxRes.so is not built beside the tests";
+    ASSERT_TRUE(QFile::exists(HostExeDir() + QStringLiteral("/OvxRes.so")))
+        << "OvxRes.so, a build dependency of the tests, is missing from the host folder";
     TDBNavigator navigator(nullptr, m_panel.get());
     LoadNavButtonGlyphs(&navigator);
     const int numbers[] = {101, 102, 103, 104, 106, 108, 107, 109, 110, 105};

@@ -4,6 +4,7 @@
 #include "Dastrel/Dastrel.h"
 #include "Dastrel/MailMessage.h"
 #include "Dastrel/MailSender.h"
+#include "Dastrel/SmtpTransport.h"
 #include "vcl/Classes.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -14,8 +15,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -140,27 +139,20 @@ TEST_F(MailSenderTest, LoginIsCheckedAndARefusalIsReportedWithoutThePassword)
     EXPECT_EQ(server.MessageCount(), 1);
 }
 
-// The machine's first address that is not loopback ("" when none).
-QString NetworkAddress()
-{
-    QProcess p;
-    p.start(QStringLiteral("hostname"), {QStringLiteral("-I")});
-    p.waitForFinished(5000);
-    for (const QString &a : QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (!a.contains(QLatin1Char(':')) && !a.startsWith(QLatin1String("127.")))
-            return a.trimmed();
-    }
-    return QString();
-}
-
+// A server of the network (here the loopback server reached under a name,
+// through the transport's resolve seam, so that no address besides loopback
+// is needed) that offers no TLS never gets the login: the send is refused
+// for want of TLS and the report does not hold the password.
 TEST_F(MailSenderTest, LoginIsNeverSentInClearOverTheNetwork)
 {
-    const QString address = NetworkAddress();
-    if (address.isEmpty())
-        GTEST_SKIP() << "no network address besides loopback";
-    TLoopbackSmtp server({QStringLiteral("mailer"), QStringLiteral("s3cret")}, true);
+    TLoopbackSmtp server({QStringLiteral("mailer"), QStringLiteral("s3cret")});
     ASSERT_GT(server.Port(), 0);
-    m_connection.Host = address;
+    const QString host = QStringLiteral("smtp.qel.example");
+    SetSmtpResolveOverride({QStringLiteral("%1:%2:127.0.0.1").arg(host).arg(server.Port())});
+    struct TResolveBack {
+        ~TResolveBack() { SetSmtpResolveOverride({}); }
+    } resolveBack;
+    m_connection.Host = host;
     m_connection.Port = server.Port();
     m_connection.UseAuth = true;
     m_connection.User = QStringLiteral("mailer");
@@ -168,10 +160,12 @@ TEST_F(MailSenderTest, LoginIsNeverSentInClearOverTheNetwork)
     const QString file = WriteFile(QStringLiteral("r.xlsx"), "data");
     const TMailSendReport report = SendMailJobs(m_connection, m_common, m_to,
                                                 {TMailJob{QStringLiteral("a@qel.example"), {file}, {}}}, QString());
+    ASSERT_EQ(report.Results.size(), 1);
     EXPECT_FALSE(report.Results[0].Sent) << "a server without TLS must not get the password";
     const QString why = report.Results[0].Error;
     EXPECT_TRUE(why.contains(QLatin1String("TLS"), Qt::CaseInsensitive) || why.contains(QLatin1String("SSL"), Qt::CaseInsensitive))
         << "refused for want of TLS, not for want of a route: " << why.toStdString();
+    EXPECT_FALSE(report.Lines().join(QLatin1Char('\n')).contains(QStringLiteral("s3cret")));
     EXPECT_EQ(server.MessageCount(), 0);
 }
 

@@ -6,7 +6,7 @@
 
 #include "xls/CNumericLocale.h"
 #include "xls/Workbook.h"
-#include "xls/XlsxSheetRows.h"
+#include "xls/XlsxWriterInternals.h"
 #include "xls/XlsxWriter.h"
 
 #include <QDate>
@@ -141,8 +141,6 @@ class XlsxSheetRows : public testing::TestWithParam<TSheetCase> {};
 
 TEST_P(XlsxSheetRows, SameSheetsAsTheLibrary)
 {
-    if (!TXlsxSheetRows::LibraryFits())
-        GTEST_SKIP() << "libxlsxwriter is not of the versions the own rows know: the library writes every row";
     QTemporaryDir dir;
     TWorkbook book;
     GetParam().fill(book);
@@ -150,6 +148,19 @@ TEST_P(XlsxSheetRows, SameSheetsAsTheLibrary)
     const auto library = Saved(book, dir.filePath(QStringLiteral("library.xlsx")), TXlsxWriter::TRows::Library);
     ASSERT_TRUE(library.count("xl/worksheets/sheet1.xml"));
     ASSERT_EQ(own.size(), library.size());
+#if QEL_LXW_INTERNALS_KNOWN
+    // Built against the known version: a program that loads another writes
+    // every row through the library, and that is a fault of the machine.
+    ASSERT_TRUE(TXlsxSheetRows::LibraryFits()) << "the libxlsxwriter loaded is not the version this build knows";
+#else
+    // Built without the own rows: asking for them writes the library's.
+    ASSERT_FALSE(TXlsxSheetRows::LibraryFits());
+    for (const auto &[name, bytes] : library) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(own.count(name) && own.at(name) == bytes) << "differs from the library's own rows";
+    }
+    return;
+#endif
     for (const auto &[name, bytes] : library) {
         SCOPED_TRACE(name);
         const QByteArray &ours = own.count(name) ? own.at(name) : QByteArray();
@@ -280,7 +291,7 @@ void Rows(TWorkbook &book)
     }
 }
 
-// Rows with formulas and errors are the library's, between rows written here.
+// Rows with formulas, errors, heights and merged areas among plain rows.
 void Mixed(TWorkbook &book)
 {
     TWorksheet *sheet = book.AddSheet(QStringLiteral("Mixed"));
@@ -311,6 +322,37 @@ void Mixed(TWorkbook &book)
     second->SetValue(3, 1, 3.5);
 }
 
+// A sheet larger than the rows' buffer (1 MiB, handed to the row file when
+// full) and than the sheet size that gets a large buffer for its row file
+// (4096 rows), with formulas, errors, heights, hidden rows and merged areas
+// spread over it; a second one after it.
+void Large(TWorkbook &book)
+{
+    TWorksheet *sheet = book.AddSheet(QStringLiteral("Large"));
+    const int money = Style(book, [](TCellStyle &s) { s.numberFormat = QStringLiteral("#,##0.00"); });
+    for (int row = 1; row <= 9000; ++row) {
+        sheet->SetValue(row, 1, row);
+        sheet->SetText(row, 2, QStringLiteral("Клиент %1 & сыновья <%2>").arg(row).arg(row % 97));
+        sheet->SetValue(row, 3, row * 0.01 + 716.93);
+        sheet->SetStyleIndex(row, 3, money);
+        sheet->SetValue(row, 4, QDate(2026, 1, 1).addDays(row % 365));
+        sheet->SetText(row, 5, QStringLiteral("карта %1").arg(7000000000000LL + row));
+        if (row % 7 == 0)
+            sheet->SetFormula(row, 6, QStringLiteral("=SUM(C1:C%1)").arg(row));
+        if (row % 11 == 0)
+            sheet->SetValue(row, 7, std::nan(""));
+        if (row % 13 == 0)
+            sheet->SetRowHeight(row, 25);
+        if (row % 17 == 0)
+            sheet->SetRowHidden(row, true);
+        if (row % 19 == 0)
+            sheet->Merge(TCellRange{row, 8, row + 1, 9});
+    }
+    TWorksheet *second = book.AddSheet(QStringLiteral("After"));
+    for (int row = 1; row <= 5000; ++row)
+        second->SetValue(row, 1, row / 3.0);
+}
+
 void Empty(TWorkbook &book)
 {
     book.AddSheet(QStringLiteral("Empty"));
@@ -322,7 +364,8 @@ void Empty(TWorkbook &book)
 INSTANTIATE_TEST_SUITE_P(Sheets, XlsxSheetRows,
                          testing::Values(TSheetCase{"Numbers", Numbers}, TSheetCase{"Texts", Texts},
                                          TSheetCase{"Styles", Styles}, TSheetCase{"Rows", Rows},
-                                         TSheetCase{"Mixed", Mixed}, TSheetCase{"Empty", Empty}),
+                                         TSheetCase{"Mixed", Mixed}, TSheetCase{"Large", Large},
+                                         TSheetCase{"Empty", Empty}),
                          [](const testing::TestParamInfo<TSheetCase> &info) { return std::string(info.param.name); });
 
 // A number cell's text reads back as the same double and is the shortest

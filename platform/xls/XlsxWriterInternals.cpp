@@ -1,4 +1,4 @@
-#include "xls/XlsxSheetRows.h"
+#include "xls/XlsxWriterInternals.h"
 
 #include <QByteArray>
 
@@ -6,6 +6,10 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
+
+#include <stdio.h>
 
 namespace {
 
@@ -351,3 +355,68 @@ bool TXlsxSheetRows::Flush() { return true; }
 void TXlsxSheetRows::LibraryRow() {}
 
 #endif
+
+namespace XlsxWriterInternals {
+
+// The rows of a sheet written in constant memory go to a temporary file as
+// they are finished, and the library checks none of those writes: a full disk
+// or a file size limit would leave the sheet cut short and the save reported
+// whole. The bytes of rows written so far, or -1 with errno saying why.
+qint64 FlushedRowBytes([[maybe_unused]] lxw_worksheet *ws)
+{
+#if QEL_LXW_INTERNALS_KNOWN
+    if (!TXlsxSheetRows::LibraryFits())
+        return 0;
+    FILE *rows = ws->file;
+    if (!rows)
+        return 0;
+    if (std::fflush(rows) != 0 || std::ferror(rows)) {
+        if (errno == 0)
+            errno = EIO;
+        return -1;
+    }
+    return qint64(ftello(rows));
+#else
+    return 0;   // the row file is the library's own
+#endif
+}
+
+// The close copies a sheet's row file into the sheet in blocks of 4 KB, a
+// read of the system each through the file's own buffer of that size: a
+// large sheet's row file gets a buffer of 1 MB instead, set before anything
+// is written to it. The buffer is the caller's to keep until the close.
+std::unique_ptr<char[]> GiveLargeBuffer([[maybe_unused]] lxw_worksheet *ws, [[maybe_unused]] int rows)
+{
+#if QEL_LXW_INTERNALS_KNOWN
+    constexpr int kLargeSheetRows = 4096;
+    constexpr size_t kBufferBytes = size_t(1) << 20;
+    if (rows < kLargeSheetRows || !TXlsxSheetRows::LibraryFits() || !ws->file)
+        return {};
+    auto buffer = std::make_unique<char[]>(kBufferBytes);
+    if (std::setvbuf(ws->file, buffer.get(), _IOFBF, kBufferBytes) != 0)
+        return {};
+    return buffer;
+#else
+    return {};
+#endif
+}
+
+// Drops a workbook whose save was cancelled, leaving no file of it open.
+void DropWorkbook(lxw_workbook *lxw, [[maybe_unused]] const std::vector<lxw_worksheet *> &sheets)
+{
+#if QEL_LXW_INTERNALS_KNOWN
+    if (TXlsxSheetRows::LibraryFits()) {
+        // Freeing the workbook leaves the sheets' row files open.
+        for (lxw_worksheet *ws : sheets) {
+            if (ws->optimize_tmpfile)
+                std::fclose(ws->optimize_tmpfile);
+            ws->optimize_tmpfile = ws->file = nullptr;
+        }
+        lxw_workbook_free(lxw);
+        return;
+    }
+#endif
+    workbook_close(lxw);
+}
+
+} // namespace XlsxWriterInternals

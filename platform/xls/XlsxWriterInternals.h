@@ -1,4 +1,9 @@
 #pragma once
+// All that the workbook writer knows of libxlsxwriter's private structures
+// (of 1.1.4): the sheets' rows (TXlsxSheetRows) and the row file's checks,
+// buffer and cleanup (XlsxWriterInternals). A new version of the library
+// breaks this unit alone.
+//
 // Writes the rows of a sheet that libxlsxwriter keeps in constant-memory
 // mode: straight into the sheet's row file, in the very XML the library
 // writes for worksheet_set_row_opt and worksheet_write_number, _string,
@@ -31,11 +36,22 @@
 #ifndef QEL_LXW_LAST_KNOWN_VERSION
 #define QEL_LXW_LAST_KNOWN_VERSION 114
 #endif
-#define QEL_LXW_INTERNALS_KNOWN \
-    (LXW_VERSION_ID >= QEL_LXW_FIRST_KNOWN_VERSION && LXW_VERSION_ID <= QEL_LXW_LAST_KNOWN_VERSION)
+// A build configured with QEL_XLSX_FAST_ROWS=OFF (CMake) leaves it out
+// too, as a build against another version would: the tests of that
+// configuration hold the library's own path.
+#ifndef QEL_XLSX_FAST_ROWS
+#define QEL_XLSX_FAST_ROWS 1
+#endif
+#define QEL_LXW_INTERNALS_KNOWN                                                                        \
+    (QEL_XLSX_FAST_ROWS && LXW_VERSION_ID >= QEL_LXW_FIRST_KNOWN_VERSION                             \
+     && LXW_VERSION_ID <= QEL_LXW_LAST_KNOWN_VERSION)
+
+#include <QtGlobal>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class TXlsxSheetRows {
 public:
@@ -105,3 +121,30 @@ private:
     char m_rowText[16] = {};
     int m_rowTextSize = 0;
 };
+
+// The save's uses of the library's private structures besides the rows.
+namespace XlsxWriterInternals {
+
+// The bytes of rows written so far to the sheet's row file, flushed; -1 with
+// errno saying why when the file refused them.
+qint64 FlushedRowBytes(lxw_worksheet *ws);
+// A large buffer for the row file of a sheet of `rows` rows, set before
+// anything is written to it; the caller keeps it until the close.
+std::unique_ptr<char[]> GiveLargeBuffer(lxw_worksheet *ws, int rows);
+// Drops a workbook whose save was cancelled, leaving no file of it open.
+void DropWorkbook(lxw_workbook *lxw, const std::vector<lxw_worksheet *> &sheets);
+
+// Whether the library counts a sheet's merged areas in 16 bits, as 1.1.4
+// does (and so miscounts past 65,535 of them: TXlsxMergeCounts mends the
+// file). A version without that count is taken to count right.
+template <typename Sheet>
+constexpr bool CountsMergesIn16Bits()
+{
+    if constexpr (requires(const Sheet &sheet) { sheet.merged_range_count; })
+        return sizeof(Sheet::merged_range_count) <= sizeof(uint16_t);
+    else
+        return false;
+}
+inline constexpr bool MergesCountedIn16Bits = CountsMergesIn16Bits<lxw_worksheet>();
+
+} // namespace XlsxWriterInternals
