@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include "LockedFileWriter.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -331,51 +333,6 @@ int exitCode(pid_t child)
     return WEXITSTATUS(status);
 }
 
-// A writer of the settings that a kill stopped, or that is still writing:
-// its temporary file beside the settings, with its lock held while it lives.
-class TTemporaryWriter {
-public:
-    TTemporaryWriter(const QString &path, bool alive)
-    {
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(ready[0]);
-            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
-            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
-                ::_exit(2);
-            (void)::write(fd, "[half", 5);
-            (void)::write(ready[1], "1", 1);
-            if (!alive)
-                ::kill(::getpid(), SIGKILL);
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char c = 0;
-        (void)::read(ready[0], &c, 1);
-        ::close(ready[0]);
-        if (!alive)
-            End();
-    }
-    ~TTemporaryWriter() { End(); }
-    TTemporaryWriter(const TTemporaryWriter &) = delete;
-    TTemporaryWriter &operator=(const TTemporaryWriter &) = delete;
-    void End()
-    {
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
-
 } // namespace
 
 // Consoles sharing a settings folder write at the same moments, each its own
@@ -442,8 +399,8 @@ TEST_F(IniFileTest, AWriteRemovesTheTemporaryFilesOfStoppedWrites)
     const QString live = path(QStringLiteral(".Settings.ini.aB7c0D"));
     const QString otherName = path(QStringLiteral(".Settings.ini.backup1"));
     const QString otherFile = path(QStringLiteral(".Other.ini.Qw12Er"));
-    TTemporaryWriter stopped(dead, false);
-    TTemporaryWriter writing(live, true);
+    TLockedFileWriter stopped(dead, false, "[half", 0600);
+    TLockedFileWriter writing(live, true, "[half", 0600);
     writeRaw("x", QStringLiteral(".Settings.ini.backup1"));
     writeRaw("x", QStringLiteral(".Other.ini.Qw12Er"));
     ASSERT_TRUE(QFileInfo::exists(dead));

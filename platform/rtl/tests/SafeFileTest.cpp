@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include "LockedFileWriter.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -461,50 +463,6 @@ TEST_F(SafeFileTest, TemporaryNamesOfALongTargetStayWithinTheLimit)
 
 namespace {
 
-// Another console's save into the same folder, stopped by a kill or still
-// writing its hidden copy: the copy is locked while its writer lives.
-class TPartWriter {
-public:
-    TPartWriter(const QString &path, bool alive)
-    {
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(ready[0]);
-            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL, 0644);
-            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
-                ::_exit(2);
-            (void)::write(fd, "PK half a workbook", 18);
-            (void)::write(ready[1], "1", 1);
-            if (!alive)
-                ::kill(::getpid(), SIGKILL);
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char c = 0;
-        (void)::read(ready[0], &c, 1);
-        ::close(ready[0]);
-        if (!alive)
-            End();
-    }
-    ~TPartWriter() { End(); }
-    TPartWriter(const TPartWriter &) = delete;
-    TPartWriter &operator=(const TPartWriter &) = delete;
-    void End()
-    {
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
 
 unsigned ModeOf(const QString &path)
 {
@@ -523,8 +481,8 @@ TEST_F(SafeFileTest, ASaveRemovesTheCopiesOfStoppedSavesOnly)
     const QString live = m_target.filePath(QStringLiteral(".Итоги.xlsx.fedcba9876543210.part"));
     const QStringList others{QStringLiteral(".Итоги.xlsx.part"), QStringLiteral(".x.0123456789abcdeg.part"),
                              QStringLiteral("report.0123456789abcdef.part"), QStringLiteral(".x.0123456789abcdef.parts")};
-    TPartWriter stopped(dead, false);
-    TPartWriter writing(live, true);
+    TLockedFileWriter stopped(dead, false, "PK half a workbook", 0644);
+    TLockedFileWriter writing(live, true, "PK half a workbook", 0644);
     for (const QString &other : others)
         WriteAll(m_target.filePath(other), "keep");
     ASSERT_TRUE(QFileInfo::exists(dead));
