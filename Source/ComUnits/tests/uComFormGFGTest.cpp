@@ -39,6 +39,17 @@ protected:
     }
     TIniFile Raw() const { return TIniFile(m_host.Path() + QStringLiteral("/ComFormGFG.INI")); }
     QString PeriodSection() const { return GetFormSection(kForm, fskPeriod); }
+    // Points the host folder below a plain file, so the settings folder cannot be
+    // made (as a full or read-only folder fails); the fixture's host scope restores it.
+    void MakeSettingsUnwritable()
+    {
+        {
+            QFile blocker(m_host.Path() + QStringLiteral("/blocker"));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        qputenv("QEL_HOST_DIR", (m_host.Path() + QStringLiteral("/blocker/host")).toUtf8());
+        FinalizeComFormGFG();
+    }
 
     THostDirScope m_host;
 };
@@ -272,12 +283,7 @@ TEST(ComFuncOfServicesTest, ServiceGUIDNeedsTheExport)
 TEST_F(ComFormGFGTest, AnUnwritableSettingsFileWarnsOncePerWindowAndGoesOn)
 {
     EnsureTestApplication();
-    {
-        QFile blocker(m_host.Path() + QStringLiteral("/blocker"));
-        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    }
-    qputenv("QEL_HOST_DIR", (m_host.Path() + QStringLiteral("/blocker/host")).toUtf8()); // the fixture restores it
-    FinalizeComFormGFG();
+    ASSERT_NO_FATAL_FAILURE(MakeSettingsUnwritable());
     TRecordingMessageSink sink;
     sink.SetDefaultAnswer(IDOK);
     TMessageSinkScope sinkScope(&sink);
@@ -311,12 +317,7 @@ TEST_F(ComFormGFGTest, AnUnwritableSettingsFileWarnsOncePerWindowAndGoesOn)
 TEST_F(ComFormGFGTest, TheSettingsWarningIsInTheUsersLanguage)
 {
     EnsureTestApplication();
-    {
-        QFile blocker(m_host.Path() + QStringLiteral("/blocker"));
-        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    }
-    qputenv("QEL_HOST_DIR", (m_host.Path() + QStringLiteral("/blocker/host")).toUtf8()); // the fixture restores it
-    FinalizeComFormGFG();
+    ASSERT_NO_FATAL_FAILURE(MakeSettingsUnwritable());
     TRecordingMessageSink sink;
     sink.SetDefaultAnswer(IDOK);
     TMessageSinkScope sinkScope(&sink);
