@@ -21,6 +21,11 @@ constexpr int kNoStandard = -1;
 // list's tool bar: the theme gives them only when it has all three.
 constexpr int kMarkGroup = 1;
 
+// The data navigator's images (first, prior, next, last, refresh) name no
+// theme or standard icon: the themes' and Qt's arrows are pale grey art that
+// looks disabled on an enabled button, and the disabled look Qt derives from
+// them is hardly paler. The library's own dark drawings read as enabled and
+// fade clearly when the button is disabled.
 struct TImageEntry {
     int Number;
     std::array<const char *, 2> ThemeNames; // freedesktop names, tried in order
@@ -34,11 +39,11 @@ const TImageEntry kEntries[] = {
     {2, {"view-sort-ascending"}, kNoStandard, SortArrows},
     {3, {"x-office-spreadsheet"}, kNoStandard, Sheet},
     {4, {"view-filter"}, kNoStandard, Funnel},
-    {5, {"go-first"}, QStyle::SP_MediaSkipBackward, First},
-    {6, {"go-previous"}, QStyle::SP_ArrowLeft, Prior},
-    {7, {"go-next"}, QStyle::SP_ArrowRight, Next},
-    {8, {"go-last"}, QStyle::SP_MediaSkipForward, Last},
-    {9, {"view-refresh"}, QStyle::SP_BrowserReload, Refresh},
+    {5, {}, kNoStandard, First},
+    {6, {}, kNoStandard, Prior},
+    {7, {}, kNoStandard, Next},
+    {8, {}, kNoStandard, Last},
+    {9, {}, kNoStandard, Refresh},
     {10, {"edit-select-all"}, kNoStandard, BoxChecked, kMarkGroup},
     {11, {"edit-select-none"}, kNoStandard, BoxEmpty, kMarkGroup},
     {12, {"edit-select-invert"}, kNoStandard, BoxInverted, kMarkGroup},
@@ -49,11 +54,11 @@ const TImageEntry kEntries[] = {
     {64, {"mail-send"}, kNoStandard, Envelope},
     {65, {"document-save"}, QStyle::SP_DialogSaveButton, Disk},
     {66, {"document-new"}, QStyle::SP_FileIcon, Pages},
-    {101, {"go-first"}, QStyle::SP_MediaSkipBackward, First},
-    {102, {"go-previous"}, QStyle::SP_ArrowLeft, Prior},
-    {103, {"go-next"}, QStyle::SP_ArrowRight, Next},
-    {104, {"go-last"}, QStyle::SP_MediaSkipForward, Last},
-    {105, {"view-refresh"}, QStyle::SP_BrowserReload, Refresh},
+    {101, {}, kNoStandard, First},
+    {102, {}, kNoStandard, Prior},
+    {103, {}, kNoStandard, Next},
+    {104, {}, kNoStandard, Last},
+    {105, {}, kNoStandard, Refresh},
     {106, {"list-add"}, kNoStandard, Plus},
     {107, {"document-edit", "accessories-text-editor"}, kNoStandard, Pencil},
     {108, {"list-remove"}, kNoStandard, Minus},

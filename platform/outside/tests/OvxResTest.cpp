@@ -1,10 +1,11 @@
 // The image library answers every number with the desktop theme's icon for
 // what the number is used for, also under a platform that names no theme,
 // and still answers (the style's standard icon, its own drawing) when the
-// theme lacks the name.
+// theme lacks the name. The data navigator's images are always its own.
 
 #include "OutsideLib.h"
 #include "OvxRes/OvxRes.h"
+#include "vcl/DBCtrls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,10 +14,12 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -41,6 +44,23 @@ int PaintedPixels(const QImage &image)
         for (int x = 0; x < image.width(); ++x)
             painted += qAlpha(image.pixel(x, y)) > 0;
     return painted;
+}
+
+// The mean grey value of the pixels that are more opaque than not (what the
+// eye takes for the image's colour); 255 when there are none.
+int MeanGray(const QImage &image)
+{
+    int sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = qUnpremultiply(image.pixel(x, y));
+            if (qAlpha(pixel) <= 128)
+                continue;
+            sum += qGray(pixel);
+            ++count;
+        }
+    return count == 0 ? 255 : sum / count;
 }
 
 // A theme of our own in a temporary folder: 16 x 16 icons of one colour each.
@@ -136,12 +156,10 @@ TEST_P(OvxResDesktopTheme, AnswersTheThemesIconForWhatTheNumberIsUsedFor)
 INSTANTIATE_TEST_SUITE_P(
     Numbers, OvxResDesktopTheme,
     ::testing::Values(TThemeCase{1, "edit-find"}, TThemeCase{2, "view-sort-ascending"},
-                      TThemeCase{3, "x-office-spreadsheet"}, TThemeCase{5, "go-first"}, TThemeCase{6, "go-previous"},
-                      TThemeCase{7, "go-next"}, TThemeCase{8, "go-last"}, TThemeCase{9, "view-refresh"},
-                      TThemeCase{51, "emblem-default"}, TThemeCase{52, "process-stop"}, TThemeCase{53, "window-close"},
+                      TThemeCase{3, "x-office-spreadsheet"}, TThemeCase{51, "emblem-default"},
+                      TThemeCase{52, "process-stop"}, TThemeCase{53, "window-close"},
                       TThemeCase{55, "document-print-preview"}, TThemeCase{64, "mail-send"},
-                      TThemeCase{65, "document-save"}, TThemeCase{66, "document-new"}, TThemeCase{101, "go-first"},
-                      TThemeCase{104, "go-last"}, TThemeCase{105, "view-refresh"}, TThemeCase{106, "list-add"},
+                      TThemeCase{65, "document-save"}, TThemeCase{66, "document-new"}, TThemeCase{106, "list-add"},
                       TThemeCase{107, "accessories-text-editor"}, TThemeCase{108, "list-remove"},
                       TThemeCase{109, "emblem-default"}, TThemeCase{110, "process-stop"}),
     [](const ::testing::TestParamInfo<TThemeCase> &info) {
@@ -151,6 +169,38 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+// The data navigator's images (first, prior, next, last, refresh) are the
+// library's own dark drawings whatever the theme: the themes' pale grey arrows
+// look disabled on an enabled button, and a disabled button must look unlike
+// an enabled one.
+class OvxResNavigation : public OvxResImages, public ::testing::WithParamInterface<std::pair<int, TNavigateBtn>> {};
+
+TEST_P(OvxResNavigation, ImagesAreDarkAndTheDisabledButtonLooksOtherwise)
+{
+    const auto [number, which] = GetParam();
+    const QImage image = Image(number);
+    ASSERT_EQ(QIcon::themeName(), QStringLiteral("Adwaita")) << "the installed desktop theme is taken";
+    EXPECT_LT(MeanGray(image), 100) << "image " << number << " is pale";
+
+    TDBNavigator navigator;
+    QToolButton *button = navigator.Button(which);
+    button->setIcon(QIcon(QPixmap::fromImage(image)));
+    const QImage enabled = button->icon().pixmap(QSize(16, 16), 1.0, QIcon::Normal).toImage();
+    const QImage disabled = button->icon().pixmap(QSize(16, 16), 1.0, QIcon::Disabled).toImage();
+    EXPECT_LT(MeanGray(enabled), 100) << "image " << number << " is pale on an enabled button";
+    EXPECT_GE(MeanGray(disabled) - MeanGray(enabled), 60)
+        << "image " << number << ": enabled " << MeanGray(enabled) << ", disabled " << MeanGray(disabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, OvxResNavigation,
+                         ::testing::Values(std::pair{5, nbFirst}, std::pair{6, nbPrior}, std::pair{7, nbNext},
+                                           std::pair{8, nbLast}, std::pair{9, nbRefresh}, std::pair{101, nbFirst},
+                                           std::pair{102, nbPrior}, std::pair{103, nbNext}, std::pair{104, nbLast},
+                                           std::pair{105, nbRefresh}),
+                         [](const ::testing::TestParamInfo<std::pair<int, TNavigateBtn>> &info) {
+                             return std::to_string(info.param.first);
+                         });
 
 // The theme chosen for Qt stays usable after the library is unloaded (the
 // windows' tests load and unload it once per test).
