@@ -31,7 +31,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHeaderView>
 #include <QScreen>
+#include <QTableView>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
@@ -455,6 +457,25 @@ const QWidget *MainWindowWidget(const QWidget *of)
     return main && main != of && main->isVisible() ? main : nullptr;
 }
 
+// Whether every grid the window shows keeps its heading and a few rows when
+// the window's client area becomes `height` high. The grids take what the
+// window gains or loses in height: the rest of a window keeps its size.
+bool GridsKeepRows(const QWidget *window, int height)
+{
+    constexpr int rows = 3;
+    const int loss = window->height() - height;
+    if (loss <= 0)
+        return true;
+    const auto views = window->findChildren<QTableView *>();
+    return std::all_of(views.begin(), views.end(), [&](const QTableView *view) {
+        if (!view->isVisibleTo(window))
+            return true;
+        const int heading = view->horizontalHeader()->isVisible() ? view->horizontalHeader()->height() : 0;
+        const int need = heading + rows * view->verticalHeader()->defaultSectionSize() + 2 * view->frameWidth();
+        return view->height() - loss >= need;
+    });
+}
+
 } // namespace
 
 QRect TBaseForm::MaximizedBounds() const
@@ -472,7 +493,11 @@ QRect TBaseForm::MaximizedBounds() const
         const int top = main->frameGeometry().bottom() + 1;
         const int least = std::max(widget->minimumHeight(), widget->minimumSizeHint().height()) + margins.top() +
                           margins.bottom();
-        if (top >= work.top() && work.bottom() + 1 - top >= least)
+        const int room = work.bottom() + 1 - top;
+        // Below a console in the middle of the screen a window would keep its
+        // minimum height and show grids of no rows at all: there it takes the
+        // whole area.
+        if (top >= work.top() && room >= least && GridsKeepRows(widget, room - margins.top() - margins.bottom()))
             area.setTop(top);
     }
     return area.marginsRemoved(margins);

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QHeaderView>
 #include <QTableView>
 
 namespace {
@@ -372,8 +373,8 @@ TEST_F(BaseFormTest, CommandsWithoutAFocusedGridSayChooseATable)
 }
 
 // A maximised window lies wholly on its screen: below the console when the
-// console leaves room for the window's minimum height, else over the whole
-// available area. Maximised below the console, maximising it again (the same
+// console leaves room for the window's minimum height and for three rows of its
+// grid, else over the whole available area. Maximised below the console, maximising it again (the same
 // button) gives back its former geometry.
 TEST_F(BaseFormTest, MaximisedWindowLiesOnTheScreenBelowTheConsole)
 {
@@ -386,7 +387,13 @@ TEST_F(BaseFormTest, MaximisedWindowLiesOnTheScreenBelowTheConsole)
     form->Show();
     form->Widget()->setGeometry(work.left() + 40, work.top() + 60, 500, 320);
     const QRect former = form->Widget()->geometry();
+    QApplication::processEvents();
     const int least = std::max(form->Widget()->minimumHeight(), form->Widget()->minimumSizeHint().height());
+    // The least client height that keeps the grid's heading and three rows.
+    const QTableView *grid = form->PosGrid->View();
+    const int rows = form->Widget()->height() - grid->height() + grid->horizontalHeader()->height() +
+                     3 * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth();
+    ASSERT_GT(rows, least + 40) << "the test needs a window whose grid rows ask for more than its minimum";
     struct TCase {
         const char *what;
         bool console;
@@ -396,6 +403,8 @@ TEST_F(BaseFormTest, MaximisedWindowLiesOnTheScreenBelowTheConsole)
         {"no console", false, 0, false},
         {"the console at the top", true, 0, true},
         {"the console so low that the minimum height does not fit", true, work.height() - 150 - least / 2, false},
+        {"room below for the minimum height but not for three rows of the grid", true,
+         work.height() - 150 - (least + rows) / 2, false},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -414,7 +423,7 @@ TEST_F(BaseFormTest, MaximisedWindowLiesOnTheScreenBelowTheConsole)
         EXPECT_EQ(frame.right(), work.right());
         EXPECT_EQ(frame.bottom(), work.bottom());
         EXPECT_EQ(frame.top(), c.below ? console.frameGeometry().bottom() + 1 : work.top());
-        EXPECT_GE(form->Widget()->height(), least);
+        EXPECT_GE(form->Widget()->height(), std::max(least, rows));
         // Restored: by the same button below the console, by the window
         // manager's restore otherwise.
         form->SetWindowState(c.below ? wsMaximized : wsNormal);
