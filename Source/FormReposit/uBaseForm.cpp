@@ -457,23 +457,53 @@ const QWidget *MainWindowWidget(const QWidget *of)
     return main && main != of && main->isVisible() ? main : nullptr;
 }
 
-// Whether every grid the window shows keeps its heading and a few rows when
-// the window's client area becomes `height` high. The grids take what the
-// window gains or loses in height: the rest of a window keeps its size.
-bool GridsKeepRows(const QWidget *window, int height)
+// The height a panel needs to show all of its content: what its layout asks
+// for, or, for a panel whose controls are stacked from its top, down to its
+// lowest control; 0 for a panel whose content stretches to its bottom.
+int ContentHeight(const QWidget *panel)
+{
+    if (panel->layout())
+        return panel->minimumSizeHint().height();
+    int bottom = 0;
+    for (const QWidget *child : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisibleTo(panel))
+            continue;
+        if (child->geometry().bottom() >= panel->height() - 1)
+            return 0;
+        bottom = std::max(bottom, child->geometry().bottom() + 1);
+    }
+    return bottom;
+}
+
+// Whether the window, its client area `height` high, still shows each grid's
+// heading and a few rows, and all of each panel beside a grid. The grids and
+// the panels beside them take what the window gains or loses in height: the
+// rest of a window keeps its size.
+bool KeepsRowsAndPanels(const QWidget *window, int height)
 {
     constexpr int rows = 3;
     const int loss = window->height() - height;
     if (loss <= 0)
         return true;
-    const auto views = window->findChildren<QTableView *>();
-    return std::all_of(views.begin(), views.end(), [&](const QTableView *view) {
-        if (!view->isVisibleTo(window))
-            return true;
-        const int heading = view->horizontalHeader()->isVisible() ? view->horizontalHeader()->height() : 0;
-        const int need = heading + rows * view->verticalHeader()->defaultSectionSize() + 2 * view->frameWidth();
-        return view->height() - loss >= need;
-    });
+    const auto grids = window->findChildren<QTableView *>();
+    const auto panels = window->findChildren<QWidget *>();
+    for (const QTableView *grid : grids) {
+        if (!grid->isVisibleTo(window))
+            continue;
+        const int heading = grid->horizontalHeader()->isVisible() ? grid->horizontalHeader()->height() : 0;
+        if (grid->height() - loss < heading + rows * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth())
+            return false;
+        const QRect band(grid->mapTo(window, QPoint(0, 0)), grid->size());
+        for (const QWidget *panel : panels) {
+            if (!panel->isVisibleTo(window) || panel->isAncestorOf(grid) || grid->isAncestorOf(panel))
+                continue;
+            const QRect place(panel->mapTo(window, QPoint(0, 0)), panel->size());
+            if (place.top() <= band.top() && place.bottom() >= band.bottom() &&
+                place.height() - loss < ContentHeight(panel))
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -495,9 +525,9 @@ QRect TBaseForm::MaximizedBounds() const
                           margins.bottom();
         const int room = work.bottom() + 1 - top;
         // Below a console in the middle of the screen a window would keep its
-        // minimum height and show grids of no rows at all: there it takes the
-        // whole area.
-        if (top >= work.top() && room >= least && GridsKeepRows(widget, room - margins.top() - margins.bottom()))
+        // minimum height and show grids of no rows and cut panels: there it
+        // takes the whole area.
+        if (top >= work.top() && room >= least && KeepsRowsAndPanels(widget, room - margins.top() - margins.bottom()))
             area.setTop(top);
     }
     return area.marginsRemoved(margins);

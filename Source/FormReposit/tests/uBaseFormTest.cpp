@@ -442,6 +442,29 @@ TEST_F(BaseFormTest, MaximisedWindowLiesOnTheScreenBelowTheConsole)
     form->Widget()->move(form->Widget()->pos() + QPoint(0, 10));
     QApplication::processEvents();
     EXPECT_FALSE(form->IsMaximized());
+    // A panel beside the grid with its choices stacked from its top: below
+    // the console only where all of them stay in view.
+    form->Widget()->setGeometry(former);
+    auto *side = new TPanel(form, form);
+    side->SetAlign(alRight);
+    side->SetWidth(80);
+    auto *choices = new TPanel(form, side);
+    choices->SetAlign(alTop);
+    choices->SetHeight(rows + 60);
+    QApplication::processEvents();
+    const int sideNeeds = form->Widget()->height() - side->Height() + choices->Height();
+    console.setGeometry(work.left(), work.top() + work.height() - 150 - (rows + sideNeeds) / 2, 420, 150);
+    form->SetWindowState(wsMaximized);
+    QApplication::processEvents();
+    EXPECT_EQ(form->Widget()->frameGeometry().top(), work.top()) << "the panel's choices would be cut below the console";
+    form->SetWindowState(wsNormal);
+    QApplication::processEvents();
+    console.setGeometry(work.left(), work.top(), 420, 150);
+    QApplication::processEvents();
+    form->SetWindowState(wsMaximized);
+    QApplication::processEvents();
+    EXPECT_EQ(form->Widget()->frameGeometry().top(), console.frameGeometry().bottom() + 1);
+    EXPECT_GE(side->Height(), choices->Height());
     Application()->SetMainWindow(nullptr);
     Application()->SetMainForm(keptMainForm);
     form->Free();
