@@ -64,10 +64,14 @@ desktop=$root/usr/share/applications/qel-reports.desktop
 grep -qx 'Exec="/opt/qel-reports/bin/qel-console"' "$desktop" || fail "the menu entry does not start the program"
 grep -qx 'Icon=qel-reports' "$desktop" || fail "the menu entry does not name the theme icon qel-reports"
 [ -s "$root/usr/share/icons/hicolor/scalable/apps/qel-reports.svg" ] || fail "no icon in the icon theme"
-# Nothing is registered by a maintainer script, nothing else lies outside
-# the program folder and those folders.
+# Nothing is registered by a maintainer script (the one script, postrm, only
+# gives back /opt where dpkg took it away with the package's folder), nothing
+# else lies outside the program folder and those folders.
 control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)
-if grep -Eq 'postinst|prerm|postrm|preinst|conffiles' <<<"$control"; then fail "maintainer scripts or configuration files in the package: $control"; fi
+if grep -Eq 'postinst|prerm|preinst|conffiles' <<<"$control"; then fail "maintainer scripts or configuration files in the package: $control"; fi
+grep -q 'postrm' <<<"$control" || fail "no postrm to give back /opt"
+postrm=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./postrm)
+if grep -Ev '^\s*(#|$)' <<<"$postrm" | grep -Eq 'update-|ldconfig|rm |xdg-'; then fail "postrm does more than give back /opt: $postrm"; fi
 stray=$(cd "$root" && find . -type f -o -type l | grep -Ev '^\./opt/qel-reports/bin/|^\./usr/bin/qel-(console|server)$|^\./usr/share/(applications/qel-reports\.desktop|icons/hicolor/scalable/apps/qel-reports\.svg|doc/qel-reports/(copyright|changelog\.Debian\.gz|README\.md)|lintian/overrides/qel-reports)$' || true)
 [ -z "$stray" ] || fail "files outside the program folder: $stray"
 # The program folder holds the program only.
