@@ -17,8 +17,8 @@
 #include "xls/ExcelHooks.h"
 
 #include <QPrinterInfo>
-#include <QScopeGuard>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -219,8 +219,12 @@ void ReportViewerFailure(const QString &fileName, const QString &reason)
 // and what makes it fit.
 QString TooLargeText(const EReportTooLarge &e)
 {
-    return Format(ResStrForCount(e.RowsNeeded(), rstr_fmtmsg_ReportTooLarge1, rstr_fmtmsg_ReportTooLarge),
-                  {QString::number(e.RowsNeeded())});
+    // Grouped in threes as the text writes the rows of a sheet: "1 305 694"
+    // beside "1 048 576", "1,305,694" beside "1,048,576".
+    const QString needed = QString::number(e.RowsNeeded())
+                               .replace(QRegularExpression(QStringLiteral("(\\d)(?=(\\d{3})+$)")),
+                                        IsUserLangRussian() ? QStringLiteral("\\1 ") : QStringLiteral("\\1,"));
+    return Format(ResStrForCount(e.RowsNeeded(), rstr_fmtmsg_ReportTooLarge1, rstr_fmtmsg_ReportTooLarge), {needed});
 }
 
 } // namespace

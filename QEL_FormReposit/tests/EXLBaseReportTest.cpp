@@ -332,8 +332,14 @@ TEST_F(ReportModuleTest, AReportLargerThanASheetIsRefusedInTheUsersLanguage)
     const QString target = m_out + QStringLiteral("/r.xlsx");
     WriteText(target, QStringLiteral("the user's file"));
     const auto restore = qScopeGuard([] { SetUserAppLangId(0); });
-    for (const auto &[lang, words] : {std::pair{LANG_RUSSIAN, "Выберите более короткий период или меньше объектов"},
-                                      std::pair{LANG_ENGLISH, "Choose a shorter period or fewer objects"}}) {
+    struct TLanguage {
+        int Lang;
+        const char *Words;
+        const char *Rows;   // grouped as the text groups the rows of a sheet
+    };
+    for (const auto &[lang, words, rows] :
+         {TLanguage{LANG_RUSSIAN, "Выберите более короткий период или меньше объектов", "не менее 1 200 011 строк"},
+          TLanguage{LANG_ENGLISH, "Choose a shorter period or fewer objects", "at least 1,200,011 rows"}}) {
         SetUserAppLangId(lang);
         m_sink.Clear();
         EXPECT_NO_THROW(m_module->Show());
@@ -344,7 +350,7 @@ TEST_F(ReportModuleTest, AReportLargerThanASheetIsRefusedInTheUsersLanguage)
             EXPECT_TRUE(box.Text.contains(QString::fromUtf8(words))) << box.Text.toStdString();
             // Every row the build would write: a header and a footer for each
             // of the two points of service among them.
-            EXPECT_TRUE(box.Text.contains(QStringLiteral("1200011"))) << box.Text.toStdString();
+            EXPECT_TRUE(box.Text.contains(QString::fromUtf8(rows))) << box.Text.toStdString();
             EXPECT_FALSE(box.Text.contains(QStringLiteral("TEXLReport"))) << box.Text.toStdString();
         }
     }
