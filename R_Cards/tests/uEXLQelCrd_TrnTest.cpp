@@ -58,6 +58,13 @@ public:
             sums[row.at(0).toLongLong()] = row.at(1).toDouble();
         return sums;
     }
+
+    // A transaction report module made, not prepared.
+    template <class T>
+    TDataModulePtr<TEXLQelCrd_TrnReport> Made()
+    {
+        return TDataModulePtr<TEXLQelCrd_TrnReport>(Create<T>(&m_window, &m_objects, kSchema, m_session.get()));
+    }
 };
 
 TEST_F(CardTrnTest, TurnoverByServicingPerCardAndOverallEqualsTheLinesInEveryScope)
@@ -397,6 +404,37 @@ TEST_F(CardTrnTest, TotalsPerCardAndTheColumnsHiddenByOptions)
         const QJsonObject widths = book.value(QStringLiteral("widths")).toObject();
         for (const char *col : {"D", "F", "H", "L"})
             EXPECT_EQ(widths.value(QLatin1String(col)).toDouble() == 0, !c.Clients && !c.Holders && !c.SumAmount && !c.Written) << col;
+    }
+}
+
+// Each of the three transaction report classes is the one servicing report
+// under its two settings: its sheet, its main procedure, its rows' fields.
+TEST_F(CardTrnTest, EachTransactionReportIsTheServicingReportUnderItsTwoSettings)
+{
+    const struct {
+        const char *Module;
+        TDataModulePtr<TEXLQelCrd_TrnReport> (CardTrnTest::*Make)();
+        bool Turnover, Totals;
+        const char *Sheet, *Proc;
+        bool Holder;
+    } cases[] = {
+        {"TEXLQelCrd_Trn", &CardTrnTest::Made<TEXLQelCrd_Trn>, false, false, "TrnDetail_Flat", "GET_CARD_TRN", false},
+        {"TEXLQelCrd_TrnNotFlat", &CardTrnTest::Made<TEXLQelCrd_TrnNotFlat>, true, false, "TrnDetail", "GET_CARD_TRN", true},
+        {"TEXLQelCrdOth_TrnResult", &CardTrnTest::Made<TEXLQelCrdOth_TrnResult>, true, true, "TrnResult", "GET_CARD_BALANSE",
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Module);
+        const auto report = (this->*c.Make)();
+        EXPECT_STREQ(report->metaObject()->className(), c.Module);
+        EXPECT_EQ(report->Form().Turnover, c.Turnover);
+        EXPECT_EQ(report->Form().Totals, c.Totals);
+        EXPECT_EQ(report->ExlRep->TemplSheet(), QLatin1String(c.Sheet));
+        ASSERT_NE(report->GetMainProc(), nullptr);
+        const QString proc = static_cast<TOraStoredProc *>(report->GetMainProc())->StoredProcName();
+        EXPECT_TRUE(proc.endsWith(QStringLiteral(".QEL_CARD_PACK.") + QLatin1String(c.Proc))) << proc.toStdString();
+        EXPECT_EQ(report->DS->FieldDefs().Find(QStringLiteral("card_holder")) != nullptr, c.Holder);
+        EXPECT_EQ(report->DS->FieldDefs().Find(QStringLiteral("TRN_COUNT")) != nullptr, c.Totals);
     }
 }
 
