@@ -54,11 +54,11 @@ inline const QString kAmountRepPeriodSql =
 // A condition on a servicing line `L` that leaves the goods lines out.
 inline const QString kNotGoodsSql = QStringLiteral(" AND L.ID_SERVICE NOT IN (SELECT ID FROM SERVICE WHERE SERVICE_TYPE = 'good') ");
 
-class AmountReportTest : public RegionalServerTest {
+class AmountReportTest : public ServerSessionTest {
 public:
     void SetUp() override
     {
-        RegionalServerTest::SetUp();
+        ServerSessionTest::SetUp();
         m_fake = IParamDMPtr(new TFakeParamDM);
         Fake().AddServerConstants();
         Fake().Params.AddParam(ptString, QStringLiteral("COM_SETTINGS&RepTmpltFldr"))

@@ -22,11 +22,11 @@ inline const QDateTime kCardsTo(QDate(2026, 11, 3), QTime(23, 59, 59));
 inline const QString kCardsFromText = QStringLiteral("2026-11-01 00:00:00");
 inline const QString kCardsToText = QStringLiteral("2026-11-03 23:59:59");
 
-class CardsServerTest : public RegionalServerTest {
+class CardsServerTest : public ServerSessionTest {
 public:
     void SetUp() override
     {
-        RegionalServerTest::SetUp();
+        ServerSessionTest::SetUp();
         m_fake = IParamDMPtr(new TFakeParamDM);
         Fake().AddServerConstants();
         Fake().Params.AddParam(ptString, QStringLiteral("COM_SETTINGS&RepTmpltFldr"))

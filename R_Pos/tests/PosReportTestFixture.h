@@ -31,11 +31,11 @@ inline const QDateTime kPosRepFrom(QDate(2026, 11, 1), QTime(0, 0));
 inline const QDateTime kPosRepTo(QDate(2026, 11, 3), QTime(23, 59, 59));
 inline const QString kPosRepPeriodSql = QStringLiteral(" L.DATEOF BETWEEN '2026-11-01 00:00:00' AND '2026-11-03 23:59:59' ");
 
-class PosReportTest : public RegionalServerTest {
+class PosReportTest : public ServerSessionTest {
 public:
     void SetUp() override
     {
-        RegionalServerTest::SetUp();
+        ServerSessionTest::SetUp();
         m_fake = IParamDMPtr(new TFakeParamDM);
         Fake().AddServerConstants();
         Fake().Params.AddParam(ptString, QStringLiteral("COM_SETTINGS&RepTmpltFldr"))
