@@ -178,7 +178,7 @@ TEST_F(CardTrnTest, ClientDetailWriteOffsAndThePercentText)
     const auto report = Prepared<TEXLQelCrd_TrnNotFlat>([](TEXLQelCrd_TrnNotFlat &r) { r.FShowHolders = true; });
     EXPECT_NE(report->ExlRep->Bands().FindBand(QStringLiteral("GroupHeader2")), nullptr);
     const int allWriteOffs = Scalar(QStringLiteral("SELECT COUNT(*) FROM BONUS_MOVE WHERE KIND = 2 AND DATEOF BETWEEN ? AND ?"),
-                                    {kCardsFromText, kCardsToText})
+                                    {kReportFromText, kReportToText})
                                  .toInt();
     EXPECT_EQ(report->DS->RecordCount(),
               Scalar(QStringLiteral("SELECT COUNT(*) ") + LinesSql(QStringLiteral("1"), false)).toInt() + allWriteOffs);
@@ -378,7 +378,7 @@ TEST_F(CardTrnTest, TotalsPerCardAndTheColumnsHiddenByOptions)
         const auto report = Prepared<TEXLQelCrdOth_TrnResult>([&c](TEXLQelCrdOth_TrnResult &r) { r.FShowHolders = c.Holders; });
         const auto perCard = SumsPerCard(QStringLiteral("1"), "AFTER_SUMPRICE", false);
         const int writtenCards = Scalar(QStringLiteral("SELECT COUNT(DISTINCT CARD) FROM BONUS_MOVE WHERE KIND = 2 AND DATEOF BETWEEN ? AND ?"),
-                                        {kCardsFromText, kCardsToText})
+                                        {kReportFromText, kReportToText})
                                      .toInt();
         EXPECT_EQ(report->DS->RecordCount(), int(perCard.size()) + (c.Written ? writtenCards : 0));
         for (report->DS->First(); !report->DS->Eof(); report->DS->Next()) {
@@ -388,7 +388,7 @@ TEST_F(CardTrnTest, TotalsPerCardAndTheColumnsHiddenByOptions)
             if (f("AFTER_SUMPRICE")->IsNull()) {
                 const QVariantList bonus = m_session->Select(QStringLiteral("SELECT COUNT(*), SUM(AMOUNT) FROM BONUS_MOVE WHERE KIND = 2 "
                                                                             "AND CARD = ? AND DATEOF BETWEEN ? AND ?"),
-                                                             {number, kCardsFromText, kCardsToText})
+                                                             {number, kReportFromText, kReportToText})
                                                .Rows.at(0);
                 EXPECT_NEAR(f("BONUS")->AsFloat(), -bonus.at(1).toDouble(), 0.005);
                 EXPECT_EQ(f("TRN_COUNT")->AsInteger(), bonus.at(0).toInt());
