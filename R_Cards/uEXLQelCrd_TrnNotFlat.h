@@ -3,49 +3,10 @@
 // period, grouped by card and, with client detail, by client; optionally the
 // bonus write-offs among them.
 
-#include "uEXLBaseQelRepCardsOthers.h"
+#include "uEXLQelCrd_TrnReport.h"
 
-class TEXLReport;
-class TEXLReportBand;
-class TOraStoredProc;
-class TWorksheet;
-struct TCellRef;
-
-class TEXLQelCrd_TrnNotFlat : public TEXLBaseQelRep_OthersCards {
+class TEXLQelCrd_TrnNotFlat : public TEXLQelCrd_TrnReport {
     Q_OBJECT
 public:
-    using TEXLBaseQelRep_OthersCards::TEXLBaseQelRep_OthersCards;
-
-    void Init() override;
-    void AddCaptionGroups() override;
-    void Prepare() override;
-    TCustomOraQuery *GetMainProc() override;
-    void AfterCount() override;
-    void AddLegendFlags() override;
-    void ReadOptions() override;
-    void SetParams_Cards() override;
-    void FillDS_Cards() override;
-    void DoAfterBuild(TEXLReport *report, TWorksheet *sheet, int colCount, int rowCount) override;
-
-    // --- copied in by the report start ---
-    bool FShowHolders = false;
-    bool FShowPOSAddress = false;
-    // --- read in ReadOptions ---
-    QString FAllowPOSType;
-    bool FSumAmount = false;
-    bool FClientDetail = false;
-    bool FWrittenBonus = false;
-
-    TEXLReport *ExlRep = nullptr;
-    TOraStoredProc *SP_Card_Trn = nullptr;
-    TOraStoredProc *SP_WrittenBonus_Trn = nullptr;
-
-protected:
-    void CreateComponents() override;
-    void DataModuleCreate() override;
-
-private:
-    void ExlRepBeforeBuild(TEXLReport *report);
-    void ExlRepFormatCell(TEXLReport *report, TEXLReportBand *band, const QVariant &value, const TCellRef &cell, int col,
-                          int reportRow, int templateRow, TWorksheet *sheet);
+    TEXLQelCrd_TrnNotFlat(QObject *owner, TDataSet *objects, const QString &schema, TOraSession *session);
 };

@@ -1,7 +1,7 @@
 // ComDBForm_QEL.so as the host loads it: by full path from the host folder,
 // under its own name or under another one.
 
-#include "ParamsTestSupport.h"
+#include "ServerSessionTest.h"
 
 #include "uParamDMInt.h"
 #include "uParams.h"

@@ -5,7 +5,7 @@
 #include "uSelectXZ.h"
 #include "uXZEdit.h"
 
-#include "ParamsTestSupport.h"
+#include "ServerSessionTest.h"
 
 #include "ComDBForm_QEL.h"
 

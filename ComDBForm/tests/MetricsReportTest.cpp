@@ -5,7 +5,7 @@
 
 #include "uEXLQel_Metrics_SelObject.h"
 
-#include "ParamsTestSupport.h"
+#include "ServerSessionTest.h"
 
 #include "ComDBForm_QEL.h"
 #include "uINIConfig.h"

@@ -3,7 +3,7 @@
 // back afterwards), a host folder with the form library, a recording message
 // sink, and helpers that drive a picker from inside the modal hook.
 
-#include "ParamsTestSupport.h"
+#include "ServerSessionTest.h"
 
 #include "uDastrelInt.h"
 #include "uItemID.h"

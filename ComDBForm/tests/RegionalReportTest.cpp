@@ -3,7 +3,7 @@
 // servicing lines is prepared and saved, and the workbook is read back with
 // openpyxl. The parameters module is the real one of ComDBForm_QEL.so.
 
-#include "ParamsTestSupport.h"
+#include "ServerSessionTest.h"
 
 #include "ComDBForm_QEL.h"
 #include "uEXLBaseQvComReport_Qel.h"

@@ -1,7 +1,7 @@
 // The parameters module on a demo database: the library's cache, names and
 // values of the groups, the write paths and the refresh.
 
-#include "ParamsTestSupport.h"
+#include "ServerSessionTest.h"
 
 #include "uQel_ParamsDM.h"
 

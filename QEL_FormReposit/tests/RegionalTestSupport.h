@@ -1,33 +1,17 @@
 #pragma once
-// The regional report tests: a demo server database per test program, a
-// session on it per test (its changes rolled back afterwards), a fresh host
-// folder, a recording message sink, and doubles of server procedures
-// registered for one test.
+// The regional report tests on the demo server (ServerSessionTest): doubles of
+// server procedures registered for one test, and a parameters module that
+// only holds parameters and constants.
 
 #include "ParamsOnlyDM.h"
+#include "ServerSessionTest.h"
 #include "uBaseDM.h"
-#include "uComFunctions.h"
 #include "uParamDMInt.h"
 #include "uParams.h"
-#include "uINIConfig.h"
 
-#include "ora/OraSession.h"
 #include "ora/ProcRegistry.h"
-#include "server/ServerDatabase.h"
-#include "server/ServerPackages.h"
-#include "vcl/Dialogs.h"
 
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <optional>
-#include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-
-inline const QString kSchema = QStringLiteral("QEL");
 
 // Replaces a server procedure or function for the life of the object (a
 // registration replaces one of the same name) and puts the original back.
@@ -83,80 +67,4 @@ public:
 
 private:
     TGetIntParamDMHook m_previous;
-};
-
-class TRegionalHostDir {
-public:
-    TRegionalHostDir() : m_previous(qgetenv("QEL_HOST_DIR"))
-    {
-        qputenv("QEL_HOST_DIR", m_dir.path().toUtf8());
-        FinalizeINIConfig();
-    }
-    ~TRegionalHostDir()
-    {
-        FinalizeINIConfig();
-        qputenv("QEL_HOST_DIR", m_previous);
-    }
-    TRegionalHostDir(const TRegionalHostDir &) = delete;
-    TRegionalHostDir &operator=(const TRegionalHostDir &) = delete;
-    QString Path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_previous;
-};
-
-class RegionalServerTest : public ::testing::Test {
-public:
-    static void SetUpTestSuite()
-    {
-        RegisterServerPackages();
-        s_dir = new QTemporaryDir;
-        InitServerDatabase(DbPath(), true, ParseDemoScale(QStringLiteral("cards=20,pos=6,days=3")));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    static QString DbPath() { return s_dir->filePath(QStringLiteral("demo.db")); }
-
-    std::unique_ptr<TOraSession> NewSession() const
-    {
-        auto session = std::make_unique<TOraSession>();
-        session->SetServer(DbPath());
-        session->SetUsername(kSchema);
-        session->Connect();
-        return session;
-    }
-
-    void SetUp() override
-    {
-        m_sink.SetDefaultAnswer(IDOK);
-        m_session = NewSession();
-    }
-    void TearDown() override
-    {
-        if (m_session && m_session->InTransaction())
-            m_session->Rollback();
-    }
-
-    QVariant Scalar(const QString &sql, const QVariantList &binds = {}) const
-    {
-        return m_session->Select(sql, binds).Rows.value(0).value(0);
-    }
-    void SetServerSetting(const QString &name, const QVariant &value) const
-    {
-        m_session->Execute(QStringLiteral("UPDATE SRV_PARAM SET VALUE = ? WHERE NAME = ?"), {value, name});
-    }
-    void DeleteServerSetting(const QString &name) const
-    {
-        m_session->Execute(QStringLiteral("DELETE FROM SRV_PARAM WHERE NAME = ?"), {name});
-    }
-
-    static inline QTemporaryDir *s_dir = nullptr;
-    TRegionalHostDir m_host;
-    TRecordingMessageSink m_sink;
-    TMessageSinkScope m_scope{&m_sink};
-    std::unique_ptr<TOraSession> m_session;
 };

@@ -48,7 +48,7 @@ protected:
 
 using TReportPtr = std::unique_ptr<TTestFenmarReport, TDataModuleFree>;
 
-class FenmarReportTest : public RegionalServerTest {
+class FenmarReportTest : public ServerSessionTest {
 protected:
     TReportPtr MakeReport(TDataSet *data = nullptr)
     {

@@ -58,11 +58,11 @@ protected:
 
 using TReportPtr = std::unique_ptr<TTestQelReport, TDataModuleFree>;
 
-class QelReportTest : public RegionalServerTest {
+class QelReportTest : public ServerSessionTest {
 public:
     void SetUp() override
     {
-        RegionalServerTest::SetUp();
+        ServerSessionTest::SetUp();
         m_fake = IParamDMPtr(new TFakeParamDM);
     }
     TFakeParamDM &Fake() { return static_cast<TFakeParamDM &>(*m_fake); }

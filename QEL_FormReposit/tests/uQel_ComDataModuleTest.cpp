@@ -45,11 +45,11 @@ private:
     std::unique_ptr<TProcDouble> m_double;
 };
 
-class DataModuleTest : public RegionalServerTest {
+class DataModuleTest : public ServerSessionTest {
 public:
     void SetUp() override
     {
-        RegionalServerTest::SetUp();
+        ServerSessionTest::SetUp();
         auto *fake = new TFakeParamDM;
         fake->AddServerConstants();
         m_fake = IParamDMPtr(fake);

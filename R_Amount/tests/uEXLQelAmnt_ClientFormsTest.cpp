@@ -255,8 +255,8 @@ TEST_F(AmountClientFormsTest, NoQuestionsGiveNoRowsAndTheCardsProcedureGetsThePe
     ASSERT_EQ(answers.Calls.size(), 1);
     EXPECT_EQ(cards.Calls.first().value(QStringLiteral("PID_CLIENT")).toInt(), client);
     EXPECT_EQ(cards.Calls.first().value(QStringLiteral("PWHO")).toInt(), 0);
-    EXPECT_EQ(cards.Calls.first().value(QStringLiteral("PDATEOFSTART")).toDateTime(), kAmountRepFrom);
-    EXPECT_EQ(cards.Calls.first().value(QStringLiteral("PDATEOFEND")).toDateTime(), kAmountRepTo);
+    EXPECT_EQ(cards.Calls.first().value(QStringLiteral("PDATEOFSTART")).toDateTime(), kReportFrom);
+    EXPECT_EQ(cards.Calls.first().value(QStringLiteral("PDATEOFEND")).toDateTime(), kReportTo);
     EXPECT_EQ(answers.Calls.first().value(QStringLiteral("PID_CLIENT")).toInt(), client);
 }
 

@@ -34,8 +34,8 @@ public:
                                                   [details](TEXLQelAmnt_CurrentBonus &r) {
                                                       r.FServiceDetails = details;
                                                       r.FTrnPresentFrom = kFrom;
-                                                      r.FBeginDate = kAmountRepFrom;
-                                                      r.FEndDate = kAmountRepTo;
+                                                      r.FBeginDate = kReportFrom;
+                                                      r.FEndDate = kReportTo;
                                                   });
     }
 };

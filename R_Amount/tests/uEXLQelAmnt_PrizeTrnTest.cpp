@@ -381,7 +381,7 @@ TEST_F(AmountPrizeTrnTest, BothProceduresReceiveTheClientAndPeriod)
     for (const QVariantMap &args : {trn.Calls.first(), prize.Calls.first()}) {
         EXPECT_EQ(args.value(QStringLiteral("PID_CLIENT")).toInt(), client);
         EXPECT_EQ(args.value(QStringLiteral("PWHO")).toInt(), 0);
-        EXPECT_EQ(args.value(QStringLiteral("PDATEOFEND")).toDateTime(), kAmountRepTo);
+        EXPECT_EQ(args.value(QStringLiteral("PDATEOFEND")).toDateTime(), kReportTo);
     }
     EXPECT_EQ(report->ExlRep->Bands().FindBand(QStringLiteral("GroupHeader1"))->Range(), QStringLiteral("A9:T9"))
         << "no address row without the address";

@@ -20,7 +20,7 @@
 namespace {
 
 const QString kClientLines = QStringLiteral(
-    "FROM SERVICING_LINE L JOIN SERVICING SV ON SV.ID = L.ID_SERVICING WHERE %1").arg(kAmountRepPeriodSql);
+    "FROM SERVICING_LINE L JOIN SERVICING SV ON SV.ID = L.ID_SERVICING WHERE %1").arg(kReportPeriodSql);
 
 class AmountTrnTest : public AmountReportTest {};
 
@@ -234,7 +234,7 @@ TEST_F(AmountTrnTest, TheProcedureReceivesTheClientPeriodAndTheGoodsChoice)
     EXPECT_EQ(args.value(QStringLiteral("PID_CLIENT")).toInt(), client);
     EXPECT_EQ(args.value(QStringLiteral("PWHO")).toInt(), 0);
     EXPECT_EQ(args.value(QStringLiteral("P_SEPARATE_IBS_TRN")).toInt(), 1);
-    EXPECT_EQ(args.value(QStringLiteral("PDATEOFSTART")).toDateTime(), kAmountRepFrom);
+    EXPECT_EQ(args.value(QStringLiteral("PDATEOFSTART")).toDateTime(), kReportFrom);
     EXPECT_TRUE(args.value(QStringLiteral("P_ITEM_ID")).isNull());
 }
 

@@ -15,7 +15,7 @@
 namespace {
 
 const QString kClientLines = QStringLiteral(
-    "FROM SERVICING_LINE L JOIN SERVICING SV ON SV.ID = L.ID_SERVICING WHERE %1").arg(kAmountRepPeriodSql);
+    "FROM SERVICING_LINE L JOIN SERVICING SV ON SV.ID = L.ID_SERVICING WHERE %1").arg(kReportPeriodSql);
 
 class AmountTurnOverTest : public AmountReportTest {
 public:

@@ -104,13 +104,13 @@ TEST_F(CardBasesTest, ThePeriodGoesToTheFirstDeclaredNameOfEachBound)
         TOraStoredProc sp;
         sp.SetSession(m_session.get());
         sp.SetStoredProcName(kSchema + QStringLiteral(".QEL_CARD_PACK.") + QLatin1String(c.Proc));
-        QelCards::SetPeriodParams(&sp, kCardsFrom, kCardsTo);
+        QelCards::SetPeriodParams(&sp, kReportFrom, kReportTo);
         for (const QString &name : c.Params) {
             const QVariant value = sp.ParamByName(name).Value();
             if (c.Begin && name == QLatin1String(c.Begin))
-                EXPECT_EQ(value.toDateTime(), kCardsFrom);
+                EXPECT_EQ(value.toDateTime(), kReportFrom);
             else if (c.End && name == QLatin1String(c.End))
-                EXPECT_EQ(value.toDateTime(), kCardsTo);
+                EXPECT_EQ(value.toDateTime(), kReportTo);
             else
                 EXPECT_TRUE(value.isNull()) << name.toStdString();
         }

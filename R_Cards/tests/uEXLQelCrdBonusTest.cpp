@@ -92,7 +92,7 @@ TEST_F(CardBonusTest, WrittenOfBonusShowsEachWriteOffWithItsSignReversedAndTheBa
     SendCards(AllCards());
     const auto report = Prepared<TEXLWrittenOfBonus>();
     const int writeOffs = Scalar(QStringLiteral("SELECT COUNT(*) FROM BONUS_MOVE WHERE KIND = 2 AND DATEOF BETWEEN ? AND ?"),
-                                 {kCardsFromText, kCardsToText})
+                                 {kReportFromText, kReportToText})
                               .toInt();
     ASSERT_GT(writeOffs, 0);
     ASSERT_EQ(report->DS->RecordCount(), writeOffs);
@@ -104,7 +104,7 @@ TEST_F(CardBonusTest, WrittenOfBonusShowsEachWriteOffWithItsSignReversedAndTheBa
         total += f("added_bonus");
     }
     const double expected = Scalar(QStringLiteral("SELECT SUM(AMOUNT) FROM BONUS_MOVE WHERE KIND = 2 AND DATEOF BETWEEN ? AND ?"),
-                                   {kCardsFromText, kCardsToText})
+                                   {kReportFromText, kReportToText})
                                 .toDouble();
     EXPECT_NEAR(total, expected, 0.01);
     // The card's last write-off leaves its current bonus; the first one starts

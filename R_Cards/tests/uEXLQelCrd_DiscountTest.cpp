@@ -42,10 +42,10 @@ public:
     // percent (the session's changes are rolled back after the test).
     void GivePercentChanges()
     {
-        const QVariantList period{kCardsFromText, kCardsToText, kCardsFromText, kCardsToText};
+        const QVariantList period{kReportFromText, kReportToText, kReportFromText, kReportToText};
         const QString cards = QStringLiteral("SELECT CARD FROM SERVICING_LINE WHERE DATEOF BETWEEN ? AND ? "
                                              "GROUP BY CARD HAVING COUNT(*) >= 2 ORDER BY CARD LIMIT 2");
-        ASSERT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(cards), {kCardsFromText, kCardsToText}).toInt(), 2)
+        ASSERT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(cards), {kReportFromText, kReportToText}).toInt(), 2)
             << "the demo period has no two cards served more than once";
         m_session->Execute(QStringLiteral("UPDATE SERVICING_LINE SET DISCOUNT_PERCENT = DISCOUNT_PERCENT + 1.5 "
                                           "WHERE ID IN (SELECT MAX(L.ID) FROM SERVICING_LINE L "
@@ -213,7 +213,7 @@ int ChangesBySql(CardsServerTest &t, int digits)
                                 " WHERE L.CARD IN (SELECT ID FROM X$ARRAY WHERE DATA_TYPE = 'card_sel') "
                                 "   AND L.DATEOF BETWEEN ? AND ?) WHERE P <> PREV")
                      .arg(digits),
-                 {kCardsFromText, kCardsToText})
+                 {kReportFromText, kReportToText})
             .toInt();
     return changes == 1 ? 0 : changes;
 }
@@ -235,7 +235,7 @@ TEST_F(CardDiscountTest, ThePhoneReachesTheReportAsItsDigits)
 {
     // A client whose phone is stored formatted, served on a card of the period.
     const QVariant card = Scalar(QStringLiteral("SELECT MIN(CARD) FROM SERVICING_LINE WHERE DATEOF BETWEEN ? AND ?"),
-                                 {kCardsFromText, kCardsToText});
+                                 {kReportFromText, kReportToText});
     m_session->Execute(QStringLiteral("UPDATE CLIENT SET PHONE = '+7 (851) 241-41-87' "
                                       "WHERE ID = (SELECT CLIENT_ID FROM CARD WHERE NAME = ?)"),
                        {card});
@@ -244,8 +244,8 @@ TEST_F(CardDiscountTest, ThePhoneReachesTheReportAsItsDigits)
     proc.SetSession(m_session.get());
     proc.SetStoredProcName(kSchema + QStringLiteral(".QEL_CARD_PACK.GET_CARD_DISCOUNT_BALANSE_1"));
     proc.Prepare();
-    proc.ParamByName(QStringLiteral("PDATEOFSTART")).SetValue(kCardsFrom);
-    proc.ParamByName(QStringLiteral("PDATEOFEND")).SetValue(kCardsTo);
+    proc.ParamByName(QStringLiteral("PDATEOFSTART")).SetValue(kReportFrom);
+    proc.ParamByName(QStringLiteral("PDATEOFEND")).SetValue(kReportTo);
     proc.ParamByName(QStringLiteral("PROUND")).SetValue(2);
     proc.Open();
     ASSERT_FALSE(proc.Eof());
@@ -266,8 +266,8 @@ TEST_F(CardDiscountTest, ThePhonesAreRewrittenInTheCursorsColumns)
         TOraProcRegistry::Instance().Find(QStringLiteral("QEL_CARD_PACK"), QStringLiteral("GET_CARD_DISCOUNT_BALANSE_1"));
     ASSERT_NE(decl, nullptr);
     TOraCall call(*m_session, decl->FullName());
-    call.SetArg(QStringLiteral("PDATEOFSTART"), kCardsFrom);
-    call.SetArg(QStringLiteral("PDATEOFEND"), kCardsTo);
+    call.SetArg(QStringLiteral("PDATEOFSTART"), kReportFrom);
+    call.SetArg(QStringLiteral("PDATEOFEND"), kReportTo);
     call.SetArg(QStringLiteral("PROUND"), 2);
     decl->Body(call);
     const TOraRowSetPtr cursor = call.OutCursor(QStringLiteral("DATASET"));

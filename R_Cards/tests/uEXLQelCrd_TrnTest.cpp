@@ -58,6 +58,13 @@ public:
             sums[row.at(0).toLongLong()] = row.at(1).toDouble();
         return sums;
     }
+
+    // A transaction report module made, not prepared.
+    template <class T>
+    TDataModulePtr<TEXLQelCrd_TrnReport> Made()
+    {
+        return TDataModulePtr<TEXLQelCrd_TrnReport>(Create<T>(&m_window, &m_objects, kSchema, m_session.get()));
+    }
 };
 
 TEST_F(CardTrnTest, TurnoverByServicingPerCardAndOverallEqualsTheLinesInEveryScope)
@@ -171,7 +178,7 @@ TEST_F(CardTrnTest, ClientDetailWriteOffsAndThePercentText)
     const auto report = Prepared<TEXLQelCrd_TrnNotFlat>([](TEXLQelCrd_TrnNotFlat &r) { r.FShowHolders = true; });
     EXPECT_NE(report->ExlRep->Bands().FindBand(QStringLiteral("GroupHeader2")), nullptr);
     const int allWriteOffs = Scalar(QStringLiteral("SELECT COUNT(*) FROM BONUS_MOVE WHERE KIND = 2 AND DATEOF BETWEEN ? AND ?"),
-                                    {kCardsFromText, kCardsToText})
+                                    {kReportFromText, kReportToText})
                                  .toInt();
     EXPECT_EQ(report->DS->RecordCount(),
               Scalar(QStringLiteral("SELECT COUNT(*) ") + LinesSql(QStringLiteral("1"), false)).toInt() + allWriteOffs);
@@ -371,7 +378,7 @@ TEST_F(CardTrnTest, TotalsPerCardAndTheColumnsHiddenByOptions)
         const auto report = Prepared<TEXLQelCrdOth_TrnResult>([&c](TEXLQelCrdOth_TrnResult &r) { r.FShowHolders = c.Holders; });
         const auto perCard = SumsPerCard(QStringLiteral("1"), "AFTER_SUMPRICE", false);
         const int writtenCards = Scalar(QStringLiteral("SELECT COUNT(DISTINCT CARD) FROM BONUS_MOVE WHERE KIND = 2 AND DATEOF BETWEEN ? AND ?"),
-                                        {kCardsFromText, kCardsToText})
+                                        {kReportFromText, kReportToText})
                                      .toInt();
         EXPECT_EQ(report->DS->RecordCount(), int(perCard.size()) + (c.Written ? writtenCards : 0));
         for (report->DS->First(); !report->DS->Eof(); report->DS->Next()) {
@@ -381,7 +388,7 @@ TEST_F(CardTrnTest, TotalsPerCardAndTheColumnsHiddenByOptions)
             if (f("AFTER_SUMPRICE")->IsNull()) {
                 const QVariantList bonus = m_session->Select(QStringLiteral("SELECT COUNT(*), SUM(AMOUNT) FROM BONUS_MOVE WHERE KIND = 2 "
                                                                             "AND CARD = ? AND DATEOF BETWEEN ? AND ?"),
-                                                             {number, kCardsFromText, kCardsToText})
+                                                             {number, kReportFromText, kReportToText})
                                                .Rows.at(0);
                 EXPECT_NEAR(f("BONUS")->AsFloat(), -bonus.at(1).toDouble(), 0.005);
                 EXPECT_EQ(f("TRN_COUNT")->AsInteger(), bonus.at(0).toInt());
@@ -397,6 +404,37 @@ TEST_F(CardTrnTest, TotalsPerCardAndTheColumnsHiddenByOptions)
         const QJsonObject widths = book.value(QStringLiteral("widths")).toObject();
         for (const char *col : {"D", "F", "H", "L"})
             EXPECT_EQ(widths.value(QLatin1String(col)).toDouble() == 0, !c.Clients && !c.Holders && !c.SumAmount && !c.Written) << col;
+    }
+}
+
+// Each of the three transaction report classes is the one servicing report
+// under its two settings: its sheet, its main procedure, its rows' fields.
+TEST_F(CardTrnTest, EachTransactionReportIsTheServicingReportUnderItsTwoSettings)
+{
+    const struct {
+        const char *Module;
+        TDataModulePtr<TEXLQelCrd_TrnReport> (CardTrnTest::*Make)();
+        bool Turnover, Totals;
+        const char *Sheet, *Proc;
+        bool Holder;
+    } cases[] = {
+        {"TEXLQelCrd_Trn", &CardTrnTest::Made<TEXLQelCrd_Trn>, false, false, "TrnDetail_Flat", "GET_CARD_TRN", false},
+        {"TEXLQelCrd_TrnNotFlat", &CardTrnTest::Made<TEXLQelCrd_TrnNotFlat>, true, false, "TrnDetail", "GET_CARD_TRN", true},
+        {"TEXLQelCrdOth_TrnResult", &CardTrnTest::Made<TEXLQelCrdOth_TrnResult>, true, true, "TrnResult", "GET_CARD_BALANSE",
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Module);
+        const auto report = (this->*c.Make)();
+        EXPECT_STREQ(report->metaObject()->className(), c.Module);
+        EXPECT_EQ(report->Form().Turnover, c.Turnover);
+        EXPECT_EQ(report->Form().Totals, c.Totals);
+        EXPECT_EQ(report->ExlRep->TemplSheet(), QLatin1String(c.Sheet));
+        ASSERT_NE(report->GetMainProc(), nullptr);
+        const QString proc = static_cast<TOraStoredProc *>(report->GetMainProc())->StoredProcName();
+        EXPECT_TRUE(proc.endsWith(QStringLiteral(".QEL_CARD_PACK.") + QLatin1String(c.Proc))) << proc.toStdString();
+        EXPECT_EQ(report->DS->FieldDefs().Find(QStringLiteral("card_holder")) != nullptr, c.Holder);
+        EXPECT_EQ(report->DS->FieldDefs().Find(QStringLiteral("TRN_COUNT")) != nullptr, c.Totals);
     }
 }
 

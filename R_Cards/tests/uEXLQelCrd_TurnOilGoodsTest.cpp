@@ -49,7 +49,7 @@ public:
         const TOraRowSet lines = m_session->Select(
             QStringLiteral("SELECT CARD, ID_SERVICING, ID_SERVICE, AMOUNT, BEFORE_SUMPRICE, DISCOUNT FROM SERVICING_LINE "
                            "WHERE DATEOF BETWEEN ? AND ?"),
-            {kCardsFromText, kCardsToText});
+            {kReportFromText, kReportToText});
         for (const QVariantList &l : lines.Rows) {
             const qint64 card = l.at(0).toLongLong();
             if (!cards.contains(card))
@@ -182,7 +182,7 @@ TEST_F(TurnOilGoodsTest, AServiceInBothListsCountsOnceInTheTotalAndEmptyListsMea
     }
     // With every service in both lists the total is every line once.
     const double lines = Scalar(QStringLiteral("SELECT ROUND(SUM(BEFORE_SUMPRICE), 2) FROM SERVICING_LINE WHERE DATEOF BETWEEN ? AND ?"),
-                                {kCardsFromText, kCardsToText})
+                                {kReportFromText, kReportToText})
                              .toDouble();
     const auto report = Prepared<TEXLQelCrd_TurnOilGoods>();
     double total = 0;

@@ -73,11 +73,11 @@ QByteArray ReadFile(const QString &fileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class DbfExportsTest : public RegionalServerTest {
+class DbfExportsTest : public ServerSessionTest {
 public:
     void SetUp() override
     {
-        RegionalServerTest::SetUp();
+        ServerSessionTest::SetUp();
         m_fake = IParamDMPtr(new TFakeParamDM);
         static_cast<TFakeParamDM &>(*m_fake).AddServerConstants();
     }

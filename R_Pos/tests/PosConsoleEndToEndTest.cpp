@@ -45,7 +45,7 @@ QJsonObject SummaryRows(const QString &folder, const QString &label)
     return PythonJson(script, {folder, label}, 120000).object();
 }
 
-class PosConsoleEndToEndTest : public RegionalServerTest {
+class PosConsoleEndToEndTest : public ServerSessionTest {
 public:
     // Runs the script through qel-console in `folder` on the suite's database
     // (or on `db`); the console's output.

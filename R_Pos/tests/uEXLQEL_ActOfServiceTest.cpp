@@ -95,7 +95,7 @@ public:
             QStringLiteral("SELECT L.ID_POS, ROUND(SUM(L.BEFORE_SUMPRICE), 2), ROUND(SUM(L.AFTER_SUMPRICE), 2) "
                            "  FROM SERVICING_LINE L WHERE L.ID_POS IN (SELECT ID_POS FROM POS_GROUP_ITEM WHERE ID_GROUP = ?) "
                            "   AND %1 GROUP BY L.ID_POS, L.ID_SERVICE ORDER BY %2")
-                .arg(kPosRepPeriodSql, basePrice ? QStringLiteral("L.ID_POS, L.ID_SERVICE") : QStringLiteral("L.ID_SERVICE, L.ID_POS")),
+                .arg(kReportPeriodSql, basePrice ? QStringLiteral("L.ID_POS, L.ID_SERVICE") : QStringLiteral("L.ID_SERVICE, L.ID_POS")),
             {group});
         const long double nds = m_session->Select(QStringLiteral("SELECT NDS FROM SERVICE WHERE ID = 1"), {}).Rows.first().value(0).toDouble();
         // In kopecks, halves to even.
@@ -192,7 +192,7 @@ TEST_F(ActOfServiceTest, RequisitesTextsAndWordsByLanguageGroup)
     const auto dict = [&report](const char *key) { return report->EXLRep->Dictionary().Find(QLatin1String(key))->Text(); };
     EXPECT_TRUE(dict("Emitent_props").endsWith(u'\n'));
     EXPECT_EQ(dict("Emitent_props").count(u'\n'), 8);
-    EXPECT_EQ(dict("Dt1"), DateToStr(kPosRepFrom));
+    EXPECT_EQ(dict("Dt1"), DateToStr(kReportFrom));
     EXPECT_EQ(dict("DateOfCreate"), DateToStr(QDate(2026, 11, 30)));
     EXPECT_FALSE(dict("Emitent_name").isEmpty());
 }

@@ -169,7 +169,7 @@ TEST_F(AgentTest, DemoGroupWorkbookMatchesTheLines)
     const TOraRowSet perPos = m_session->Select(
         QStringLiteral("SELECT L.ID_POS, ROUND(SUM(L.AFTER_SUMPRICE), 2) FROM SERVICING_LINE L "
                        "JOIN POS_GROUP_ITEM G ON G.ID_POS = L.ID_POS AND G.ID_GROUP = 1 WHERE %1 GROUP BY L.ID_POS")
-            .arg(kPosRepPeriodSql),
+            .arg(kReportPeriodSql),
         {});
     ASSERT_FALSE(perPos.Rows.isEmpty());
     TCurrency fees;
@@ -188,7 +188,7 @@ TEST_F(AgentTest, DemoGroupWorkbookMatchesTheLines)
     const auto text = [&report](const char *key) { return report->ExlRep->Dictionary().Find(QLatin1String(key))->Text(); };
     EXPECT_EQ(text("AgentPers"), FloatToStr(2.5));
     EXPECT_EQ(text("Title2"), ResStr(rstr_AgentReport) + QStringLiteral(" №__ ") + ResStr(rstr_FROM) + u' '
-                                  + FormatDateTime(QStringLiteral("dd mmmm yyyy"), kPosRepTo));
+                                  + FormatDateTime(QStringLiteral("dd mmmm yyyy"), kReportTo));
 
     QTemporaryDir out;
     const QString fileName = out.filePath(QStringLiteral("book.xlsx"));
@@ -230,7 +230,7 @@ TEST_F(AgentTest, AServiceNamedLikeAFormulaStaysAName)
     m_session->Execute(QStringLiteral("UPDATE SERVICE SET NAME = '=2+3' WHERE ID = (SELECT MIN(L.ID_SERVICE) FROM "
                                       "SERVICING_LINE L JOIN POS_GROUP_ITEM G ON G.ID_POS = L.ID_POS AND G.ID_GROUP = 1 "
                                       "WHERE %1)")
-                           .arg(kPosRepPeriodSql),
+                           .arg(kReportPeriodSql),
                        {});
     const auto groups = GroupList({1});
     const auto report = Run(groups.get());

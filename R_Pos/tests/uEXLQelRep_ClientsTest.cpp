@@ -138,8 +138,8 @@ TEST_F(ClientsTest, WorkbookTotalsOfBothModulesEqualTheLines)
         });
         const QString lines = c.Group ? QStringLiteral("FROM SERVICING_LINE L JOIN POS_GROUP_ITEM G ON G.ID_POS = L.ID_POS "
                                                        "AND G.ID_GROUP IN (1, 2) JOIN CARD K ON K.NAME = L.CARD WHERE %1")
-                                            .arg(kPosRepPeriodSql)
-                                      : QStringLiteral("FROM SERVICING_LINE L JOIN CARD K ON K.NAME = L.CARD WHERE %1").arg(kPosRepPeriodSql);
+                                            .arg(kReportPeriodSql)
+                                      : QStringLiteral("FROM SERVICING_LINE L JOIN CARD K ON K.NAME = L.CARD WHERE %1").arg(kReportPeriodSql);
         const QString object = c.Group ? QStringLiteral("G.ID_GROUP") : QStringLiteral("L.ID_POS");
         const QString keys = object + (c.Services ? QStringLiteral(", K.CLIENT_ID, L.ID_SERVICE") : QStringLiteral(", K.CLIENT_ID"));
         EXPECT_EQ(report->DS->RecordCount(),
@@ -199,7 +199,7 @@ TEST_F(ClientsTest, NamesakesAreTwoClientBlocksHeadedWithTheirNumbers)
         const double expected = Scalar(QStringLiteral("SELECT ROUND(SUM(L.AFTER_SUMPRICE), 2) FROM SERVICING_LINE L "
                                                       "JOIN CARD K ON K.NAME = L.CARD WHERE K.CLIENT_ID = %1 AND L.ID_POS = 1 AND %2")
                                            .arg(id)
-                                           .arg(kPosRepPeriodSql))
+                                           .arg(kReportPeriodSql))
                                     .toDouble();
         EXPECT_GT(expected, 0);
         EXPECT_NEAR(cells.value(QStringLiteral("I%1").arg(it.key())).toDouble(), expected, 0.005);
@@ -218,7 +218,7 @@ TEST_F(ClientsTest, TheTotalsSheetLosesColumnIBeforeColumnE)
     };
     const Case cases[] = {{true, true, "H", "I"}, {false, true, "H", nullptr}, {true, false, "G", "H"}, {false, false, "G", nullptr}};
     const double total = Scalar(QStringLiteral("SELECT SUM(AFTER_SUMPRICE) FROM SERVICING_LINE L WHERE L.ID_POS IN (1, 2) AND %1")
-                                    .arg(kPosRepPeriodSql))
+                                    .arg(kReportPeriodSql))
                              .toDouble();
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("count %1 info %2").arg(c.TrnCount).arg(c.ClientInfo).toStdString());

@@ -84,7 +84,7 @@ public:
     QVariantList Expected(const QString &key, int count, const QString &lineCondition = QStringLiteral("1 = 1")) const
     {
         const QString lines =
-            QStringLiteral("FROM SERVICING_LINE L WHERE L.ID_POS = 1 AND %1 AND %2").arg(kPosRepPeriodSql, lineCondition);
+            QStringLiteral("FROM SERVICING_LINE L WHERE L.ID_POS = 1 AND %1 AND %2").arg(kReportPeriodSql, lineCondition);
         return m_session
             ->Select(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(L.AFTER_SUMPRICE), 0) %1 AND (L.CARD, %2) IN "
                                     "(SELECT L.CARD, %2 %1 GROUP BY L.CARD, %2 HAVING COUNT(DISTINCT L.ID_SERVICING) >= %3)")

@@ -52,8 +52,8 @@ TEST_F(TurnOverCardsTest, BothOrdersInBothModesTotalTheLines)
         // The lines of the chosen objects, a point of service in two groups counting in each.
         const QString lines = c.Group ? QStringLiteral("FROM SERVICING_LINE L JOIN POS_GROUP_ITEM G ON G.ID_POS = L.ID_POS "
                                                        "AND G.ID_GROUP IN (1, 2) WHERE %1")
-                                            .arg(kPosRepPeriodSql)
-                                      : QStringLiteral("FROM SERVICING_LINE L WHERE %1").arg(kPosRepPeriodSql);
+                                            .arg(kReportPeriodSql)
+                                      : QStringLiteral("FROM SERVICING_LINE L WHERE %1").arg(kReportPeriodSql);
         const QString object = c.Group ? QStringLiteral("G.ID_GROUP") : QStringLiteral("L.ID_POS");
         const auto count = [&](const QString &keys) {
             return Scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 %1 GROUP BY %2)").arg(lines, keys)).toInt();

@@ -38,8 +38,8 @@ public:
         proc.SetStoredProcName(kSchema + (group ? QStringLiteral(".QEL_REPORT_TEMP_PACK.INS_X$QEL_WRKLNTRM_OF_GRPOS")
                                                 : QStringLiteral(".QEL_REPORT_TEMP_PACK.INS_X$QEL_WRKLNTRM_OF_POS")));
         proc.Prepare();
-        proc.ParamByName(QStringLiteral("PDATEOFSTART")).SetValue(kPosRepFrom);
-        proc.ParamByName(QStringLiteral("PDATEOFEND")).SetValue(kPosRepTo);
+        proc.ParamByName(QStringLiteral("PDATEOFSTART")).SetValue(kReportFrom);
+        proc.ParamByName(QStringLiteral("PDATEOFEND")).SetValue(kReportTo);
         proc.ExecProc();
     }
 

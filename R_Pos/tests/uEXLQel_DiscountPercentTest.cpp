@@ -24,8 +24,8 @@ public:
     {
         return group ? QStringLiteral("FROM SERVICING_LINE L JOIN POS_GROUP_ITEM G ON G.ID_POS = L.ID_POS "
                                       "AND G.ID_GROUP IN (1, 2) WHERE %1")
-                           .arg(kPosRepPeriodSql)
-                     : QStringLiteral("FROM SERVICING_LINE L WHERE %1").arg(kPosRepPeriodSql);
+                           .arg(kReportPeriodSql)
+                     : QStringLiteral("FROM SERVICING_LINE L WHERE %1").arg(kReportPeriodSql);
     }
     int Count(bool group, const QString &keys) const
     {

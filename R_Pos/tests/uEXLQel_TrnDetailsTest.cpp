@@ -28,8 +28,8 @@ namespace {
 
 using TReportPtr = std::unique_ptr<TEXLQelRep_TrnDetails, TDataModuleFree>;
 
-const QDateTime &kFrom = kPosRepFrom;
-const QString &kPeriodSql = kPosRepPeriodSql;
+const QDateTime &kFrom = kReportFrom;
+const QString &kPeriodSql = kReportPeriodSql;
 
 class TrnDetailsTest : public PosReportTest {
 public:

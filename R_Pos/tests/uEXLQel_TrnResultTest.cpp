@@ -34,8 +34,8 @@ public:
     {
         return group ? QStringLiteral("FROM SERVICING_LINE L JOIN POS_GROUP_ITEM G ON G.ID_POS = L.ID_POS "
                                       "AND G.ID_GROUP IN (1, 2) WHERE %1")
-                           .arg(kPosRepPeriodSql)
-                     : QStringLiteral("FROM SERVICING_LINE L WHERE %1").arg(kPosRepPeriodSql);
+                           .arg(kReportPeriodSql)
+                     : QStringLiteral("FROM SERVICING_LINE L WHERE %1").arg(kReportPeriodSql);
     }
 
     TCheckBox *m_detail = nullptr;
@@ -153,7 +153,7 @@ TEST_F(TrnResultTest, ItemsSendTheCardScopeAndTheDiscountRange)
         Scalar(QStringLiteral("SELECT SUM(L.AFTER_SUMPRICE) FROM SERVICING_LINE L JOIN CARD K ON K.NAME = L.CARD "
                               "JOIN POS P ON P.ID = L.ID_POS WHERE L.ID_POS = 5 AND K.EMITENT_ID = P.EMITENT_ID "
                               "AND L.DISCOUNT_PERCENT BETWEEN 1 AND 3 AND %1")
-                   .arg(kPosRepPeriodSql))
+                   .arg(kReportPeriodSql))
             .toDouble();
     EXPECT_NEAR(DsSum(report->DS, "AFTER_SUMPRICE"), expected, 0.01);
 }

@@ -55,8 +55,8 @@ TEST_F(TurnOverServicesPricesTest, WorkbookTotalsAndTheServiceTableEqualTheLines
         const TSrvPtr report = Run(c.Prices, objects.get());
         const QString lines = c.Group ? QStringLiteral("FROM SERVICING_LINE L JOIN POS_GROUP_ITEM G ON G.ID_POS = L.ID_POS "
                                                        "AND G.ID_GROUP IN (1, 2) WHERE %1")
-                                            .arg(kPosRepPeriodSql)
-                                      : QStringLiteral("FROM SERVICING_LINE L WHERE %1").arg(kPosRepPeriodSql);
+                                            .arg(kReportPeriodSql)
+                                      : QStringLiteral("FROM SERVICING_LINE L WHERE %1").arg(kReportPeriodSql);
         const QString object = c.Group ? QStringLiteral("G.ID_GROUP") : QStringLiteral("L.ID_POS");
         const QString keys = c.Prices ? QStringLiteral(", L.ID_SERVICE, L.BASE_PRICE, L.AFTER_PRICE") : QStringLiteral(", L.ID_SERVICE");
         EXPECT_EQ(report->DS->RecordCount(),

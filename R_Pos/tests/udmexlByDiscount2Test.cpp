@@ -250,10 +250,10 @@ TEST_F(ByDiscount2Test, WorkbookTotalsPerPercentEqualTheLinesInBothModes)
                                                          "WHERE ID_GROUP IN (SELECT ID FROM V_QEL_POSGROUP)) AND")
                                         : QStringLiteral("FROM SERVICING_LINE L WHERE L.ID_POS IN (SELECT ID FROM V_QEL_POS) AND");
         const TOraRowSet percents = m_session->Select(
-            QStringLiteral("SELECT DISTINCT ROUND(L.DISCOUNT_PERCENT, 1) %1 %2 ORDER BY 1").arg(listLines, kPosRepPeriodSql), {});
+            QStringLiteral("SELECT DISTINCT ROUND(L.DISCOUNT_PERCENT, 1) %1 %2 ORDER BY 1").arg(listLines, kReportPeriodSql), {});
         const TOraRowSet marked = m_session->Select(
             QStringLiteral("SELECT ROUND(L.DISCOUNT_PERCENT, 1), SUM(L.AFTER_SUMPRICE) %1 %2 GROUP BY 1 ORDER BY 1")
-                .arg(lines, kPosRepPeriodSql),
+                .arg(lines, kReportPeriodSql),
             {});
         QMap<double, double> markedSums;
         for (const QVariantList &row : marked.Rows)
@@ -278,7 +278,7 @@ TEST_F(ByDiscount2Test, WorkbookTotalsPerPercentEqualTheLinesInBothModes)
         const QList<double> footers = RowsLabelled(cells, dict("resTotal"), QStringLiteral("E"));
         const QString object = group ? QStringLiteral("G.ID_GROUP") : QStringLiteral("L.ID_POS");
         EXPECT_EQ(footers.size(),
-                  Scalar(QStringLiteral("SELECT COUNT(DISTINCT %1) %2 %3").arg(object, lines, kPosRepPeriodSql)).toInt());
+                  Scalar(QStringLiteral("SELECT COUNT(DISTINCT %1) %2 %3").arg(object, lines, kReportPeriodSql)).toInt());
         EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join(QStringLiteral(" | ")).toStdString();
     }
 }

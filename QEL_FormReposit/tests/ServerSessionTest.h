@@ -1,7 +1,7 @@
 #pragma once
-// A demo server database per test program, a session on it per test (its
-// changes rolled back afterwards), a fresh host folder for Settings.ini and a
-// recording message sink.
+// The tests on the demo server: a demo server database per test program, a
+// session on it per test (its changes rolled back afterwards), a fresh host
+// folder for Settings.ini and a recording message sink.
 
 #include "uComFunctions.h"
 #include "uINIConfig.h"
@@ -22,6 +22,8 @@ inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.
 
 inline const QString kSchema = QStringLiteral("QEL");
 
+// The host folder (QEL_HOST_DIR) on a fresh temporary folder for the life of
+// the object, the settings read anew on the way in and out.
 class TTestHostDir {
 public:
     TTestHostDir() : m_previous(qgetenv("QEL_HOST_DIR"))
@@ -44,7 +46,7 @@ private:
 };
 
 class ServerSessionTest : public ::testing::Test {
-protected:
+public:
     static void SetUpTestSuite()
     {
         RegisterServerPackages();
@@ -85,6 +87,10 @@ protected:
     void SetServerSetting(const QString &name, const QVariant &value) const
     {
         m_session->Execute(QStringLiteral("UPDATE SRV_PARAM SET VALUE = ? WHERE NAME = ?"), {value, name});
+    }
+    void DeleteServerSetting(const QString &name) const
+    {
+        m_session->Execute(QStringLiteral("DELETE FROM SRV_PARAM WHERE NAME = ?"), {name});
     }
 
     static inline QTemporaryDir *s_dir = nullptr;
