@@ -6,7 +6,7 @@
 
 #include "PythonJson.h"
 
-#include "../../host/tests/ConsoleHostFolder.h"
+#include "ConsoleHostFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // carries in its summary row the totals of a direct computation over
 // SERVICING_LINE.
 
-#include "../../host/tests/ConsoleHostFolder.h"
+#include "../../QEL_FormReposit/tests/ConsoleHostFolder.h"
 #include "PythonJson.h"
 #include "RegionalTestSupport.h"
 

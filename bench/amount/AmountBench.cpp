@@ -18,8 +18,8 @@
 // iterations (the machine is shared).
 // The direct sides read the server file two ways (last argument): 0 through
 // a memory map of it, 1 through a page cache of the size the session keeps
-// (the session reads so since its memory was bounded; a map costs a report
-// about 385 bytes of resident memory a servicing line).
+// (the session reads so since its memory was bounded: a map keeps every page
+// a report read in the resident set; bench/README.md, Memory).
 // Also the lookup of a package's procedure as a marking click's server call
 // makes it (TEMP_SELECT_PACK.INS_ORDER_LINES_REPORT through a package named
 // "QEL.TEMP_SELECT_PACK"): parsed and searched each time (argument 0), or as

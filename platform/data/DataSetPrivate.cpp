@@ -612,9 +612,9 @@ void TDataSetPrivate::loadRecord(std::uint32_t slot, std::vector<QVariant> &reco
 
 void TDataSetPrivate::beatEvery(std::uint32_t slot)
 {
-    // Filling a large data set is long work: a beat every thousand records (a
-    // record posted one by one, with its fields and events, may take a tenth
-    // of a millisecond on a loaded machine).
+    // Filling a large data set is long work: a beat every thousand records, so
+    // that a fill of records posted one by one, with their fields and events,
+    // still lets the windows answer and a cancel reach the work.
     if ((slot & 1023) == 1023)
         LongWorkBeat();
 }

@@ -21,8 +21,9 @@
 
 namespace {
 
-// Virtual machine steps of a statement between two beats (well under a
-// millisecond of work).
+// Virtual machine steps of a statement between two beats: a short stretch of
+// work, so that the windows answer and a cancel is seen while a long
+// statement runs.
 constexpr int kStatementBeatSteps = 20000;
 
 // Never destroyed: a session held by a static may go at exit after every
@@ -366,8 +367,8 @@ void TOraSession::MapServerFile(const QString &where)
     // The server file is read through SQLite's own page cache, bounded here,
     // and not through a memory map: every page of a map that a report walks
     // stays in the process's resident set, so a run over a larger base would
-    // grow by the pages it read (about 385 bytes a servicing line). Read
-    // calls are served from the system's file cache, at the price of a copy.
+    // grow by every page it read. Read calls are served from the system's
+    // file cache, at the price of a copy.
     constexpr int kMapBytes = 0;
     constexpr int kCacheKiB = 16384;
     ExecPlain(QStringLiteral("PRAGMA \"%1\".mmap_size = %2").arg(Schema()).arg(kMapBytes).toUtf8().constData(), where);

@@ -50,8 +50,8 @@ TCustomDBGrid::TCustomDBGrid(QObject *owner, TWinControl *parent)
     m_model = new GridColumnsModel(this);
     view->setModel(m_model);
     // The indicator column watches a selection of its own that stays empty:
-    // watching the view's, each repaint of the indicator cleared two bits a
-    // row of the list (a 25 KB fill per marking click on 100,000 cards).
+    // watching the view's, each repaint of the indicator would clear two bits
+    // for every row of the list at every marking click.
     view->verticalHeader()->setSelectionModel(new QItemSelectionModel(m_model, view->verticalHeader()));
     view->setItemDelegate(new GridDelegate(this));
     view->viewport()->installEventFilter(this);

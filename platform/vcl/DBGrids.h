@@ -1,4 +1,5 @@
 #pragma once
+// Keeps the platform's unit name; the bodies lie in DBGrids.cpp (the grid) and DBGridColumns.cpp (its columns).
 // The data grid: a table view over a data source, with columns (title,
 // width, field, visibility), an indicator column, options, custom cell
 // drawing, click, double-click and key events. The grid and its data set

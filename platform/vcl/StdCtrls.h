@@ -1,4 +1,5 @@
 #pragma once
+// Keeps the platform's unit name; the bodies lie in one file per control family (Labels.cpp, Edits.cpp, ...).
 // Standard controls: labels, edits, memos, combo and list boxes, check
 // boxes, radio buttons, buttons and group boxes.
 

@@ -1,4 +1,5 @@
 #pragma once
+// Keeps the platform's unit name; the bodies lie in one file per part of a sheet (Worksheet*.cpp).
 // One sheet of a workbook: cells, merged areas, column widths and row
 // heights, with the operations the report code performs on a sheet.
 //

@@ -76,7 +76,7 @@ void SendList(TOraCall &call, const TListKind &kind)
         return;
     // The list in the order it was written, read off the table in that order:
     // through the data-type index it would be looked up row by row and then
-    // sorted (33,000 clients: four times as long).
+    // sorted again.
     call.SetCursor(QStringLiteral("DATASET"),
                    call.Query(QStringLiteral("SELECT DATA_TYPE, ID, SUB_ID, NAME, CAPTION, FIELD_FOR_FIND FROM X$ARRAY "
                                              "NOT INDEXED WHERE DATA_TYPE = ? ORDER BY rowid"),

@@ -279,8 +279,8 @@ TEST(RecordStore, ComparesWithNullsFirst)
 }
 
 // A large store grows its columns one by one with a beat of the long work
-// between them, not all at once in one step (the windows went 150-200 ms
-// without an event while a report's lines grew); the values stay.
+// between them, not all at once in one step (the windows went without an
+// event while a report's lines grew); the values stay.
 TEST(RecordStore, ALargeStoreGrowsColumnByColumnWithBeats)
 {
     TRecordStore store;

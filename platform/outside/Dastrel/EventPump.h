@@ -20,9 +20,9 @@ public:
     // The longest a pass processes events.
     static constexpr int kPassMs = 20;
     // The stretch the work has to itself after a pass before the next one
-    // (with a pass and the work's own stretch between two beats, well under
-    // the fifth of a second a window may go without answering, also on a
-    // loaded machine; the work keeps two thirds of the time at least).
+    // (a pass and the work's own stretch between two beats stay well within
+    // the longest a window may go without answering, also on a busy machine,
+    // and the work keeps the larger share of the time).
     static constexpr qint64 kGapMs = 40;
 
     // The steady clock and the application's event loop.
