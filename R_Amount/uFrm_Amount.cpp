@@ -20,6 +20,7 @@
 #include "vcl/ActnList.h"
 #include "vcl/CheckLst.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/ControlFactory.h"
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
@@ -79,19 +80,6 @@ const char *const kPageCaptions[kAmountReportCount] = {
     "Карты", "Необслуженные карты", "Активность карт", "Количество транзакций",
     "Бонусы по картам и анкетные данные клиентов", "Дифференциация клиентов по наличию транзакций Qel",
     "Текущий остаток на картах ЧЛ"};
-
-template <typename T>
-T *Make(QObject *owner, TWinControl *parent, const char *name, const QString &caption = QString())
-{
-    auto *control = new T(owner, parent);
-    control->setObjectName(QLatin1String(name));
-    if constexpr (requires { control->SetCaption(caption); }) {
-        if (!caption.isNull())
-            control->SetCaption(caption);
-    }
-    control->SetAlign(alTop);
-    return control;
-}
 
 void SetChecked(TCheckBox *box, bool checked)
 {
@@ -179,11 +167,11 @@ void TFrm_Amount::CreateClientPage()
     OraQuery1->OnCalcFields = TEvent<TDataSet *>(this, &TFrm_Amount::OraQuery1CalcFields);
     OraQuery1->AfterScroll = TEvent<TDataSet *>(this, &TFrm_Amount::OraQuery1AfterScroll);
 
-    SelectionBoxWho = Make<TRadioGroup>(this, pnlFilter, "SelectionBoxWho", QStringLiteral("Клиенты"));
+    SelectionBoxWho = MakeControl<TRadioGroup>(this, pnlFilter, "SelectionBoxWho", QStringLiteral("Клиенты"));
     SelectionBoxWho->SetItemsList({QStringLiteral("Фирмы"), QStringLiteral("Частные лица"), QStringLiteral("Все")});
     SelectionBoxWho->SetItemIndex(2);
     SelectionBoxWho->OnClick = TNotifyEvent(this, &TFrm_Amount::SelectionBoxClick);
-    SelectionBoxInWork = Make<TRadioGroup>(this, pnlFilter, "SelectionBoxInWork", QStringLiteral("Состояние клиентов"));
+    SelectionBoxInWork = MakeControl<TRadioGroup>(this, pnlFilter, "SelectionBoxInWork", QStringLiteral("Состояние клиентов"));
     SelectionBoxInWork->SetItemsList({QStringLiteral("В работе"), QStringLiteral("Не в работе"), QStringLiteral("Все")});
     SelectionBoxInWork->SetItemIndex(2);
     SelectionBoxInWork->OnClick = TNotifyEvent(this, &TFrm_Amount::SelectionBoxClick);
@@ -210,7 +198,7 @@ void TFrm_Amount::CreateClientPage()
     ToolBarClients->SetShowCaptions(true);
     // The objects page's tab names what it lists (the base leaves it blank).
     TabSheet1->SetCaption(QStringLiteral("Клиенты"));
-    auto *navigatorPanel = Make<TPanel>(this, TabSheet1, "pnlNavigator", QString());
+    auto *navigatorPanel = MakeControl<TPanel>(this, TabSheet1, "pnlNavigator", QString());
     navigatorPanel->SetAlign(alBottom);
     auto *navigator = new TDBNavigator(this, navigatorPanel);
     navigator->setObjectName(QStringLiteral("DBNavigator1"));
@@ -239,15 +227,15 @@ void TFrm_Amount::CreateClientPage()
     DataSource1 = new TDataSource(this);
     DataSource1->SetDataSet(OraQuery1);
     navigator->SetDataSource(DataSource1);
-    Pan_Butt = Make<TPanel>(this, TabSheet1, "Pan_Butt", QString());
+    Pan_Butt = MakeControl<TPanel>(this, TabSheet1, "Pan_Butt", QString());
     Pan_Butt->SetAlign(alBottom);
     Pan_Butt->SetHeight(90);
     Pan_Butt->OnResize = TNotifyEvent(this, &TFrm_Amount::Pan_ButtResize);
-    Pan_Address = Make<TPanel>(this, Pan_Butt, "Pan_Address", QString());
+    Pan_Address = MakeControl<TPanel>(this, Pan_Butt, "Pan_Address", QString());
     Pan_Address->SetAlign(alLeft);
-    auto *addressBox = Make<TGroupBox>(this, Pan_Address, "GB_Address", QStringLiteral("Адрес"));
+    auto *addressBox = MakeControl<TGroupBox>(this, Pan_Address, "GB_Address", QStringLiteral("Адрес"));
     addressBox->SetAlign(alClient);
-    DBMemoAddress = Make<TDBMemo>(this, addressBox, "DBMemoAddress");
+    DBMemoAddress = MakeControl<TDBMemo>(this, addressBox, "DBMemoAddress");
     DBMemoAddress->SetAlign(alClient);
     DBMemoAddress->SetReadOnly(true);
     DBMemoAddress->SetDataSource(DataSource1);
@@ -255,9 +243,9 @@ void TFrm_Amount::CreateClientPage()
     auto *splitter = new TSplitter(this, Pan_Butt);
     splitter->setObjectName(QStringLiteral("Splitter1"));
     splitter->SetAlign(alLeft);
-    auto *descriptionBox = Make<TGroupBox>(this, Pan_Butt, "GB_Description", QStringLiteral("Описание"));
+    auto *descriptionBox = MakeControl<TGroupBox>(this, Pan_Butt, "GB_Description", QStringLiteral("Описание"));
     descriptionBox->SetAlign(alClient);
-    DBMemoDescription = Make<TDBMemo>(this, descriptionBox, "DBMemoDescription");
+    DBMemoDescription = MakeControl<TDBMemo>(this, descriptionBox, "DBMemoDescription");
     DBMemoDescription->SetAlign(alClient);
     DBMemoDescription->SetReadOnly(true);
     DBMemoDescription->SetDataSource(DataSource1);
@@ -313,79 +301,79 @@ void TFrm_Amount::CreateParamPages()
     const auto caption = [](int index) { return QString::fromUtf8(kPageCaptions[index]); };
 
     TGroupBox *p = Page(0, caption(0));
-    ChBoxTurnOverTotal = Make<TCheckBox>(this, p, "ChBoxTurnOverTotal", QStringLiteral("Показывать только итоги"));
+    ChBoxTurnOverTotal = MakeControl<TCheckBox>(this, p, "ChBoxTurnOverTotal", QStringLiteral("Показывать только итоги"));
     ChBoxTurnOverTotal->SetChecked(true);
-    ChBoxSumAmount1 = Make<TCheckBox>(this, p, "ChBoxSumAmount1", sumAmount);
+    ChBoxSumAmount1 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount1", sumAmount);
     chbTurnOverByServicingShowPOSAddress =
-        Make<TCheckBox>(this, p, "chbTurnOverByServicingShowPOSAddress", QStringLiteral("Отображать адрес ТО"));
+        MakeControl<TCheckBox>(this, p, "chbTurnOverByServicingShowPOSAddress", QStringLiteral("Отображать адрес ТО"));
     chbTurnOverByServicingShowPOSAddress->SetHint(QStringLiteral("В отчет включены ТО без обслуживаний"));
     chbTurnOverByServicingShowPOSAddress->SetEnabled(false);
-    chkUseIBSTrn = Make<TCheckBox>(this, p, "chkUseIBSTrn", ibs);
+    chkUseIBSTrn = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn", ibs);
     chkUseIBSTrn->SetEnabled(false);
 
     p = Page(1, caption(1));
-    chkUseIBSTrn1 = Make<TCheckBox>(this, p, "chkUseIBSTrn1", ibs);
+    chkUseIBSTrn1 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn1", ibs);
 
     p = Page(2, caption(2));
-    auto *show = Make<TGroupBox>(this, p, "GB_Show2", QStringLiteral(" Отображать "));
-    ChBoxCostTO = Make<TCheckBox>(this, show, "ChBoxCostTO", QStringLiteral("Стоимость на ТО"));
-    ChBoxDiscount = Make<TCheckBox>(this, show, "ChBoxDiscount", QStringLiteral("Скидка"));
-    ChBoxCostDiscount = Make<TCheckBox>(this, show, "ChBoxCostDiscount", QStringLiteral("Стоимость со скидкой"));
+    auto *show = MakeControl<TGroupBox>(this, p, "GB_Show2", QStringLiteral(" Отображать "));
+    ChBoxCostTO = MakeControl<TCheckBox>(this, show, "ChBoxCostTO", QStringLiteral("Стоимость на ТО"));
+    ChBoxDiscount = MakeControl<TCheckBox>(this, show, "ChBoxDiscount", QStringLiteral("Скидка"));
+    ChBoxCostDiscount = MakeControl<TCheckBox>(this, show, "ChBoxCostDiscount", QStringLiteral("Стоимость со скидкой"));
     for (TCheckBox *box : {ChBoxCostTO, ChBoxDiscount, ChBoxCostDiscount})
         box->SetChecked(true);
-    auto *totals = Make<TGroupBox>(this, p, "GB_Totals2", QStringLiteral(" Итоги "));
-    ChBoxSumAmount2 = Make<TCheckBox>(this, totals, "ChBoxSumAmount2", sumAmount);
-    auto *detail = Make<TGroupBox>(this, p, "GB_Detail2", QStringLiteral(" Детализация "));
-    ChBoxSRVDetail1 = Make<TCheckBox>(this, detail, "ChBoxSRVDetail1", srvDetail);
-    chkUseIBSTrn2 = Make<TCheckBox>(this, p, "chkUseIBSTrn2", ibs);
+    auto *totals = MakeControl<TGroupBox>(this, p, "GB_Totals2", QStringLiteral(" Итоги "));
+    ChBoxSumAmount2 = MakeControl<TCheckBox>(this, totals, "ChBoxSumAmount2", sumAmount);
+    auto *detail = MakeControl<TGroupBox>(this, p, "GB_Detail2", QStringLiteral(" Детализация "));
+    ChBoxSRVDetail1 = MakeControl<TCheckBox>(this, detail, "ChBoxSRVDetail1", srvDetail);
+    chkUseIBSTrn2 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn2", ibs);
     chkUseIBSTrn2->SetEnabled(false);
 
     p = Page(3, caption(3));
-    ChBoxSumAmount3 = Make<TCheckBox>(this, p, "ChBoxSumAmount3", sumAmount);
-    ChBoxSRVTotal1 = Make<TCheckBox>(this, p, "ChBoxSRVTotal1", QStringLiteral("Итог по услугам"));
+    ChBoxSumAmount3 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount3", sumAmount);
+    ChBoxSRVTotal1 = MakeControl<TCheckBox>(this, p, "ChBoxSRVTotal1", QStringLiteral("Итог по услугам"));
 
     p = Page(4, caption(4));
-    Make<TLabel>(this, p, "lblGrpPos", QStringLiteral("Учитывать ТО"));
-    EditPanelGrpPos = Make<TEditPanel>(this, p, "EditPanelGrpPos", QString());
+    MakeControl<TLabel>(this, p, "lblGrpPos", QStringLiteral("Учитывать ТО"));
+    EditPanelGrpPos = MakeControl<TEditPanel>(this, p, "EditPanelGrpPos", QString());
     EditPanelGrpPos->SetDeleteButton(true);
-    ChBoxSRVDetail2 = Make<TCheckBox>(this, p, "ChBoxSRVDetail2", srvDetail);
-    chkUseIBSTrn4 = Make<TCheckBox>(this, p, "chkUseIBSTrn4", ibs);
+    ChBoxSRVDetail2 = MakeControl<TCheckBox>(this, p, "ChBoxSRVDetail2", srvDetail);
+    chkUseIBSTrn4 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn4", ibs);
     chkUseIBSTrn4->SetEnabled(false);
 
     p = Page(5, caption(5));
-    RG_CRDOrderBy = Make<TRadioGroup>(this, p, "RG_CRDOrderBy", QStringLiteral(" Сортировать "));
+    RG_CRDOrderBy = MakeControl<TRadioGroup>(this, p, "RG_CRDOrderBy", QStringLiteral(" Сортировать "));
     RG_CRDOrderBy->SetItemsList({QStringLiteral("по гр. номеру карты"), QStringLiteral("по сх. начисления бонуса")});
     RG_CRDOrderBy->SetItemIndex(0);
 
     for (int index : {6, 7, 8}) {
         p = Page(index, caption(index));
-        Make<TLabel>(this, p, QStringLiteral("lblNoParams%1").arg(index).toLatin1().constData(),
+        MakeControl<TLabel>(this, p, QStringLiteral("lblNoParams%1").arg(index).toLatin1().constData(),
                      QStringLiteral("Параметры для данного отчета не предусмотрены"));
     }
 
     p = Page(9, caption(9));
-    Make<TLabel>(this, p, "lblQuestions", QStringLiteral("Выбор вопросов"));
-    edpQuestions = Make<TEditPanel>(this, p, "edpQuestions", QString());
+    MakeControl<TLabel>(this, p, "lblQuestions", QStringLiteral("Выбор вопросов"));
+    edpQuestions = MakeControl<TEditPanel>(this, p, "edpQuestions", QString());
     edpQuestions->SetDeleteButton(true);
 
     p = Page(10, caption(10));
-    chAllowCancelQELTrn = Make<TCheckBox>(this, p, "chAllowCancelQELTrn", QStringLiteral("Учитывать отмененные транзакции Qel"));
+    chAllowCancelQELTrn = MakeControl<TCheckBox>(this, p, "chAllowCancelQELTrn", QStringLiteral("Учитывать отмененные транзакции Qel"));
     chAllowCancelQELTrn->SetChecked(true);
 
     p = Page(11, caption(11));
-    chbServiceDetails = Make<TCheckBox>(this, p, "chbServiceDetails", srvDetail);
-    Make<TLabel>(this, p, "lblTrnPresent", QStringLiteral("Наличие транзакций"));
-    Make<TLabel>(this, p, "lblTrnPresentFrom", QStringLiteral("С"));
-    dtpTransactionPresentPeriodStart = Make<TDateTimePicker>(this, p, "dtpTransactionPresentPeriodStart");
+    chbServiceDetails = MakeControl<TCheckBox>(this, p, "chbServiceDetails", srvDetail);
+    MakeControl<TLabel>(this, p, "lblTrnPresent", QStringLiteral("Наличие транзакций"));
+    MakeControl<TLabel>(this, p, "lblTrnPresentFrom", QStringLiteral("С"));
+    dtpTransactionPresentPeriodStart = MakeControl<TDateTimePicker>(this, p, "dtpTransactionPresentPeriodStart");
     dtpTransactionPresentPeriodStart->SetDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
 
-    GB_Service = Make<TGroupBox>(this, pnlRepParams, "GB_Service", QStringLiteral("Учитывать услуги"));
+    GB_Service = MakeControl<TGroupBox>(this, pnlRepParams, "GB_Service", QStringLiteral("Учитывать услуги"));
     GB_Service->SetAlign(alBottom);
-    EditPan_SrvList = Make<TEditPanel>(this, GB_Service, "EditPan_SrvList", QString());
+    EditPan_SrvList = MakeControl<TEditPanel>(this, GB_Service, "EditPan_SrvList", QString());
     EditPan_SrvList->SetDeleteButton(true);
-    GrBx_ClientInfo = Make<TGroupBox>(this, pnlRepParams, "GrBx_ClientInfo", QStringLiteral("Информация по клиенту"));
+    GrBx_ClientInfo = MakeControl<TGroupBox>(this, pnlRepParams, "GrBx_ClientInfo", QStringLiteral("Информация по клиенту"));
     GrBx_ClientInfo->SetAlign(alBottom);
-    ChListBox_ClientInfo = Make<TCheckListBox>(this, GrBx_ClientInfo, "ChListBox_ClientInfo");
+    ChListBox_ClientInfo = MakeControl<TCheckListBox>(this, GrBx_ClientInfo, "ChListBox_ClientInfo");
     ChListBox_ClientInfo->SetAlign(alClient);
     ChListBox_ClientInfo->OnClickCheck = TNotifyEvent(this, [this](QObject *) { UpdateClientPageState(); });
 

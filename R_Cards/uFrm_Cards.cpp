@@ -17,6 +17,7 @@
 #include "ora/OraPackage.h"
 #include "rtl/Exception.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/ControlFactory.h"
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
@@ -46,19 +47,6 @@ const TReportDecl kCatalogue[kCardsReportCount] = {
      "Оборот по нефтепродуктам и сопутствующим товарам"},
 };
 
-template <typename T>
-T *Make(QObject *owner, TWinControl *parent, const char *name, const QString &caption = QString())
-{
-    auto *control = new T(owner, parent);
-    control->setObjectName(QLatin1String(name));
-    if constexpr (requires { control->SetCaption(caption); }) {
-        if (!caption.isNull())
-            control->SetCaption(caption);
-    }
-    control->SetAlign(alTop);
-    return control;
-}
-
 // A picker shows its list, not its caption: the label over it says what it
 // picks.
 TEditPanel *Captioned(TEditPanel *picker, TLabel *caption)
@@ -69,7 +57,7 @@ TEditPanel *Captioned(TEditPanel *picker, TLabel *caption)
 
 TNumberEdit *RangeEdit(QObject *owner, TWinControl *parent, const char *name, double value)
 {
-    auto *edit = Make<TNumberEdit>(owner, parent, name);
+    auto *edit = MakeControl<TNumberEdit>(owner, parent, name);
     edit->SetDisplayFormat(QStringLiteral(",0.00 %;-,0.00 %"));
     edit->SetMaxValue(100);
     edit->SetValue(value);
@@ -78,7 +66,7 @@ TNumberEdit *RangeEdit(QObject *owner, TWinControl *parent, const char *name, do
 
 TSpinEdit *RoundSpin(QObject *owner, TWinControl *parent, const char *name)
 {
-    auto *edit = Make<TSpinEdit>(owner, parent, name);
+    auto *edit = MakeControl<TSpinEdit>(owner, parent, name);
     edit->SetMinValue(0);
     edit->SetMaxValue(5);
     edit->SetValue(1);
@@ -87,7 +75,7 @@ TSpinEdit *RoundSpin(QObject *owner, TWinControl *parent, const char *name)
 
 TRadioGroup *FilterGroup(QObject *owner, TWinControl *parent, const char *name, const QString &caption, const QStringList &items)
 {
-    auto *group = Make<TRadioGroup>(owner, parent, name, caption);
+    auto *group = MakeControl<TRadioGroup>(owner, parent, name, caption);
     group->SetHeight(90);
     group->SetItemsList(items);
     group->SetItemIndex(2);
@@ -335,110 +323,110 @@ void TFrm_Cards::CreateParamPages()
 
     TGroupBox *p = Page(0);
     GroupBoxRep0 = p;
-    ChBoxSumAmount0 = Make<TCheckBox>(this, p, "ChBoxSumAmount0", sumAmount);
-    chkRealizedTurnoverBonus0 = Make<TCheckBox>(this, p, "chkRealizedTurnoverBonus0", QStringLiteral("Списания бонусов"));
-    chkUseIBSTrn = Make<TCheckBox>(this, p, "chkUseIBSTrn", ibs);
-    RG_POS0 = Make<TRadioGroup>(this, p, "RG_POS0", scope);
+    ChBoxSumAmount0 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount0", sumAmount);
+    chkRealizedTurnoverBonus0 = MakeControl<TCheckBox>(this, p, "chkRealizedTurnoverBonus0", QStringLiteral("Списания бонусов"));
+    chkUseIBSTrn = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn", ibs);
+    RG_POS0 = MakeControl<TRadioGroup>(this, p, "RG_POS0", scope);
     RG_POS0->SetColumns(2);
 
     p = Page(1);
-    ChBoxSumAmount1 = Make<TCheckBox>(this, p, "ChBoxSumAmount1", sumAmount);
-    ChBoxClientDetail1 = Make<TCheckBox>(this, p, "ChBoxClientDetail1", QStringLiteral("Детализация по клиенту"));
-    ChBoxTurnOverTotal = Make<TCheckBox>(this, p, "ChBoxTurnOverTotal", QStringLiteral("Показывать только итоги"));
+    ChBoxSumAmount1 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount1", sumAmount);
+    ChBoxClientDetail1 = MakeControl<TCheckBox>(this, p, "ChBoxClientDetail1", QStringLiteral("Детализация по клиенту"));
+    ChBoxTurnOverTotal = MakeControl<TCheckBox>(this, p, "ChBoxTurnOverTotal", QStringLiteral("Показывать только итоги"));
     ChBoxTurnOverTotal->SetChecked(true);
-    chkRealizedTurnoverBonus = Make<TCheckBox>(this, p, "chkRealizedTurnoverBonus", QStringLiteral("Списания бонусов"));
-    chbShowHolders = Make<TCheckBox>(this, p, "chbShowHolders", QStringLiteral("Отображать держателя карты"));
+    chkRealizedTurnoverBonus = MakeControl<TCheckBox>(this, p, "chkRealizedTurnoverBonus", QStringLiteral("Списания бонусов"));
+    chbShowHolders = MakeControl<TCheckBox>(this, p, "chbShowHolders", QStringLiteral("Отображать держателя карты"));
     chbTurnOverByServicingShowPOSAddress =
-        Make<TCheckBox>(this, p, "chbTurnOverByServicingShowPOSAddress", QStringLiteral("Отображать адрес ТО"));
+        MakeControl<TCheckBox>(this, p, "chbTurnOverByServicingShowPOSAddress", QStringLiteral("Отображать адрес ТО"));
     chbTurnOverByServicingShowPOSAddress->SetHint(QStringLiteral("В отчет включены ТО без обслуживаний"));
     chbTurnOverByServicingShowPOSAddress->SetEnabled(false);
     ChBoxTurnOverTotal->OnClick = TNotifyEvent(this, [this](QObject *) {
         chbTurnOverByServicingShowPOSAddress->SetEnabled(!ChBoxTurnOverTotal->Checked());
     });
-    RG_POS1 = Make<TRadioGroup>(this, p, "RG_POS1", scope);
+    RG_POS1 = MakeControl<TRadioGroup>(this, p, "RG_POS1", scope);
 
     p = Page(2);
-    ChBoxSumAmount2 = Make<TCheckBox>(this, p, "ChBoxSumAmount2", sumAmount);
-    ChBoxBNSDetail1 = Make<TCheckBox>(this, p, "ChBoxBNSDetail1", bonuses);
-    chkShowTotalOfService = Make<TCheckBox>(this, p, "chkShowTotalOfService", QStringLiteral("Общий итог по услугам"));
-    chkUseIBSTrn2 = Make<TCheckBox>(this, p, "chkUseIBSTrn2", ibs);
-    RG_POS2 = Make<TRadioGroup>(this, p, "RG_POS2", scope);
+    ChBoxSumAmount2 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount2", sumAmount);
+    ChBoxBNSDetail1 = MakeControl<TCheckBox>(this, p, "ChBoxBNSDetail1", bonuses);
+    chkShowTotalOfService = MakeControl<TCheckBox>(this, p, "chkShowTotalOfService", QStringLiteral("Общий итог по услугам"));
+    chkUseIBSTrn2 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn2", ibs);
+    RG_POS2 = MakeControl<TRadioGroup>(this, p, "RG_POS2", scope);
 
     p = Page(3);
-    ChBoxSumAmount3 = Make<TCheckBox>(this, p, "ChBoxSumAmount3", sumAmount);
-    ChBoxSRVDetail1 = Make<TCheckBox>(this, p, "ChBoxSRVDetail1", srvDetail);
-    ChBoxBNSDetail2 = Make<TCheckBox>(this, p, "ChBoxBNSDetail2", bonuses);
-    auto *posCaption = Make<TLabel>(this, p, "lblPos3", scope);
-    EditPan_Pos = Captioned(Make<TEditPanel>(this, p, "EditPan_Pos", scope), posCaption);
+    ChBoxSumAmount3 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount3", sumAmount);
+    ChBoxSRVDetail1 = MakeControl<TCheckBox>(this, p, "ChBoxSRVDetail1", srvDetail);
+    ChBoxBNSDetail2 = MakeControl<TCheckBox>(this, p, "ChBoxBNSDetail2", bonuses);
+    auto *posCaption = MakeControl<TLabel>(this, p, "lblPos3", scope);
+    EditPan_Pos = Captioned(MakeControl<TEditPanel>(this, p, "EditPan_Pos", scope), posCaption);
 
     p = Page(4);
-    RG_CrdOrderBy_Rep3 = Make<TRadioGroup>(this, p, "RG_CrdOrderBy_Rep3", QStringLiteral(" Сортировать "));
+    RG_CrdOrderBy_Rep3 = MakeControl<TRadioGroup>(this, p, "RG_CrdOrderBy_Rep3", QStringLiteral(" Сортировать "));
     RG_CrdOrderBy_Rep3->SetItemsList({QStringLiteral("по гр. номеру карты"), QStringLiteral("по сх. начисления бонуса")});
     RG_CrdOrderBy_Rep3->SetItemIndex(0);
 
     p = Page(5);
-    ChBoxSumAmount4 = Make<TCheckBox>(this, p, "ChBoxSumAmount4", sumAmount);
-    ChBoxSRVDetail2 = Make<TCheckBox>(this, p, "ChBoxSRVDetail2", srvDetail);
-    auto *srvListCaption = Make<TLabel>(this, p, "lblSrvList5", QStringLiteral("Учитывать услуги"));
-    EditPan_SrvList = Captioned(Make<TEditPanel>(this, p, "EditPan_SrvList", QStringLiteral("Учитывать услуги")), srvListCaption);
-    Make<TLabel>(this, p, "lblRange5", QStringLiteral(" Диапазон процента скидки  "));
+    ChBoxSumAmount4 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount4", sumAmount);
+    ChBoxSRVDetail2 = MakeControl<TCheckBox>(this, p, "ChBoxSRVDetail2", srvDetail);
+    auto *srvListCaption = MakeControl<TLabel>(this, p, "lblSrvList5", QStringLiteral("Учитывать услуги"));
+    EditPan_SrvList = Captioned(MakeControl<TEditPanel>(this, p, "EditPan_SrvList", QStringLiteral("Учитывать услуги")), srvListCaption);
+    MakeControl<TLabel>(this, p, "lblRange5", QStringLiteral(" Диапазон процента скидки  "));
     numedtDscntRange1 = RangeEdit(this, p, "numedtDscntRange1", 0);
     numedtDscntRange2 = RangeEdit(this, p, "numedtDscntRange2", 100);
-    Make<TLabel>(this, p, "lblRound5", QStringLiteral("Округление процента скидки до"));
+    MakeControl<TLabel>(this, p, "lblRound5", QStringLiteral("Округление процента скидки до"));
     spnedtDscntRound1 = RoundSpin(this, p, "spnedtDscntRound1");
-    Make<TLabel>(this, p, "lblRound5b", QStringLiteral("знаков после запятой"));
+    MakeControl<TLabel>(this, p, "lblRound5b", QStringLiteral("знаков после запятой"));
 
     p = Page(6);
-    ChBoxSumAmount5 = Make<TCheckBox>(this, p, "ChBoxSumAmount5", sumAmount);
-    Make<TLabel>(this, p, "lblRound6", QStringLiteral("округление процента скидки до"));
+    ChBoxSumAmount5 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount5", sumAmount);
+    MakeControl<TLabel>(this, p, "lblRound6", QStringLiteral("округление процента скидки до"));
     spnedtDscntRound2 = RoundSpin(this, p, "spnedtDscntRound2");
     spnedtDscntRound2->OnExit = TNotifyEvent(this, &TFrm_Cards::spnedtDscntRound2Exit);
-    Make<TLabel>(this, p, "lblRound6b", QStringLiteral("знаков после запятой"));
+    MakeControl<TLabel>(this, p, "lblRound6b", QStringLiteral("знаков после запятой"));
 
     p = Page(7);
-    Make<TLabel>(this, p, "lblTypeCard", QStringLiteral("Из выбранных, учитывать карты:"));
-    CmBoxTypeCard = Make<TComboBox>(this, p, "CmBoxTypeCard");
+    MakeControl<TLabel>(this, p, "lblTypeCard", QStringLiteral("Из выбранных, учитывать карты:"));
+    CmBoxTypeCard = MakeControl<TComboBox>(this, p, "CmBoxTypeCard");
     CmBoxTypeCard->SetStyle(csDropDownList);
-    chkShowINN = Make<TCheckBox>(this, p, "chkShowINN", QStringLiteral("Отображать ИНН"));
-    chbCardRegisterShowFAX = Make<TCheckBox>(this, p, "chbCardRegisterShowFAX", fax);
+    chkShowINN = MakeControl<TCheckBox>(this, p, "chkShowINN", QStringLiteral("Отображать ИНН"));
+    chbCardRegisterShowFAX = MakeControl<TCheckBox>(this, p, "chbCardRegisterShowFAX", fax);
 
-    Make<TLabel>(this, Page(8), "lblNone8", none);
+    MakeControl<TLabel>(this, Page(8), "lblNone8", none);
 
     p = Page(9);
-    chbDetailServices = Make<TCheckBox>(this, p, "chbDetailServices", QStringLiteral("C детализацией по услугам"));
-    auto *srvListCardCaption = Make<TLabel>(this, p, "lblSrvListCard9", QStringLiteral("Учитывать услуги"));
+    chbDetailServices = MakeControl<TCheckBox>(this, p, "chbDetailServices", QStringLiteral("C детализацией по услугам"));
+    auto *srvListCardCaption = MakeControl<TLabel>(this, p, "lblSrvListCard9", QStringLiteral("Учитывать услуги"));
     edpaSrvListCard =
-        Captioned(Make<TEditPanel>(this, p, "edpaSrvListCard", QStringLiteral("  Учитывать услуги  ")), srvListCardCaption);
+        Captioned(MakeControl<TEditPanel>(this, p, "edpaSrvListCard", QStringLiteral("  Учитывать услуги  ")), srvListCardCaption);
     edpaSrvListCard->SetEnabled(false);
     chbDetailServices->OnClick =
         TNotifyEvent(this, [this](QObject *) { edpaSrvListCard->SetEnabled(chbDetailServices->Checked()); });
-    auto *posMonthCaption = Make<TLabel>(this, p, "lblPOSMonthTurnover9", scope);
-    edpnlPOSMonthTurnover = Captioned(Make<TEditPanel>(this, p, "edpnlPOSMonthTurnover", scope), posMonthCaption);
+    auto *posMonthCaption = MakeControl<TLabel>(this, p, "lblPOSMonthTurnover9", scope);
+    edpnlPOSMonthTurnover = Captioned(MakeControl<TEditPanel>(this, p, "edpnlPOSMonthTurnover", scope), posMonthCaption);
 
-    Make<TLabel>(this, Page(10), "lblNone10", none);
+    MakeControl<TLabel>(this, Page(10), "lblNone10", none);
 
     p = Page(11);
-    chbNotServedCardsShowFax = Make<TCheckBox>(this, p, "chbNotServedCardsShowFax", fax);
+    chbNotServedCardsShowFax = MakeControl<TCheckBox>(this, p, "chbNotServedCardsShowFax", fax);
 
     p = Page(12);
-    RG_POS3 = Make<TRadioGroup>(this, p, "RG_POS3", scope);
-    Make<TLabel>(this, p, "lblRange12", QStringLiteral(" Диапазон процента скидки  "));
+    RG_POS3 = MakeControl<TRadioGroup>(this, p, "RG_POS3", scope);
+    MakeControl<TLabel>(this, p, "lblRange12", QStringLiteral(" Диапазон процента скидки  "));
     numedtDscntRangeB12 = RangeEdit(this, p, "numedtDscntRangeB12", 0);
     numedtDscntRangeE12 = RangeEdit(this, p, "numedtDscntRangeE12", 100);
-    auto *shemCaption = Make<TLabel>(this, p, "lblShemCard12", QStringLiteral("Учитывать схемы Qel"));
-    edShemCard = Captioned(Make<TEditPanel>(this, p, "edShemCard", QStringLiteral("  Учитывать схемы Qel  ")), shemCaption);
+    auto *shemCaption = MakeControl<TLabel>(this, p, "lblShemCard12", QStringLiteral("Учитывать схемы Qel"));
+    edShemCard = Captioned(MakeControl<TEditPanel>(this, p, "edShemCard", QStringLiteral("  Учитывать схемы Qel  ")), shemCaption);
 
     p = Page(13);
     // Two pickers of services one above the other: each is named by the label over it.
     auto *oilCaption =
-        Make<TLabel>(this, p, "lblServiceOil", QStringLiteral("Учитывать услуги как нефтепродукты, включая газ"));
-    edpnServiceOil = Make<TEditPanel>(this, p, "edpnServiceOil",
+        MakeControl<TLabel>(this, p, "lblServiceOil", QStringLiteral("Учитывать услуги как нефтепродукты, включая газ"));
+    edpnServiceOil = MakeControl<TEditPanel>(this, p, "edpnServiceOil",
                                       QStringLiteral("  Учитывать услуги как нефтепродукты, включая газ"));
     oilCaption->SetFocusControl(edpnServiceOil);
     auto *goodsCaption =
-        Make<TLabel>(this, p, "lblServiceGoods", QStringLiteral("Учитывать услуги как сопутствующие товары"));
+        MakeControl<TLabel>(this, p, "lblServiceGoods", QStringLiteral("Учитывать услуги как сопутствующие товары"));
     edpnServiceGoods =
-        Make<TEditPanel>(this, p, "edpnServiceGoods", QStringLiteral("  Учитывать услуги как сопутствующие товары"));
+        MakeControl<TEditPanel>(this, p, "edpnServiceGoods", QStringLiteral("  Учитывать услуги как сопутствующие товары"));
     goodsCaption->SetFocusControl(edpnServiceGoods);
 
     // A value above 100 becomes 100 when the edit is left.
@@ -470,7 +458,7 @@ void TFrm_Cards::CreateParamPages()
         panel->OnDeleteClick = TEvent<QObject *, bool &>(this, [list](QObject *, bool &) { (*list)->Clear(); });
     }
 
-    rdgrpEMail = Make<TRadioGroup>(this, ReportSettings1, "rdgrpEMail", QString());
+    rdgrpEMail = MakeControl<TRadioGroup>(this, ReportSettings1, "rdgrpEMail", QString());
     rdgrpEMail->SetItemsList({QStringLiteral("Эл. адрес карты"), QStringLiteral("Эл. адрес клиента")});
     rdgrpEMail->SetHint(QStringLiteral("Определение индивидуального эл.адреса "));
     rdgrpEMail->SetItemIndex(1);

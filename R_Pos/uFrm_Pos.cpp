@@ -23,6 +23,7 @@
 #include "vcl/Buttons.h"
 #include "vcl/CheckLst.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/ControlFactory.h"
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Graphics.h"
@@ -75,22 +76,9 @@ bool UsesServices(int entry)
     }
 }
 
-template <typename T>
-T *Make(QObject *owner, TWinControl *parent, const char *name, const QString &caption = QString())
-{
-    auto *control = new T(owner, parent);
-    control->setObjectName(QLatin1String(name));
-    if constexpr (requires { control->SetCaption(caption); }) {
-        if (!caption.isNull())
-            control->SetCaption(caption);
-    }
-    control->SetAlign(alTop);
-    return control;
-}
-
 TNumberEdit *PercentEdit(QObject *owner, TWinControl *parent, const char *name, double value)
 {
-    auto *edit = Make<TNumberEdit>(owner, parent, name);
+    auto *edit = MakeControl<TNumberEdit>(owner, parent, name);
     edit->SetDisplayFormat(QStringLiteral(",0.00'';-,0.00''"));
     edit->SetMaxValue(1000000000);
     edit->SetValue(value);
@@ -99,7 +87,7 @@ TNumberEdit *PercentEdit(QObject *owner, TWinControl *parent, const char *name, 
 
 TNumberEdit *AgentEdit(QObject *owner, TWinControl *parent, const char *name)
 {
-    auto *edit = Make<TNumberEdit>(owner, parent, name);
+    auto *edit = MakeControl<TNumberEdit>(owner, parent, name);
     edit->SetDisplayFormat(QStringLiteral(",0.00 %;-,0.00 %"));
     edit->SetMaxValue(100);
     return edit;
@@ -107,7 +95,7 @@ TNumberEdit *AgentEdit(QObject *owner, TWinControl *parent, const char *name)
 
 TSpinEdit *Spin(QObject *owner, TWinControl *parent, const char *name, int min, int max, int value)
 {
-    auto *edit = Make<TSpinEdit>(owner, parent, name);
+    auto *edit = MakeControl<TSpinEdit>(owner, parent, name);
     edit->SetMinValue(min);
     edit->SetMaxValue(max);
     edit->SetValue(value);
@@ -282,7 +270,7 @@ void TFrm_Pos::CreateItemLists()
     TS_GRPOS->SetPageControl(PageControlItems);
     PageControlItems->OnChange = TNotifyEvent(this, &TFrm_Pos::PageControlItemsChange);
 
-    rgPOSBelonging = Make<TRadioGroup>(this, TS_POS, "rgPOSBelonging", QStringLiteral("Принадлежность"));
+    rgPOSBelonging = MakeControl<TRadioGroup>(this, TS_POS, "rgPOSBelonging", QStringLiteral("Принадлежность"));
     rgPOSBelonging->SetColumns(3);
     rgPOSBelonging->SetItemsList({QStringLiteral("Свои"), QStringLiteral("Чужие"), QStringLiteral("Все")});
     rgPOSBelonging->SetItemIndex(2);
@@ -307,7 +295,7 @@ void TFrm_Pos::CreateItemLists()
     DBGridPos->SetDataSource(dsPos);
     SetSelectAllTool(DBGridPos, ToolButton1);
 
-    Pan_FirmInfo = Make<TPanel>(this, TS_GRPOS, "Pan_FirmInfo", QString());
+    Pan_FirmInfo = MakeControl<TPanel>(this, TS_GRPOS, "Pan_FirmInfo", QString());
     ToolBarGrPos = MarkToolBar(TS_GRPOS, "ToolBarGrPos", {&ToolButton6, &ToolButton7, &ToolButton9}, {"ToolButton6", "ToolButton7", "ToolButton9"});
     ToolButton6->OnClick = TNotifyEvent(this, &TFrm_Pos::ToolButton6Click);
     ToolButton7->OnClick = TNotifyEvent(this, &TFrm_Pos::ToolButton7Click);
@@ -394,160 +382,160 @@ void TFrm_Pos::CreateParamPages()
     const QStringList byCard{QStringLiteral("по гр. номеру карты"), QStringLiteral("по типу услуги")};
 
     TGroupBox *p = Page(0);
-    auto *agentCaption = Make<TLabel>(this, p, "lblPercent0", QStringLiteral("Процент агентского вознаграждения"));
+    auto *agentCaption = MakeControl<TLabel>(this, p, "lblPercent0", QStringLiteral("Процент агентского вознаграждения"));
     EdAgentPercent0 = AgentEdit(this, p, "EdAgentPercent0");
     agentCaption->SetFocusControl(EdAgentPercent0);
-    chkUseIBSTrn = Make<TCheckBox>(this, p, "chkUseIBSTrn", ibs);
+    chkUseIBSTrn = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn", ibs);
 
     p = Page(1);
-    RG_CRD1 = Make<TRadioGroup>(this, p, "RG_CRD1", QStringLiteral("Карты"));
-    chkSumAmount1 = Make<TCheckBox>(this, p, "chkSumAmount1", sumAmount);
-    chkSrvTotal1 = Make<TCheckBox>(this, p, "chkSrvTotal1", srvTotal);
-    chkAllowNullPOS1 = Make<TCheckBox>(this, p, "chkAllowNullPOS1", QStringLiteral("все ТО"));
-    chbShowPercDiscount = Make<TCheckBox>(this, p, "chbShowPercDiscount", QStringLiteral("скидку по договору"));
-    chbTurnOverByServicingShowPOSAddress = Make<TCheckBox>(this, p, "chbTurnOverByServicingShowPOSAddress", address);
-    Make<TLabel>(this, p, "lblPercent1", QStringLiteral("Диапазон типа скидки"));
+    RG_CRD1 = MakeControl<TRadioGroup>(this, p, "RG_CRD1", QStringLiteral("Карты"));
+    chkSumAmount1 = MakeControl<TCheckBox>(this, p, "chkSumAmount1", sumAmount);
+    chkSrvTotal1 = MakeControl<TCheckBox>(this, p, "chkSrvTotal1", srvTotal);
+    chkAllowNullPOS1 = MakeControl<TCheckBox>(this, p, "chkAllowNullPOS1", QStringLiteral("все ТО"));
+    chbShowPercDiscount = MakeControl<TCheckBox>(this, p, "chbShowPercDiscount", QStringLiteral("скидку по договору"));
+    chbTurnOverByServicingShowPOSAddress = MakeControl<TCheckBox>(this, p, "chbTurnOverByServicingShowPOSAddress", address);
+    MakeControl<TLabel>(this, p, "lblPercent1", QStringLiteral("Диапазон типа скидки"));
     nedPercentFrom = PercentEdit(this, p, "nedPercentFrom", 0);
     nedPercentTo = PercentEdit(this, p, "nedPercentTo", 100);
-    chkUseIBSTrn1 = Make<TCheckBox>(this, p, "chkUseIBSTrn1", ibs);
+    chkUseIBSTrn1 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn1", ibs);
 
     p = Page(2);
-    RG_CRD2 = Make<TRadioGroup>(this, p, "RG_CRD2", QStringLiteral("Карты"));
-    Make<TLabel>(this, p, "lblPercent2", QStringLiteral("Диапазон типа скидки"));
+    RG_CRD2 = MakeControl<TRadioGroup>(this, p, "RG_CRD2", QStringLiteral("Карты"));
+    MakeControl<TLabel>(this, p, "lblPercent2", QStringLiteral("Диапазон типа скидки"));
     nedPercentFromTotal = PercentEdit(this, p, "nedPercentFromTotal", 0);
     nedPercentToTotal = PercentEdit(this, p, "nedPercentToTotal", 100);
-    chkSumAmount2 = Make<TCheckBox>(this, p, "chkSumAmount2", sumAmount);
-    chkDetailOfPos2 = Make<TCheckBox>(this, p, "chkDetailOfPos2", QStringLiteral("Детализация по ТО"));
+    chkSumAmount2 = MakeControl<TCheckBox>(this, p, "chkSumAmount2", sumAmount);
+    chkDetailOfPos2 = MakeControl<TCheckBox>(this, p, "chkDetailOfPos2", QStringLiteral("Детализация по ТО"));
     chkDetailOfPos2->SetChecked(true);
-    chkAllowNullPOS2 = Make<TCheckBox>(this, p, "chkAllowNullPOS2", allPos);
+    chkAllowNullPOS2 = MakeControl<TCheckBox>(this, p, "chkAllowNullPOS2", allPos);
 
     p = Page(3);
-    chkBnsDetail3 = Make<TCheckBox>(this, p, "chkBnsDetail3", bonuses);
-    chkUseIBSTrn3 = Make<TCheckBox>(this, p, "chkUseIBSTrn3", ibs);
+    chkBnsDetail3 = MakeControl<TCheckBox>(this, p, "chkBnsDetail3", bonuses);
+    chkUseIBSTrn3 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn3", ibs);
 
     p = Page(4);
     // A picker shows its list, not its caption: the label over it says what it picks.
-    auto *clientCaption = Make<TLabel>(this, p, "lblClient4", QStringLiteral("Отдельно по клиентам"));
-    EditPan_Client = Make<TEditPanel>(this, p, "EditPan_Client", QStringLiteral("Отдельно по клиентам"));
+    auto *clientCaption = MakeControl<TLabel>(this, p, "lblClient4", QStringLiteral("Отдельно по клиентам"));
+    EditPan_Client = MakeControl<TEditPanel>(this, p, "EditPan_Client", QStringLiteral("Отдельно по клиентам"));
     clientCaption->SetFocusControl(EditPan_Client);
     EditPan_Client->SetDeleteButton(true);
-    SBut_ClientAll = Make<TSpeedButton>(this, p, "SBut_ClientAll", ResStr(rstrAll));
+    SBut_ClientAll = MakeControl<TSpeedButton>(this, p, "SBut_ClientAll", ResStr(rstrAll));
     chkTotalOfNotSelClient4 =
-        Make<TCheckBox>(this, p, "chkTotalOfNotSelClient4", QStringLiteral("Обобщенно по невыбранным клиентам эмитента"));
+        MakeControl<TCheckBox>(this, p, "chkTotalOfNotSelClient4", QStringLiteral("Обобщенно по невыбранным клиентам эмитента"));
     chkTotalOfNotSelClient4->SetEnabled(false);
-    chkSrvDetail4 = Make<TCheckBox>(this, p, "chkSrvDetail4", srvDetail);
-    chkAllowNullPOS4 = Make<TCheckBox>(this, p, "chkAllowNullPOS4", allPos);
-    chkClientInfo4 = Make<TCheckBox>(this, p, "chkClientInfo4", QStringLiteral("Доп.инф-ция по клиенту"));
-    chkCountOfTrn = Make<TCheckBox>(this, p, "chkCountOfTrn", QStringLiteral("Количество обслуживаний"));
+    chkSrvDetail4 = MakeControl<TCheckBox>(this, p, "chkSrvDetail4", srvDetail);
+    chkAllowNullPOS4 = MakeControl<TCheckBox>(this, p, "chkAllowNullPOS4", allPos);
+    chkClientInfo4 = MakeControl<TCheckBox>(this, p, "chkClientInfo4", QStringLiteral("Доп.инф-ция по клиенту"));
+    chkCountOfTrn = MakeControl<TCheckBox>(this, p, "chkCountOfTrn", QStringLiteral("Количество обслуживаний"));
 
     p = Page(5);
-    rgrOrdBy5 = Make<TRadioGroup>(this, p, "rgrOrdBy5", QStringLiteral("Сортировка"));
+    rgrOrdBy5 = MakeControl<TRadioGroup>(this, p, "rgrOrdBy5", QStringLiteral("Сортировка"));
     rgrOrdBy5->SetItemsList(byCard);
     rgrOrdBy5->SetItemIndex(0);
-    RG_CRD5 = Make<TRadioGroup>(this, p, "RG_CRD5", QStringLiteral("Карты"));
-    chkAllowNullPOS5 = Make<TCheckBox>(this, p, "chkAllowNullPOS5", allPos);
-    chkUseIBSTrn5 = Make<TCheckBox>(this, p, "chkUseIBSTrn5", ibs);
+    RG_CRD5 = MakeControl<TRadioGroup>(this, p, "RG_CRD5", QStringLiteral("Карты"));
+    chkAllowNullPOS5 = MakeControl<TCheckBox>(this, p, "chkAllowNullPOS5", allPos);
+    chkUseIBSTrn5 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn5", ibs);
 
     p = Page(6);
-    auto *intervalCaption = Make<TLabel>(this, p, "lblTypeInterval6", QStringLiteral("Временной интервал"));
-    ComBoxTypeInterval6 = Make<TComboBox>(this, p, "ComBoxTypeInterval6");
+    auto *intervalCaption = MakeControl<TLabel>(this, p, "lblTypeInterval6", QStringLiteral("Временной интервал"));
+    ComBoxTypeInterval6 = MakeControl<TComboBox>(this, p, "ComBoxTypeInterval6");
     intervalCaption->SetFocusControl(ComBoxTypeInterval6);
     ComBoxTypeInterval6->SetStyle(csDropDownList);
-    TGroupBox *g = Make<TGroupBox>(this, p, "GroupBoxTrnCount6", QString());
-    chkTrnCount6 = Make<TCheckBox>(this, g, "chkTrnCount6", QStringLiteral("Кол-во обслуживаний"));
+    TGroupBox *g = MakeControl<TGroupBox>(this, p, "GroupBoxTrnCount6", QString());
+    chkTrnCount6 = MakeControl<TCheckBox>(this, g, "chkTrnCount6", QStringLiteral("Кол-во обслуживаний"));
     sedtTrnCount6 = Spin(this, g, "sedtTrnCount6", 1, 999999999, 2);
     FitGroupBox(g);
-    g = Make<TGroupBox>(this, p, "GroupBoxAmount6", QString());
-    chkAmount6 = Make<TCheckBox>(this, g, "chkAmount6", QStringLiteral("Кол-во услуги"));
+    g = MakeControl<TGroupBox>(this, p, "GroupBoxAmount6", QString());
+    chkAmount6 = MakeControl<TCheckBox>(this, g, "chkAmount6", QStringLiteral("Кол-во услуги"));
     numedtAmount6 = PercentEdit(this, g, "numedtAmount6", 50);
     FitGroupBox(g);
-    g = Make<TGroupBox>(this, p, "GroupBoxAfterSumPrice6", QString());
-    chkAfterSumprice6 = Make<TCheckBox>(this, g, "chkAfterSumprice6", QStringLiteral("Стоимость со скидкой"));
+    g = MakeControl<TGroupBox>(this, p, "GroupBoxAfterSumPrice6", QString());
+    chkAfterSumprice6 = MakeControl<TCheckBox>(this, g, "chkAfterSumprice6", QStringLiteral("Стоимость со скидкой"));
     numedtAfterSumPrice6 = PercentEdit(this, g, "numedtAfterSumPrice6", 500);
     FitGroupBox(g);
-    rgrOrdBy6 = Make<TRadioGroup>(this, p, "rgrOrdBy6", QStringLiteral("Сортировка"));
+    rgrOrdBy6 = MakeControl<TRadioGroup>(this, p, "rgrOrdBy6", QStringLiteral("Сортировка"));
     rgrOrdBy6->SetItemsList({byCard.at(0), QStringLiteral("по дате")});
     rgrOrdBy6->SetItemIndex(0);
-    chkBnsDetail6 = Make<TCheckBox>(this, p, "chkBnsDetail6", bonuses);
-    chkUseIBSTrn6 = Make<TCheckBox>(this, p, "chkUseIBSTrn6", ibs);
+    chkBnsDetail6 = MakeControl<TCheckBox>(this, p, "chkBnsDetail6", bonuses);
+    chkUseIBSTrn6 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn6", ibs);
 
     p = Page(7);
-    RG_CRD7 = Make<TRadioGroup>(this, p, "RG_CRD7", QStringLiteral("Карты"));
-    chkSrvTotal7 = Make<TCheckBox>(this, p, "chkSrvTotal7", srvTotal);
-    chkSumAmount7 = Make<TCheckBox>(this, p, "chkSumAmount7", sumAmount);
-    chkAllowNullPOS7 = Make<TCheckBox>(this, p, "chkAllowNullPOS7", allPos);
-    chbTurnOverByServiceShowPOSAddress = Make<TCheckBox>(this, p, "chbTurnOverByServiceShowPOSAddress", address);
-    chkUseIBSTrn7 = Make<TCheckBox>(this, p, "chkUseIBSTrn7", ibs);
+    RG_CRD7 = MakeControl<TRadioGroup>(this, p, "RG_CRD7", QStringLiteral("Карты"));
+    chkSrvTotal7 = MakeControl<TCheckBox>(this, p, "chkSrvTotal7", srvTotal);
+    chkSumAmount7 = MakeControl<TCheckBox>(this, p, "chkSumAmount7", sumAmount);
+    chkAllowNullPOS7 = MakeControl<TCheckBox>(this, p, "chkAllowNullPOS7", allPos);
+    chbTurnOverByServiceShowPOSAddress = MakeControl<TCheckBox>(this, p, "chbTurnOverByServiceShowPOSAddress", address);
+    chkUseIBSTrn7 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn7", ibs);
 
     p = Page(8);
-    chkSrvTotal8 = Make<TCheckBox>(this, p, "chkSrvTotal8", srvTotal);
-    chkUseIBSTrn8 = Make<TCheckBox>(this, p, "chkUseIBSTrn8", ibs);
+    chkSrvTotal8 = MakeControl<TCheckBox>(this, p, "chkSrvTotal8", srvTotal);
+    chkUseIBSTrn8 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn8", ibs);
 
     p = Page(9);
-    chkSumAmount9 = Make<TCheckBox>(this, p, "chkSumAmount9", sumAmount);
-    chkSrvDetail9 = Make<TCheckBox>(this, p, "chkSrvDetail9", srvDetail);
-    chkWorkLineTotal9 = Make<TCheckBox>(this, p, "chkWorkLineTotal9", QStringLiteral("Показывать только итоги"));
+    chkSumAmount9 = MakeControl<TCheckBox>(this, p, "chkSumAmount9", sumAmount);
+    chkSrvDetail9 = MakeControl<TCheckBox>(this, p, "chkSrvDetail9", srvDetail);
+    chkWorkLineTotal9 = MakeControl<TCheckBox>(this, p, "chkWorkLineTotal9", QStringLiteral("Показывать только итоги"));
     chkWorkLineTotal9->SetChecked(true);
 
     p = Page(10);
-    chkSumAmount10 = Make<TCheckBox>(this, p, "chkSumAmount10", sumAmount);
-    chkSrvDetail10 = Make<TCheckBox>(this, p, "chkSrvDetail10", srvDetail);
-    Make<TLabel>(this, p, "lblRound10", QStringLiteral("% скидки, знаков после запятой"));
+    chkSumAmount10 = MakeControl<TCheckBox>(this, p, "chkSumAmount10", sumAmount);
+    chkSrvDetail10 = MakeControl<TCheckBox>(this, p, "chkSrvDetail10", srvDetail);
+    MakeControl<TLabel>(this, p, "lblRound10", QStringLiteral("% скидки, знаков после запятой"));
     sedtDscntRound10 = Spin(this, p, "sedtDscntRound10", 0, 5, 1);
 
     p = Page(11);
-    chkCrdDetail11 = Make<TCheckBox>(this, p, "chkCrdDetail11", QStringLiteral("Детализация по картам"));
+    chkCrdDetail11 = MakeControl<TCheckBox>(this, p, "chkCrdDetail11", QStringLiteral("Детализация по картам"));
     p = Page(12);
-    chkDiscount = Make<TCheckBox>(this, p, "chkDiscount", QStringLiteral("Выделить списание по отмене"));
+    chkDiscount = MakeControl<TCheckBox>(this, p, "chkDiscount", QStringLiteral("Выделить списание по отмене"));
     p = Page(13);
-    Make<TLabel>(this, p, "lblRound13", QStringLiteral("% скидки, знаков после запятой"));
+    MakeControl<TLabel>(this, p, "lblRound13", QStringLiteral("% скидки, знаков после запятой"));
     sedtDscntRound13 = Spin(this, p, "sedtDscntRound13", 0, 5, 1);
 
     p = Page(14);
-    Make<TLabel>(this, p, "lblForming", QStringLiteral("Дата формирования:"));
-    dtForming = Make<TDateTimePicker>(this, p, "dtForming");
-    chkAgentUseBasePrice = Make<TCheckBox>(this, p, "chkAgentUseBasePrice",
+    MakeControl<TLabel>(this, p, "lblForming", QStringLiteral("Дата формирования:"));
+    dtForming = MakeControl<TDateTimePicker>(this, p, "dtForming");
+    chkAgentUseBasePrice = MakeControl<TCheckBox>(this, p, "chkAgentUseBasePrice",
                                            QStringLiteral("Агентское вознаграждение рассчитывать по базовой цене"));
-    chkSingleGroup_1 = Make<TCheckBox>(this, p, "chkSingleGroup_1", QStringLiteral("Для каждой группы ТО отдельный отчет"));
+    chkSingleGroup_1 = MakeControl<TCheckBox>(this, p, "chkSingleGroup_1", QStringLiteral("Для каждой группы ТО отдельный отчет"));
     // The clients' choice and the emitent's are two groups of their own: one
     // radio button of each is on at once.
-    g = Make<TGroupBox>(this, p, "grpActClients", QStringLiteral("Клиенты"));
-    rbtnAllClientsForReport = Make<TRadioButton>(this, g, "rbtnAllClientsForReport", QStringLiteral("Все"));
+    g = MakeControl<TGroupBox>(this, p, "grpActClients", QStringLiteral("Клиенты"));
+    rbtnAllClientsForReport = MakeControl<TRadioButton>(this, g, "rbtnAllClientsForReport", QStringLiteral("Все"));
     rbtnAllClientsForReport->SetChecked(true);
-    rbtnSelectClients = Make<TRadioButton>(this, g, "rbtnSelectClients", QStringLiteral("Выбрать"));
-    edpnlClients = Make<TEditPanel>(this, g, "edpnlClients", QString());
-    rbtnSelectCardGroups = Make<TRadioButton>(this, g, "rbtnSelectCardGroups", QStringLiteral("Группы карт"));
-    edpnlClientsGroups = Make<TEditPanel>(this, g, "edpnlClientsGroups", QString());
+    rbtnSelectClients = MakeControl<TRadioButton>(this, g, "rbtnSelectClients", QStringLiteral("Выбрать"));
+    edpnlClients = MakeControl<TEditPanel>(this, g, "edpnlClients", QString());
+    rbtnSelectCardGroups = MakeControl<TRadioButton>(this, g, "rbtnSelectCardGroups", QStringLiteral("Группы карт"));
+    edpnlClientsGroups = MakeControl<TEditPanel>(this, g, "edpnlClientsGroups", QString());
     edpnlClients->SetEnabled(false);
     edpnlClientsGroups->SetEnabled(false);
     FitGroupBox(g);
-    chkIncludeOtherClient = Make<TCheckBox>(this, p, "chkIncludeOtherClient", QStringLiteral("Включить чужих клиентов"));
+    chkIncludeOtherClient = MakeControl<TCheckBox>(this, p, "chkIncludeOtherClient", QStringLiteral("Включить чужих клиентов"));
     chkIncludeOtherClient->SetChecked(true);
-    g = Make<TGroupBox>(this, p, "grpActEmitent", QStringLiteral("Эмитент"));
-    RadioButtonAll = Make<TRadioButton>(this, g, "RadioButtonAll", QStringLiteral("Все"));
+    g = MakeControl<TGroupBox>(this, p, "grpActEmitent", QStringLiteral("Эмитент"));
+    RadioButtonAll = MakeControl<TRadioButton>(this, g, "RadioButtonAll", QStringLiteral("Все"));
     RadioButtonAll->SetChecked(true);
-    RadioButtonConfrm = Make<TRadioButton>(this, g, "RadioButtonConfrm", QStringLiteral("Выбрать"));
-    EditPanelEmit = Make<TEditPanel>(this, g, "EditPanelEmit", QString());
+    RadioButtonConfrm = MakeControl<TRadioButton>(this, g, "RadioButtonConfrm", QStringLiteral("Выбрать"));
+    EditPanelEmit = MakeControl<TEditPanel>(this, g, "EditPanelEmit", QString());
     EditPanelEmit->SetEnabled(false);
     FitGroupBox(g);
-    Make<TLabel>(this, p, "lblPercent14", QStringLiteral("Процент агентского вознаграждения"));
+    MakeControl<TLabel>(this, p, "lblPercent14", QStringLiteral("Процент агентского вознаграждения"));
     EditPercent = AgentEdit(this, p, "EditPercent");
 
     p = Page(15);
-    Make<TLabel>(this, p, "lblPercent15", QStringLiteral("Диапазон типа скидки"));
+    MakeControl<TLabel>(this, p, "lblPercent15", QStringLiteral("Диапазон типа скидки"));
     nedPercentFromDsc = PercentEdit(this, p, "nedPercentFromDsc", 0);
     nedPercentToDsc = PercentEdit(this, p, "nedPercentToDsc", 100);
 
     p = Page(16);
-    rgGroupType = Make<TRadioGroup>(this, p, "rgGroupType", QStringLiteral("Группировать"));
+    rgGroupType = MakeControl<TRadioGroup>(this, p, "rgGroupType", QStringLiteral("Группировать"));
     rgGroupType->SetItemsList({QStringLiteral("по картам"), QStringLiteral("по ТО")});
     rgGroupType->SetItemIndex(0);
-    Make<TLabel>(this, p, "lblCnt16", QStringLiteral("Кол-во обслуживаний"));
+    MakeControl<TLabel>(this, p, "lblCnt16", QStringLiteral("Кол-во обслуживаний"));
     seCnt_Dif = Spin(this, p, "seCnt_Dif", 1, 999999999, 2);
 
-    GB_Service = Make<TGroupBox>(this, pnlRepParams, "GB_Service", QStringLiteral("Учитывать услуги"));
+    GB_Service = MakeControl<TGroupBox>(this, pnlRepParams, "GB_Service", QStringLiteral("Учитывать услуги"));
     GB_Service->SetAlign(alBottom);
-    EditPan_SrvList = Make<TEditPanel>(this, GB_Service, "EditPan_SrvList", QString());
+    EditPan_SrvList = MakeControl<TEditPanel>(this, GB_Service, "EditPan_SrvList", QString());
     EditPan_SrvList->SetDeleteButton(true);
 
     EditPan_Client->OnClick = TNotifyEvent(this, &TFrm_Pos::EditPan_ClientClick);
