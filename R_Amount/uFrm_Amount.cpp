@@ -4,6 +4,7 @@
 #include "uBaseFormSettings.h"
 #include "uFrmEmailList.h"
 #include "uItemID.h"
+#include "uParamPageControls.h"
 #include "uParams.h"
 #include "uQelAmnt_ComRepParams.h"
 #include "uRunProgress.h"
@@ -81,18 +82,12 @@ const char *const kPageCaptions[kAmountReportCount] = {
     "Бонусы по картам и анкетные данные клиентов", "Дифференциация клиентов по наличию транзакций Qel",
     "Текущий остаток на картах ЧЛ"};
 
-void SetChecked(TCheckBox *box, bool checked)
-{
-    if (box->Checked() != checked)
-        box->SetChecked(checked);
-}
-
 // A disabled option box is also unticked.
 void EnableBox(TCheckBox *box, bool enabled)
 {
     box->SetEnabled(enabled);
     if (!enabled)
-        SetChecked(box, false);
+        SetBoxesChecked({box}, false);
 }
 
 } // namespace
@@ -277,19 +272,6 @@ void TFrm_Amount::CreateClientPage()
     package(opQELParamPack, "opQELParamPack", "XXX.QEL_PARAM_PACK");
 }
 
-TGroupBox *TFrm_Amount::Page(int index, const QString &caption)
-{
-    auto *sheet = new TTabSheet(this);
-    sheet->setObjectName(QStringLiteral("TabSheetRep%1").arg(index));
-    sheet->SetCaption(QString::number(index));
-    sheet->SetPageControl(AmountParamPages);
-    auto *box = new TGroupBox(this, sheet);
-    box->setObjectName(QStringLiteral("GroupBoxRep%1").arg(index));
-    box->SetCaption(caption);
-    box->SetAlign(alClient);
-    return box;
-}
-
 void TFrm_Amount::CreateParamPages()
 {
     AmountParamPages = new TPageControl(this, pnlRepParams);
@@ -298,9 +280,11 @@ void TFrm_Amount::CreateParamPages()
     const QString ibs = QStringLiteral("Учитывать товарные транзакции");
     const QString sumAmount = QStringLiteral("Общий итог по количеству");
     const QString srvDetail = QStringLiteral("Детализация по услугам");
-    const auto caption = [](int index) { return QString::fromUtf8(kPageCaptions[index]); };
+    const auto page = [this](int index) {
+        return AddParamPage(this, AmountParamPages, index, QString::fromUtf8(kPageCaptions[index]));
+    };
 
-    TGroupBox *p = Page(0, caption(0));
+    TGroupBox *p = page(0);
     ChBoxTurnOverTotal = MakeControl<TCheckBox>(this, p, "ChBoxTurnOverTotal", QStringLiteral("Показывать только итоги"));
     ChBoxTurnOverTotal->SetChecked(true);
     ChBoxSumAmount1 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount1", sumAmount);
@@ -311,10 +295,10 @@ void TFrm_Amount::CreateParamPages()
     chkUseIBSTrn = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn", ibs);
     chkUseIBSTrn->SetEnabled(false);
 
-    p = Page(1, caption(1));
+    p = page(1);
     chkUseIBSTrn1 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn1", ibs);
 
-    p = Page(2, caption(2));
+    p = page(2);
     auto *show = MakeControl<TGroupBox>(this, p, "GB_Show2", QStringLiteral(" Отображать "));
     ChBoxCostTO = MakeControl<TCheckBox>(this, show, "ChBoxCostTO", QStringLiteral("Стоимость на ТО"));
     ChBoxDiscount = MakeControl<TCheckBox>(this, show, "ChBoxDiscount", QStringLiteral("Скидка"));
@@ -328,11 +312,11 @@ void TFrm_Amount::CreateParamPages()
     chkUseIBSTrn2 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn2", ibs);
     chkUseIBSTrn2->SetEnabled(false);
 
-    p = Page(3, caption(3));
+    p = page(3);
     ChBoxSumAmount3 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount3", sumAmount);
     ChBoxSRVTotal1 = MakeControl<TCheckBox>(this, p, "ChBoxSRVTotal1", QStringLiteral("Итог по услугам"));
 
-    p = Page(4, caption(4));
+    p = page(4);
     MakeControl<TLabel>(this, p, "lblGrpPos", QStringLiteral("Учитывать ТО"));
     EditPanelGrpPos = MakeControl<TEditPanel>(this, p, "EditPanelGrpPos", QString());
     EditPanelGrpPos->SetDeleteButton(true);
@@ -340,27 +324,27 @@ void TFrm_Amount::CreateParamPages()
     chkUseIBSTrn4 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn4", ibs);
     chkUseIBSTrn4->SetEnabled(false);
 
-    p = Page(5, caption(5));
+    p = page(5);
     RG_CRDOrderBy = MakeControl<TRadioGroup>(this, p, "RG_CRDOrderBy", QStringLiteral(" Сортировать "));
     RG_CRDOrderBy->SetItemsList({QStringLiteral("по гр. номеру карты"), QStringLiteral("по сх. начисления бонуса")});
     RG_CRDOrderBy->SetItemIndex(0);
 
     for (int index : {6, 7, 8}) {
-        p = Page(index, caption(index));
+        p = page(index);
         MakeControl<TLabel>(this, p, QStringLiteral("lblNoParams%1").arg(index).toLatin1().constData(),
                      QStringLiteral("Параметры для данного отчета не предусмотрены"));
     }
 
-    p = Page(9, caption(9));
+    p = page(9);
     MakeControl<TLabel>(this, p, "lblQuestions", QStringLiteral("Выбор вопросов"));
     edpQuestions = MakeControl<TEditPanel>(this, p, "edpQuestions", QString());
     edpQuestions->SetDeleteButton(true);
 
-    p = Page(10, caption(10));
+    p = page(10);
     chAllowCancelQELTrn = MakeControl<TCheckBox>(this, p, "chAllowCancelQELTrn", QStringLiteral("Учитывать отмененные транзакции Qel"));
     chAllowCancelQELTrn->SetChecked(true);
 
-    p = Page(11, caption(11));
+    p = page(11);
     chbServiceDetails = MakeControl<TCheckBox>(this, p, "chbServiceDetails", srvDetail);
     MakeControl<TLabel>(this, p, "lblTrnPresent", QStringLiteral("Наличие транзакций"));
     MakeControl<TLabel>(this, p, "lblTrnPresentFrom", QStringLiteral("С"));
@@ -524,15 +508,13 @@ void TFrm_Amount::MirrorParam(const QString &name, bool value)
 {
     m_mirroring = true;
     if (name == QLatin1String("SUMAmount")) {
-        for (TCheckBox *box : {ChBoxSumAmount1, ChBoxSumAmount2, ChBoxSumAmount3})
-            SetChecked(box, value);
+        SetBoxesChecked({ChBoxSumAmount1, ChBoxSumAmount2, ChBoxSumAmount3}, value);
     } else if (name == QLatin1String("SRVDetail")) {
-        for (TCheckBox *box : {ChBoxSRVDetail1, ChBoxSRVDetail2})
-            SetChecked(box, value);
+        SetBoxesChecked({ChBoxSRVDetail1, ChBoxSRVDetail2}, value);
         EnableBox(chkUseIBSTrn2, ChBoxSRVDetail1->Checked());
         EnableBox(chkUseIBSTrn4, ChBoxSRVDetail2->Checked());
     } else if (name == QLatin1String("SRVTotal")) {
-        SetChecked(ChBoxSRVTotal1, value);
+        SetBoxesChecked({ChBoxSRVTotal1}, value);
     }
     m_mirroring = false;
 }
@@ -749,12 +731,7 @@ void TFrm_Amount::EditPanelGrpPosDeleteClick(QObject *, bool &allow)
 
 void TFrm_Amount::EditPan_SrvListClick(QObject *)
 {
-    if (!ComDBForm::Call<ComDBForm::TListPicker>("GetSRVList")(GetSession(), GetShema(), FServiceList.get()))
-        return;
-    if (FServiceList->AllSelected())
-        FServiceList->Clear();
-    EditPan_SrvList->SetText(FServiceList->Count() ? FServiceList->GetIDList() : QString());
-    EditPan_SrvList->SetHint(FServiceList->GetCaptionLines());
+    PickServiceList(EditPan_SrvList, FServiceList.get(), GetSession(), GetShema());
 }
 
 void TFrm_Amount::EditPan_SrvListDeleteClick(QObject *, bool &allow)

@@ -3,6 +3,7 @@
 #include "EXLReestrCardRep.h"
 #include "uComDBFormCalls.h"
 #include "uItemID.h"
+#include "uParamPageControls.h"
 #include "uParams.h"
 #include "uQelCrd_ComRepParams.h"
 #include "uQel_ComDataModule.h"
@@ -53,24 +54,6 @@ TEditPanel *Captioned(TEditPanel *picker, TLabel *caption)
 {
     caption->SetFocusControl(picker);
     return picker;
-}
-
-TNumberEdit *RangeEdit(QObject *owner, TWinControl *parent, const char *name, double value)
-{
-    auto *edit = MakeControl<TNumberEdit>(owner, parent, name);
-    edit->SetDisplayFormat(QStringLiteral(",0.00 %;-,0.00 %"));
-    edit->SetMaxValue(100);
-    edit->SetValue(value);
-    return edit;
-}
-
-TSpinEdit *RoundSpin(QObject *owner, TWinControl *parent, const char *name)
-{
-    auto *edit = MakeControl<TSpinEdit>(owner, parent, name);
-    edit->SetMinValue(0);
-    edit->SetMaxValue(5);
-    edit->SetValue(1);
-    return edit;
 }
 
 TRadioGroup *FilterGroup(QObject *owner, TWinControl *parent, const char *name, const QString &caption, const QStringList &items)
@@ -295,19 +278,6 @@ void TFrm_Cards::CreatePages()
     CreateGroupPage();
 }
 
-TGroupBox *TFrm_Cards::Page(int index)
-{
-    auto *sheet = new TTabSheet(this);
-    sheet->setObjectName(QStringLiteral("TabSheetRep%1").arg(index));
-    sheet->SetCaption(QString::number(index));
-    sheet->SetPageControl(CardParamPages);
-    auto *box = new TGroupBox(this, sheet);
-    box->setObjectName(QStringLiteral("GroupBoxRep%1").arg(index));
-    box->SetCaption(QString::fromUtf8(kCatalogue[index].Caption));
-    box->SetAlign(alClient);
-    return box;
-}
-
 void TFrm_Cards::CreateParamPages()
 {
     CardParamPages = new TPageControl(this, pnlRepParams);
@@ -320,8 +290,11 @@ void TFrm_Cards::CreateParamPages()
     const QString scope = QStringLiteral("Учитывать ТО");
     const QString none = QStringLiteral("Параметры для данного отчета не предусмотрены");
     const QString fax = QStringLiteral("Отображать факс клиента");
+    const auto page = [this](int index) {
+        return AddParamPage(this, CardParamPages, index, QString::fromUtf8(kCatalogue[index].Caption));
+    };
 
-    TGroupBox *p = Page(0);
+    TGroupBox *p = page(0);
     GroupBoxRep0 = p;
     ChBoxSumAmount0 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount0", sumAmount);
     chkRealizedTurnoverBonus0 = MakeControl<TCheckBox>(this, p, "chkRealizedTurnoverBonus0", QStringLiteral("Списания бонусов"));
@@ -329,7 +302,7 @@ void TFrm_Cards::CreateParamPages()
     RG_POS0 = MakeControl<TRadioGroup>(this, p, "RG_POS0", scope);
     RG_POS0->SetColumns(2);
 
-    p = Page(1);
+    p = page(1);
     ChBoxSumAmount1 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount1", sumAmount);
     ChBoxClientDetail1 = MakeControl<TCheckBox>(this, p, "ChBoxClientDetail1", QStringLiteral("Детализация по клиенту"));
     ChBoxTurnOverTotal = MakeControl<TCheckBox>(this, p, "ChBoxTurnOverTotal", QStringLiteral("Показывать только итоги"));
@@ -345,54 +318,54 @@ void TFrm_Cards::CreateParamPages()
     });
     RG_POS1 = MakeControl<TRadioGroup>(this, p, "RG_POS1", scope);
 
-    p = Page(2);
+    p = page(2);
     ChBoxSumAmount2 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount2", sumAmount);
     ChBoxBNSDetail1 = MakeControl<TCheckBox>(this, p, "ChBoxBNSDetail1", bonuses);
     chkShowTotalOfService = MakeControl<TCheckBox>(this, p, "chkShowTotalOfService", QStringLiteral("Общий итог по услугам"));
     chkUseIBSTrn2 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn2", ibs);
     RG_POS2 = MakeControl<TRadioGroup>(this, p, "RG_POS2", scope);
 
-    p = Page(3);
+    p = page(3);
     ChBoxSumAmount3 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount3", sumAmount);
     ChBoxSRVDetail1 = MakeControl<TCheckBox>(this, p, "ChBoxSRVDetail1", srvDetail);
     ChBoxBNSDetail2 = MakeControl<TCheckBox>(this, p, "ChBoxBNSDetail2", bonuses);
     auto *posCaption = MakeControl<TLabel>(this, p, "lblPos3", scope);
     EditPan_Pos = Captioned(MakeControl<TEditPanel>(this, p, "EditPan_Pos", scope), posCaption);
 
-    p = Page(4);
+    p = page(4);
     RG_CrdOrderBy_Rep3 = MakeControl<TRadioGroup>(this, p, "RG_CrdOrderBy_Rep3", QStringLiteral(" Сортировать "));
     RG_CrdOrderBy_Rep3->SetItemsList({QStringLiteral("по гр. номеру карты"), QStringLiteral("по сх. начисления бонуса")});
     RG_CrdOrderBy_Rep3->SetItemIndex(0);
 
-    p = Page(5);
+    p = page(5);
     ChBoxSumAmount4 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount4", sumAmount);
     ChBoxSRVDetail2 = MakeControl<TCheckBox>(this, p, "ChBoxSRVDetail2", srvDetail);
     auto *srvListCaption = MakeControl<TLabel>(this, p, "lblSrvList5", QStringLiteral("Учитывать услуги"));
     EditPan_SrvList = Captioned(MakeControl<TEditPanel>(this, p, "EditPan_SrvList", QStringLiteral("Учитывать услуги")), srvListCaption);
     MakeControl<TLabel>(this, p, "lblRange5", QStringLiteral(" Диапазон процента скидки  "));
-    numedtDscntRange1 = RangeEdit(this, p, "numedtDscntRange1", 0);
-    numedtDscntRange2 = RangeEdit(this, p, "numedtDscntRange2", 100);
+    numedtDscntRange1 = MakePercentEdit(this, p, "numedtDscntRange1", 0);
+    numedtDscntRange2 = MakePercentEdit(this, p, "numedtDscntRange2", 100);
     MakeControl<TLabel>(this, p, "lblRound5", QStringLiteral("Округление процента скидки до"));
-    spnedtDscntRound1 = RoundSpin(this, p, "spnedtDscntRound1");
+    spnedtDscntRound1 = MakeSpinEdit(this, p, "spnedtDscntRound1", 0, 5, 1);
     MakeControl<TLabel>(this, p, "lblRound5b", QStringLiteral("знаков после запятой"));
 
-    p = Page(6);
+    p = page(6);
     ChBoxSumAmount5 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount5", sumAmount);
     MakeControl<TLabel>(this, p, "lblRound6", QStringLiteral("округление процента скидки до"));
-    spnedtDscntRound2 = RoundSpin(this, p, "spnedtDscntRound2");
+    spnedtDscntRound2 = MakeSpinEdit(this, p, "spnedtDscntRound2", 0, 5, 1);
     spnedtDscntRound2->OnExit = TNotifyEvent(this, &TFrm_Cards::spnedtDscntRound2Exit);
     MakeControl<TLabel>(this, p, "lblRound6b", QStringLiteral("знаков после запятой"));
 
-    p = Page(7);
+    p = page(7);
     MakeControl<TLabel>(this, p, "lblTypeCard", QStringLiteral("Из выбранных, учитывать карты:"));
     CmBoxTypeCard = MakeControl<TComboBox>(this, p, "CmBoxTypeCard");
     CmBoxTypeCard->SetStyle(csDropDownList);
     chkShowINN = MakeControl<TCheckBox>(this, p, "chkShowINN", QStringLiteral("Отображать ИНН"));
     chbCardRegisterShowFAX = MakeControl<TCheckBox>(this, p, "chbCardRegisterShowFAX", fax);
 
-    MakeControl<TLabel>(this, Page(8), "lblNone8", none);
+    MakeControl<TLabel>(this, page(8), "lblNone8", none);
 
-    p = Page(9);
+    p = page(9);
     chbDetailServices = MakeControl<TCheckBox>(this, p, "chbDetailServices", QStringLiteral("C детализацией по услугам"));
     auto *srvListCardCaption = MakeControl<TLabel>(this, p, "lblSrvListCard9", QStringLiteral("Учитывать услуги"));
     edpaSrvListCard =
@@ -403,20 +376,20 @@ void TFrm_Cards::CreateParamPages()
     auto *posMonthCaption = MakeControl<TLabel>(this, p, "lblPOSMonthTurnover9", scope);
     edpnlPOSMonthTurnover = Captioned(MakeControl<TEditPanel>(this, p, "edpnlPOSMonthTurnover", scope), posMonthCaption);
 
-    MakeControl<TLabel>(this, Page(10), "lblNone10", none);
+    MakeControl<TLabel>(this, page(10), "lblNone10", none);
 
-    p = Page(11);
+    p = page(11);
     chbNotServedCardsShowFax = MakeControl<TCheckBox>(this, p, "chbNotServedCardsShowFax", fax);
 
-    p = Page(12);
+    p = page(12);
     RG_POS3 = MakeControl<TRadioGroup>(this, p, "RG_POS3", scope);
     MakeControl<TLabel>(this, p, "lblRange12", QStringLiteral(" Диапазон процента скидки  "));
-    numedtDscntRangeB12 = RangeEdit(this, p, "numedtDscntRangeB12", 0);
-    numedtDscntRangeE12 = RangeEdit(this, p, "numedtDscntRangeE12", 100);
+    numedtDscntRangeB12 = MakePercentEdit(this, p, "numedtDscntRangeB12", 0);
+    numedtDscntRangeE12 = MakePercentEdit(this, p, "numedtDscntRangeE12", 100);
     auto *shemCaption = MakeControl<TLabel>(this, p, "lblShemCard12", QStringLiteral("Учитывать схемы Qel"));
     edShemCard = Captioned(MakeControl<TEditPanel>(this, p, "edShemCard", QStringLiteral("  Учитывать схемы Qel  ")), shemCaption);
 
-    p = Page(13);
+    p = page(13);
     // Two pickers of services one above the other: each is named by the label over it.
     auto *oilCaption =
         MakeControl<TLabel>(this, p, "lblServiceOil", QStringLiteral("Учитывать услуги как нефтепродукты, включая газ"));
@@ -549,15 +522,8 @@ void TFrm_Cards::FormDestroy(QObject *sender)
 
 void TFrm_Cards::FillScopes()
 {
-    const QList<QPair<const TResString *, const char *>> scopes = {{&rstrAll, "ALL_EM"},
-                                                                   {&rstr_SelfEmitent, "INT_EM"},
-                                                                   {&rstr_SelfFilial, "INT_FIL"},
-                                                                   {&rstr_ForeignFilial, "EXT_FIL"},
-                                                                   {&rstr_ForeignEmitent, "EXT_EM"}};
     for (TRadioGroup *group : {RG_POS0, RG_POS1, RG_POS2, RG_POS3}) {
-        group->Items()->Clear();
-        for (const auto &[text, scope] : scopes)
-            group->Items()->AddObject(ResStr(*text), TQel_DataModule::GetScopeCode(QLatin1String(scope)));
+        FillScopeItems(group);
         group->OnClick = TNotifyEvent(this, [this, group](QObject *) {
             if (group->ItemIndex() >= 0)
                 ControlChanged(QStringLiteral("AllowPOSType"), group->Items()->Objects(group->ItemIndex()));
@@ -594,12 +560,8 @@ void TFrm_Cards::BindParameters()
 
 void TFrm_Cards::ControlChanged(const QString &paramName, const QVariant &value)
 {
-    if (m_mirroring)
-        return;
-    TMyParam *param = Params()->ParamByName(paramName);
-    if (!param->IsNull() && param->GetValue() == value)
-        return;
-    param->SetValue(value);
+    if (!m_mirroring)
+        WriteParamValue(Params()->ParamByName(paramName), value);
 }
 
 void TFrm_Cards::MirrorParam(TMyParam *param)
@@ -607,11 +569,7 @@ void TFrm_Cards::MirrorParam(TMyParam *param)
     m_mirroring = true;
     const QString name = param->Name();
     const QVariant value = param->GetValue();
-    const auto setChecks = [&value](std::initializer_list<TCheckBox *> boxes) {
-        for (TCheckBox *box : boxes)
-            if (box->Checked() != value.toBool())
-                box->SetChecked(value.toBool());
-    };
+    const auto setChecks = [&value](std::initializer_list<TCheckBox *> boxes) { SetBoxesChecked(boxes, value.toBool()); };
     if (name == QLatin1String("SUMAmount"))
         setChecks({ChBoxSumAmount0, ChBoxSumAmount1, ChBoxSumAmount2, ChBoxSumAmount3, ChBoxSumAmount4, ChBoxSumAmount5});
     else if (name == QLatin1String("SRVDetail"))
@@ -619,10 +577,7 @@ void TFrm_Cards::MirrorParam(TMyParam *param)
     else if (name == QLatin1String("BNSDetail"))
         setChecks({ChBoxBNSDetail1, ChBoxBNSDetail2});
     else if (name == QLatin1String("AllowPOSType")) {
-        int found = -1;
-        for (int i = 0; i < RG_POS1->Items()->Count(); ++i)
-            if (RG_POS1->Items()->Objects(i).toString() == value.toString())
-                found = i;
+        const int found = ScopeItemIndex(RG_POS1, value.toString());
         for (TRadioGroup *group : {RG_POS0, RG_POS1, RG_POS2, RG_POS3})
             group->SetItemIndex(found);
     } else if (name == QLatin1String("DSCNTRound")) {

@@ -4,6 +4,7 @@
 #include "uComDBFormCalls.h"
 #include "uFieldLabels.h"
 #include "uItemID.h"
+#include "uParamPageControls.h"
 #include "uParams.h"
 #include "uQelPOS_ComRepParams.h"
 #include "uQel_ComDataModule.h"
@@ -74,32 +75,6 @@ bool UsesServices(int entry)
     default:
         return false;
     }
-}
-
-TNumberEdit *PercentEdit(QObject *owner, TWinControl *parent, const char *name, double value)
-{
-    auto *edit = MakeControl<TNumberEdit>(owner, parent, name);
-    edit->SetDisplayFormat(QStringLiteral(",0.00'';-,0.00''"));
-    edit->SetMaxValue(1000000000);
-    edit->SetValue(value);
-    return edit;
-}
-
-TNumberEdit *AgentEdit(QObject *owner, TWinControl *parent, const char *name)
-{
-    auto *edit = MakeControl<TNumberEdit>(owner, parent, name);
-    edit->SetDisplayFormat(QStringLiteral(",0.00 %;-,0.00 %"));
-    edit->SetMaxValue(100);
-    return edit;
-}
-
-TSpinEdit *Spin(QObject *owner, TWinControl *parent, const char *name, int min, int max, int value)
-{
-    auto *edit = MakeControl<TSpinEdit>(owner, parent, name);
-    edit->SetMinValue(min);
-    edit->SetMaxValue(max);
-    edit->SetValue(value);
-    return edit;
 }
 
 // A group box of controls stacked at its top, as high as they need.
@@ -354,19 +329,6 @@ void TFrm_Pos::ToolButton6Click(QObject *) { CheckAllRecords(DBGridGR_POS); }
 void TFrm_Pos::ToolButton7Click(QObject *) { UnCheckAllRecords(DBGridGR_POS); }
 void TFrm_Pos::ToolButton9Click(QObject *) { InvertCheckRecords(DBGridGR_POS); }
 
-TGroupBox *TFrm_Pos::Page(int index)
-{
-    auto *sheet = new TTabSheet(this);
-    sheet->setObjectName(QStringLiteral("TabSheetRep%1").arg(index));
-    sheet->SetCaption(QString::number(index));
-    sheet->SetPageControl(PosParamPages);
-    auto *box = new TGroupBox(this, sheet);
-    box->setObjectName(QStringLiteral("GroupBoxRep%1").arg(index));
-    box->SetCaption(QString::fromUtf8(kCatalogue[index].Caption));
-    box->SetAlign(alClient);
-    return box;
-}
-
 void TFrm_Pos::CreateParamPages()
 {
     PosParamPages = new TPageControl(this, pnlRepParams);
@@ -380,14 +342,17 @@ void TFrm_Pos::CreateParamPages()
     const QString bonuses = QStringLiteral("Показывать бонусы");
     const QString address = QStringLiteral("адрес ТО");
     const QStringList byCard{QStringLiteral("по гр. номеру карты"), QStringLiteral("по типу услуги")};
+    const auto page = [this](int index) {
+        return AddParamPage(this, PosParamPages, index, QString::fromUtf8(kCatalogue[index].Caption));
+    };
 
-    TGroupBox *p = Page(0);
+    TGroupBox *p = page(0);
     auto *agentCaption = MakeControl<TLabel>(this, p, "lblPercent0", QStringLiteral("Процент агентского вознаграждения"));
-    EdAgentPercent0 = AgentEdit(this, p, "EdAgentPercent0");
+    EdAgentPercent0 = MakePercentEdit(this, p, "EdAgentPercent0");
     agentCaption->SetFocusControl(EdAgentPercent0);
     chkUseIBSTrn = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn", ibs);
 
-    p = Page(1);
+    p = page(1);
     RG_CRD1 = MakeControl<TRadioGroup>(this, p, "RG_CRD1", QStringLiteral("Карты"));
     chkSumAmount1 = MakeControl<TCheckBox>(this, p, "chkSumAmount1", sumAmount);
     chkSrvTotal1 = MakeControl<TCheckBox>(this, p, "chkSrvTotal1", srvTotal);
@@ -395,25 +360,25 @@ void TFrm_Pos::CreateParamPages()
     chbShowPercDiscount = MakeControl<TCheckBox>(this, p, "chbShowPercDiscount", QStringLiteral("скидку по договору"));
     chbTurnOverByServicingShowPOSAddress = MakeControl<TCheckBox>(this, p, "chbTurnOverByServicingShowPOSAddress", address);
     MakeControl<TLabel>(this, p, "lblPercent1", QStringLiteral("Диапазон типа скидки"));
-    nedPercentFrom = PercentEdit(this, p, "nedPercentFrom", 0);
-    nedPercentTo = PercentEdit(this, p, "nedPercentTo", 100);
+    nedPercentFrom = MakeAmountEdit(this, p, "nedPercentFrom", 0);
+    nedPercentTo = MakeAmountEdit(this, p, "nedPercentTo", 100);
     chkUseIBSTrn1 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn1", ibs);
 
-    p = Page(2);
+    p = page(2);
     RG_CRD2 = MakeControl<TRadioGroup>(this, p, "RG_CRD2", QStringLiteral("Карты"));
     MakeControl<TLabel>(this, p, "lblPercent2", QStringLiteral("Диапазон типа скидки"));
-    nedPercentFromTotal = PercentEdit(this, p, "nedPercentFromTotal", 0);
-    nedPercentToTotal = PercentEdit(this, p, "nedPercentToTotal", 100);
+    nedPercentFromTotal = MakeAmountEdit(this, p, "nedPercentFromTotal", 0);
+    nedPercentToTotal = MakeAmountEdit(this, p, "nedPercentToTotal", 100);
     chkSumAmount2 = MakeControl<TCheckBox>(this, p, "chkSumAmount2", sumAmount);
     chkDetailOfPos2 = MakeControl<TCheckBox>(this, p, "chkDetailOfPos2", QStringLiteral("Детализация по ТО"));
     chkDetailOfPos2->SetChecked(true);
     chkAllowNullPOS2 = MakeControl<TCheckBox>(this, p, "chkAllowNullPOS2", allPos);
 
-    p = Page(3);
+    p = page(3);
     chkBnsDetail3 = MakeControl<TCheckBox>(this, p, "chkBnsDetail3", bonuses);
     chkUseIBSTrn3 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn3", ibs);
 
-    p = Page(4);
+    p = page(4);
     // A picker shows its list, not its caption: the label over it says what it picks.
     auto *clientCaption = MakeControl<TLabel>(this, p, "lblClient4", QStringLiteral("Отдельно по клиентам"));
     EditPan_Client = MakeControl<TEditPanel>(this, p, "EditPan_Client", QStringLiteral("Отдельно по клиентам"));
@@ -428,7 +393,7 @@ void TFrm_Pos::CreateParamPages()
     chkClientInfo4 = MakeControl<TCheckBox>(this, p, "chkClientInfo4", QStringLiteral("Доп.инф-ция по клиенту"));
     chkCountOfTrn = MakeControl<TCheckBox>(this, p, "chkCountOfTrn", QStringLiteral("Количество обслуживаний"));
 
-    p = Page(5);
+    p = page(5);
     rgrOrdBy5 = MakeControl<TRadioGroup>(this, p, "rgrOrdBy5", QStringLiteral("Сортировка"));
     rgrOrdBy5->SetItemsList(byCard);
     rgrOrdBy5->SetItemIndex(0);
@@ -436,22 +401,22 @@ void TFrm_Pos::CreateParamPages()
     chkAllowNullPOS5 = MakeControl<TCheckBox>(this, p, "chkAllowNullPOS5", allPos);
     chkUseIBSTrn5 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn5", ibs);
 
-    p = Page(6);
+    p = page(6);
     auto *intervalCaption = MakeControl<TLabel>(this, p, "lblTypeInterval6", QStringLiteral("Временной интервал"));
     ComBoxTypeInterval6 = MakeControl<TComboBox>(this, p, "ComBoxTypeInterval6");
     intervalCaption->SetFocusControl(ComBoxTypeInterval6);
     ComBoxTypeInterval6->SetStyle(csDropDownList);
     TGroupBox *g = MakeControl<TGroupBox>(this, p, "GroupBoxTrnCount6", QString());
     chkTrnCount6 = MakeControl<TCheckBox>(this, g, "chkTrnCount6", QStringLiteral("Кол-во обслуживаний"));
-    sedtTrnCount6 = Spin(this, g, "sedtTrnCount6", 1, 999999999, 2);
+    sedtTrnCount6 = MakeSpinEdit(this, g, "sedtTrnCount6", 1, 999999999, 2);
     FitGroupBox(g);
     g = MakeControl<TGroupBox>(this, p, "GroupBoxAmount6", QString());
     chkAmount6 = MakeControl<TCheckBox>(this, g, "chkAmount6", QStringLiteral("Кол-во услуги"));
-    numedtAmount6 = PercentEdit(this, g, "numedtAmount6", 50);
+    numedtAmount6 = MakeAmountEdit(this, g, "numedtAmount6", 50);
     FitGroupBox(g);
     g = MakeControl<TGroupBox>(this, p, "GroupBoxAfterSumPrice6", QString());
     chkAfterSumprice6 = MakeControl<TCheckBox>(this, g, "chkAfterSumprice6", QStringLiteral("Стоимость со скидкой"));
-    numedtAfterSumPrice6 = PercentEdit(this, g, "numedtAfterSumPrice6", 500);
+    numedtAfterSumPrice6 = MakeAmountEdit(this, g, "numedtAfterSumPrice6", 500);
     FitGroupBox(g);
     rgrOrdBy6 = MakeControl<TRadioGroup>(this, p, "rgrOrdBy6", QStringLiteral("Сортировка"));
     rgrOrdBy6->SetItemsList({byCard.at(0), QStringLiteral("по дате")});
@@ -459,7 +424,7 @@ void TFrm_Pos::CreateParamPages()
     chkBnsDetail6 = MakeControl<TCheckBox>(this, p, "chkBnsDetail6", bonuses);
     chkUseIBSTrn6 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn6", ibs);
 
-    p = Page(7);
+    p = page(7);
     RG_CRD7 = MakeControl<TRadioGroup>(this, p, "RG_CRD7", QStringLiteral("Карты"));
     chkSrvTotal7 = MakeControl<TCheckBox>(this, p, "chkSrvTotal7", srvTotal);
     chkSumAmount7 = MakeControl<TCheckBox>(this, p, "chkSumAmount7", sumAmount);
@@ -467,31 +432,31 @@ void TFrm_Pos::CreateParamPages()
     chbTurnOverByServiceShowPOSAddress = MakeControl<TCheckBox>(this, p, "chbTurnOverByServiceShowPOSAddress", address);
     chkUseIBSTrn7 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn7", ibs);
 
-    p = Page(8);
+    p = page(8);
     chkSrvTotal8 = MakeControl<TCheckBox>(this, p, "chkSrvTotal8", srvTotal);
     chkUseIBSTrn8 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn8", ibs);
 
-    p = Page(9);
+    p = page(9);
     chkSumAmount9 = MakeControl<TCheckBox>(this, p, "chkSumAmount9", sumAmount);
     chkSrvDetail9 = MakeControl<TCheckBox>(this, p, "chkSrvDetail9", srvDetail);
     chkWorkLineTotal9 = MakeControl<TCheckBox>(this, p, "chkWorkLineTotal9", QStringLiteral("Показывать только итоги"));
     chkWorkLineTotal9->SetChecked(true);
 
-    p = Page(10);
+    p = page(10);
     chkSumAmount10 = MakeControl<TCheckBox>(this, p, "chkSumAmount10", sumAmount);
     chkSrvDetail10 = MakeControl<TCheckBox>(this, p, "chkSrvDetail10", srvDetail);
     MakeControl<TLabel>(this, p, "lblRound10", QStringLiteral("% скидки, знаков после запятой"));
-    sedtDscntRound10 = Spin(this, p, "sedtDscntRound10", 0, 5, 1);
+    sedtDscntRound10 = MakeSpinEdit(this, p, "sedtDscntRound10", 0, 5, 1);
 
-    p = Page(11);
+    p = page(11);
     chkCrdDetail11 = MakeControl<TCheckBox>(this, p, "chkCrdDetail11", QStringLiteral("Детализация по картам"));
-    p = Page(12);
+    p = page(12);
     chkDiscount = MakeControl<TCheckBox>(this, p, "chkDiscount", QStringLiteral("Выделить списание по отмене"));
-    p = Page(13);
+    p = page(13);
     MakeControl<TLabel>(this, p, "lblRound13", QStringLiteral("% скидки, знаков после запятой"));
-    sedtDscntRound13 = Spin(this, p, "sedtDscntRound13", 0, 5, 1);
+    sedtDscntRound13 = MakeSpinEdit(this, p, "sedtDscntRound13", 0, 5, 1);
 
-    p = Page(14);
+    p = page(14);
     MakeControl<TLabel>(this, p, "lblForming", QStringLiteral("Дата формирования:"));
     dtForming = MakeControl<TDateTimePicker>(this, p, "dtForming");
     chkAgentUseBasePrice = MakeControl<TCheckBox>(this, p, "chkAgentUseBasePrice",
@@ -519,19 +484,19 @@ void TFrm_Pos::CreateParamPages()
     EditPanelEmit->SetEnabled(false);
     FitGroupBox(g);
     MakeControl<TLabel>(this, p, "lblPercent14", QStringLiteral("Процент агентского вознаграждения"));
-    EditPercent = AgentEdit(this, p, "EditPercent");
+    EditPercent = MakePercentEdit(this, p, "EditPercent");
 
-    p = Page(15);
+    p = page(15);
     MakeControl<TLabel>(this, p, "lblPercent15", QStringLiteral("Диапазон типа скидки"));
-    nedPercentFromDsc = PercentEdit(this, p, "nedPercentFromDsc", 0);
-    nedPercentToDsc = PercentEdit(this, p, "nedPercentToDsc", 100);
+    nedPercentFromDsc = MakeAmountEdit(this, p, "nedPercentFromDsc", 0);
+    nedPercentToDsc = MakeAmountEdit(this, p, "nedPercentToDsc", 100);
 
-    p = Page(16);
+    p = page(16);
     rgGroupType = MakeControl<TRadioGroup>(this, p, "rgGroupType", QStringLiteral("Группировать"));
     rgGroupType->SetItemsList({QStringLiteral("по картам"), QStringLiteral("по ТО")});
     rgGroupType->SetItemIndex(0);
     MakeControl<TLabel>(this, p, "lblCnt16", QStringLiteral("Кол-во обслуживаний"));
-    seCnt_Dif = Spin(this, p, "seCnt_Dif", 1, 999999999, 2);
+    seCnt_Dif = MakeSpinEdit(this, p, "seCnt_Dif", 1, 999999999, 2);
 
     GB_Service = MakeControl<TGroupBox>(this, pnlRepParams, "GB_Service", QStringLiteral("Учитывать услуги"));
     GB_Service->SetAlign(alBottom);
@@ -641,15 +606,8 @@ void TFrm_Pos::FormDestroy(QObject *sender)
 
 void TFrm_Pos::FillCardScopes()
 {
-    const QList<QPair<const TResString *, const char *>> scopes = {{&rstrAll, "ALL_EM"},
-                                                                   {&rstr_SelfEmitent, "INT_EM"},
-                                                                   {&rstr_SelfFilial, "INT_FIL"},
-                                                                   {&rstr_ForeignFilial, "EXT_FIL"},
-                                                                   {&rstr_ForeignEmitent, "EXT_EM"}};
     for (TRadioGroup *group : {RG_CRD1, RG_CRD2, RG_CRD5, RG_CRD7}) {
-        group->Items()->Clear();
-        for (const auto &[text, scope] : scopes)
-            group->Items()->AddObject(ResStr(*text), TQel_DataModule::GetScopeCode(QLatin1String(scope)));
+        FillScopeItems(group);
         group->OnClick = TNotifyEvent(this, [this, group](QObject *) {
             if (group->ItemIndex() >= 0)
                 ControlChanged(QStringLiteral("AllowCRDType"), group->Items()->Objects(group->ItemIndex()));
@@ -716,12 +674,8 @@ void TFrm_Pos::BindParameters()
 // mirror update of the other controls does not come back.
 void TFrm_Pos::ControlChanged(const QString &paramName, const QVariant &value)
 {
-    if (m_mirroring)
-        return;
-    TMyParam *param = Params()->ParamByName(paramName);
-    if (!param->IsNull() && param->GetValue() == value)
-        return;
-    param->SetValue(value);
+    if (!m_mirroring)
+        WriteParamValue(Params()->ParamByName(paramName), value);
 }
 
 void TFrm_Pos::MirrorParam(TMyParam *param)
@@ -729,11 +683,7 @@ void TFrm_Pos::MirrorParam(TMyParam *param)
     m_mirroring = true;
     const QString name = param->Name();
     const QVariant value = param->GetValue();
-    const auto setChecks = [&value](std::initializer_list<TCheckBox *> boxes) {
-        for (TCheckBox *box : boxes)
-            if (box->Checked() != value.toBool())
-                box->SetChecked(value.toBool());
-    };
+    const auto setChecks = [&value](std::initializer_list<TCheckBox *> boxes) { SetBoxesChecked(boxes, value.toBool()); };
     if (name == QLatin1String("SUMAmount"))
         setChecks({chkSumAmount1, chkSumAmount2, chkSumAmount7, chkSumAmount9, chkSumAmount10});
     else if (name == QLatin1String("SRVTotal"))
@@ -747,13 +697,8 @@ void TFrm_Pos::MirrorParam(TMyParam *param)
     else if (name == QLatin1String("ShowPercentDiscount"))
         setChecks({chbShowPercDiscount});
     else if (name == QLatin1String("AllowCRDType")) {
-        for (TRadioGroup *group : {RG_CRD1, RG_CRD2, RG_CRD5, RG_CRD7}) {
-            int found = -1;
-            for (int i = 0; i < group->Items()->Count(); ++i)
-                if (group->Items()->Objects(i).toString() == value.toString())
-                    found = i;
-            group->SetItemIndex(found);
-        }
+        for (TRadioGroup *group : {RG_CRD1, RG_CRD2, RG_CRD5, RG_CRD7})
+            group->SetItemIndex(ScopeItemIndex(group, value.toString()));
     } else if (name == QLatin1String("AgentPercent")) {
         for (TNumberEdit *edit : {EdAgentPercent0, EditPercent})
             if (edit->Value() != value.toDouble())
@@ -1017,12 +962,7 @@ void TFrm_Pos::EditPan_ClientTextChange(QObject *)
 
 void TFrm_Pos::EditPan_SrvListClick(QObject *)
 {
-    if (!ComDBForm::Call<ComDBForm::TListPicker>("GetSRVList")(GetSession(), GetShema(), FServiceList.get()))
-        return;
-    if (FServiceList->AllSelected())
-        FServiceList->Clear();
-    EditPan_SrvList->SetText(FServiceList->Count() ? FServiceList->GetIDList() : QString());
-    EditPan_SrvList->SetHint(FServiceList->GetCaptionLines());
+    PickServiceList(EditPan_SrvList, FServiceList.get(), GetSession(), GetShema());
 }
 
 void TFrm_Pos::EditPan_SrvListDeleteClick(QObject *, bool &allow)

@@ -1,9 +1,11 @@
 # The regional main window: report format from the local setting, the
-# parameters module, the regional data module and the mail records.
+# parameters module, the regional data module and the mail records; the
+# parts the plug-in windows build their parameter pages from.
 list(APPEND QELFORMREPOSIT_SOURCES
   uQEL_LOCAL_CFG.cpp
   uDecoratedMainBaseForm_QEL.cpp
   uComDBFormCalls.cpp
+  uParamPageControls.cpp
 )
 list(APPEND QELFORMREPOSIT_TEST_GROUPS mainwindow)
 set(QELFORMREPOSIT_TESTS_mainwindow
