@@ -90,7 +90,7 @@ const QStringList kCardsQuery = {
     QStringLiteral("&ORDER &FIELD")};
 
 // The card fields of the mark join, with the labels the grids show.
-void AddCardFields(TOraQuery *query, bool withDelivery)
+void AddCardFields(TOraQuery *query)
 {
     struct TDef {
         const char *Name;
@@ -110,8 +110,6 @@ void AddCardFields(TOraQuery *query, bool withDelivery)
                          {"ID_LOYAL", ftFloat, 0, nullptr},         {"FIELD_FOR_FIND", ftString, 4000, nullptr},
                          {"ROWID_QUERY", ftString, 40, nullptr}};
     for (const TDef &def : defs) {
-        if (!withDelivery && QLatin1String(def.Name) == QLatin1String("DATE_DELIVERY"))
-            continue;
         query->AddField(QLatin1String(def.Name), def.Type, def.Size, fkData);
         TField *field = query->FieldByName(QLatin1String(def.Name));
         if (def.Label)
@@ -158,7 +156,7 @@ void TFrm_Cards::CreateQueries()
     OraQuery1->MacroByName(QStringLiteral("NAME_QUERY"));
     OraQuery1->MacroByName(QStringLiteral("ORDER")).SetValue(QStringLiteral("order by"));
     OraQuery1->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("name"));
-    AddCardFields(OraQuery1, true);
+    AddCardFields(OraQuery1);
 
     OraQueryClient = new TOraQuery(this);
     OraQueryClient->SetName(QStringLiteral("OraQueryClient"));
@@ -203,7 +201,7 @@ void TFrm_Cards::CreateQueries()
     OraQueryClientCards->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("name"));
     OraQueryClientCards->ParamByName(QStringLiteral("PCLIENT_ID")).SetValue(0);
     OraQueryClientCards->ParamByName(QStringLiteral("PWHO")).SetValue(1.0);
-    AddCardFields(OraQueryClientCards, true);
+    AddCardFields(OraQueryClientCards);
 
     // The address of a card's client, read past the client list's filter.
     OraQueryAddress = new TOraQuery(this);
