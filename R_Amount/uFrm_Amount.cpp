@@ -1,6 +1,7 @@
 #include "uFrm_Amount.h"
 
 #include "uComDBFormCalls.h"
+#include "uFieldTable.h"
 #include "uBaseFormSettings.h"
 #include "uFrmEmailList.h"
 #include "uItemID.h"
@@ -52,6 +53,26 @@ TColor ClientCellBrush(const TCustomDBGrid *grid, TGridDrawState state)
     const QVariant inWork = TBaseForm::DrawnRowValue(grid, QStringLiteral("IN_WORK"));
     return !inWork.isNull() && inWork.toInt() == 0 ? static_cast<TColor>(12504529) : clWindow;
 }
+
+// The fields of the client list: the mark, then the "[number] name" caption
+// and the contacts; the hidden ones keep their places.
+constexpr TFieldDecl kClientFields[] = {
+    {"RCHECK", ftFixedChar, 1, fkData, "В отчет", true},
+    {"ID", ftFloat, 0, fkData, "№ Клиента", false},
+    {"NAME", ftString, 124, fkData, "Название", false},
+    {"Caption", ftString, 100, fkCalculated, "[№ Клиента] Название", true},
+    {"WHO", ftFloat, 0, fkData, nullptr, false},
+    {"IN_WORK", ftFloat, 0, fkData, nullptr, false},
+    {"EXT_INFO", ftString, 200, fkData, nullptr, false},
+    {"ADDRESS", ftString, 100, fkData, "Адрес", true},
+    {"PHONE", ftString, 20, fkData, "Телефон", true},
+    {"FAX", ftString, 20, fkData, "Факс", true},
+    {"E_MAIL", ftString, 100, fkData, "Эл. адрес", true},
+    {"DESCRIPTION", ftString, 100, fkData, nullptr, false},
+    {"PASSPORT", ftString, 100, fkData, nullptr, false},
+    {"FIELD_FOR_FIND", ftString, 50, fkData, nullptr, false},
+    {"ROWID_QUERY", ftString, 18, fkData, nullptr, false},
+};
 
 const TReportDecl kCatalogue[kAmountReportCount] = {
     {"6516685F-A0A9-413B-8CB0-A410D98E714D", "Оборот по обслуживанию", "Отчет по обслуживаниям клиента"},
@@ -128,37 +149,7 @@ void TFrm_Amount::CreateClientPage()
     OraQuery1->MacroByName(QStringLiteral("NAME_QUERY"));
     OraQuery1->MacroByName(QStringLiteral("ORDER")).SetValue(QStringLiteral("ORDER BY"));
     OraQuery1->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("ID"));
-    struct TDef {
-        const char *Name;
-        TFieldType Type;
-        int Size;
-        TFieldKind Kind;
-        const char *Label;
-        bool Visible;
-    };
-    const TDef fields[] = {
-        {"RCHECK", ftFixedChar, 1, fkData, "В отчет", true},
-        {"ID", ftFloat, 0, fkData, "№ Клиента", false},
-        {"NAME", ftString, 124, fkData, "Название", false},
-        {"Caption", ftString, 100, fkCalculated, "[№ Клиента] Название", true},
-        {"WHO", ftFloat, 0, fkData, nullptr, false},
-        {"IN_WORK", ftFloat, 0, fkData, nullptr, false},
-        {"EXT_INFO", ftString, 200, fkData, nullptr, false},
-        {"ADDRESS", ftString, 100, fkData, "Адрес", true},
-        {"PHONE", ftString, 20, fkData, "Телефон", true},
-        {"FAX", ftString, 20, fkData, "Факс", true},
-        {"E_MAIL", ftString, 100, fkData, "Эл. адрес", true},
-        {"DESCRIPTION", ftString, 100, fkData, nullptr, false},
-        {"PASSPORT", ftString, 100, fkData, nullptr, false},
-        {"FIELD_FOR_FIND", ftString, 50, fkData, nullptr, false},
-        {"ROWID_QUERY", ftString, 18, fkData, nullptr, false},
-    };
-    for (const TDef &def : fields) {
-        TField *field = OraQuery1->AddField(QLatin1String(def.Name), def.Type, def.Size, def.Kind);
-        if (def.Label)
-            field->SetDisplayLabel(QString::fromUtf8(def.Label));
-        field->SetVisible(def.Visible);
-    }
+    AddFields(OraQuery1, kClientFields);
     OraQuery1->OnCalcFields = TEvent<TDataSet *>(this, &TFrm_Amount::OraQuery1CalcFields);
     OraQuery1->AfterScroll = TEvent<TDataSet *>(this, &TFrm_Amount::OraQuery1AfterScroll);
 

@@ -2,6 +2,7 @@
 
 #include "EXLReestrCardRep.h"
 #include "uComDBFormCalls.h"
+#include "uFieldTable.h"
 #include "uItemID.h"
 #include "uParamPageControls.h"
 #include "uParams.h"
@@ -89,35 +90,48 @@ const QStringList kCardsQuery = {
     QStringLiteral("      CRD.ROWID_QUERY = X.ROWID_QUERY(+) "),
     QStringLiteral("&ORDER &FIELD")};
 
-// The card fields of the mark join, with the labels the grids show.
-void AddCardFields(TOraQuery *query)
-{
-    struct TDef {
-        const char *Name;
-        TFieldType Type;
-        int Size;
-        const char *Label;
-    };
-    const TDef defs[] = {{"RCHECK", ftFixedChar, 1, "В отчет"},     {"NAME", ftLargeint, 0, "Гр. номер"},
-                         {"CLIENT_ID", ftFloat, 0, "№ Клиента"},    {"WHO", ftFloat, 0, nullptr},
-                         {"CARRIER", ftString, 40, "Держатель"},    {"QEL_TYPE", ftFloat, 0, nullptr},
-                         {"QEL_TYPE_NAME", ftString, 5, nullptr},   {"QEL_TYPE_DESCRIPTION", ftString, 40, nullptr},
-                         {"ID_CARD_STATE", ftFloat, 0, nullptr},    {"CARD_STATE", ftString, 16, "Состояние"},
-                         {"DATE_DELIVERY", ftDateTime, 0, "Дата выдачи"}, {"EXPIRY_DATE", ftString, 19, nullptr},
-                         {"DESCRIPTION", ftString, 100, nullptr},   {"MAX_BONUS", ftFloat, 0, nullptr},
-                         {"CURRENT_BONUS", ftFloat, 0, nullptr},    {"OLD_BONUS", ftFloat, 0, nullptr},
-                         {"DISCONT_PERCENT", ftFloat, 0, nullptr},  {"ID_DTARIF", ftFloat, 0, nullptr},
-                         {"ID_LOYAL", ftFloat, 0, nullptr},         {"FIELD_FOR_FIND", ftString, 4000, nullptr},
-                         {"ROWID_QUERY", ftString, 40, nullptr}};
-    for (const TDef &def : defs) {
-        query->AddField(QLatin1String(def.Name), def.Type, def.Size, fkData);
-        TField *field = query->FieldByName(QLatin1String(def.Name));
-        if (def.Label)
-            field->SetDisplayLabel(QString::fromUtf8(def.Label));
-        else
-            field->SetVisible(false);
-    }
-}
+// The card fields of the mark join, with the labels the grids show; the
+// unlabelled ones are hidden.
+constexpr TFieldDecl kCardFields[] = {
+    {"RCHECK", ftFixedChar, 1, fkData, "В отчет", true},
+    {"NAME", ftLargeint, 0, fkData, "Гр. номер", true},
+    {"CLIENT_ID", ftFloat, 0, fkData, "№ Клиента", true},
+    {"WHO", ftFloat, 0, fkData, nullptr, false},
+    {"CARRIER", ftString, 40, fkData, "Держатель", true},
+    {"QEL_TYPE", ftFloat, 0, fkData, nullptr, false},
+    {"QEL_TYPE_NAME", ftString, 5, fkData, nullptr, false},
+    {"QEL_TYPE_DESCRIPTION", ftString, 40, fkData, nullptr, false},
+    {"ID_CARD_STATE", ftFloat, 0, fkData, nullptr, false},
+    {"CARD_STATE", ftString, 16, fkData, "Состояние", true},
+    {"DATE_DELIVERY", ftDateTime, 0, fkData, "Дата выдачи", true},
+    {"EXPIRY_DATE", ftString, 19, fkData, nullptr, false},
+    {"DESCRIPTION", ftString, 100, fkData, nullptr, false},
+    {"MAX_BONUS", ftFloat, 0, fkData, nullptr, false},
+    {"CURRENT_BONUS", ftFloat, 0, fkData, nullptr, false},
+    {"OLD_BONUS", ftFloat, 0, fkData, nullptr, false},
+    {"DISCONT_PERCENT", ftFloat, 0, fkData, nullptr, false},
+    {"ID_DTARIF", ftFloat, 0, fkData, nullptr, false},
+    {"ID_LOYAL", ftFloat, 0, fkData, nullptr, false},
+    {"FIELD_FOR_FIND", ftString, 4000, fkData, nullptr, false},
+    {"ROWID_QUERY", ftString, 40, fkData, nullptr, false},
+};
+
+// The fields of the client list: only the caption and the e-mail address are
+// shown.
+constexpr TFieldDecl kClientFields[] = {
+    {"ID", ftFloat, 0, fkData, nullptr, false},
+    {"NAME", ftString, 122, fkData, nullptr, false},
+    {"WHO", ftFloat, 0, fkData, nullptr, false},
+    {"IN_WORK", ftFloat, 0, fkData, nullptr, false},
+    {"EXT_INFO", ftString, 100, fkData, nullptr, false},
+    {"ADDRESS", ftString, 100, fkData, nullptr, false},
+    {"PASSPORT", ftString, 100, fkData, nullptr, false},
+    {"DESCRIPTION", ftString, 100, fkData, nullptr, false},
+    {"Caption", ftString, 100, fkCalculated, "[№ Клиента] Название", true},
+    {"E_MAIL", ftString, 100, fkData, "Эл. адрес", true},
+    {"FIELD_FOR_FIND", ftString, 4000, fkData, nullptr, false},
+    {"ROWID_QUERY", ftString, 18, fkData, nullptr, false},
+};
 
 } // namespace
 
@@ -156,7 +170,7 @@ void TFrm_Cards::CreateQueries()
     OraQuery1->MacroByName(QStringLiteral("NAME_QUERY"));
     OraQuery1->MacroByName(QStringLiteral("ORDER")).SetValue(QStringLiteral("order by"));
     OraQuery1->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("name"));
-    AddCardFields(OraQuery1);
+    AddFields(OraQuery1, kCardFields);
 
     OraQueryClient = new TOraQuery(this);
     OraQueryClient->SetName(QStringLiteral("OraQueryClient"));
@@ -164,26 +178,7 @@ void TFrm_Cards::CreateQueries()
     OraQueryClient->MacroByName(QStringLiteral("ORDER")).SetValue(QStringLiteral("order by"));
     OraQueryClient->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("ID"));
     OraQueryClient->AfterScroll = TEvent<TDataSet *>(this, &TFrm_Cards::ClientScrolled);
-    struct TClientDef {
-        const char *Name;
-        TFieldType Type;
-        int Size;
-        TFieldKind Kind;
-    };
-    const TClientDef clientFields[] = {
-        {"ID", ftFloat, 0, fkData},          {"NAME", ftString, 122, fkData},    {"WHO", ftFloat, 0, fkData},
-        {"IN_WORK", ftFloat, 0, fkData},     {"EXT_INFO", ftString, 100, fkData}, {"ADDRESS", ftString, 100, fkData},
-        {"PASSPORT", ftString, 100, fkData}, {"DESCRIPTION", ftString, 100, fkData},
-        {"Caption", ftString, 100, fkCalculated}, {"E_MAIL", ftString, 100, fkData},
-        {"FIELD_FOR_FIND", ftString, 4000, fkData}, {"ROWID_QUERY", ftString, 18, fkData}};
-    for (const TClientDef &def : clientFields) {
-        OraQueryClient->AddField(QLatin1String(def.Name), def.Type, def.Size, def.Kind);
-        OraQueryClient->FieldByName(QLatin1String(def.Name))->SetVisible(false);
-    }
-    OraQueryClient->FieldByName(QStringLiteral("Caption"))->SetVisible(true);
-    OraQueryClient->FieldByName(QStringLiteral("Caption"))->SetDisplayLabel(QStringLiteral("[№ Клиента] Название"));
-    OraQueryClient->FieldByName(QStringLiteral("E_MAIL"))->SetVisible(true);
-    OraQueryClient->FieldByName(QStringLiteral("E_MAIL"))->SetDisplayLabel(QStringLiteral("Эл. адрес"));
+    AddFields(OraQueryClient, kClientFields);
     OraQueryClient->OnCalcFields = TEvent<TDataSet *>(this, [](TDataSet *data) {
         data->FieldByName(QStringLiteral("Caption"))
             ->SetAsString(ClientCaption(data->FieldByName(QStringLiteral("ID")), data->FieldByName(QStringLiteral("NAME"))));
@@ -201,7 +196,7 @@ void TFrm_Cards::CreateQueries()
     OraQueryClientCards->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("name"));
     OraQueryClientCards->ParamByName(QStringLiteral("PCLIENT_ID")).SetValue(0);
     OraQueryClientCards->ParamByName(QStringLiteral("PWHO")).SetValue(1.0);
-    AddCardFields(OraQueryClientCards);
+    AddFields(OraQueryClientCards, kCardFields);
 
     // The address of a card's client, read past the client list's filter.
     OraQueryAddress = new TOraQuery(this);

@@ -2,7 +2,7 @@
 
 #include "uBaseFormSettings.h"
 #include "uComDBFormCalls.h"
-#include "uFieldLabels.h"
+#include "uFieldTable.h"
 #include "uItemID.h"
 #include "uParamPageControls.h"
 #include "uParams.h"
@@ -64,6 +64,69 @@ const TReportDecl kCatalogue[kPosReportCount] = {
     {"1F2ECAA3-5983-4D2A-8EEC-13DD3E3A2D8A", "Оборот по ценам в разрезе типов скидок",
      "Оборот по ценам в разрезе типов скидок"},
     {"2CC9FF8F-8846-4C60-BCA5-F8B09C8B6308", "Транзакции карт - 2", "Транзакции карт - 2"},
+};
+
+// The fields of the point-of-service list in the order of its columns: the
+// mark first, then the names; the hidden ones keep their places.
+constexpr TFieldDecl kPosFields[] = {
+    {"ID", ftFloat, 0, fkData, nullptr, false},
+    {"EMITENT_ID", ftFloat, 0, fkData, nullptr, false},
+    {"FILIAL_ID", ftFloat, 0, fkData, nullptr, false},
+    {"RCHECK", ftFixedChar, 1, fkData, "В отчет", true},
+    {"NAME", ftString, 40, fkData, nullptr, false},
+    {"FULLNAME", ftString, 165, fkData, "[ Эмитент, Филиал, ТО] Название", true},
+    {"ADDRESS", ftString, 100, fkData, "Адрес", true},
+    {"FIELD_FOR_FIND", ftString, 50, fkData, nullptr, false},
+    {"POS_DEPARTMENT", ftFloat, 0, fkData, nullptr, false},
+    {"ROWID_QUERY", ftString, 18, fkData, nullptr, false},
+    {"caption", ftString, 165, fkCalculated, nullptr, false},
+    {"DISCOUNT_PERSENT", ftFloat, 0, fkData, nullptr, false},
+    {"DISCOUNT_TYPE", ftFloat, 0, fkData, nullptr, false},
+    {"DiscountTypeStr", ftString, 30, fkCalculated, "Cкидка по договору", true},
+    {"MYEMITENT", ftFloat, 0, fkData, nullptr, false},
+};
+
+// The fields of the group list.
+constexpr TFieldDecl kGroupFields[] = {
+    {"ID", ftFloat, 0, fkData, nullptr, false},
+    {"NAME", ftString, 40, fkData, nullptr, false},
+    {"RCHECK", ftFixedChar, 1, fkData, "В отчет", true},
+    {"FULLNAME", ftString, 83, fkData, "[№ Группы ТО] Название", true},
+    {"ID_FIRM", ftFloat, 0, fkData, nullptr, false},
+    {"FIRM_NAME", ftString, 40, fkData, nullptr, false},
+    {"FULLFIRM_NAME", ftString, 83, fkData, "[№ Фирмы] Название", true},
+    {"FIRM_INN", ftString, 30, fkData, "ИНН", true},
+    {"FIRM_KPP", ftString, 30, fkData, "КПП", true},
+    {"FIRM_OKPO", ftString, 10, fkData, "ОКПО", true},
+    {"Caption", ftString, 100, fkCalculated, nullptr, false},
+    {"FIELD_FOR_FIND", ftString, 50, fkData, nullptr, false},
+    {"ROWID_QUERY", ftString, 18, fkData, nullptr, false},
+    {"DOGOVOR", ftString, 40, fkData, "Договор", true},
+    {"FIRM_ADDRES", ftString, 100, fkData, "Адрес фирмы", true},
+    {"DESCRIPTION", ftString, 100, fkData, nullptr, false},
+    {"MANAGER", ftString, 200, fkData, nullptr, false},
+    {"MNG_JOB", ftString, 200, fkData, nullptr, false},
+    {"MNG_DGVR", ftString, 200, fkData, nullptr, false},
+    {"MNG_JOB_RP", ftString, 200, fkData, nullptr, false},
+    {"MANAGER_RP", ftString, 200, fkData, nullptr, false},
+    {"AGENT_PERCENT", ftFloat, 0, fkData, nullptr, false},
+    {"AGENT", ftString, 10, fkCalculated, "П.А.В.", true},
+};
+
+// The fields of a group's members.
+constexpr TFieldDecl kMemberFields[] = {
+    {"FULLNAME", ftString, 165, fkData, "[ Эмитент, Филиал, ТО] Название", true},
+    {"ID_GROUP", ftFloat, 0, fkData, nullptr, false},
+    {"ID_EMITENT", ftFloat, 0, fkData, nullptr, false},
+    {"ID_FILIAL", ftFloat, 0, fkData, nullptr, false},
+    {"ID_POS", ftFloat, 0, fkData, nullptr, false},
+    {"NAME", ftString, 40, fkData, nullptr, false},
+    {"ADDRESS", ftString, 100, fkData, "Адрес", true},
+    {"FIELD_FOR_FIND", ftString, 50, fkData, nullptr, false},
+    {"DISCOUNT_PERSENT", ftFloat, 0, fkData, nullptr, false},
+    {"DISCOUNT_TYPE", ftFloat, 0, fkData, nullptr, false},
+    {"MYEMITENT", ftFloat, 0, fkData, nullptr, false},
+    {"DiscountTypeStr", ftString, 30, fkCalculated, "Скидка по договору", true},
 };
 
 // The service list is offered for these entries (9 and 14 send it too).
@@ -130,31 +193,7 @@ void TFrm_Pos::CreateItemLists()
     OraQuery1->MacroByName(QStringLiteral("NAME_QUERY"));
     OraQuery1->MacroByName(QStringLiteral("ORDER")).SetValue(QStringLiteral("ORDER BY"));
     OraQuery1->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("P.ID"));
-    struct TDef {
-        const char *Name;
-        TFieldType Type;
-        int Size;
-        TFieldKind Kind;
-    };
-    // The fields in the order of the list's columns: the mark first, then the
-    // names; the hidden ones keep their places.
-    const TDef posFields[] = {{"ID", ftFloat, 0, fkData},           {"EMITENT_ID", ftFloat, 0, fkData},
-                              {"FILIAL_ID", ftFloat, 0, fkData},    {"RCHECK", ftFixedChar, 1, fkData},
-                              {"NAME", ftString, 40, fkData},       {"FULLNAME", ftString, 165, fkData},
-                              {"ADDRESS", ftString, 100, fkData},   {"FIELD_FOR_FIND", ftString, 50, fkData},
-                              {"POS_DEPARTMENT", ftFloat, 0, fkData}, {"ROWID_QUERY", ftString, 18, fkData},
-                              {"caption", ftString, 165, fkCalculated}, {"DISCOUNT_PERSENT", ftFloat, 0, fkData},
-                              {"DISCOUNT_TYPE", ftFloat, 0, fkData}, {"DiscountTypeStr", ftString, 30, fkCalculated},
-                              {"MYEMITENT", ftFloat, 0, fkData}};
-    for (const TDef &def : posFields)
-        OraQuery1->AddField(QLatin1String(def.Name), def.Type, def.Size, def.Kind);
-    for (const char *hidden : {"ID", "EMITENT_ID", "FILIAL_ID", "NAME", "ROWID_QUERY", "POS_DEPARTMENT",
-                               "DISCOUNT_PERSENT", "DISCOUNT_TYPE", "MYEMITENT", "caption", "FIELD_FOR_FIND"})
-        OraQuery1->FieldByName(QLatin1String(hidden))->SetVisible(false);
-    OraQuery1->FieldByName(QStringLiteral("RCHECK"))->SetDisplayLabel(QStringLiteral("В отчет"));
-    OraQuery1->FieldByName(QStringLiteral("FULLNAME"))->SetDisplayLabel(QStringLiteral("[ Эмитент, Филиал, ТО] Название"));
-    SetDisplayLabels(OraQuery1, {{"ADDRESS", "Адрес"}});
-    OraQuery1->FieldByName(QStringLiteral("DiscountTypeStr"))->SetDisplayLabel(QStringLiteral("Cкидка по договору"));
+    AddFields(OraQuery1, kPosFields);
     OraQuery1->OnCalcFields = TEvent<TDataSet *>(this, &TFrm_Pos::OraQuery1CalcFields);
 
     V_POSGROUP = new TOraQuery(this);
@@ -168,30 +207,7 @@ void TFrm_Pos::CreateItemLists()
     V_POSGROUP->MacroByName(QStringLiteral("NAME_QUERY"));
     V_POSGROUP->OnCalcFields = TEvent<TDataSet *>(this, &TFrm_Pos::V_POSGROUPCalcFields);
     V_POSGROUP->AfterScroll = TEvent<TDataSet *>(this, &TFrm_Pos::V_POSGROUPAfterScroll);
-    const TDef groupFields[] = {
-        {"ID", ftFloat, 0, fkData},                {"NAME", ftString, 40, fkData},
-        {"RCHECK", ftFixedChar, 1, fkData},        {"FULLNAME", ftString, 83, fkData},
-        {"ID_FIRM", ftFloat, 0, fkData},           {"FIRM_NAME", ftString, 40, fkData},
-        {"FULLFIRM_NAME", ftString, 83, fkData},   {"FIRM_INN", ftString, 30, fkData},
-        {"FIRM_KPP", ftString, 30, fkData},        {"FIRM_OKPO", ftString, 10, fkData},
-        {"Caption", ftString, 100, fkCalculated},  {"FIELD_FOR_FIND", ftString, 50, fkData},
-        {"ROWID_QUERY", ftString, 18, fkData},     {"DOGOVOR", ftString, 40, fkData},
-        {"FIRM_ADDRES", ftString, 100, fkData},    {"DESCRIPTION", ftString, 100, fkData},
-        {"MANAGER", ftString, 200, fkData},        {"MNG_JOB", ftString, 200, fkData},
-        {"MNG_DGVR", ftString, 200, fkData},       {"MNG_JOB_RP", ftString, 200, fkData},
-        {"MANAGER_RP", ftString, 200, fkData},     {"AGENT_PERCENT", ftFloat, 0, fkData},
-        {"AGENT", ftString, 10, fkCalculated}};
-    for (const TDef &def : groupFields)
-        V_POSGROUP->AddField(QLatin1String(def.Name), def.Type, def.Size, def.Kind);
-    for (const char *hidden : {"ID", "NAME", "ID_FIRM", "FIRM_NAME", "AGENT_PERCENT", "FIELD_FOR_FIND", "ROWID_QUERY",
-                               "Caption", "MANAGER", "MNG_JOB", "MNG_DGVR", "MNG_JOB_RP", "MANAGER_RP", "DESCRIPTION"})
-        V_POSGROUP->FieldByName(QLatin1String(hidden))->SetVisible(false);
-    V_POSGROUP->FieldByName(QStringLiteral("RCHECK"))->SetDisplayLabel(QStringLiteral("В отчет"));
-    V_POSGROUP->FieldByName(QStringLiteral("FULLNAME"))->SetDisplayLabel(QStringLiteral("[№ Группы ТО] Название"));
-    V_POSGROUP->FieldByName(QStringLiteral("FULLFIRM_NAME"))->SetDisplayLabel(QStringLiteral("[№ Фирмы] Название"));
-    V_POSGROUP->FieldByName(QStringLiteral("AGENT"))->SetDisplayLabel(QStringLiteral("П.А.В."));
-    SetDisplayLabels(V_POSGROUP, {{"FIRM_INN", "ИНН"}, {"FIRM_KPP", "КПП"}, {"FIRM_OKPO", "ОКПО"},
-                                  {"DOGOVOR", "Договор"}, {"FIRM_ADDRES", "Адрес фирмы"}});
+    AddFields(V_POSGROUP, kGroupFields);
 
     V_POSGROUPITEM = new TOraQuery(this);
     V_POSGROUPITEM->SetName(QStringLiteral("V_POSGROUPITEM"));
@@ -200,20 +216,7 @@ void TFrm_Pos::CreateItemLists()
                             QStringLiteral("  FROM &Shema.v_qel_posgroupitem"), QStringLiteral(" WHERE ID_GROUP = :ID"),
                             QStringLiteral(" ORDER BY ID_POS")});
     V_POSGROUPITEM->OnCalcFields = TEvent<TDataSet *>(this, &TFrm_Pos::V_POSGROUPITEMCalcFields);
-    const TDef memberFields[] = {
-        {"FULLNAME", ftString, 165, fkData},       {"ID_GROUP", ftFloat, 0, fkData},
-        {"ID_EMITENT", ftFloat, 0, fkData},        {"ID_FILIAL", ftFloat, 0, fkData},
-        {"ID_POS", ftFloat, 0, fkData},            {"NAME", ftString, 40, fkData},
-        {"ADDRESS", ftString, 100, fkData},        {"FIELD_FOR_FIND", ftString, 50, fkData},
-        {"DISCOUNT_PERSENT", ftFloat, 0, fkData},  {"DISCOUNT_TYPE", ftFloat, 0, fkData},
-        {"MYEMITENT", ftFloat, 0, fkData},         {"DiscountTypeStr", ftString, 30, fkCalculated}};
-    for (const TDef &def : memberFields)
-        V_POSGROUPITEM->AddField(QLatin1String(def.Name), def.Type, def.Size, def.Kind);
-    for (const char *hidden : {"ID_GROUP", "ID_EMITENT", "ID_FILIAL", "ID_POS", "NAME", "FIELD_FOR_FIND",
-                               "DISCOUNT_PERSENT", "DISCOUNT_TYPE", "MYEMITENT"})
-        V_POSGROUPITEM->FieldByName(QLatin1String(hidden))->SetVisible(false);
-    V_POSGROUPITEM->FieldByName(QStringLiteral("DiscountTypeStr"))->SetDisplayLabel(QStringLiteral("Скидка по договору"));
-    SetDisplayLabels(V_POSGROUPITEM, {{"FULLNAME", "[ Эмитент, Филиал, ТО] Название"}, {"ADDRESS", "Адрес"}});
+    AddFields(V_POSGROUPITEM, kMemberFields);
 
     oqCards = new TOraQuery(this);
     oqCards->SetName(QStringLiteral("oqCards"));

@@ -1,11 +1,13 @@
 # The regional main window: report format from the local setting, the
 # parameters module, the regional data module and the mail records; the
-# parts the plug-in windows build their parameter pages from.
+# parts the plug-in windows build their parameter pages and their field
+# tables from.
 list(APPEND QELFORMREPOSIT_SOURCES
   uQEL_LOCAL_CFG.cpp
   uDecoratedMainBaseForm_QEL.cpp
   uComDBFormCalls.cpp
   uParamPageControls.cpp
+  uFieldTable.cpp
 )
 list(APPEND QELFORMREPOSIT_TEST_GROUPS mainwindow)
 set(QELFORMREPOSIT_TESTS_mainwindow
