@@ -13,6 +13,7 @@ list(APPEND QELFORMREPOSIT_TEST_GROUPS mainwindow)
 set(QELFORMREPOSIT_TESTS_mainwindow
   ${CMAKE_SOURCE_DIR}/platform/vcl/testing/QtTestEnvironment.cpp
   tests/uDecoratedMainBaseForm_QELTest.cpp
+  tests/uParamPageControlsTest.cpp
 )
 if(QEL_BUILD_TESTS)
   cmake_language(DEFER CALL target_link_libraries QEL_FormReposit_mainwindow_tests PRIVATE qel_server qel_vcl_testing)
