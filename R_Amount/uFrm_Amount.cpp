@@ -1,9 +1,11 @@
 #include "uFrm_Amount.h"
 
 #include "uComDBFormCalls.h"
+#include "uFieldTable.h"
 #include "uBaseFormSettings.h"
 #include "uFrmEmailList.h"
 #include "uItemID.h"
+#include "uParamPageControls.h"
 #include "uParams.h"
 #include "uQelAmnt_ComRepParams.h"
 #include "uRunProgress.h"
@@ -20,6 +22,7 @@
 #include "vcl/ActnList.h"
 #include "vcl/CheckLst.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/ControlFactory.h"
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
@@ -51,6 +54,26 @@ TColor ClientCellBrush(const TCustomDBGrid *grid, TGridDrawState state)
     return !inWork.isNull() && inWork.toInt() == 0 ? static_cast<TColor>(12504529) : clWindow;
 }
 
+// The fields of the client list: the mark, then the "[number] name" caption
+// and the contacts; the hidden ones keep their places.
+constexpr TFieldDecl kClientFields[] = {
+    {"RCHECK", ftFixedChar, 1, fkData, "В отчет", true},
+    {"ID", ftFloat, 0, fkData, "№ Клиента", false},
+    {"NAME", ftString, 124, fkData, "Название", false},
+    {"Caption", ftString, 100, fkCalculated, "[№ Клиента] Название", true},
+    {"WHO", ftFloat, 0, fkData, nullptr, false},
+    {"IN_WORK", ftFloat, 0, fkData, nullptr, false},
+    {"EXT_INFO", ftString, 200, fkData, nullptr, false},
+    {"ADDRESS", ftString, 100, fkData, "Адрес", true},
+    {"PHONE", ftString, 20, fkData, "Телефон", true},
+    {"FAX", ftString, 20, fkData, "Факс", true},
+    {"E_MAIL", ftString, 100, fkData, "Эл. адрес", true},
+    {"DESCRIPTION", ftString, 100, fkData, nullptr, false},
+    {"PASSPORT", ftString, 100, fkData, nullptr, false},
+    {"FIELD_FOR_FIND", ftString, 50, fkData, nullptr, false},
+    {"ROWID_QUERY", ftString, 18, fkData, nullptr, false},
+};
+
 const TReportDecl kCatalogue[kAmountReportCount] = {
     {"6516685F-A0A9-413B-8CB0-A410D98E714D", "Оборот по обслуживанию", "Отчет по обслуживаниям клиента"},
     {"F7C6C30E-C465-4F78-9F1A-6283A932847A", "Оборот по услугам", "Отчет по услугам, полученным клиентом"},
@@ -80,31 +103,12 @@ const char *const kPageCaptions[kAmountReportCount] = {
     "Бонусы по картам и анкетные данные клиентов", "Дифференциация клиентов по наличию транзакций Qel",
     "Текущий остаток на картах ЧЛ"};
 
-template <typename T>
-T *Make(QObject *owner, TWinControl *parent, const char *name, const QString &caption = QString())
-{
-    auto *control = new T(owner, parent);
-    control->setObjectName(QLatin1String(name));
-    if constexpr (requires { control->SetCaption(caption); }) {
-        if (!caption.isNull())
-            control->SetCaption(caption);
-    }
-    control->SetAlign(alTop);
-    return control;
-}
-
-void SetChecked(TCheckBox *box, bool checked)
-{
-    if (box->Checked() != checked)
-        box->SetChecked(checked);
-}
-
 // A disabled option box is also unticked.
 void EnableBox(TCheckBox *box, bool enabled)
 {
     box->SetEnabled(enabled);
     if (!enabled)
-        SetChecked(box, false);
+        SetBoxesChecked({box}, false);
 }
 
 } // namespace
@@ -145,45 +149,15 @@ void TFrm_Amount::CreateClientPage()
     OraQuery1->MacroByName(QStringLiteral("NAME_QUERY"));
     OraQuery1->MacroByName(QStringLiteral("ORDER")).SetValue(QStringLiteral("ORDER BY"));
     OraQuery1->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("ID"));
-    struct TDef {
-        const char *Name;
-        TFieldType Type;
-        int Size;
-        TFieldKind Kind;
-        const char *Label;
-        bool Visible;
-    };
-    const TDef fields[] = {
-        {"RCHECK", ftFixedChar, 1, fkData, "В отчет", true},
-        {"ID", ftFloat, 0, fkData, "№ Клиента", false},
-        {"NAME", ftString, 124, fkData, "Название", false},
-        {"Caption", ftString, 100, fkCalculated, "[№ Клиента] Название", true},
-        {"WHO", ftFloat, 0, fkData, nullptr, false},
-        {"IN_WORK", ftFloat, 0, fkData, nullptr, false},
-        {"EXT_INFO", ftString, 200, fkData, nullptr, false},
-        {"ADDRESS", ftString, 100, fkData, "Адрес", true},
-        {"PHONE", ftString, 20, fkData, "Телефон", true},
-        {"FAX", ftString, 20, fkData, "Факс", true},
-        {"E_MAIL", ftString, 100, fkData, "Эл. адрес", true},
-        {"DESCRIPTION", ftString, 100, fkData, nullptr, false},
-        {"PASSPORT", ftString, 100, fkData, nullptr, false},
-        {"FIELD_FOR_FIND", ftString, 50, fkData, nullptr, false},
-        {"ROWID_QUERY", ftString, 18, fkData, nullptr, false},
-    };
-    for (const TDef &def : fields) {
-        TField *field = OraQuery1->AddField(QLatin1String(def.Name), def.Type, def.Size, def.Kind);
-        if (def.Label)
-            field->SetDisplayLabel(QString::fromUtf8(def.Label));
-        field->SetVisible(def.Visible);
-    }
+    AddFields(OraQuery1, kClientFields);
     OraQuery1->OnCalcFields = TEvent<TDataSet *>(this, &TFrm_Amount::OraQuery1CalcFields);
     OraQuery1->AfterScroll = TEvent<TDataSet *>(this, &TFrm_Amount::OraQuery1AfterScroll);
 
-    SelectionBoxWho = Make<TRadioGroup>(this, pnlFilter, "SelectionBoxWho", QStringLiteral("Клиенты"));
+    SelectionBoxWho = MakeControl<TRadioGroup>(this, pnlFilter, "SelectionBoxWho", QStringLiteral("Клиенты"));
     SelectionBoxWho->SetItemsList({QStringLiteral("Фирмы"), QStringLiteral("Частные лица"), QStringLiteral("Все")});
     SelectionBoxWho->SetItemIndex(2);
     SelectionBoxWho->OnClick = TNotifyEvent(this, &TFrm_Amount::SelectionBoxClick);
-    SelectionBoxInWork = Make<TRadioGroup>(this, pnlFilter, "SelectionBoxInWork", QStringLiteral("Состояние клиентов"));
+    SelectionBoxInWork = MakeControl<TRadioGroup>(this, pnlFilter, "SelectionBoxInWork", QStringLiteral("Состояние клиентов"));
     SelectionBoxInWork->SetItemsList({QStringLiteral("В работе"), QStringLiteral("Не в работе"), QStringLiteral("Все")});
     SelectionBoxInWork->SetItemIndex(2);
     SelectionBoxInWork->OnClick = TNotifyEvent(this, &TFrm_Amount::SelectionBoxClick);
@@ -210,7 +184,7 @@ void TFrm_Amount::CreateClientPage()
     ToolBarClients->SetShowCaptions(true);
     // The objects page's tab names what it lists (the base leaves it blank).
     TabSheet1->SetCaption(QStringLiteral("Клиенты"));
-    auto *navigatorPanel = Make<TPanel>(this, TabSheet1, "pnlNavigator", QString());
+    auto *navigatorPanel = MakeControl<TPanel>(this, TabSheet1, "pnlNavigator", QString());
     navigatorPanel->SetAlign(alBottom);
     auto *navigator = new TDBNavigator(this, navigatorPanel);
     navigator->setObjectName(QStringLiteral("DBNavigator1"));
@@ -239,15 +213,15 @@ void TFrm_Amount::CreateClientPage()
     DataSource1 = new TDataSource(this);
     DataSource1->SetDataSet(OraQuery1);
     navigator->SetDataSource(DataSource1);
-    Pan_Butt = Make<TPanel>(this, TabSheet1, "Pan_Butt", QString());
+    Pan_Butt = MakeControl<TPanel>(this, TabSheet1, "Pan_Butt", QString());
     Pan_Butt->SetAlign(alBottom);
     Pan_Butt->SetHeight(90);
     Pan_Butt->OnResize = TNotifyEvent(this, &TFrm_Amount::Pan_ButtResize);
-    Pan_Address = Make<TPanel>(this, Pan_Butt, "Pan_Address", QString());
+    Pan_Address = MakeControl<TPanel>(this, Pan_Butt, "Pan_Address", QString());
     Pan_Address->SetAlign(alLeft);
-    auto *addressBox = Make<TGroupBox>(this, Pan_Address, "GB_Address", QStringLiteral("Адрес"));
+    auto *addressBox = MakeControl<TGroupBox>(this, Pan_Address, "GB_Address", QStringLiteral("Адрес"));
     addressBox->SetAlign(alClient);
-    DBMemoAddress = Make<TDBMemo>(this, addressBox, "DBMemoAddress");
+    DBMemoAddress = MakeControl<TDBMemo>(this, addressBox, "DBMemoAddress");
     DBMemoAddress->SetAlign(alClient);
     DBMemoAddress->SetReadOnly(true);
     DBMemoAddress->SetDataSource(DataSource1);
@@ -255,9 +229,9 @@ void TFrm_Amount::CreateClientPage()
     auto *splitter = new TSplitter(this, Pan_Butt);
     splitter->setObjectName(QStringLiteral("Splitter1"));
     splitter->SetAlign(alLeft);
-    auto *descriptionBox = Make<TGroupBox>(this, Pan_Butt, "GB_Description", QStringLiteral("Описание"));
+    auto *descriptionBox = MakeControl<TGroupBox>(this, Pan_Butt, "GB_Description", QStringLiteral("Описание"));
     descriptionBox->SetAlign(alClient);
-    DBMemoDescription = Make<TDBMemo>(this, descriptionBox, "DBMemoDescription");
+    DBMemoDescription = MakeControl<TDBMemo>(this, descriptionBox, "DBMemoDescription");
     DBMemoDescription->SetAlign(alClient);
     DBMemoDescription->SetReadOnly(true);
     DBMemoDescription->SetDataSource(DataSource1);
@@ -289,19 +263,6 @@ void TFrm_Amount::CreateClientPage()
     package(opQELParamPack, "opQELParamPack", "XXX.QEL_PARAM_PACK");
 }
 
-TGroupBox *TFrm_Amount::Page(int index, const QString &caption)
-{
-    auto *sheet = new TTabSheet(this);
-    sheet->setObjectName(QStringLiteral("TabSheetRep%1").arg(index));
-    sheet->SetCaption(QString::number(index));
-    sheet->SetPageControl(AmountParamPages);
-    auto *box = new TGroupBox(this, sheet);
-    box->setObjectName(QStringLiteral("GroupBoxRep%1").arg(index));
-    box->SetCaption(caption);
-    box->SetAlign(alClient);
-    return box;
-}
-
 void TFrm_Amount::CreateParamPages()
 {
     AmountParamPages = new TPageControl(this, pnlRepParams);
@@ -310,82 +271,84 @@ void TFrm_Amount::CreateParamPages()
     const QString ibs = QStringLiteral("Учитывать товарные транзакции");
     const QString sumAmount = QStringLiteral("Общий итог по количеству");
     const QString srvDetail = QStringLiteral("Детализация по услугам");
-    const auto caption = [](int index) { return QString::fromUtf8(kPageCaptions[index]); };
+    const auto page = [this](int index) {
+        return AddParamPage(this, AmountParamPages, index, QString::fromUtf8(kPageCaptions[index]));
+    };
 
-    TGroupBox *p = Page(0, caption(0));
-    ChBoxTurnOverTotal = Make<TCheckBox>(this, p, "ChBoxTurnOverTotal", QStringLiteral("Показывать только итоги"));
+    TGroupBox *p = page(0);
+    ChBoxTurnOverTotal = MakeControl<TCheckBox>(this, p, "ChBoxTurnOverTotal", QStringLiteral("Показывать только итоги"));
     ChBoxTurnOverTotal->SetChecked(true);
-    ChBoxSumAmount1 = Make<TCheckBox>(this, p, "ChBoxSumAmount1", sumAmount);
+    ChBoxSumAmount1 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount1", sumAmount);
     chbTurnOverByServicingShowPOSAddress =
-        Make<TCheckBox>(this, p, "chbTurnOverByServicingShowPOSAddress", QStringLiteral("Отображать адрес ТО"));
+        MakeControl<TCheckBox>(this, p, "chbTurnOverByServicingShowPOSAddress", QStringLiteral("Отображать адрес ТО"));
     chbTurnOverByServicingShowPOSAddress->SetHint(QStringLiteral("В отчет включены ТО без обслуживаний"));
     chbTurnOverByServicingShowPOSAddress->SetEnabled(false);
-    chkUseIBSTrn = Make<TCheckBox>(this, p, "chkUseIBSTrn", ibs);
+    chkUseIBSTrn = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn", ibs);
     chkUseIBSTrn->SetEnabled(false);
 
-    p = Page(1, caption(1));
-    chkUseIBSTrn1 = Make<TCheckBox>(this, p, "chkUseIBSTrn1", ibs);
+    p = page(1);
+    chkUseIBSTrn1 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn1", ibs);
 
-    p = Page(2, caption(2));
-    auto *show = Make<TGroupBox>(this, p, "GB_Show2", QStringLiteral(" Отображать "));
-    ChBoxCostTO = Make<TCheckBox>(this, show, "ChBoxCostTO", QStringLiteral("Стоимость на ТО"));
-    ChBoxDiscount = Make<TCheckBox>(this, show, "ChBoxDiscount", QStringLiteral("Скидка"));
-    ChBoxCostDiscount = Make<TCheckBox>(this, show, "ChBoxCostDiscount", QStringLiteral("Стоимость со скидкой"));
+    p = page(2);
+    auto *show = MakeControl<TGroupBox>(this, p, "GB_Show2", QStringLiteral(" Отображать "));
+    ChBoxCostTO = MakeControl<TCheckBox>(this, show, "ChBoxCostTO", QStringLiteral("Стоимость на ТО"));
+    ChBoxDiscount = MakeControl<TCheckBox>(this, show, "ChBoxDiscount", QStringLiteral("Скидка"));
+    ChBoxCostDiscount = MakeControl<TCheckBox>(this, show, "ChBoxCostDiscount", QStringLiteral("Стоимость со скидкой"));
     for (TCheckBox *box : {ChBoxCostTO, ChBoxDiscount, ChBoxCostDiscount})
         box->SetChecked(true);
-    auto *totals = Make<TGroupBox>(this, p, "GB_Totals2", QStringLiteral(" Итоги "));
-    ChBoxSumAmount2 = Make<TCheckBox>(this, totals, "ChBoxSumAmount2", sumAmount);
-    auto *detail = Make<TGroupBox>(this, p, "GB_Detail2", QStringLiteral(" Детализация "));
-    ChBoxSRVDetail1 = Make<TCheckBox>(this, detail, "ChBoxSRVDetail1", srvDetail);
-    chkUseIBSTrn2 = Make<TCheckBox>(this, p, "chkUseIBSTrn2", ibs);
+    auto *totals = MakeControl<TGroupBox>(this, p, "GB_Totals2", QStringLiteral(" Итоги "));
+    ChBoxSumAmount2 = MakeControl<TCheckBox>(this, totals, "ChBoxSumAmount2", sumAmount);
+    auto *detail = MakeControl<TGroupBox>(this, p, "GB_Detail2", QStringLiteral(" Детализация "));
+    ChBoxSRVDetail1 = MakeControl<TCheckBox>(this, detail, "ChBoxSRVDetail1", srvDetail);
+    chkUseIBSTrn2 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn2", ibs);
     chkUseIBSTrn2->SetEnabled(false);
 
-    p = Page(3, caption(3));
-    ChBoxSumAmount3 = Make<TCheckBox>(this, p, "ChBoxSumAmount3", sumAmount);
-    ChBoxSRVTotal1 = Make<TCheckBox>(this, p, "ChBoxSRVTotal1", QStringLiteral("Итог по услугам"));
+    p = page(3);
+    ChBoxSumAmount3 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount3", sumAmount);
+    ChBoxSRVTotal1 = MakeControl<TCheckBox>(this, p, "ChBoxSRVTotal1", QStringLiteral("Итог по услугам"));
 
-    p = Page(4, caption(4));
-    Make<TLabel>(this, p, "lblGrpPos", QStringLiteral("Учитывать ТО"));
-    EditPanelGrpPos = Make<TEditPanel>(this, p, "EditPanelGrpPos", QString());
+    p = page(4);
+    MakeControl<TLabel>(this, p, "lblGrpPos", QStringLiteral("Учитывать ТО"));
+    EditPanelGrpPos = MakeControl<TEditPanel>(this, p, "EditPanelGrpPos", QString());
     EditPanelGrpPos->SetDeleteButton(true);
-    ChBoxSRVDetail2 = Make<TCheckBox>(this, p, "ChBoxSRVDetail2", srvDetail);
-    chkUseIBSTrn4 = Make<TCheckBox>(this, p, "chkUseIBSTrn4", ibs);
+    ChBoxSRVDetail2 = MakeControl<TCheckBox>(this, p, "ChBoxSRVDetail2", srvDetail);
+    chkUseIBSTrn4 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn4", ibs);
     chkUseIBSTrn4->SetEnabled(false);
 
-    p = Page(5, caption(5));
-    RG_CRDOrderBy = Make<TRadioGroup>(this, p, "RG_CRDOrderBy", QStringLiteral(" Сортировать "));
+    p = page(5);
+    RG_CRDOrderBy = MakeControl<TRadioGroup>(this, p, "RG_CRDOrderBy", QStringLiteral(" Сортировать "));
     RG_CRDOrderBy->SetItemsList({QStringLiteral("по гр. номеру карты"), QStringLiteral("по сх. начисления бонуса")});
     RG_CRDOrderBy->SetItemIndex(0);
 
     for (int index : {6, 7, 8}) {
-        p = Page(index, caption(index));
-        Make<TLabel>(this, p, QStringLiteral("lblNoParams%1").arg(index).toLatin1().constData(),
+        p = page(index);
+        MakeControl<TLabel>(this, p, QStringLiteral("lblNoParams%1").arg(index).toLatin1().constData(),
                      QStringLiteral("Параметры для данного отчета не предусмотрены"));
     }
 
-    p = Page(9, caption(9));
-    Make<TLabel>(this, p, "lblQuestions", QStringLiteral("Выбор вопросов"));
-    edpQuestions = Make<TEditPanel>(this, p, "edpQuestions", QString());
+    p = page(9);
+    MakeControl<TLabel>(this, p, "lblQuestions", QStringLiteral("Выбор вопросов"));
+    edpQuestions = MakeControl<TEditPanel>(this, p, "edpQuestions", QString());
     edpQuestions->SetDeleteButton(true);
 
-    p = Page(10, caption(10));
-    chAllowCancelQELTrn = Make<TCheckBox>(this, p, "chAllowCancelQELTrn", QStringLiteral("Учитывать отмененные транзакции Qel"));
+    p = page(10);
+    chAllowCancelQELTrn = MakeControl<TCheckBox>(this, p, "chAllowCancelQELTrn", QStringLiteral("Учитывать отмененные транзакции Qel"));
     chAllowCancelQELTrn->SetChecked(true);
 
-    p = Page(11, caption(11));
-    chbServiceDetails = Make<TCheckBox>(this, p, "chbServiceDetails", srvDetail);
-    Make<TLabel>(this, p, "lblTrnPresent", QStringLiteral("Наличие транзакций"));
-    Make<TLabel>(this, p, "lblTrnPresentFrom", QStringLiteral("С"));
-    dtpTransactionPresentPeriodStart = Make<TDateTimePicker>(this, p, "dtpTransactionPresentPeriodStart");
+    p = page(11);
+    chbServiceDetails = MakeControl<TCheckBox>(this, p, "chbServiceDetails", srvDetail);
+    MakeControl<TLabel>(this, p, "lblTrnPresent", QStringLiteral("Наличие транзакций"));
+    MakeControl<TLabel>(this, p, "lblTrnPresentFrom", QStringLiteral("С"));
+    dtpTransactionPresentPeriodStart = MakeControl<TDateTimePicker>(this, p, "dtpTransactionPresentPeriodStart");
     dtpTransactionPresentPeriodStart->SetDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
 
-    GB_Service = Make<TGroupBox>(this, pnlRepParams, "GB_Service", QStringLiteral("Учитывать услуги"));
+    GB_Service = MakeControl<TGroupBox>(this, pnlRepParams, "GB_Service", QStringLiteral("Учитывать услуги"));
     GB_Service->SetAlign(alBottom);
-    EditPan_SrvList = Make<TEditPanel>(this, GB_Service, "EditPan_SrvList", QString());
+    EditPan_SrvList = MakeControl<TEditPanel>(this, GB_Service, "EditPan_SrvList", QString());
     EditPan_SrvList->SetDeleteButton(true);
-    GrBx_ClientInfo = Make<TGroupBox>(this, pnlRepParams, "GrBx_ClientInfo", QStringLiteral("Информация по клиенту"));
+    GrBx_ClientInfo = MakeControl<TGroupBox>(this, pnlRepParams, "GrBx_ClientInfo", QStringLiteral("Информация по клиенту"));
     GrBx_ClientInfo->SetAlign(alBottom);
-    ChListBox_ClientInfo = Make<TCheckListBox>(this, GrBx_ClientInfo, "ChListBox_ClientInfo");
+    ChListBox_ClientInfo = MakeControl<TCheckListBox>(this, GrBx_ClientInfo, "ChListBox_ClientInfo");
     ChListBox_ClientInfo->SetAlign(alClient);
     ChListBox_ClientInfo->OnClickCheck = TNotifyEvent(this, [this](QObject *) { UpdateClientPageState(); });
 
@@ -536,15 +499,13 @@ void TFrm_Amount::MirrorParam(const QString &name, bool value)
 {
     m_mirroring = true;
     if (name == QLatin1String("SUMAmount")) {
-        for (TCheckBox *box : {ChBoxSumAmount1, ChBoxSumAmount2, ChBoxSumAmount3})
-            SetChecked(box, value);
+        SetBoxesChecked({ChBoxSumAmount1, ChBoxSumAmount2, ChBoxSumAmount3}, value);
     } else if (name == QLatin1String("SRVDetail")) {
-        for (TCheckBox *box : {ChBoxSRVDetail1, ChBoxSRVDetail2})
-            SetChecked(box, value);
+        SetBoxesChecked({ChBoxSRVDetail1, ChBoxSRVDetail2}, value);
         EnableBox(chkUseIBSTrn2, ChBoxSRVDetail1->Checked());
         EnableBox(chkUseIBSTrn4, ChBoxSRVDetail2->Checked());
     } else if (name == QLatin1String("SRVTotal")) {
-        SetChecked(ChBoxSRVTotal1, value);
+        SetBoxesChecked({ChBoxSRVTotal1}, value);
     }
     m_mirroring = false;
 }
@@ -761,12 +722,7 @@ void TFrm_Amount::EditPanelGrpPosDeleteClick(QObject *, bool &allow)
 
 void TFrm_Amount::EditPan_SrvListClick(QObject *)
 {
-    if (!ComDBForm::Call<ComDBForm::TListPicker>("GetSRVList")(GetSession(), GetShema(), FServiceList.get()))
-        return;
-    if (FServiceList->AllSelected())
-        FServiceList->Clear();
-    EditPan_SrvList->SetText(FServiceList->Count() ? FServiceList->GetIDList() : QString());
-    EditPan_SrvList->SetHint(FServiceList->GetCaptionLines());
+    PickServiceList(EditPan_SrvList, FServiceList.get(), GetSession(), GetShema());
 }
 
 void TFrm_Amount::EditPan_SrvListDeleteClick(QObject *, bool &allow)

@@ -147,7 +147,6 @@ private:
     void FitTexts();
     void FitClientInfoColumns();
     void CreateParamPages();
-    TGroupBox *Page(int index, const QString &caption);
     void BindParameters();
     void WriteParam(const char *name, bool value);
     void MirrorParam(const QString &name, bool value);

@@ -2,7 +2,9 @@
 
 #include "EXLReestrCardRep.h"
 #include "uComDBFormCalls.h"
+#include "uFieldTable.h"
 #include "uItemID.h"
+#include "uParamPageControls.h"
 #include "uParams.h"
 #include "uQelCrd_ComRepParams.h"
 #include "uQel_ComDataModule.h"
@@ -17,6 +19,7 @@
 #include "ora/OraPackage.h"
 #include "rtl/Exception.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/ControlFactory.h"
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
@@ -46,19 +49,6 @@ const TReportDecl kCatalogue[kCardsReportCount] = {
      "Оборот по нефтепродуктам и сопутствующим товарам"},
 };
 
-template <typename T>
-T *Make(QObject *owner, TWinControl *parent, const char *name, const QString &caption = QString())
-{
-    auto *control = new T(owner, parent);
-    control->setObjectName(QLatin1String(name));
-    if constexpr (requires { control->SetCaption(caption); }) {
-        if (!caption.isNull())
-            control->SetCaption(caption);
-    }
-    control->SetAlign(alTop);
-    return control;
-}
-
 // A picker shows its list, not its caption: the label over it says what it
 // picks.
 TEditPanel *Captioned(TEditPanel *picker, TLabel *caption)
@@ -67,27 +57,9 @@ TEditPanel *Captioned(TEditPanel *picker, TLabel *caption)
     return picker;
 }
 
-TNumberEdit *RangeEdit(QObject *owner, TWinControl *parent, const char *name, double value)
-{
-    auto *edit = Make<TNumberEdit>(owner, parent, name);
-    edit->SetDisplayFormat(QStringLiteral(",0.00 %;-,0.00 %"));
-    edit->SetMaxValue(100);
-    edit->SetValue(value);
-    return edit;
-}
-
-TSpinEdit *RoundSpin(QObject *owner, TWinControl *parent, const char *name)
-{
-    auto *edit = Make<TSpinEdit>(owner, parent, name);
-    edit->SetMinValue(0);
-    edit->SetMaxValue(5);
-    edit->SetValue(1);
-    return edit;
-}
-
 TRadioGroup *FilterGroup(QObject *owner, TWinControl *parent, const char *name, const QString &caption, const QStringList &items)
 {
-    auto *group = Make<TRadioGroup>(owner, parent, name, caption);
+    auto *group = MakeControl<TRadioGroup>(owner, parent, name, caption);
     group->SetHeight(90);
     group->SetItemsList(items);
     group->SetItemIndex(2);
@@ -118,37 +90,48 @@ const QStringList kCardsQuery = {
     QStringLiteral("      CRD.ROWID_QUERY = X.ROWID_QUERY(+) "),
     QStringLiteral("&ORDER &FIELD")};
 
-// The card fields of the mark join, with the labels the grids show.
-void AddCardFields(TOraQuery *query, bool withDelivery)
-{
-    struct TDef {
-        const char *Name;
-        TFieldType Type;
-        int Size;
-        const char *Label;
-    };
-    const TDef defs[] = {{"RCHECK", ftFixedChar, 1, "В отчет"},     {"NAME", ftLargeint, 0, "Гр. номер"},
-                         {"CLIENT_ID", ftFloat, 0, "№ Клиента"},    {"WHO", ftFloat, 0, nullptr},
-                         {"CARRIER", ftString, 40, "Держатель"},    {"QEL_TYPE", ftFloat, 0, nullptr},
-                         {"QEL_TYPE_NAME", ftString, 5, nullptr},   {"QEL_TYPE_DESCRIPTION", ftString, 40, nullptr},
-                         {"ID_CARD_STATE", ftFloat, 0, nullptr},    {"CARD_STATE", ftString, 16, "Состояние"},
-                         {"DATE_DELIVERY", ftDateTime, 0, "Дата выдачи"}, {"EXPIRY_DATE", ftString, 19, nullptr},
-                         {"DESCRIPTION", ftString, 100, nullptr},   {"MAX_BONUS", ftFloat, 0, nullptr},
-                         {"CURRENT_BONUS", ftFloat, 0, nullptr},    {"OLD_BONUS", ftFloat, 0, nullptr},
-                         {"DISCONT_PERCENT", ftFloat, 0, nullptr},  {"ID_DTARIF", ftFloat, 0, nullptr},
-                         {"ID_LOYAL", ftFloat, 0, nullptr},         {"FIELD_FOR_FIND", ftString, 4000, nullptr},
-                         {"ROWID_QUERY", ftString, 40, nullptr}};
-    for (const TDef &def : defs) {
-        if (!withDelivery && QLatin1String(def.Name) == QLatin1String("DATE_DELIVERY"))
-            continue;
-        query->AddField(QLatin1String(def.Name), def.Type, def.Size, fkData);
-        TField *field = query->FieldByName(QLatin1String(def.Name));
-        if (def.Label)
-            field->SetDisplayLabel(QString::fromUtf8(def.Label));
-        else
-            field->SetVisible(false);
-    }
-}
+// The card fields of the mark join, with the labels the grids show; the
+// unlabelled ones are hidden.
+constexpr TFieldDecl kCardFields[] = {
+    {"RCHECK", ftFixedChar, 1, fkData, "В отчет", true},
+    {"NAME", ftLargeint, 0, fkData, "Гр. номер", true},
+    {"CLIENT_ID", ftFloat, 0, fkData, "№ Клиента", true},
+    {"WHO", ftFloat, 0, fkData, nullptr, false},
+    {"CARRIER", ftString, 40, fkData, "Держатель", true},
+    {"QEL_TYPE", ftFloat, 0, fkData, nullptr, false},
+    {"QEL_TYPE_NAME", ftString, 5, fkData, nullptr, false},
+    {"QEL_TYPE_DESCRIPTION", ftString, 40, fkData, nullptr, false},
+    {"ID_CARD_STATE", ftFloat, 0, fkData, nullptr, false},
+    {"CARD_STATE", ftString, 16, fkData, "Состояние", true},
+    {"DATE_DELIVERY", ftDateTime, 0, fkData, "Дата выдачи", true},
+    {"EXPIRY_DATE", ftString, 19, fkData, nullptr, false},
+    {"DESCRIPTION", ftString, 100, fkData, nullptr, false},
+    {"MAX_BONUS", ftFloat, 0, fkData, nullptr, false},
+    {"CURRENT_BONUS", ftFloat, 0, fkData, nullptr, false},
+    {"OLD_BONUS", ftFloat, 0, fkData, nullptr, false},
+    {"DISCONT_PERCENT", ftFloat, 0, fkData, nullptr, false},
+    {"ID_DTARIF", ftFloat, 0, fkData, nullptr, false},
+    {"ID_LOYAL", ftFloat, 0, fkData, nullptr, false},
+    {"FIELD_FOR_FIND", ftString, 4000, fkData, nullptr, false},
+    {"ROWID_QUERY", ftString, 40, fkData, nullptr, false},
+};
+
+// The fields of the client list: only the caption and the e-mail address are
+// shown.
+constexpr TFieldDecl kClientFields[] = {
+    {"ID", ftFloat, 0, fkData, nullptr, false},
+    {"NAME", ftString, 122, fkData, nullptr, false},
+    {"WHO", ftFloat, 0, fkData, nullptr, false},
+    {"IN_WORK", ftFloat, 0, fkData, nullptr, false},
+    {"EXT_INFO", ftString, 100, fkData, nullptr, false},
+    {"ADDRESS", ftString, 100, fkData, nullptr, false},
+    {"PASSPORT", ftString, 100, fkData, nullptr, false},
+    {"DESCRIPTION", ftString, 100, fkData, nullptr, false},
+    {"Caption", ftString, 100, fkCalculated, "[№ Клиента] Название", true},
+    {"E_MAIL", ftString, 100, fkData, "Эл. адрес", true},
+    {"FIELD_FOR_FIND", ftString, 4000, fkData, nullptr, false},
+    {"ROWID_QUERY", ftString, 18, fkData, nullptr, false},
+};
 
 } // namespace
 
@@ -187,7 +170,7 @@ void TFrm_Cards::CreateQueries()
     OraQuery1->MacroByName(QStringLiteral("NAME_QUERY"));
     OraQuery1->MacroByName(QStringLiteral("ORDER")).SetValue(QStringLiteral("order by"));
     OraQuery1->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("name"));
-    AddCardFields(OraQuery1, true);
+    AddFields(OraQuery1, kCardFields);
 
     OraQueryClient = new TOraQuery(this);
     OraQueryClient->SetName(QStringLiteral("OraQueryClient"));
@@ -195,26 +178,7 @@ void TFrm_Cards::CreateQueries()
     OraQueryClient->MacroByName(QStringLiteral("ORDER")).SetValue(QStringLiteral("order by"));
     OraQueryClient->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("ID"));
     OraQueryClient->AfterScroll = TEvent<TDataSet *>(this, &TFrm_Cards::ClientScrolled);
-    struct TClientDef {
-        const char *Name;
-        TFieldType Type;
-        int Size;
-        TFieldKind Kind;
-    };
-    const TClientDef clientFields[] = {
-        {"ID", ftFloat, 0, fkData},          {"NAME", ftString, 122, fkData},    {"WHO", ftFloat, 0, fkData},
-        {"IN_WORK", ftFloat, 0, fkData},     {"EXT_INFO", ftString, 100, fkData}, {"ADDRESS", ftString, 100, fkData},
-        {"PASSPORT", ftString, 100, fkData}, {"DESCRIPTION", ftString, 100, fkData},
-        {"Caption", ftString, 100, fkCalculated}, {"E_MAIL", ftString, 100, fkData},
-        {"FIELD_FOR_FIND", ftString, 4000, fkData}, {"ROWID_QUERY", ftString, 18, fkData}};
-    for (const TClientDef &def : clientFields) {
-        OraQueryClient->AddField(QLatin1String(def.Name), def.Type, def.Size, def.Kind);
-        OraQueryClient->FieldByName(QLatin1String(def.Name))->SetVisible(false);
-    }
-    OraQueryClient->FieldByName(QStringLiteral("Caption"))->SetVisible(true);
-    OraQueryClient->FieldByName(QStringLiteral("Caption"))->SetDisplayLabel(QStringLiteral("[№ Клиента] Название"));
-    OraQueryClient->FieldByName(QStringLiteral("E_MAIL"))->SetVisible(true);
-    OraQueryClient->FieldByName(QStringLiteral("E_MAIL"))->SetDisplayLabel(QStringLiteral("Эл. адрес"));
+    AddFields(OraQueryClient, kClientFields);
     OraQueryClient->OnCalcFields = TEvent<TDataSet *>(this, [](TDataSet *data) {
         data->FieldByName(QStringLiteral("Caption"))
             ->SetAsString(ClientCaption(data->FieldByName(QStringLiteral("ID")), data->FieldByName(QStringLiteral("NAME"))));
@@ -232,7 +196,7 @@ void TFrm_Cards::CreateQueries()
     OraQueryClientCards->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("name"));
     OraQueryClientCards->ParamByName(QStringLiteral("PCLIENT_ID")).SetValue(0);
     OraQueryClientCards->ParamByName(QStringLiteral("PWHO")).SetValue(1.0);
-    AddCardFields(OraQueryClientCards, true);
+    AddFields(OraQueryClientCards, kCardFields);
 
     // The address of a card's client, read past the client list's filter.
     OraQueryAddress = new TOraQuery(this);
@@ -307,19 +271,6 @@ void TFrm_Cards::CreatePages()
     CreateGroupPage();
 }
 
-TGroupBox *TFrm_Cards::Page(int index)
-{
-    auto *sheet = new TTabSheet(this);
-    sheet->setObjectName(QStringLiteral("TabSheetRep%1").arg(index));
-    sheet->SetCaption(QString::number(index));
-    sheet->SetPageControl(CardParamPages);
-    auto *box = new TGroupBox(this, sheet);
-    box->setObjectName(QStringLiteral("GroupBoxRep%1").arg(index));
-    box->SetCaption(QString::fromUtf8(kCatalogue[index].Caption));
-    box->SetAlign(alClient);
-    return box;
-}
-
 void TFrm_Cards::CreateParamPages()
 {
     CardParamPages = new TPageControl(this, pnlRepParams);
@@ -332,113 +283,116 @@ void TFrm_Cards::CreateParamPages()
     const QString scope = QStringLiteral("Учитывать ТО");
     const QString none = QStringLiteral("Параметры для данного отчета не предусмотрены");
     const QString fax = QStringLiteral("Отображать факс клиента");
+    const auto page = [this](int index) {
+        return AddParamPage(this, CardParamPages, index, QString::fromUtf8(kCatalogue[index].Caption));
+    };
 
-    TGroupBox *p = Page(0);
+    TGroupBox *p = page(0);
     GroupBoxRep0 = p;
-    ChBoxSumAmount0 = Make<TCheckBox>(this, p, "ChBoxSumAmount0", sumAmount);
-    chkRealizedTurnoverBonus0 = Make<TCheckBox>(this, p, "chkRealizedTurnoverBonus0", QStringLiteral("Списания бонусов"));
-    chkUseIBSTrn = Make<TCheckBox>(this, p, "chkUseIBSTrn", ibs);
-    RG_POS0 = Make<TRadioGroup>(this, p, "RG_POS0", scope);
+    ChBoxSumAmount0 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount0", sumAmount);
+    chkRealizedTurnoverBonus0 = MakeControl<TCheckBox>(this, p, "chkRealizedTurnoverBonus0", QStringLiteral("Списания бонусов"));
+    chkUseIBSTrn = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn", ibs);
+    RG_POS0 = MakeControl<TRadioGroup>(this, p, "RG_POS0", scope);
     RG_POS0->SetColumns(2);
 
-    p = Page(1);
-    ChBoxSumAmount1 = Make<TCheckBox>(this, p, "ChBoxSumAmount1", sumAmount);
-    ChBoxClientDetail1 = Make<TCheckBox>(this, p, "ChBoxClientDetail1", QStringLiteral("Детализация по клиенту"));
-    ChBoxTurnOverTotal = Make<TCheckBox>(this, p, "ChBoxTurnOverTotal", QStringLiteral("Показывать только итоги"));
+    p = page(1);
+    ChBoxSumAmount1 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount1", sumAmount);
+    ChBoxClientDetail1 = MakeControl<TCheckBox>(this, p, "ChBoxClientDetail1", QStringLiteral("Детализация по клиенту"));
+    ChBoxTurnOverTotal = MakeControl<TCheckBox>(this, p, "ChBoxTurnOverTotal", QStringLiteral("Показывать только итоги"));
     ChBoxTurnOverTotal->SetChecked(true);
-    chkRealizedTurnoverBonus = Make<TCheckBox>(this, p, "chkRealizedTurnoverBonus", QStringLiteral("Списания бонусов"));
-    chbShowHolders = Make<TCheckBox>(this, p, "chbShowHolders", QStringLiteral("Отображать держателя карты"));
+    chkRealizedTurnoverBonus = MakeControl<TCheckBox>(this, p, "chkRealizedTurnoverBonus", QStringLiteral("Списания бонусов"));
+    chbShowHolders = MakeControl<TCheckBox>(this, p, "chbShowHolders", QStringLiteral("Отображать держателя карты"));
     chbTurnOverByServicingShowPOSAddress =
-        Make<TCheckBox>(this, p, "chbTurnOverByServicingShowPOSAddress", QStringLiteral("Отображать адрес ТО"));
+        MakeControl<TCheckBox>(this, p, "chbTurnOverByServicingShowPOSAddress", QStringLiteral("Отображать адрес ТО"));
     chbTurnOverByServicingShowPOSAddress->SetHint(QStringLiteral("В отчет включены ТО без обслуживаний"));
     chbTurnOverByServicingShowPOSAddress->SetEnabled(false);
     ChBoxTurnOverTotal->OnClick = TNotifyEvent(this, [this](QObject *) {
         chbTurnOverByServicingShowPOSAddress->SetEnabled(!ChBoxTurnOverTotal->Checked());
     });
-    RG_POS1 = Make<TRadioGroup>(this, p, "RG_POS1", scope);
+    RG_POS1 = MakeControl<TRadioGroup>(this, p, "RG_POS1", scope);
 
-    p = Page(2);
-    ChBoxSumAmount2 = Make<TCheckBox>(this, p, "ChBoxSumAmount2", sumAmount);
-    ChBoxBNSDetail1 = Make<TCheckBox>(this, p, "ChBoxBNSDetail1", bonuses);
-    chkShowTotalOfService = Make<TCheckBox>(this, p, "chkShowTotalOfService", QStringLiteral("Общий итог по услугам"));
-    chkUseIBSTrn2 = Make<TCheckBox>(this, p, "chkUseIBSTrn2", ibs);
-    RG_POS2 = Make<TRadioGroup>(this, p, "RG_POS2", scope);
+    p = page(2);
+    ChBoxSumAmount2 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount2", sumAmount);
+    ChBoxBNSDetail1 = MakeControl<TCheckBox>(this, p, "ChBoxBNSDetail1", bonuses);
+    chkShowTotalOfService = MakeControl<TCheckBox>(this, p, "chkShowTotalOfService", QStringLiteral("Общий итог по услугам"));
+    chkUseIBSTrn2 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn2", ibs);
+    RG_POS2 = MakeControl<TRadioGroup>(this, p, "RG_POS2", scope);
 
-    p = Page(3);
-    ChBoxSumAmount3 = Make<TCheckBox>(this, p, "ChBoxSumAmount3", sumAmount);
-    ChBoxSRVDetail1 = Make<TCheckBox>(this, p, "ChBoxSRVDetail1", srvDetail);
-    ChBoxBNSDetail2 = Make<TCheckBox>(this, p, "ChBoxBNSDetail2", bonuses);
-    auto *posCaption = Make<TLabel>(this, p, "lblPos3", scope);
-    EditPan_Pos = Captioned(Make<TEditPanel>(this, p, "EditPan_Pos", scope), posCaption);
+    p = page(3);
+    ChBoxSumAmount3 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount3", sumAmount);
+    ChBoxSRVDetail1 = MakeControl<TCheckBox>(this, p, "ChBoxSRVDetail1", srvDetail);
+    ChBoxBNSDetail2 = MakeControl<TCheckBox>(this, p, "ChBoxBNSDetail2", bonuses);
+    auto *posCaption = MakeControl<TLabel>(this, p, "lblPos3", scope);
+    EditPan_Pos = Captioned(MakeControl<TEditPanel>(this, p, "EditPan_Pos", scope), posCaption);
 
-    p = Page(4);
-    RG_CrdOrderBy_Rep3 = Make<TRadioGroup>(this, p, "RG_CrdOrderBy_Rep3", QStringLiteral(" Сортировать "));
+    p = page(4);
+    RG_CrdOrderBy_Rep3 = MakeControl<TRadioGroup>(this, p, "RG_CrdOrderBy_Rep3", QStringLiteral(" Сортировать "));
     RG_CrdOrderBy_Rep3->SetItemsList({QStringLiteral("по гр. номеру карты"), QStringLiteral("по сх. начисления бонуса")});
     RG_CrdOrderBy_Rep3->SetItemIndex(0);
 
-    p = Page(5);
-    ChBoxSumAmount4 = Make<TCheckBox>(this, p, "ChBoxSumAmount4", sumAmount);
-    ChBoxSRVDetail2 = Make<TCheckBox>(this, p, "ChBoxSRVDetail2", srvDetail);
-    auto *srvListCaption = Make<TLabel>(this, p, "lblSrvList5", QStringLiteral("Учитывать услуги"));
-    EditPan_SrvList = Captioned(Make<TEditPanel>(this, p, "EditPan_SrvList", QStringLiteral("Учитывать услуги")), srvListCaption);
-    Make<TLabel>(this, p, "lblRange5", QStringLiteral(" Диапазон процента скидки  "));
-    numedtDscntRange1 = RangeEdit(this, p, "numedtDscntRange1", 0);
-    numedtDscntRange2 = RangeEdit(this, p, "numedtDscntRange2", 100);
-    Make<TLabel>(this, p, "lblRound5", QStringLiteral("Округление процента скидки до"));
-    spnedtDscntRound1 = RoundSpin(this, p, "spnedtDscntRound1");
-    Make<TLabel>(this, p, "lblRound5b", QStringLiteral("знаков после запятой"));
+    p = page(5);
+    ChBoxSumAmount4 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount4", sumAmount);
+    ChBoxSRVDetail2 = MakeControl<TCheckBox>(this, p, "ChBoxSRVDetail2", srvDetail);
+    auto *srvListCaption = MakeControl<TLabel>(this, p, "lblSrvList5", QStringLiteral("Учитывать услуги"));
+    EditPan_SrvList = Captioned(MakeControl<TEditPanel>(this, p, "EditPan_SrvList", QStringLiteral("Учитывать услуги")), srvListCaption);
+    MakeControl<TLabel>(this, p, "lblRange5", QStringLiteral(" Диапазон процента скидки  "));
+    numedtDscntRange1 = MakePercentEdit(this, p, "numedtDscntRange1", 0);
+    numedtDscntRange2 = MakePercentEdit(this, p, "numedtDscntRange2", 100);
+    MakeControl<TLabel>(this, p, "lblRound5", QStringLiteral("Округление процента скидки до"));
+    spnedtDscntRound1 = MakeSpinEdit(this, p, "spnedtDscntRound1", 0, 5, 1);
+    MakeControl<TLabel>(this, p, "lblRound5b", QStringLiteral("знаков после запятой"));
 
-    p = Page(6);
-    ChBoxSumAmount5 = Make<TCheckBox>(this, p, "ChBoxSumAmount5", sumAmount);
-    Make<TLabel>(this, p, "lblRound6", QStringLiteral("округление процента скидки до"));
-    spnedtDscntRound2 = RoundSpin(this, p, "spnedtDscntRound2");
+    p = page(6);
+    ChBoxSumAmount5 = MakeControl<TCheckBox>(this, p, "ChBoxSumAmount5", sumAmount);
+    MakeControl<TLabel>(this, p, "lblRound6", QStringLiteral("округление процента скидки до"));
+    spnedtDscntRound2 = MakeSpinEdit(this, p, "spnedtDscntRound2", 0, 5, 1);
     spnedtDscntRound2->OnExit = TNotifyEvent(this, &TFrm_Cards::spnedtDscntRound2Exit);
-    Make<TLabel>(this, p, "lblRound6b", QStringLiteral("знаков после запятой"));
+    MakeControl<TLabel>(this, p, "lblRound6b", QStringLiteral("знаков после запятой"));
 
-    p = Page(7);
-    Make<TLabel>(this, p, "lblTypeCard", QStringLiteral("Из выбранных, учитывать карты:"));
-    CmBoxTypeCard = Make<TComboBox>(this, p, "CmBoxTypeCard");
+    p = page(7);
+    MakeControl<TLabel>(this, p, "lblTypeCard", QStringLiteral("Из выбранных, учитывать карты:"));
+    CmBoxTypeCard = MakeControl<TComboBox>(this, p, "CmBoxTypeCard");
     CmBoxTypeCard->SetStyle(csDropDownList);
-    chkShowINN = Make<TCheckBox>(this, p, "chkShowINN", QStringLiteral("Отображать ИНН"));
-    chbCardRegisterShowFAX = Make<TCheckBox>(this, p, "chbCardRegisterShowFAX", fax);
+    chkShowINN = MakeControl<TCheckBox>(this, p, "chkShowINN", QStringLiteral("Отображать ИНН"));
+    chbCardRegisterShowFAX = MakeControl<TCheckBox>(this, p, "chbCardRegisterShowFAX", fax);
 
-    Make<TLabel>(this, Page(8), "lblNone8", none);
+    MakeControl<TLabel>(this, page(8), "lblNone8", none);
 
-    p = Page(9);
-    chbDetailServices = Make<TCheckBox>(this, p, "chbDetailServices", QStringLiteral("C детализацией по услугам"));
-    auto *srvListCardCaption = Make<TLabel>(this, p, "lblSrvListCard9", QStringLiteral("Учитывать услуги"));
+    p = page(9);
+    chbDetailServices = MakeControl<TCheckBox>(this, p, "chbDetailServices", QStringLiteral("C детализацией по услугам"));
+    auto *srvListCardCaption = MakeControl<TLabel>(this, p, "lblSrvListCard9", QStringLiteral("Учитывать услуги"));
     edpaSrvListCard =
-        Captioned(Make<TEditPanel>(this, p, "edpaSrvListCard", QStringLiteral("  Учитывать услуги  ")), srvListCardCaption);
+        Captioned(MakeControl<TEditPanel>(this, p, "edpaSrvListCard", QStringLiteral("  Учитывать услуги  ")), srvListCardCaption);
     edpaSrvListCard->SetEnabled(false);
     chbDetailServices->OnClick =
         TNotifyEvent(this, [this](QObject *) { edpaSrvListCard->SetEnabled(chbDetailServices->Checked()); });
-    auto *posMonthCaption = Make<TLabel>(this, p, "lblPOSMonthTurnover9", scope);
-    edpnlPOSMonthTurnover = Captioned(Make<TEditPanel>(this, p, "edpnlPOSMonthTurnover", scope), posMonthCaption);
+    auto *posMonthCaption = MakeControl<TLabel>(this, p, "lblPOSMonthTurnover9", scope);
+    edpnlPOSMonthTurnover = Captioned(MakeControl<TEditPanel>(this, p, "edpnlPOSMonthTurnover", scope), posMonthCaption);
 
-    Make<TLabel>(this, Page(10), "lblNone10", none);
+    MakeControl<TLabel>(this, page(10), "lblNone10", none);
 
-    p = Page(11);
-    chbNotServedCardsShowFax = Make<TCheckBox>(this, p, "chbNotServedCardsShowFax", fax);
+    p = page(11);
+    chbNotServedCardsShowFax = MakeControl<TCheckBox>(this, p, "chbNotServedCardsShowFax", fax);
 
-    p = Page(12);
-    RG_POS3 = Make<TRadioGroup>(this, p, "RG_POS3", scope);
-    Make<TLabel>(this, p, "lblRange12", QStringLiteral(" Диапазон процента скидки  "));
-    numedtDscntRangeB12 = RangeEdit(this, p, "numedtDscntRangeB12", 0);
-    numedtDscntRangeE12 = RangeEdit(this, p, "numedtDscntRangeE12", 100);
-    auto *shemCaption = Make<TLabel>(this, p, "lblShemCard12", QStringLiteral("Учитывать схемы Qel"));
-    edShemCard = Captioned(Make<TEditPanel>(this, p, "edShemCard", QStringLiteral("  Учитывать схемы Qel  ")), shemCaption);
+    p = page(12);
+    RG_POS3 = MakeControl<TRadioGroup>(this, p, "RG_POS3", scope);
+    MakeControl<TLabel>(this, p, "lblRange12", QStringLiteral(" Диапазон процента скидки  "));
+    numedtDscntRangeB12 = MakePercentEdit(this, p, "numedtDscntRangeB12", 0);
+    numedtDscntRangeE12 = MakePercentEdit(this, p, "numedtDscntRangeE12", 100);
+    auto *shemCaption = MakeControl<TLabel>(this, p, "lblShemCard12", QStringLiteral("Учитывать схемы Qel"));
+    edShemCard = Captioned(MakeControl<TEditPanel>(this, p, "edShemCard", QStringLiteral("  Учитывать схемы Qel  ")), shemCaption);
 
-    p = Page(13);
+    p = page(13);
     // Two pickers of services one above the other: each is named by the label over it.
     auto *oilCaption =
-        Make<TLabel>(this, p, "lblServiceOil", QStringLiteral("Учитывать услуги как нефтепродукты, включая газ"));
-    edpnServiceOil = Make<TEditPanel>(this, p, "edpnServiceOil",
+        MakeControl<TLabel>(this, p, "lblServiceOil", QStringLiteral("Учитывать услуги как нефтепродукты, включая газ"));
+    edpnServiceOil = MakeControl<TEditPanel>(this, p, "edpnServiceOil",
                                       QStringLiteral("  Учитывать услуги как нефтепродукты, включая газ"));
     oilCaption->SetFocusControl(edpnServiceOil);
     auto *goodsCaption =
-        Make<TLabel>(this, p, "lblServiceGoods", QStringLiteral("Учитывать услуги как сопутствующие товары"));
+        MakeControl<TLabel>(this, p, "lblServiceGoods", QStringLiteral("Учитывать услуги как сопутствующие товары"));
     edpnServiceGoods =
-        Make<TEditPanel>(this, p, "edpnServiceGoods", QStringLiteral("  Учитывать услуги как сопутствующие товары"));
+        MakeControl<TEditPanel>(this, p, "edpnServiceGoods", QStringLiteral("  Учитывать услуги как сопутствующие товары"));
     goodsCaption->SetFocusControl(edpnServiceGoods);
 
     // A value above 100 becomes 100 when the edit is left.
@@ -470,7 +424,7 @@ void TFrm_Cards::CreateParamPages()
         panel->OnDeleteClick = TEvent<QObject *, bool &>(this, [list](QObject *, bool &) { (*list)->Clear(); });
     }
 
-    rdgrpEMail = Make<TRadioGroup>(this, ReportSettings1, "rdgrpEMail", QString());
+    rdgrpEMail = MakeControl<TRadioGroup>(this, ReportSettings1, "rdgrpEMail", QString());
     rdgrpEMail->SetItemsList({QStringLiteral("Эл. адрес карты"), QStringLiteral("Эл. адрес клиента")});
     rdgrpEMail->SetHint(QStringLiteral("Определение индивидуального эл.адреса "));
     rdgrpEMail->SetItemIndex(1);
@@ -561,15 +515,8 @@ void TFrm_Cards::FormDestroy(QObject *sender)
 
 void TFrm_Cards::FillScopes()
 {
-    const QList<QPair<const TResString *, const char *>> scopes = {{&rstrAll, "ALL_EM"},
-                                                                   {&rstr_SelfEmitent, "INT_EM"},
-                                                                   {&rstr_SelfFilial, "INT_FIL"},
-                                                                   {&rstr_ForeignFilial, "EXT_FIL"},
-                                                                   {&rstr_ForeignEmitent, "EXT_EM"}};
     for (TRadioGroup *group : {RG_POS0, RG_POS1, RG_POS2, RG_POS3}) {
-        group->Items()->Clear();
-        for (const auto &[text, scope] : scopes)
-            group->Items()->AddObject(ResStr(*text), TQel_DataModule::GetScopeCode(QLatin1String(scope)));
+        FillScopeItems(group);
         group->OnClick = TNotifyEvent(this, [this, group](QObject *) {
             if (group->ItemIndex() >= 0)
                 ControlChanged(QStringLiteral("AllowPOSType"), group->Items()->Objects(group->ItemIndex()));
@@ -606,12 +553,8 @@ void TFrm_Cards::BindParameters()
 
 void TFrm_Cards::ControlChanged(const QString &paramName, const QVariant &value)
 {
-    if (m_mirroring)
-        return;
-    TMyParam *param = Params()->ParamByName(paramName);
-    if (!param->IsNull() && param->GetValue() == value)
-        return;
-    param->SetValue(value);
+    if (!m_mirroring)
+        WriteParamValue(Params()->ParamByName(paramName), value);
 }
 
 void TFrm_Cards::MirrorParam(TMyParam *param)
@@ -619,11 +562,7 @@ void TFrm_Cards::MirrorParam(TMyParam *param)
     m_mirroring = true;
     const QString name = param->Name();
     const QVariant value = param->GetValue();
-    const auto setChecks = [&value](std::initializer_list<TCheckBox *> boxes) {
-        for (TCheckBox *box : boxes)
-            if (box->Checked() != value.toBool())
-                box->SetChecked(value.toBool());
-    };
+    const auto setChecks = [&value](std::initializer_list<TCheckBox *> boxes) { SetBoxesChecked(boxes, value.toBool()); };
     if (name == QLatin1String("SUMAmount"))
         setChecks({ChBoxSumAmount0, ChBoxSumAmount1, ChBoxSumAmount2, ChBoxSumAmount3, ChBoxSumAmount4, ChBoxSumAmount5});
     else if (name == QLatin1String("SRVDetail"))
@@ -631,10 +570,7 @@ void TFrm_Cards::MirrorParam(TMyParam *param)
     else if (name == QLatin1String("BNSDetail"))
         setChecks({ChBoxBNSDetail1, ChBoxBNSDetail2});
     else if (name == QLatin1String("AllowPOSType")) {
-        int found = -1;
-        for (int i = 0; i < RG_POS1->Items()->Count(); ++i)
-            if (RG_POS1->Items()->Objects(i).toString() == value.toString())
-                found = i;
+        const int found = ScopeItemIndex(RG_POS1, value.toString());
         for (TRadioGroup *group : {RG_POS0, RG_POS1, RG_POS2, RG_POS3})
             group->SetItemIndex(found);
     } else if (name == QLatin1String("DSCNTRound")) {

@@ -227,7 +227,6 @@ private:
     // The card items of a group-mode run.
     void BuildGroupCardItems();
     void CreateParamPages();
-    TGroupBox *Page(int index);
     void FillScopes();
     void BindParameters();
     void ControlChanged(const QString &paramName, const QVariant &value);

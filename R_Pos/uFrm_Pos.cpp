@@ -2,8 +2,9 @@
 
 #include "uBaseFormSettings.h"
 #include "uComDBFormCalls.h"
-#include "uFieldLabels.h"
+#include "uFieldTable.h"
 #include "uItemID.h"
+#include "uParamPageControls.h"
 #include "uParams.h"
 #include "uQelPOS_ComRepParams.h"
 #include "uQel_ComDataModule.h"
@@ -23,6 +24,7 @@
 #include "vcl/Buttons.h"
 #include "vcl/CheckLst.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/ControlFactory.h"
 #include "vcl/DBGrids.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Graphics.h"
@@ -64,6 +66,69 @@ const TReportDecl kCatalogue[kPosReportCount] = {
     {"2CC9FF8F-8846-4C60-BCA5-F8B09C8B6308", "Транзакции карт - 2", "Транзакции карт - 2"},
 };
 
+// The fields of the point-of-service list in the order of its columns: the
+// mark first, then the names; the hidden ones keep their places.
+constexpr TFieldDecl kPosFields[] = {
+    {"ID", ftFloat, 0, fkData, nullptr, false},
+    {"EMITENT_ID", ftFloat, 0, fkData, nullptr, false},
+    {"FILIAL_ID", ftFloat, 0, fkData, nullptr, false},
+    {"RCHECK", ftFixedChar, 1, fkData, "В отчет", true},
+    {"NAME", ftString, 40, fkData, nullptr, false},
+    {"FULLNAME", ftString, 165, fkData, "[ Эмитент, Филиал, ТО] Название", true},
+    {"ADDRESS", ftString, 100, fkData, "Адрес", true},
+    {"FIELD_FOR_FIND", ftString, 50, fkData, nullptr, false},
+    {"POS_DEPARTMENT", ftFloat, 0, fkData, nullptr, false},
+    {"ROWID_QUERY", ftString, 18, fkData, nullptr, false},
+    {"caption", ftString, 165, fkCalculated, nullptr, false},
+    {"DISCOUNT_PERSENT", ftFloat, 0, fkData, nullptr, false},
+    {"DISCOUNT_TYPE", ftFloat, 0, fkData, nullptr, false},
+    {"DiscountTypeStr", ftString, 30, fkCalculated, "Cкидка по договору", true},
+    {"MYEMITENT", ftFloat, 0, fkData, nullptr, false},
+};
+
+// The fields of the group list.
+constexpr TFieldDecl kGroupFields[] = {
+    {"ID", ftFloat, 0, fkData, nullptr, false},
+    {"NAME", ftString, 40, fkData, nullptr, false},
+    {"RCHECK", ftFixedChar, 1, fkData, "В отчет", true},
+    {"FULLNAME", ftString, 83, fkData, "[№ Группы ТО] Название", true},
+    {"ID_FIRM", ftFloat, 0, fkData, nullptr, false},
+    {"FIRM_NAME", ftString, 40, fkData, nullptr, false},
+    {"FULLFIRM_NAME", ftString, 83, fkData, "[№ Фирмы] Название", true},
+    {"FIRM_INN", ftString, 30, fkData, "ИНН", true},
+    {"FIRM_KPP", ftString, 30, fkData, "КПП", true},
+    {"FIRM_OKPO", ftString, 10, fkData, "ОКПО", true},
+    {"Caption", ftString, 100, fkCalculated, nullptr, false},
+    {"FIELD_FOR_FIND", ftString, 50, fkData, nullptr, false},
+    {"ROWID_QUERY", ftString, 18, fkData, nullptr, false},
+    {"DOGOVOR", ftString, 40, fkData, "Договор", true},
+    {"FIRM_ADDRES", ftString, 100, fkData, "Адрес фирмы", true},
+    {"DESCRIPTION", ftString, 100, fkData, nullptr, false},
+    {"MANAGER", ftString, 200, fkData, nullptr, false},
+    {"MNG_JOB", ftString, 200, fkData, nullptr, false},
+    {"MNG_DGVR", ftString, 200, fkData, nullptr, false},
+    {"MNG_JOB_RP", ftString, 200, fkData, nullptr, false},
+    {"MANAGER_RP", ftString, 200, fkData, nullptr, false},
+    {"AGENT_PERCENT", ftFloat, 0, fkData, nullptr, false},
+    {"AGENT", ftString, 10, fkCalculated, "П.А.В.", true},
+};
+
+// The fields of a group's members.
+constexpr TFieldDecl kMemberFields[] = {
+    {"FULLNAME", ftString, 165, fkData, "[ Эмитент, Филиал, ТО] Название", true},
+    {"ID_GROUP", ftFloat, 0, fkData, nullptr, false},
+    {"ID_EMITENT", ftFloat, 0, fkData, nullptr, false},
+    {"ID_FILIAL", ftFloat, 0, fkData, nullptr, false},
+    {"ID_POS", ftFloat, 0, fkData, nullptr, false},
+    {"NAME", ftString, 40, fkData, nullptr, false},
+    {"ADDRESS", ftString, 100, fkData, "Адрес", true},
+    {"FIELD_FOR_FIND", ftString, 50, fkData, nullptr, false},
+    {"DISCOUNT_PERSENT", ftFloat, 0, fkData, nullptr, false},
+    {"DISCOUNT_TYPE", ftFloat, 0, fkData, nullptr, false},
+    {"MYEMITENT", ftFloat, 0, fkData, nullptr, false},
+    {"DiscountTypeStr", ftString, 30, fkCalculated, "Скидка по договору", true},
+};
+
 // The service list is offered for these entries (9 and 14 send it too).
 bool UsesServices(int entry)
 {
@@ -73,45 +138,6 @@ bool UsesServices(int entry)
     default:
         return false;
     }
-}
-
-template <typename T>
-T *Make(QObject *owner, TWinControl *parent, const char *name, const QString &caption = QString())
-{
-    auto *control = new T(owner, parent);
-    control->setObjectName(QLatin1String(name));
-    if constexpr (requires { control->SetCaption(caption); }) {
-        if (!caption.isNull())
-            control->SetCaption(caption);
-    }
-    control->SetAlign(alTop);
-    return control;
-}
-
-TNumberEdit *PercentEdit(QObject *owner, TWinControl *parent, const char *name, double value)
-{
-    auto *edit = Make<TNumberEdit>(owner, parent, name);
-    edit->SetDisplayFormat(QStringLiteral(",0.00'';-,0.00''"));
-    edit->SetMaxValue(1000000000);
-    edit->SetValue(value);
-    return edit;
-}
-
-TNumberEdit *AgentEdit(QObject *owner, TWinControl *parent, const char *name)
-{
-    auto *edit = Make<TNumberEdit>(owner, parent, name);
-    edit->SetDisplayFormat(QStringLiteral(",0.00 %;-,0.00 %"));
-    edit->SetMaxValue(100);
-    return edit;
-}
-
-TSpinEdit *Spin(QObject *owner, TWinControl *parent, const char *name, int min, int max, int value)
-{
-    auto *edit = Make<TSpinEdit>(owner, parent, name);
-    edit->SetMinValue(min);
-    edit->SetMaxValue(max);
-    edit->SetValue(value);
-    return edit;
 }
 
 // A group box of controls stacked at its top, as high as they need.
@@ -167,31 +193,7 @@ void TFrm_Pos::CreateItemLists()
     OraQuery1->MacroByName(QStringLiteral("NAME_QUERY"));
     OraQuery1->MacroByName(QStringLiteral("ORDER")).SetValue(QStringLiteral("ORDER BY"));
     OraQuery1->MacroByName(QStringLiteral("FIELD")).SetValue(QStringLiteral("P.ID"));
-    struct TDef {
-        const char *Name;
-        TFieldType Type;
-        int Size;
-        TFieldKind Kind;
-    };
-    // The fields in the order of the list's columns: the mark first, then the
-    // names; the hidden ones keep their places.
-    const TDef posFields[] = {{"ID", ftFloat, 0, fkData},           {"EMITENT_ID", ftFloat, 0, fkData},
-                              {"FILIAL_ID", ftFloat, 0, fkData},    {"RCHECK", ftFixedChar, 1, fkData},
-                              {"NAME", ftString, 40, fkData},       {"FULLNAME", ftString, 165, fkData},
-                              {"ADDRESS", ftString, 100, fkData},   {"FIELD_FOR_FIND", ftString, 50, fkData},
-                              {"POS_DEPARTMENT", ftFloat, 0, fkData}, {"ROWID_QUERY", ftString, 18, fkData},
-                              {"caption", ftString, 165, fkCalculated}, {"DISCOUNT_PERSENT", ftFloat, 0, fkData},
-                              {"DISCOUNT_TYPE", ftFloat, 0, fkData}, {"DiscountTypeStr", ftString, 30, fkCalculated},
-                              {"MYEMITENT", ftFloat, 0, fkData}};
-    for (const TDef &def : posFields)
-        OraQuery1->AddField(QLatin1String(def.Name), def.Type, def.Size, def.Kind);
-    for (const char *hidden : {"ID", "EMITENT_ID", "FILIAL_ID", "NAME", "ROWID_QUERY", "POS_DEPARTMENT",
-                               "DISCOUNT_PERSENT", "DISCOUNT_TYPE", "MYEMITENT", "caption", "FIELD_FOR_FIND"})
-        OraQuery1->FieldByName(QLatin1String(hidden))->SetVisible(false);
-    OraQuery1->FieldByName(QStringLiteral("RCHECK"))->SetDisplayLabel(QStringLiteral("В отчет"));
-    OraQuery1->FieldByName(QStringLiteral("FULLNAME"))->SetDisplayLabel(QStringLiteral("[ Эмитент, Филиал, ТО] Название"));
-    SetDisplayLabels(OraQuery1, {{"ADDRESS", "Адрес"}});
-    OraQuery1->FieldByName(QStringLiteral("DiscountTypeStr"))->SetDisplayLabel(QStringLiteral("Cкидка по договору"));
+    AddFields(OraQuery1, kPosFields);
     OraQuery1->OnCalcFields = TEvent<TDataSet *>(this, &TFrm_Pos::OraQuery1CalcFields);
 
     V_POSGROUP = new TOraQuery(this);
@@ -205,30 +207,7 @@ void TFrm_Pos::CreateItemLists()
     V_POSGROUP->MacroByName(QStringLiteral("NAME_QUERY"));
     V_POSGROUP->OnCalcFields = TEvent<TDataSet *>(this, &TFrm_Pos::V_POSGROUPCalcFields);
     V_POSGROUP->AfterScroll = TEvent<TDataSet *>(this, &TFrm_Pos::V_POSGROUPAfterScroll);
-    const TDef groupFields[] = {
-        {"ID", ftFloat, 0, fkData},                {"NAME", ftString, 40, fkData},
-        {"RCHECK", ftFixedChar, 1, fkData},        {"FULLNAME", ftString, 83, fkData},
-        {"ID_FIRM", ftFloat, 0, fkData},           {"FIRM_NAME", ftString, 40, fkData},
-        {"FULLFIRM_NAME", ftString, 83, fkData},   {"FIRM_INN", ftString, 30, fkData},
-        {"FIRM_KPP", ftString, 30, fkData},        {"FIRM_OKPO", ftString, 10, fkData},
-        {"Caption", ftString, 100, fkCalculated},  {"FIELD_FOR_FIND", ftString, 50, fkData},
-        {"ROWID_QUERY", ftString, 18, fkData},     {"DOGOVOR", ftString, 40, fkData},
-        {"FIRM_ADDRES", ftString, 100, fkData},    {"DESCRIPTION", ftString, 100, fkData},
-        {"MANAGER", ftString, 200, fkData},        {"MNG_JOB", ftString, 200, fkData},
-        {"MNG_DGVR", ftString, 200, fkData},       {"MNG_JOB_RP", ftString, 200, fkData},
-        {"MANAGER_RP", ftString, 200, fkData},     {"AGENT_PERCENT", ftFloat, 0, fkData},
-        {"AGENT", ftString, 10, fkCalculated}};
-    for (const TDef &def : groupFields)
-        V_POSGROUP->AddField(QLatin1String(def.Name), def.Type, def.Size, def.Kind);
-    for (const char *hidden : {"ID", "NAME", "ID_FIRM", "FIRM_NAME", "AGENT_PERCENT", "FIELD_FOR_FIND", "ROWID_QUERY",
-                               "Caption", "MANAGER", "MNG_JOB", "MNG_DGVR", "MNG_JOB_RP", "MANAGER_RP", "DESCRIPTION"})
-        V_POSGROUP->FieldByName(QLatin1String(hidden))->SetVisible(false);
-    V_POSGROUP->FieldByName(QStringLiteral("RCHECK"))->SetDisplayLabel(QStringLiteral("В отчет"));
-    V_POSGROUP->FieldByName(QStringLiteral("FULLNAME"))->SetDisplayLabel(QStringLiteral("[№ Группы ТО] Название"));
-    V_POSGROUP->FieldByName(QStringLiteral("FULLFIRM_NAME"))->SetDisplayLabel(QStringLiteral("[№ Фирмы] Название"));
-    V_POSGROUP->FieldByName(QStringLiteral("AGENT"))->SetDisplayLabel(QStringLiteral("П.А.В."));
-    SetDisplayLabels(V_POSGROUP, {{"FIRM_INN", "ИНН"}, {"FIRM_KPP", "КПП"}, {"FIRM_OKPO", "ОКПО"},
-                                  {"DOGOVOR", "Договор"}, {"FIRM_ADDRES", "Адрес фирмы"}});
+    AddFields(V_POSGROUP, kGroupFields);
 
     V_POSGROUPITEM = new TOraQuery(this);
     V_POSGROUPITEM->SetName(QStringLiteral("V_POSGROUPITEM"));
@@ -237,20 +216,7 @@ void TFrm_Pos::CreateItemLists()
                             QStringLiteral("  FROM &Shema.v_qel_posgroupitem"), QStringLiteral(" WHERE ID_GROUP = :ID"),
                             QStringLiteral(" ORDER BY ID_POS")});
     V_POSGROUPITEM->OnCalcFields = TEvent<TDataSet *>(this, &TFrm_Pos::V_POSGROUPITEMCalcFields);
-    const TDef memberFields[] = {
-        {"FULLNAME", ftString, 165, fkData},       {"ID_GROUP", ftFloat, 0, fkData},
-        {"ID_EMITENT", ftFloat, 0, fkData},        {"ID_FILIAL", ftFloat, 0, fkData},
-        {"ID_POS", ftFloat, 0, fkData},            {"NAME", ftString, 40, fkData},
-        {"ADDRESS", ftString, 100, fkData},        {"FIELD_FOR_FIND", ftString, 50, fkData},
-        {"DISCOUNT_PERSENT", ftFloat, 0, fkData},  {"DISCOUNT_TYPE", ftFloat, 0, fkData},
-        {"MYEMITENT", ftFloat, 0, fkData},         {"DiscountTypeStr", ftString, 30, fkCalculated}};
-    for (const TDef &def : memberFields)
-        V_POSGROUPITEM->AddField(QLatin1String(def.Name), def.Type, def.Size, def.Kind);
-    for (const char *hidden : {"ID_GROUP", "ID_EMITENT", "ID_FILIAL", "ID_POS", "NAME", "FIELD_FOR_FIND",
-                               "DISCOUNT_PERSENT", "DISCOUNT_TYPE", "MYEMITENT"})
-        V_POSGROUPITEM->FieldByName(QLatin1String(hidden))->SetVisible(false);
-    V_POSGROUPITEM->FieldByName(QStringLiteral("DiscountTypeStr"))->SetDisplayLabel(QStringLiteral("Скидка по договору"));
-    SetDisplayLabels(V_POSGROUPITEM, {{"FULLNAME", "[ Эмитент, Филиал, ТО] Название"}, {"ADDRESS", "Адрес"}});
+    AddFields(V_POSGROUPITEM, kMemberFields);
 
     oqCards = new TOraQuery(this);
     oqCards->SetName(QStringLiteral("oqCards"));
@@ -282,7 +248,7 @@ void TFrm_Pos::CreateItemLists()
     TS_GRPOS->SetPageControl(PageControlItems);
     PageControlItems->OnChange = TNotifyEvent(this, &TFrm_Pos::PageControlItemsChange);
 
-    rgPOSBelonging = Make<TRadioGroup>(this, TS_POS, "rgPOSBelonging", QStringLiteral("Принадлежность"));
+    rgPOSBelonging = MakeControl<TRadioGroup>(this, TS_POS, "rgPOSBelonging", QStringLiteral("Принадлежность"));
     rgPOSBelonging->SetColumns(3);
     rgPOSBelonging->SetItemsList({QStringLiteral("Свои"), QStringLiteral("Чужие"), QStringLiteral("Все")});
     rgPOSBelonging->SetItemIndex(2);
@@ -307,7 +273,7 @@ void TFrm_Pos::CreateItemLists()
     DBGridPos->SetDataSource(dsPos);
     SetSelectAllTool(DBGridPos, ToolButton1);
 
-    Pan_FirmInfo = Make<TPanel>(this, TS_GRPOS, "Pan_FirmInfo", QString());
+    Pan_FirmInfo = MakeControl<TPanel>(this, TS_GRPOS, "Pan_FirmInfo", QString());
     ToolBarGrPos = MarkToolBar(TS_GRPOS, "ToolBarGrPos", {&ToolButton6, &ToolButton7, &ToolButton9}, {"ToolButton6", "ToolButton7", "ToolButton9"});
     ToolButton6->OnClick = TNotifyEvent(this, &TFrm_Pos::ToolButton6Click);
     ToolButton7->OnClick = TNotifyEvent(this, &TFrm_Pos::ToolButton7Click);
@@ -366,19 +332,6 @@ void TFrm_Pos::ToolButton6Click(QObject *) { CheckAllRecords(DBGridGR_POS); }
 void TFrm_Pos::ToolButton7Click(QObject *) { UnCheckAllRecords(DBGridGR_POS); }
 void TFrm_Pos::ToolButton9Click(QObject *) { InvertCheckRecords(DBGridGR_POS); }
 
-TGroupBox *TFrm_Pos::Page(int index)
-{
-    auto *sheet = new TTabSheet(this);
-    sheet->setObjectName(QStringLiteral("TabSheetRep%1").arg(index));
-    sheet->SetCaption(QString::number(index));
-    sheet->SetPageControl(PosParamPages);
-    auto *box = new TGroupBox(this, sheet);
-    box->setObjectName(QStringLiteral("GroupBoxRep%1").arg(index));
-    box->SetCaption(QString::fromUtf8(kCatalogue[index].Caption));
-    box->SetAlign(alClient);
-    return box;
-}
-
 void TFrm_Pos::CreateParamPages()
 {
     PosParamPages = new TPageControl(this, pnlRepParams);
@@ -392,162 +345,165 @@ void TFrm_Pos::CreateParamPages()
     const QString bonuses = QStringLiteral("Показывать бонусы");
     const QString address = QStringLiteral("адрес ТО");
     const QStringList byCard{QStringLiteral("по гр. номеру карты"), QStringLiteral("по типу услуги")};
+    const auto page = [this](int index) {
+        return AddParamPage(this, PosParamPages, index, QString::fromUtf8(kCatalogue[index].Caption));
+    };
 
-    TGroupBox *p = Page(0);
-    auto *agentCaption = Make<TLabel>(this, p, "lblPercent0", QStringLiteral("Процент агентского вознаграждения"));
-    EdAgentPercent0 = AgentEdit(this, p, "EdAgentPercent0");
+    TGroupBox *p = page(0);
+    auto *agentCaption = MakeControl<TLabel>(this, p, "lblPercent0", QStringLiteral("Процент агентского вознаграждения"));
+    EdAgentPercent0 = MakePercentEdit(this, p, "EdAgentPercent0");
     agentCaption->SetFocusControl(EdAgentPercent0);
-    chkUseIBSTrn = Make<TCheckBox>(this, p, "chkUseIBSTrn", ibs);
+    chkUseIBSTrn = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn", ibs);
 
-    p = Page(1);
-    RG_CRD1 = Make<TRadioGroup>(this, p, "RG_CRD1", QStringLiteral("Карты"));
-    chkSumAmount1 = Make<TCheckBox>(this, p, "chkSumAmount1", sumAmount);
-    chkSrvTotal1 = Make<TCheckBox>(this, p, "chkSrvTotal1", srvTotal);
-    chkAllowNullPOS1 = Make<TCheckBox>(this, p, "chkAllowNullPOS1", QStringLiteral("все ТО"));
-    chbShowPercDiscount = Make<TCheckBox>(this, p, "chbShowPercDiscount", QStringLiteral("скидку по договору"));
-    chbTurnOverByServicingShowPOSAddress = Make<TCheckBox>(this, p, "chbTurnOverByServicingShowPOSAddress", address);
-    Make<TLabel>(this, p, "lblPercent1", QStringLiteral("Диапазон типа скидки"));
-    nedPercentFrom = PercentEdit(this, p, "nedPercentFrom", 0);
-    nedPercentTo = PercentEdit(this, p, "nedPercentTo", 100);
-    chkUseIBSTrn1 = Make<TCheckBox>(this, p, "chkUseIBSTrn1", ibs);
+    p = page(1);
+    RG_CRD1 = MakeControl<TRadioGroup>(this, p, "RG_CRD1", QStringLiteral("Карты"));
+    chkSumAmount1 = MakeControl<TCheckBox>(this, p, "chkSumAmount1", sumAmount);
+    chkSrvTotal1 = MakeControl<TCheckBox>(this, p, "chkSrvTotal1", srvTotal);
+    chkAllowNullPOS1 = MakeControl<TCheckBox>(this, p, "chkAllowNullPOS1", QStringLiteral("все ТО"));
+    chbShowPercDiscount = MakeControl<TCheckBox>(this, p, "chbShowPercDiscount", QStringLiteral("скидку по договору"));
+    chbTurnOverByServicingShowPOSAddress = MakeControl<TCheckBox>(this, p, "chbTurnOverByServicingShowPOSAddress", address);
+    MakeControl<TLabel>(this, p, "lblPercent1", QStringLiteral("Диапазон типа скидки"));
+    nedPercentFrom = MakeAmountEdit(this, p, "nedPercentFrom", 0);
+    nedPercentTo = MakeAmountEdit(this, p, "nedPercentTo", 100);
+    chkUseIBSTrn1 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn1", ibs);
 
-    p = Page(2);
-    RG_CRD2 = Make<TRadioGroup>(this, p, "RG_CRD2", QStringLiteral("Карты"));
-    Make<TLabel>(this, p, "lblPercent2", QStringLiteral("Диапазон типа скидки"));
-    nedPercentFromTotal = PercentEdit(this, p, "nedPercentFromTotal", 0);
-    nedPercentToTotal = PercentEdit(this, p, "nedPercentToTotal", 100);
-    chkSumAmount2 = Make<TCheckBox>(this, p, "chkSumAmount2", sumAmount);
-    chkDetailOfPos2 = Make<TCheckBox>(this, p, "chkDetailOfPos2", QStringLiteral("Детализация по ТО"));
+    p = page(2);
+    RG_CRD2 = MakeControl<TRadioGroup>(this, p, "RG_CRD2", QStringLiteral("Карты"));
+    MakeControl<TLabel>(this, p, "lblPercent2", QStringLiteral("Диапазон типа скидки"));
+    nedPercentFromTotal = MakeAmountEdit(this, p, "nedPercentFromTotal", 0);
+    nedPercentToTotal = MakeAmountEdit(this, p, "nedPercentToTotal", 100);
+    chkSumAmount2 = MakeControl<TCheckBox>(this, p, "chkSumAmount2", sumAmount);
+    chkDetailOfPos2 = MakeControl<TCheckBox>(this, p, "chkDetailOfPos2", QStringLiteral("Детализация по ТО"));
     chkDetailOfPos2->SetChecked(true);
-    chkAllowNullPOS2 = Make<TCheckBox>(this, p, "chkAllowNullPOS2", allPos);
+    chkAllowNullPOS2 = MakeControl<TCheckBox>(this, p, "chkAllowNullPOS2", allPos);
 
-    p = Page(3);
-    chkBnsDetail3 = Make<TCheckBox>(this, p, "chkBnsDetail3", bonuses);
-    chkUseIBSTrn3 = Make<TCheckBox>(this, p, "chkUseIBSTrn3", ibs);
+    p = page(3);
+    chkBnsDetail3 = MakeControl<TCheckBox>(this, p, "chkBnsDetail3", bonuses);
+    chkUseIBSTrn3 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn3", ibs);
 
-    p = Page(4);
+    p = page(4);
     // A picker shows its list, not its caption: the label over it says what it picks.
-    auto *clientCaption = Make<TLabel>(this, p, "lblClient4", QStringLiteral("Отдельно по клиентам"));
-    EditPan_Client = Make<TEditPanel>(this, p, "EditPan_Client", QStringLiteral("Отдельно по клиентам"));
+    auto *clientCaption = MakeControl<TLabel>(this, p, "lblClient4", QStringLiteral("Отдельно по клиентам"));
+    EditPan_Client = MakeControl<TEditPanel>(this, p, "EditPan_Client", QStringLiteral("Отдельно по клиентам"));
     clientCaption->SetFocusControl(EditPan_Client);
     EditPan_Client->SetDeleteButton(true);
-    SBut_ClientAll = Make<TSpeedButton>(this, p, "SBut_ClientAll", ResStr(rstrAll));
+    SBut_ClientAll = MakeControl<TSpeedButton>(this, p, "SBut_ClientAll", ResStr(rstrAll));
     chkTotalOfNotSelClient4 =
-        Make<TCheckBox>(this, p, "chkTotalOfNotSelClient4", QStringLiteral("Обобщенно по невыбранным клиентам эмитента"));
+        MakeControl<TCheckBox>(this, p, "chkTotalOfNotSelClient4", QStringLiteral("Обобщенно по невыбранным клиентам эмитента"));
     chkTotalOfNotSelClient4->SetEnabled(false);
-    chkSrvDetail4 = Make<TCheckBox>(this, p, "chkSrvDetail4", srvDetail);
-    chkAllowNullPOS4 = Make<TCheckBox>(this, p, "chkAllowNullPOS4", allPos);
-    chkClientInfo4 = Make<TCheckBox>(this, p, "chkClientInfo4", QStringLiteral("Доп.инф-ция по клиенту"));
-    chkCountOfTrn = Make<TCheckBox>(this, p, "chkCountOfTrn", QStringLiteral("Количество обслуживаний"));
+    chkSrvDetail4 = MakeControl<TCheckBox>(this, p, "chkSrvDetail4", srvDetail);
+    chkAllowNullPOS4 = MakeControl<TCheckBox>(this, p, "chkAllowNullPOS4", allPos);
+    chkClientInfo4 = MakeControl<TCheckBox>(this, p, "chkClientInfo4", QStringLiteral("Доп.инф-ция по клиенту"));
+    chkCountOfTrn = MakeControl<TCheckBox>(this, p, "chkCountOfTrn", QStringLiteral("Количество обслуживаний"));
 
-    p = Page(5);
-    rgrOrdBy5 = Make<TRadioGroup>(this, p, "rgrOrdBy5", QStringLiteral("Сортировка"));
+    p = page(5);
+    rgrOrdBy5 = MakeControl<TRadioGroup>(this, p, "rgrOrdBy5", QStringLiteral("Сортировка"));
     rgrOrdBy5->SetItemsList(byCard);
     rgrOrdBy5->SetItemIndex(0);
-    RG_CRD5 = Make<TRadioGroup>(this, p, "RG_CRD5", QStringLiteral("Карты"));
-    chkAllowNullPOS5 = Make<TCheckBox>(this, p, "chkAllowNullPOS5", allPos);
-    chkUseIBSTrn5 = Make<TCheckBox>(this, p, "chkUseIBSTrn5", ibs);
+    RG_CRD5 = MakeControl<TRadioGroup>(this, p, "RG_CRD5", QStringLiteral("Карты"));
+    chkAllowNullPOS5 = MakeControl<TCheckBox>(this, p, "chkAllowNullPOS5", allPos);
+    chkUseIBSTrn5 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn5", ibs);
 
-    p = Page(6);
-    auto *intervalCaption = Make<TLabel>(this, p, "lblTypeInterval6", QStringLiteral("Временной интервал"));
-    ComBoxTypeInterval6 = Make<TComboBox>(this, p, "ComBoxTypeInterval6");
+    p = page(6);
+    auto *intervalCaption = MakeControl<TLabel>(this, p, "lblTypeInterval6", QStringLiteral("Временной интервал"));
+    ComBoxTypeInterval6 = MakeControl<TComboBox>(this, p, "ComBoxTypeInterval6");
     intervalCaption->SetFocusControl(ComBoxTypeInterval6);
     ComBoxTypeInterval6->SetStyle(csDropDownList);
-    TGroupBox *g = Make<TGroupBox>(this, p, "GroupBoxTrnCount6", QString());
-    chkTrnCount6 = Make<TCheckBox>(this, g, "chkTrnCount6", QStringLiteral("Кол-во обслуживаний"));
-    sedtTrnCount6 = Spin(this, g, "sedtTrnCount6", 1, 999999999, 2);
+    TGroupBox *g = MakeControl<TGroupBox>(this, p, "GroupBoxTrnCount6", QString());
+    chkTrnCount6 = MakeControl<TCheckBox>(this, g, "chkTrnCount6", QStringLiteral("Кол-во обслуживаний"));
+    sedtTrnCount6 = MakeSpinEdit(this, g, "sedtTrnCount6", 1, 999999999, 2);
     FitGroupBox(g);
-    g = Make<TGroupBox>(this, p, "GroupBoxAmount6", QString());
-    chkAmount6 = Make<TCheckBox>(this, g, "chkAmount6", QStringLiteral("Кол-во услуги"));
-    numedtAmount6 = PercentEdit(this, g, "numedtAmount6", 50);
+    g = MakeControl<TGroupBox>(this, p, "GroupBoxAmount6", QString());
+    chkAmount6 = MakeControl<TCheckBox>(this, g, "chkAmount6", QStringLiteral("Кол-во услуги"));
+    numedtAmount6 = MakeAmountEdit(this, g, "numedtAmount6", 50);
     FitGroupBox(g);
-    g = Make<TGroupBox>(this, p, "GroupBoxAfterSumPrice6", QString());
-    chkAfterSumprice6 = Make<TCheckBox>(this, g, "chkAfterSumprice6", QStringLiteral("Стоимость со скидкой"));
-    numedtAfterSumPrice6 = PercentEdit(this, g, "numedtAfterSumPrice6", 500);
+    g = MakeControl<TGroupBox>(this, p, "GroupBoxAfterSumPrice6", QString());
+    chkAfterSumprice6 = MakeControl<TCheckBox>(this, g, "chkAfterSumprice6", QStringLiteral("Стоимость со скидкой"));
+    numedtAfterSumPrice6 = MakeAmountEdit(this, g, "numedtAfterSumPrice6", 500);
     FitGroupBox(g);
-    rgrOrdBy6 = Make<TRadioGroup>(this, p, "rgrOrdBy6", QStringLiteral("Сортировка"));
+    rgrOrdBy6 = MakeControl<TRadioGroup>(this, p, "rgrOrdBy6", QStringLiteral("Сортировка"));
     rgrOrdBy6->SetItemsList({byCard.at(0), QStringLiteral("по дате")});
     rgrOrdBy6->SetItemIndex(0);
-    chkBnsDetail6 = Make<TCheckBox>(this, p, "chkBnsDetail6", bonuses);
-    chkUseIBSTrn6 = Make<TCheckBox>(this, p, "chkUseIBSTrn6", ibs);
+    chkBnsDetail6 = MakeControl<TCheckBox>(this, p, "chkBnsDetail6", bonuses);
+    chkUseIBSTrn6 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn6", ibs);
 
-    p = Page(7);
-    RG_CRD7 = Make<TRadioGroup>(this, p, "RG_CRD7", QStringLiteral("Карты"));
-    chkSrvTotal7 = Make<TCheckBox>(this, p, "chkSrvTotal7", srvTotal);
-    chkSumAmount7 = Make<TCheckBox>(this, p, "chkSumAmount7", sumAmount);
-    chkAllowNullPOS7 = Make<TCheckBox>(this, p, "chkAllowNullPOS7", allPos);
-    chbTurnOverByServiceShowPOSAddress = Make<TCheckBox>(this, p, "chbTurnOverByServiceShowPOSAddress", address);
-    chkUseIBSTrn7 = Make<TCheckBox>(this, p, "chkUseIBSTrn7", ibs);
+    p = page(7);
+    RG_CRD7 = MakeControl<TRadioGroup>(this, p, "RG_CRD7", QStringLiteral("Карты"));
+    chkSrvTotal7 = MakeControl<TCheckBox>(this, p, "chkSrvTotal7", srvTotal);
+    chkSumAmount7 = MakeControl<TCheckBox>(this, p, "chkSumAmount7", sumAmount);
+    chkAllowNullPOS7 = MakeControl<TCheckBox>(this, p, "chkAllowNullPOS7", allPos);
+    chbTurnOverByServiceShowPOSAddress = MakeControl<TCheckBox>(this, p, "chbTurnOverByServiceShowPOSAddress", address);
+    chkUseIBSTrn7 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn7", ibs);
 
-    p = Page(8);
-    chkSrvTotal8 = Make<TCheckBox>(this, p, "chkSrvTotal8", srvTotal);
-    chkUseIBSTrn8 = Make<TCheckBox>(this, p, "chkUseIBSTrn8", ibs);
+    p = page(8);
+    chkSrvTotal8 = MakeControl<TCheckBox>(this, p, "chkSrvTotal8", srvTotal);
+    chkUseIBSTrn8 = MakeControl<TCheckBox>(this, p, "chkUseIBSTrn8", ibs);
 
-    p = Page(9);
-    chkSumAmount9 = Make<TCheckBox>(this, p, "chkSumAmount9", sumAmount);
-    chkSrvDetail9 = Make<TCheckBox>(this, p, "chkSrvDetail9", srvDetail);
-    chkWorkLineTotal9 = Make<TCheckBox>(this, p, "chkWorkLineTotal9", QStringLiteral("Показывать только итоги"));
+    p = page(9);
+    chkSumAmount9 = MakeControl<TCheckBox>(this, p, "chkSumAmount9", sumAmount);
+    chkSrvDetail9 = MakeControl<TCheckBox>(this, p, "chkSrvDetail9", srvDetail);
+    chkWorkLineTotal9 = MakeControl<TCheckBox>(this, p, "chkWorkLineTotal9", QStringLiteral("Показывать только итоги"));
     chkWorkLineTotal9->SetChecked(true);
 
-    p = Page(10);
-    chkSumAmount10 = Make<TCheckBox>(this, p, "chkSumAmount10", sumAmount);
-    chkSrvDetail10 = Make<TCheckBox>(this, p, "chkSrvDetail10", srvDetail);
-    Make<TLabel>(this, p, "lblRound10", QStringLiteral("% скидки, знаков после запятой"));
-    sedtDscntRound10 = Spin(this, p, "sedtDscntRound10", 0, 5, 1);
+    p = page(10);
+    chkSumAmount10 = MakeControl<TCheckBox>(this, p, "chkSumAmount10", sumAmount);
+    chkSrvDetail10 = MakeControl<TCheckBox>(this, p, "chkSrvDetail10", srvDetail);
+    MakeControl<TLabel>(this, p, "lblRound10", QStringLiteral("% скидки, знаков после запятой"));
+    sedtDscntRound10 = MakeSpinEdit(this, p, "sedtDscntRound10", 0, 5, 1);
 
-    p = Page(11);
-    chkCrdDetail11 = Make<TCheckBox>(this, p, "chkCrdDetail11", QStringLiteral("Детализация по картам"));
-    p = Page(12);
-    chkDiscount = Make<TCheckBox>(this, p, "chkDiscount", QStringLiteral("Выделить списание по отмене"));
-    p = Page(13);
-    Make<TLabel>(this, p, "lblRound13", QStringLiteral("% скидки, знаков после запятой"));
-    sedtDscntRound13 = Spin(this, p, "sedtDscntRound13", 0, 5, 1);
+    p = page(11);
+    chkCrdDetail11 = MakeControl<TCheckBox>(this, p, "chkCrdDetail11", QStringLiteral("Детализация по картам"));
+    p = page(12);
+    chkDiscount = MakeControl<TCheckBox>(this, p, "chkDiscount", QStringLiteral("Выделить списание по отмене"));
+    p = page(13);
+    MakeControl<TLabel>(this, p, "lblRound13", QStringLiteral("% скидки, знаков после запятой"));
+    sedtDscntRound13 = MakeSpinEdit(this, p, "sedtDscntRound13", 0, 5, 1);
 
-    p = Page(14);
-    Make<TLabel>(this, p, "lblForming", QStringLiteral("Дата формирования:"));
-    dtForming = Make<TDateTimePicker>(this, p, "dtForming");
-    chkAgentUseBasePrice = Make<TCheckBox>(this, p, "chkAgentUseBasePrice",
+    p = page(14);
+    MakeControl<TLabel>(this, p, "lblForming", QStringLiteral("Дата формирования:"));
+    dtForming = MakeControl<TDateTimePicker>(this, p, "dtForming");
+    chkAgentUseBasePrice = MakeControl<TCheckBox>(this, p, "chkAgentUseBasePrice",
                                            QStringLiteral("Агентское вознаграждение рассчитывать по базовой цене"));
-    chkSingleGroup_1 = Make<TCheckBox>(this, p, "chkSingleGroup_1", QStringLiteral("Для каждой группы ТО отдельный отчет"));
+    chkSingleGroup_1 = MakeControl<TCheckBox>(this, p, "chkSingleGroup_1", QStringLiteral("Для каждой группы ТО отдельный отчет"));
     // The clients' choice and the emitent's are two groups of their own: one
     // radio button of each is on at once.
-    g = Make<TGroupBox>(this, p, "grpActClients", QStringLiteral("Клиенты"));
-    rbtnAllClientsForReport = Make<TRadioButton>(this, g, "rbtnAllClientsForReport", QStringLiteral("Все"));
+    g = MakeControl<TGroupBox>(this, p, "grpActClients", QStringLiteral("Клиенты"));
+    rbtnAllClientsForReport = MakeControl<TRadioButton>(this, g, "rbtnAllClientsForReport", QStringLiteral("Все"));
     rbtnAllClientsForReport->SetChecked(true);
-    rbtnSelectClients = Make<TRadioButton>(this, g, "rbtnSelectClients", QStringLiteral("Выбрать"));
-    edpnlClients = Make<TEditPanel>(this, g, "edpnlClients", QString());
-    rbtnSelectCardGroups = Make<TRadioButton>(this, g, "rbtnSelectCardGroups", QStringLiteral("Группы карт"));
-    edpnlClientsGroups = Make<TEditPanel>(this, g, "edpnlClientsGroups", QString());
+    rbtnSelectClients = MakeControl<TRadioButton>(this, g, "rbtnSelectClients", QStringLiteral("Выбрать"));
+    edpnlClients = MakeControl<TEditPanel>(this, g, "edpnlClients", QString());
+    rbtnSelectCardGroups = MakeControl<TRadioButton>(this, g, "rbtnSelectCardGroups", QStringLiteral("Группы карт"));
+    edpnlClientsGroups = MakeControl<TEditPanel>(this, g, "edpnlClientsGroups", QString());
     edpnlClients->SetEnabled(false);
     edpnlClientsGroups->SetEnabled(false);
     FitGroupBox(g);
-    chkIncludeOtherClient = Make<TCheckBox>(this, p, "chkIncludeOtherClient", QStringLiteral("Включить чужих клиентов"));
+    chkIncludeOtherClient = MakeControl<TCheckBox>(this, p, "chkIncludeOtherClient", QStringLiteral("Включить чужих клиентов"));
     chkIncludeOtherClient->SetChecked(true);
-    g = Make<TGroupBox>(this, p, "grpActEmitent", QStringLiteral("Эмитент"));
-    RadioButtonAll = Make<TRadioButton>(this, g, "RadioButtonAll", QStringLiteral("Все"));
+    g = MakeControl<TGroupBox>(this, p, "grpActEmitent", QStringLiteral("Эмитент"));
+    RadioButtonAll = MakeControl<TRadioButton>(this, g, "RadioButtonAll", QStringLiteral("Все"));
     RadioButtonAll->SetChecked(true);
-    RadioButtonConfrm = Make<TRadioButton>(this, g, "RadioButtonConfrm", QStringLiteral("Выбрать"));
-    EditPanelEmit = Make<TEditPanel>(this, g, "EditPanelEmit", QString());
+    RadioButtonConfrm = MakeControl<TRadioButton>(this, g, "RadioButtonConfrm", QStringLiteral("Выбрать"));
+    EditPanelEmit = MakeControl<TEditPanel>(this, g, "EditPanelEmit", QString());
     EditPanelEmit->SetEnabled(false);
     FitGroupBox(g);
-    Make<TLabel>(this, p, "lblPercent14", QStringLiteral("Процент агентского вознаграждения"));
-    EditPercent = AgentEdit(this, p, "EditPercent");
+    MakeControl<TLabel>(this, p, "lblPercent14", QStringLiteral("Процент агентского вознаграждения"));
+    EditPercent = MakePercentEdit(this, p, "EditPercent");
 
-    p = Page(15);
-    Make<TLabel>(this, p, "lblPercent15", QStringLiteral("Диапазон типа скидки"));
-    nedPercentFromDsc = PercentEdit(this, p, "nedPercentFromDsc", 0);
-    nedPercentToDsc = PercentEdit(this, p, "nedPercentToDsc", 100);
+    p = page(15);
+    MakeControl<TLabel>(this, p, "lblPercent15", QStringLiteral("Диапазон типа скидки"));
+    nedPercentFromDsc = MakeAmountEdit(this, p, "nedPercentFromDsc", 0);
+    nedPercentToDsc = MakeAmountEdit(this, p, "nedPercentToDsc", 100);
 
-    p = Page(16);
-    rgGroupType = Make<TRadioGroup>(this, p, "rgGroupType", QStringLiteral("Группировать"));
+    p = page(16);
+    rgGroupType = MakeControl<TRadioGroup>(this, p, "rgGroupType", QStringLiteral("Группировать"));
     rgGroupType->SetItemsList({QStringLiteral("по картам"), QStringLiteral("по ТО")});
     rgGroupType->SetItemIndex(0);
-    Make<TLabel>(this, p, "lblCnt16", QStringLiteral("Кол-во обслуживаний"));
-    seCnt_Dif = Spin(this, p, "seCnt_Dif", 1, 999999999, 2);
+    MakeControl<TLabel>(this, p, "lblCnt16", QStringLiteral("Кол-во обслуживаний"));
+    seCnt_Dif = MakeSpinEdit(this, p, "seCnt_Dif", 1, 999999999, 2);
 
-    GB_Service = Make<TGroupBox>(this, pnlRepParams, "GB_Service", QStringLiteral("Учитывать услуги"));
+    GB_Service = MakeControl<TGroupBox>(this, pnlRepParams, "GB_Service", QStringLiteral("Учитывать услуги"));
     GB_Service->SetAlign(alBottom);
-    EditPan_SrvList = Make<TEditPanel>(this, GB_Service, "EditPan_SrvList", QString());
+    EditPan_SrvList = MakeControl<TEditPanel>(this, GB_Service, "EditPan_SrvList", QString());
     EditPan_SrvList->SetDeleteButton(true);
 
     EditPan_Client->OnClick = TNotifyEvent(this, &TFrm_Pos::EditPan_ClientClick);
@@ -653,15 +609,8 @@ void TFrm_Pos::FormDestroy(QObject *sender)
 
 void TFrm_Pos::FillCardScopes()
 {
-    const QList<QPair<const TResString *, const char *>> scopes = {{&rstrAll, "ALL_EM"},
-                                                                   {&rstr_SelfEmitent, "INT_EM"},
-                                                                   {&rstr_SelfFilial, "INT_FIL"},
-                                                                   {&rstr_ForeignFilial, "EXT_FIL"},
-                                                                   {&rstr_ForeignEmitent, "EXT_EM"}};
     for (TRadioGroup *group : {RG_CRD1, RG_CRD2, RG_CRD5, RG_CRD7}) {
-        group->Items()->Clear();
-        for (const auto &[text, scope] : scopes)
-            group->Items()->AddObject(ResStr(*text), TQel_DataModule::GetScopeCode(QLatin1String(scope)));
+        FillScopeItems(group);
         group->OnClick = TNotifyEvent(this, [this, group](QObject *) {
             if (group->ItemIndex() >= 0)
                 ControlChanged(QStringLiteral("AllowCRDType"), group->Items()->Objects(group->ItemIndex()));
@@ -728,12 +677,8 @@ void TFrm_Pos::BindParameters()
 // mirror update of the other controls does not come back.
 void TFrm_Pos::ControlChanged(const QString &paramName, const QVariant &value)
 {
-    if (m_mirroring)
-        return;
-    TMyParam *param = Params()->ParamByName(paramName);
-    if (!param->IsNull() && param->GetValue() == value)
-        return;
-    param->SetValue(value);
+    if (!m_mirroring)
+        WriteParamValue(Params()->ParamByName(paramName), value);
 }
 
 void TFrm_Pos::MirrorParam(TMyParam *param)
@@ -741,11 +686,7 @@ void TFrm_Pos::MirrorParam(TMyParam *param)
     m_mirroring = true;
     const QString name = param->Name();
     const QVariant value = param->GetValue();
-    const auto setChecks = [&value](std::initializer_list<TCheckBox *> boxes) {
-        for (TCheckBox *box : boxes)
-            if (box->Checked() != value.toBool())
-                box->SetChecked(value.toBool());
-    };
+    const auto setChecks = [&value](std::initializer_list<TCheckBox *> boxes) { SetBoxesChecked(boxes, value.toBool()); };
     if (name == QLatin1String("SUMAmount"))
         setChecks({chkSumAmount1, chkSumAmount2, chkSumAmount7, chkSumAmount9, chkSumAmount10});
     else if (name == QLatin1String("SRVTotal"))
@@ -759,13 +700,8 @@ void TFrm_Pos::MirrorParam(TMyParam *param)
     else if (name == QLatin1String("ShowPercentDiscount"))
         setChecks({chbShowPercDiscount});
     else if (name == QLatin1String("AllowCRDType")) {
-        for (TRadioGroup *group : {RG_CRD1, RG_CRD2, RG_CRD5, RG_CRD7}) {
-            int found = -1;
-            for (int i = 0; i < group->Items()->Count(); ++i)
-                if (group->Items()->Objects(i).toString() == value.toString())
-                    found = i;
-            group->SetItemIndex(found);
-        }
+        for (TRadioGroup *group : {RG_CRD1, RG_CRD2, RG_CRD5, RG_CRD7})
+            group->SetItemIndex(ScopeItemIndex(group, value.toString()));
     } else if (name == QLatin1String("AgentPercent")) {
         for (TNumberEdit *edit : {EdAgentPercent0, EditPercent})
             if (edit->Value() != value.toDouble())
@@ -1029,12 +965,7 @@ void TFrm_Pos::EditPan_ClientTextChange(QObject *)
 
 void TFrm_Pos::EditPan_SrvListClick(QObject *)
 {
-    if (!ComDBForm::Call<ComDBForm::TListPicker>("GetSRVList")(GetSession(), GetShema(), FServiceList.get()))
-        return;
-    if (FServiceList->AllSelected())
-        FServiceList->Clear();
-    EditPan_SrvList->SetText(FServiceList->Count() ? FServiceList->GetIDList() : QString());
-    EditPan_SrvList->SetHint(FServiceList->GetCaptionLines());
+    PickServiceList(EditPan_SrvList, FServiceList.get(), GetSession(), GetShema());
 }
 
 void TFrm_Pos::EditPan_SrvListDeleteClick(QObject *, bool &allow)

@@ -203,7 +203,6 @@ protected:
 private:
     void CreateItemLists();
     void CreateParamPages();
-    TGroupBox *Page(int index);
     void HookCellDrawing(TDBGrid *grid);
     void DBGridDrawColumnCell(TDBGrid *grid, QPainter *painter, const QRect &rect, TColumn *column, TGridDrawState state);
     TToolBar *MarkToolBar(TWinControl *parent, const char *name, std::array<TToolButton **, 3> buttons,
