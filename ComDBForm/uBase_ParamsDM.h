@@ -76,8 +76,6 @@ public:
     // Registers the declaration groups of the level.
     virtual void RegisterDeclarations() = 0;
 
-    const TArrParamsDeclares &Declarations() const { return m_declares; }
-
 protected:
     // The hook between loading the parameters and the constants; nothing here.
     virtual void AfterParamsLoaded() {}

@@ -19,8 +19,6 @@ public:
     virtual void ReadFirmParam(TMyParamType type, const QString &name, QVariant &value) = 0;
     virtual void WriteFirmParam(TMyParam &) {}
 
-    quint8 FirmGroupFlags() const { return m_firmGroupFlags; }
-
 private:
     quint8 m_firmGroupFlags = 0;
 };

@@ -21,8 +21,6 @@ public:
     virtual void WriteEmitentParam(TMyParam &) {}
     virtual void WriteEmailParam(TMyParam &) {}
 
-    quint8 DeclarationFlags() const { return m_declarationFlags; }
-
     static const QString StubMessage;
 
 protected:

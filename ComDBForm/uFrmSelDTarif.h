@@ -31,7 +31,6 @@ public:
     std::unique_ptr<TDBItem> GetDBItem() override;
     // Shows the attributes of that kind for the tariff or scheme `id`.
     void SelectAttributes(TDTarifParamKind kind, double id);
-    double OwnerID() const { return m_ownerID; }
 
     TOraQuery *Q_DTarifParam = nullptr;
     TOraQuery *Q_DSchemeParam = nullptr;

@@ -28,7 +28,6 @@ public:
     // The local filter of the radio groups (while filter sync is on).
     void ApplyFilter();
     void SetFilterSync(bool on);
-    bool FilterSync() const { return m_filterSync; }
     // Set when "Заменить" closed the dialog.
     bool ReplaceMode() const { return m_replace; }
     // Reads the cards into the table (run when the window shows).
@@ -36,8 +35,6 @@ public:
     // The condition dialog over the card table (key NAME); the period it
     // ends with stays for the next call.
     void GetCardsCondition();
-    QDateTime ConditionBegin() const { return m_condBegin; }
-    QDateTime ConditionEnd() const { return m_condEnd; }
     // The background of a card cell: a selected cell keeps the highlight,
     // an empty table the button face, otherwise the colour of the card's state.
     TColor DBGridCardsCellBrush(TGridDrawState state) const;

@@ -25,7 +25,6 @@ public:
 
     // The local filter of the radio groups (while filter sync is on).
     void ApplyFilter();
-    bool FilterSync() const { return m_filterSync; }
     void SetFilterSync(bool on);
     // How long the wait window stays after the walk (ms).
     void SetWaitKeep(int ms) { m_waitKeep = ms; }
@@ -42,8 +41,6 @@ public:
     // The condition dialog over the client query (key FIELD_FOR_FIND); the
     // period it ends with stays for the next call.
     void GetClientsCondition();
-    QDateTime ConditionBegin() const { return m_condBegin; }
-    QDateTime ConditionEnd() const { return m_condEnd; }
     // The background of a client cell: an empty query the button face, a
     // selected cell the highlight, a client out of work beige, others the
     // window colour.

@@ -43,8 +43,6 @@ public:
 
     bool MultiSelect() const { return FMultiSelect; }
     const QString &KeyField() const { return FKeyField; }
-    bool CheckEmpty() const { return FCheckEmpty; }
-    void SetCheckEmpty(bool check) { FCheckEmpty = check; }
     // The current query of the picker.
     TDataSet *Query() const { return CurrentDataSet(); }
 
@@ -71,9 +69,7 @@ public:
     bool IsServerRCheck(TDataSet *query, int kind) override;
     TDataSetEvent GetRCheckServerHandler(TDataSet *query, int kind) override;
     TDataSetEvent GetRCheckAfterHandler(TDataSet *query, int kind) override;
-    TRCheckingObject *CheckingObject() const { return m_checking.get(); }
     int ServerMarkingThreshold() const { return m_serverThreshold; }
-    void SetServerMarkingThreshold(int rows) { m_serverThreshold = rows; }
 
     // Form resource.
     TToolBar *ToolBar3 = nullptr;

@@ -166,8 +166,6 @@ void TSelectGrpTO1::CreateComponents()
     OraQuery1->AfterRefresh = TEvent<TDataSet *>(this, [this](TDataSet *) { LoadMembers(); });
 }
 
-TDataSet *TSelectGrpTO1::MemberSet() const { return V_ITEM; }
-
 void TSelectGrpTO1::LoadMembers()
 {
     if (!OraQuery1->Active())
@@ -212,8 +210,6 @@ void TSelectGrpTO::FormCreate(QObject *sender)
     TSelectGrpBase::FormCreate(sender);
     SetGroupMode(false);
 }
-
-TDataSet *TSelectGrpTO::MemberSet() const { return SPTOinGr; }
 
 void TSelectGrpTO::LoadMembers()
 {

@@ -47,8 +47,6 @@ public:
 
 protected:
     void CreateComponents() override;
-    // The member data set shown right of the groups.
-    virtual TDataSet *MemberSet() const = 0;
     void GroupAfterOpen(TDataSet *dataSet);
 
 private:
@@ -68,7 +66,6 @@ public:
 
 protected:
     void CreateComponents() override;
-    TDataSet *MemberSet() const override;
 };
 
 class TSelectGrpTO : public TSelectGrpBase {
@@ -81,7 +78,6 @@ public:
 protected:
     void CreateComponents() override;
     void FormCreate(QObject *sender) override;
-    TDataSet *MemberSet() const override;
 };
 
 // GetPOSGroup: the chosen groups' points of service marked in DataSet. True

@@ -18,8 +18,6 @@ public:
     // Restricts the list to the own emitent (QEL_PARAM_PACK.MY_EMITENT) or
     // lifts the restriction; the query opens again.
     void SetOwnEmitent(bool own);
-    bool OwnEmitent() const { return m_ownEmitent; }
-    int OwnEmitentNumber() const { return m_ownEmitentNumber; }
 
     std::unique_ptr<TDBItem> GetDBItem() override;
     void MarkListItem(TDBItem *item) override;

@@ -71,10 +71,7 @@ public:
     QDateTime PeriodBegin() const;
     QDateTime PeriodEnd() const;
     bool ReplaceMode() const { return m_replace; }
-    quint8 MetricFlags() const { return m_flags; }
-    const QStringList &ConditionLines() const { return m_lines; }
     TDBItemList &Services() { return *m_services; }
-    TDBItemList &PosGroups() { return *m_posGroups; }
     TDBItemList &CardGroups() { return *m_cardGroups; }
     // Report-only use: the report button instead of the confirmation ones.
     void SetReportOnly(bool reportOnly);

@@ -21,8 +21,6 @@ public:
     void MarkListItem(TDBItem *item) override;
 
     int Mode() const { return m_mode; }
-    // -1 all, 1 firms, 0 private persons.
-    int ClientKind() const { return m_clientKind; }
 
     TDBGrid *DBGrid1 = nullptr;
     TPanel *pnlFilter = nullptr;

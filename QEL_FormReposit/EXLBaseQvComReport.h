@@ -138,6 +138,4 @@ private:
     TScrollComponent *m_queryComponents = nullptr;
     QPointer<TOraStoredProc> m_userProc;
     QPointer<TOraStoredProc> m_emitentProc;
-    bool m_userProcTried = false;
-    bool m_emitentProcTried = false;
 };

@@ -151,9 +151,6 @@ public:
     int QuantityDigits() const { return DigitsFromServer ? DigitsAmount : 3; }
 
 protected:
-    void SetPrepared(bool prepared) { m_prepared = prepared; }
-    void SetSavedFileName(const QString &name) { m_savedFileName = name; }
-
 private:
     void ApplyTemplate();
     void PrepareFormatEntries();

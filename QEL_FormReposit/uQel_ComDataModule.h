@@ -56,12 +56,6 @@ public:
     void ClearSentLists();
     void ClearOfDataType(const QString &DataType);
     void ClearClientList() { RunCleanUp(cuClient); }
-    void ClearServiceList() { RunCleanUp(cuService); }
-    void ClearPOSList() { RunCleanUp(cuPOS); }
-    void ClearGroupPOSList() { RunCleanUp(cuGroupPOS); }
-    void ClearCardList() { RunCleanUp(cuCard); }
-    void ClearShemList() { RunCleanUp(cuShem); }
-    void ClearWorkLineList() { RunCleanUp(cuWorkLine); }
     const std::vector<TCleanUp> &CleanUps() const { return m_cleanUps; }
 
     // The code of a scope name ("ALL_EM" ... "INT_FIL") without letter case;

@@ -37,7 +37,6 @@ public:
     // ADDRESS, PHONE, E_MAIL, FAX; named by its Caption.
     static std::unique_ptr<TDBItem> CreateClientRowItem(TDataSet *master, TDataSet *data);
 
-    int ClientInfoMask() const { return FClientInfoMask; }
     TReportLinesDataSet *DS = nullptr;
 
 protected:

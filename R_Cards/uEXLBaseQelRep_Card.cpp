@@ -12,12 +12,6 @@
 
 #include <QGuiApplication>
 
-QStringList &CardItemFieldNames()
-{
-    static QStringList names;
-    return names;
-}
-
 void TEXLBaseQelRep_Card::CreateComponents()
 {
     TEXLBaseQvComReport_Qel::CreateComponents();

@@ -14,10 +14,6 @@ class ICardsMainForm;
 class TClientDataSet;
 class TMyParam;
 
-// The element names of the card items (filled by the main window when it
-// builds its item list); lives as long as the library.
-QStringList &CardItemFieldNames();
-
 class TEXLBaseQelRep_Card : public TEXLBaseQvComReport_Qel {
     Q_OBJECT
 public:

@@ -40,12 +40,6 @@ void AddFieldDefs(TClientDataSet *ds, int serviceSize, bool withHolder)
     defs.Add(QStringLiteral("POS_ADDRESS"), ftString, 255);
 }
 
-QString TypeDiscount(TDataSet *cursor)
-{
-    const double percent = cursor->FieldByName(QStringLiteral("DISCOUNT_PERCENT"))->AsFloat();
-    return Format(QStringLiteral("%.2f"), {percent}) + cursor->FieldByName(QStringLiteral("TYPE_DISCOUNT"))->AsString();
-}
-
 namespace {
 
 QVariantList ClientValues(TDataSet *c, bool clients, const char *findField, bool substituteName, const QString &where)

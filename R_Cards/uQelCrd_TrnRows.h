@@ -23,9 +23,6 @@ namespace QelCardsTrn {
 // POS_ADDRESS when `withHolder`; SERVICE of `serviceSize` characters.
 void AddFieldDefs(TClientDataSet *ds, int serviceSize, bool withHolder);
 
-// "5.00%": the percent with two decimals (the locale's separator) and the unit.
-QString TypeDiscount(TDataSet *cursor);
-
 // Appends the row of the current GET_CARD_TRN line. Without `clients` the
 // client values are 0, 0 and empty; an empty client name becomes the
 // translated "name not set" text.

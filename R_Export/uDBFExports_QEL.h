@@ -63,7 +63,6 @@ protected:
     void CreateComponents() override;
     // The procedure ("QEL_EXPORT_DATA_PACK.BONUS_CARD") and its cursor parameter.
     virtual QString ExportProcName() const = 0;
-    virtual QString CursorParamName() const { return QStringLiteral("P_DATA_SET"); }
 
 private:
     std::unique_ptr<TDbf> NewTable();
@@ -104,5 +103,4 @@ public:
 
 protected:
     QString ExportProcName() const override { return QStringLiteral("QEL_EXPORT_DATA_PACK.GET_BONUS_TRN"); }
-    QString CursorParamName() const override { return QStringLiteral("DATASET"); }
 };

@@ -47,9 +47,6 @@ public:
     const QVariant &Cell(int templateRow, int col) const;
     int OverflowCount() const { return m_overflowCount; }
     int FirstCol() const { return m_firstCol; }
-    int OverflowRow() const { return m_overflowRow; }
-    int FirstRow() const { return m_firstRow; }
-    int LastServiceRow() const { return m_lastServiceRow; }
 
 private:
     int m_firstRow;

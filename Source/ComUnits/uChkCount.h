@@ -70,7 +70,6 @@ public:
 
     int Count() const { return static_cast<int>(m_items.size()); }
     TChkState *Items(int index) const { return m_items.at(index).get(); }
-    TChkState *ActiveItem() const { return m_active; }
     TCustomLabel *Label() const { return m_label; }
     const QString &SingleFormat() const { return m_fmtSingle; }
     const QString &DoubleFormat() const { return m_fmtDouble; }

@@ -90,11 +90,9 @@ public:
     const QString &Term() const { return m_term; }
     // The saved filter, trimmed and in upper case (for looking up names in it).
     QString SavedFilterUpper() const { return m_savedFilter.toUpper(); }
-    bool SavedFiltered() const { return m_savedFiltered; }
     bool Restored() const { return m_restored; }
 
 protected:
-    void SetTerm(const QString &term) { m_term = term; }
     void AddTerm();
 
 private:

@@ -161,7 +161,6 @@ public:
     bool AllSelected() const { return m_allSelected; }
     void SetAllSelected(bool all) { m_allSelected = all; }
     const QString &KeyFieldName() const { return m_keyFieldName; }
-    void SetKeyFieldName(const QString &name) { m_keyFieldName = name; }
     // The position of the sub-ID in every item's ID array; -1: none.
     int PosSubParam() const { return m_posSubParam; }
     void SetPosSubParam(int position) { m_posSubParam = position; }

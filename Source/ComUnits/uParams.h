@@ -39,7 +39,6 @@ public:
 
     QString Name() const { return objectName(); }
     void SetName(const QString &name) { setObjectName(name); }
-    TMyParams *Collection() const { return m_collection; }
 
     TMyParamType DataType() const { return m_dataType; }
     // A change of type clears the pointer (leaving ptPointer) or frees the

@@ -72,7 +72,6 @@ public:
     _TChildComponent(const _TChildComponent &) = delete;
     _TChildComponent &operator=(const _TChildComponent &) = delete;
 
-    QObject *CopyOwner() const { return FCopyOwner; }
     // Stops watching (the entry lets the component go by itself).
     void Detach();
 

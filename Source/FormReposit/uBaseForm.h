@@ -76,7 +76,6 @@ public:
     // an access string of the wrong length.
     void FillAccess(QString &errorText);
     bool ConstructionFinished() const { return m_constructionFinished; }
-    bool Constructed() const { return m_constructed; }
     const QString &BusyText() const { return m_busyText; }
 
     // --- messages and helpers -------------------------------------------------------
@@ -272,9 +271,6 @@ protected:
     void RegisterNewQueries(bool prepareMacros);
     // Applies session and schema to components added since construction began.
     void ApplySessionToNewComponents();
-    TScrollComponent *QueryRegistry() const { return m_queries; }
-    // Whether grids set up now get the server-filter button.
-    bool CreationHandlersDone() const { return m_creationHandlersDone; }
     QString FRCheckFld = QStringLiteral("RCHECK");
 
 private:

@@ -58,7 +58,6 @@ public:
     // Fills the entries of a default source table.
     static void InitSources(TOvxDefSources *sources);
 
-    int TranslationFlags() const { return m_translationFlags; }
     bool AppTranslation() const { return (m_translationFlags & tfAppTexts) != 0; }
     bool RepTranslation() const { return (m_translationFlags & tfRepTexts) != 0; }
     bool Closing() const { return m_closing; }
@@ -92,8 +91,6 @@ protected:
     virtual void FormDestroy(QObject *sender);
     virtual void FormShow(QObject *sender);
     void acTrelbyExistExecute(QObject *sender);
-
-    void SetClosing(bool closing) { m_closing = closing; }
 
 private:
     void applyToControls(TWinControl *parent);

@@ -88,9 +88,7 @@ public:
     QStringList ResultLines(TRunResultList list) const;
     void ShowRunResult(const QString &caption);
     void SetResultAdded(bool added) { m_resultAdded = added; }
-    bool PerRecordEMail() const { return m_perRecordEMail; }
     QString SendFolder() const { return m_sendFolder; }
-    QString OutputFolder() const { return m_outputFolder; }
     TDataSet *ObjectsDataSet() const { return m_objectsDataSet; }
     QDateTime RememberedBegin() const { return m_periodBegin; }
     QDateTime RememberedEnd() const { return m_periodEnd; }
@@ -163,7 +161,6 @@ public:
 
     void SetServerMarking(bool on) { m_serverMarking = on; }
     int ServerMarkingThreshold() const { return m_serverThreshold; }
-    TRCheckingObject *CheckingObject() const { return m_checking.get(); }
     void ReportListClick();
 
     // Form resource.

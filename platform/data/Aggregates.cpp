@@ -67,11 +67,6 @@ void TAggregate::SetActive(bool active)
     m_cacheVersion = 0;
 }
 
-bool TAggregate::InUse() const
-{
-    return m_dataSet->d->aggregateInUse(this) && !m_expression.isEmpty();
-}
-
 QVariant TAggregate::Value() const
 {
     if (m_expression.isEmpty() || !m_dataSet->Active())

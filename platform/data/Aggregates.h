@@ -22,7 +22,6 @@ public:
     ~TAggregate();
 
     const QString &AggregateName() const { return m_name; }
-    void SetAggregateName(const QString &name) { m_name = name; }
     const QString &Expression() const { return m_expression; }
     // Raises EDatabaseError for an expression that is not FUNC(FIELD) or COUNT(*).
     void SetExpression(const QString &expression);
@@ -32,7 +31,6 @@ public:
     void SetIndexName(const QString &name);
     bool Active() const { return m_active; }
     void SetActive(bool active);
-    bool InUse() const;
     int Tag() const { return m_tag; }
     void SetTag(int tag) { m_tag = tag; }
 

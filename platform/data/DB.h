@@ -34,14 +34,10 @@ enum TFieldType {
     ftAutoInc,
 };
 
-// The Delphi name of a field type ("ftString").
-QString FieldTypeName(TFieldType type);
-
 // Type families, as the mark functions and the grids ask them.
 bool IsStringFieldType(TFieldType type);   // string, fixed char, wide string, memo, wide memo
 bool IsIntegerFieldType(TFieldType type);  // small, integer, large, word, auto-increment
 bool IsFloatFieldType(TFieldType type);    // float, currency, BCD, FMT BCD
-bool IsDateTimeFieldType(TFieldType type); // date, time, date-time, time stamp
 
 enum TFieldKind { fkData, fkCalculated, fkLookup, fkAggregate };
 

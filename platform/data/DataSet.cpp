@@ -560,22 +560,6 @@ void TDataSet::AppendRecord(const QVariantList &values)
     }
 }
 
-void TDataSet::InsertRecord(const QVariantList &values)
-{
-    Insert();
-    try {
-        for (int i = 0; i < values.size() && i < d->fields.size(); ++i) {
-            TField *field = d->fields.at(i);
-            if (field->FieldKind() == fkData)
-                field->SetAsVariant(values.at(i));
-        }
-        Post();
-    } catch (...) {
-        Cancel();
-        throw;
-    }
-}
-
 // ---------------------------------------------------------------------------
 // controls and notifications
 
@@ -756,11 +740,6 @@ int TDataSet::FieldCount() const
     return int(d->fields.size());
 }
 
-QList<TAggregateField *> TDataSet::AggFields() const
-{
-    return d->aggFields;
-}
-
 TField *TDataSet::FindField(const QString &name) const
 {
     return d->findField(name);
@@ -772,15 +751,6 @@ TField *TDataSet::FieldByName(const QString &name) const
     if (!field)
         DatabaseError("FieldByName", QStringLiteral("Field '%1' not found").arg(name));
     return field;
-}
-
-TField *TDataSet::FieldByNumber(int fieldNo) const
-{
-    for (TField *field : std::as_const(d->fields)) {
-        if (field->FieldNo() == fieldNo)
-            return field;
-    }
-    return nullptr;
 }
 
 QStringList TDataSet::FieldNames() const
@@ -800,11 +770,6 @@ QVariant TDataSet::FieldValues(const QString &names) const
     for (TField *field : fields)
         values.append(field->AsVariant());
     return values;
-}
-
-void TDataSet::SetFieldValues(const QString &name, const QVariant &value)
-{
-    FieldByName(name)->SetAsVariant(value);
 }
 
 TField *TDataSet::AddField(const QString &name, TFieldType type, int size, TFieldKind kind)
@@ -921,11 +886,6 @@ void TDataSet::SetFiltered(bool filtered)
         }
     }
     ViewChanged();
-}
-
-TFilterOptions TDataSet::FilterOptions() const
-{
-    return d->filterOptions;
 }
 
 void TDataSet::SetFilterOptions(TFilterOptions options)

@@ -103,7 +103,6 @@ public:
     void CheckBrowseMode();
     // Append + the values in Fields() order (null for missing ones) + Post.
     void AppendRecord(const QVariantList &values);
-    void InsertRecord(const QVariantList &values);
 
     // --- controls ---
     void DisableControls();
@@ -115,8 +114,6 @@ public:
     void GotoBookmark(const TBookmark &bookmark); // EDatabaseError when not valid
     bool BookmarkValid(const TBookmark &bookmark) const;
     void FreeBookmark(TBookmark &bookmark) { bookmark = TBookmark(); }
-    TBookmark Bookmark() const { return GetBookmark(); }
-    void SetBookmark(const TBookmark &bookmark) { GotoBookmark(bookmark); }
 
     // --- searching ---
     // keyFields "A;B"; keyValues one value or a QVariantList with one value per field.
@@ -130,14 +127,11 @@ public:
     const TFieldDefs &FieldDefs() const;
     const QList<TField *> &Fields() const;
     int FieldCount() const;
-    QList<TAggregateField *> AggFields() const;
     // Without case; raises EDatabaseError "<Name>: Field 'X' not found".
     TField *FieldByName(const QString &name) const;
     TField *FindField(const QString &name) const; // nullptr when absent
-    TField *FieldByNumber(int fieldNo) const;     // by FieldNo, nullptr when absent
     QStringList FieldNames() const;
     QVariant FieldValues(const QString &names) const; // one value, or a list for "A;B"
-    void SetFieldValues(const QString &name, const QVariant &value);
     // Persistent fields (the set must be closed); the set owns them.
     TField *AddField(const QString &name, TFieldType type, int size = 0, TFieldKind kind = fkData);
     TAggregateField *AddAggregateField(const QString &name, const QString &expression, int groupingLevel = 0,
@@ -155,7 +149,6 @@ public:
     void SetFilter(const QString &filter);
     bool Filtered() const;
     void SetFiltered(bool filtered);
-    TFilterOptions FilterOptions() const;
     void SetFilterOptions(TFilterOptions options);
 
     // --- indexes ---

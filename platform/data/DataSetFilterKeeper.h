@@ -14,8 +14,6 @@ public:
     TDataSetFilterKeeper(const TDataSetFilterKeeper &) = delete;
     TDataSetFilterKeeper &operator=(const TDataSetFilterKeeper &) = delete;
 
-    const QString &SavedFilter() const { return m_filter; }
-    bool SavedFiltered() const { return m_filtered; }
     void Restore();
     void Dismiss() { m_done = true; }
 

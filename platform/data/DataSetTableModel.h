@@ -40,7 +40,6 @@ public:
     int CurrentRow() const;
     void SetCurrentRow(int row);
     static int RowToRecNo(int row) { return row + 1; }
-    static int RecNoToRow(int recNo) { return recNo - 1; }
 
 signals:
     void currentRowChanged(int row);

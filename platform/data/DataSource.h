@@ -43,7 +43,6 @@ public:
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled);
     bool AutoEdit() const { return m_autoEdit; }
-    void SetAutoEdit(bool autoEdit) { m_autoEdit = autoEdit; }
     // The data set's state; dsInactive without a data set or when disabled.
     TDataSetState State() const;
     // Puts the data set into edit state when AutoEdit allows it.

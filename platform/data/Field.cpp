@@ -11,19 +11,6 @@
 // ---------------------------------------------------------------------------
 // field types
 
-QString FieldTypeName(TFieldType type)
-{
-    static const char *const names[] = {
-        "ftUnknown", "ftString", "ftFixedChar", "ftWideString", "ftSmallint", "ftInteger", "ftLargeint",
-        "ftWord", "ftFloat", "ftCurrency", "ftBCD", "ftFMTBcd", "ftBoolean", "ftDate", "ftTime",
-        "ftDateTime", "ftTimeStamp", "ftMemo", "ftWideMemo", "ftBlob", "ftAutoInc",
-    };
-    const int index = int(type);
-    if (index < 0 || index >= int(sizeof(names) / sizeof(names[0])))
-        return QStringLiteral("ftUnknown");
-    return QLatin1String(names[index]);
-}
-
 bool IsStringFieldType(TFieldType type)
 {
     return type == ftString || type == ftFixedChar || type == ftWideString || type == ftMemo || type == ftWideMemo;
@@ -37,11 +24,6 @@ bool IsIntegerFieldType(TFieldType type)
 bool IsFloatFieldType(TFieldType type)
 {
     return type == ftFloat || type == ftCurrency || type == ftBCD || type == ftFMTBcd;
-}
-
-bool IsDateTimeFieldType(TFieldType type)
-{
-    return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp;
 }
 
 // ---------------------------------------------------------------------------
@@ -265,11 +247,6 @@ qint64 TField::AsLargeInt() const
         return qint64(std::nearbyint(number));
     }
     return value.toLongLong();
-}
-
-void TField::SetAsLargeInt(qint64 value)
-{
-    SetAsVariant(QVariant(qlonglong(value)));
 }
 
 double TField::AsFloat() const

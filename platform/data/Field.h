@@ -32,9 +32,7 @@ public:
     int Size() const { return m_size; }
     void SetSize(int size) { m_size = size; }
     bool Required() const { return m_required; }
-    void SetRequired(bool required) { m_required = required; }
     int Precision() const { return m_precision; }
-    void SetPrecision(int precision) { m_precision = precision; }
 
 private:
     QString m_name;
@@ -100,7 +98,6 @@ public:
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool Required() const { return m_required; }
-    void SetRequired(bool required) { m_required = required; }
     int Tag() const { return m_tag; }
     void SetTag(int tag) { m_tag = tag; }
 
@@ -127,11 +124,8 @@ public:
     int AsInteger() const;
     void SetAsInteger(int value);
     qint64 AsLargeInt() const;
-    void SetAsLargeInt(qint64 value);
     double AsFloat() const;
     void SetAsFloat(double value);
-    double AsCurrency() const { return AsFloat(); }
-    void SetAsCurrency(double value) { SetAsFloat(value); }
     QDateTime AsDateTime() const;
     void SetAsDateTime(const QDateTime &value);
     bool AsBoolean() const;

@@ -57,14 +57,6 @@ bool TextToFloat(const QString &text, double &value)
     return ok && std::isfinite(value);
 }
 
-bool TextToDate(const QString &text, QDate &value)
-{
-    if (::TryStrToDate(text, value))
-        return true;
-    value = QDate::fromString(text.trimmed(), Qt::ISODate);
-    return value.isValid();
-}
-
 bool TextToTime(const QString &text, QTime &value)
 {
     return ::TryStrToTime(text, value);

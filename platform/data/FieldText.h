@@ -17,7 +17,6 @@ QString FormatDateTime(const QString &picture, const QDateTime &value);
 
 bool TextToInt64(const QString &text, qint64 &value);
 bool TextToFloat(const QString &text, double &value);
-bool TextToDate(const QString &text, QDate &value);
 bool TextToTime(const QString &text, QTime &value);
 bool TextToDateTime(const QString &text, QDateTime &value);
 

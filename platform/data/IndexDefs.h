@@ -18,7 +18,6 @@ public:
     const QString &Name() const { return m_name; }
     void SetName(const QString &name) { m_name = name; }
     const QString &Fields() const { return m_fields; }
-    void SetFields(const QString &fields) { m_fields = fields; }
     TIndexOptions Options() const { return m_options; }
     void SetOptions(TIndexOptions options) { m_options = options; }
     // Fields sorted descending / compared without case even without the option.

@@ -116,7 +116,6 @@ public:
     // replaces a file of the table's name.
     void SetNextNewName(TNameChooser next) { m_nextNewName = std::move(next); }
     // 4 (dBase IV), the only level this writer makes.
-    int TableLevel() const { return m_tableLevel; }
     void SetTableLevel(int level) { m_tableLevel = level; }
     // The code page texts are written in: Windows-1251 (the default) or CP866.
     TCodePage CodePage() const { return m_codePage; }

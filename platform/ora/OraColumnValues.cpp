@@ -216,12 +216,6 @@ void TOraColumnValues::SetFloat(qsizetype row, double value)
     m_cells[size_t(row)] = std::bit_cast<std::uint64_t>(value);
 }
 
-void TOraColumnValues::SetInteger(qsizetype row, qint64 value)
-{
-    m_kinds[size_t(row)] = Kind::Integer;
-    m_cells[size_t(row)] = std::uint64_t(value);
-}
-
 void TOraColumnValues::SetDateTime(qsizetype row, const QDateTime &value)
 {
     m_kinds[size_t(row)] = Kind::DateTime;

@@ -45,7 +45,6 @@ public:
     // Turns the value of a row into another kind (conversions of a column
     // once its type is known): the text it held is no longer read.
     void SetFloat(qsizetype row, double value);
-    void SetInteger(qsizetype row, qint64 value);
     void SetDateTime(qsizetype row, const QDateTime &value);
     // Lets go of the characters when no row holds a text any more.
     void DropUnusedTexts();

@@ -130,13 +130,6 @@ void TOraDataSet::SetSQL(const QStringList &lines)
 
 void TOraDataSet::SetSQLText(const QString &text) { SetSQL(text.split(u'\n')); }
 
-void TOraDataSet::AddSQL(const QString &line)
-{
-    QStringList lines = m_sql;
-    lines.append(line);
-    SetSQL(lines);
-}
-
 void TOraDataSet::SqlChanged()
 {
     m_prepared = false;

@@ -94,7 +94,6 @@ public:
     void SetSQL(const QStringList &lines);
     QString SQLText() const { return m_sql.join(u'\n'); }
     void SetSQLText(const QString &text);
-    void AddSQL(const QString &line);
     // The text with macros applied and the server-side filter joined.
     QString FinalSQL() const;
     // True when the text is a PL/SQL block.
@@ -129,7 +128,6 @@ public:
     virtual void Prepare();
     virtual void Unprepare();
     bool Prepared() const { return m_prepared; }
-    void SetPrepared(bool prepared) { prepared ? Prepare() : Unprepare(); }
     // Runs the statement (no rows kept); a block runs its procedure calls.
     virtual void ExecSQL();
     int RowsAffected() const { return m_rowsAffected; }
@@ -159,7 +157,6 @@ protected:
     // texts are kept by its address.
     QString Where(const char *method) const;
     QVariantList BindValues(const QStringList &names, const char *method) const;
-    void SetRowsAffected(int rows) { m_rowsAffected = rows; }
     void SetPreparedFlag(bool prepared) { m_prepared = prepared; }
     virtual void SqlChanged();
 

@@ -25,13 +25,6 @@ TOraType::TOraType(TOraSession *session, const QString &name)
     m_decl = FindDecl(parts.last(), where);
 }
 
-const TOraAttributeDecl *TOraType::FindAttribute(const QString &name) const
-{
-    for (const TOraAttributeDecl &a : m_decl.Attributes)
-        if (a.Name.compare(name, Qt::CaseInsensitive) == 0) return &a;
-    return nullptr;
-}
-
 // --- TOraObject ---
 
 TOraObject::TOraObject(const TOraType &type)

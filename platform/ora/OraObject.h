@@ -31,9 +31,7 @@ public:
     const QString &Name() const { return m_decl.Name; }
     bool IsCollection() const { return m_decl.IsCollection; }
     const QList<TOraAttributeDecl> &Attributes() const { return m_decl.Attributes; }
-    const TOraAttributeDecl *FindAttribute(const QString &name) const; // without case
     const QString &ElementTypeName() const { return m_decl.ElementTypeName; }
-    const TOraTypeDecl &Decl() const { return m_decl; }
 
 private:
     TOraTypeDecl m_decl;
@@ -58,7 +56,6 @@ public:
     void SetAttrValue(const QString &name, const QVariant &value);
     bool AttrIsNull(const QString &name) const { return AttrValue(name).isNull(); }
     double AttrAsFloat(const QString &name) const { return AttrValue(name).toDouble(); }
-    qlonglong AttrAsInteger(const QString &name) const { return AttrValue(name).toLongLong(); }
     QString AttrAsString(const QString &name) const { return AttrValue(name).toString(); }
 
     // Nested attributes.
@@ -88,7 +85,6 @@ public:
     int Size() const { return int(m_items.size()); }
     void SetSize(int size);
     void Clear() { SetSize(0); }
-    const TOraType &ElementType() const { return m_element; }
 
     // Element i (0-based); EOraError when out of range.
     TOraObject &ItemAsObject(int index);

@@ -75,7 +75,6 @@ public:
     void Connect();
     void Disconnect();
     bool Connected() const;
-    void SetConnected(bool connected) { connected ? Connect() : Disconnect(); }
 
     // Runs before every connection attempt.
     TEvent<TOraSession *> BeforeConnect;
@@ -98,7 +97,6 @@ public:
 
     // Data sets working on this session.
     QList<TDataSet *> DataSets() const;
-    int DataSetCount() const { return DataSets().size(); }
 
     // --- statements (used by this layer's data sets and by server procedures) ---
     // The SQL is the system's Oracle-dialect text with `?` placeholders or

@@ -316,13 +316,6 @@ const TProcDecl *TOraProcRegistry::Find(const QString &package, const QString &n
     return it == m_procs.constEnd() ? nullptr : &*it;
 }
 
-QList<const TProcDecl *> TOraProcRegistry::Procedures() const
-{
-    QList<const TProcDecl *> list;
-    for (const TProcDecl &d : m_procs) list.append(&d);
-    return list;
-}
-
 void TOraProcRegistry::RegisterVariable(const QString &package, const QString &name, TOraDataType type,
                                         std::function<QVariant(TOraCall &)> getter)
 {
@@ -401,8 +394,6 @@ void TOraProcRegistry::RegisterSchemaTable(const QString &name)
 }
 
 bool TOraProcRegistry::IsTempObject(const QString &name) const { return m_tempObjects.contains(name.toUpper()); }
-
-QStringList TOraProcRegistry::TempObjects() const { return m_tempObjects.values(); }
 
 // --- name resolution ---
 

@@ -342,7 +342,6 @@ public:
     // again (and its address holds) only while this stays the same.
     int Generation() const { return m_generation; }
     const TProcDecl *Find(const QString &package, const QString &name) const;
-    QList<const TProcDecl *> Procedures() const;
 
     void RegisterVariable(const QString &package, const QString &name, TOraDataType type,
                           std::function<QVariant(TOraCall &)> getter);
@@ -372,7 +371,6 @@ public:
     // statement is mapped to the session's `temp.NAME`.
     void RegisterTempObject(const QString &name);
     bool IsTempObject(const QString &name) const;
-    QStringList TempObjects() const;
 
     // Tables every database of this server holds: a file without one of them
     // is not a server database, and a session refuses it before it writes

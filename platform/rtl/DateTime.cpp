@@ -461,16 +461,6 @@ QDateTime EndOfTheMonth(const QDateTime &dt)
     return QDateTime(QDate(d.year(), d.month(), d.daysInMonth()), QTime(23, 59, 59, 999));
 }
 
-QDateTime StartOfTheDay(const QDateTime &dt)
-{
-    return QDateTime(dt.date(), QTime(0, 0));
-}
-
-QDateTime EndOfTheDay(const QDateTime &dt)
-{
-    return QDateTime(dt.date(), QTime(23, 59, 59, 999));
-}
-
 QString FormatDateTime(const QString &fmt, const QDateTime &dt)
 {
     return FormatDateTime(fmt, dt, FormatSettings());
@@ -542,12 +532,6 @@ QDate StrToDate(const QString &s, const TFormatSettings &settings)
     if (!TryStrToDate(s, d, settings))
         throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(s));
     return d;
-}
-
-QDate StrToDateDef(const QString &s, const QDate &def)
-{
-    QDate d;
-    return TryStrToDate(s, d) ? d : def;
 }
 
 bool TryStrToTime(const QString &s, QTime &value)

@@ -34,8 +34,6 @@ QDateTime IncMonth(const QDateTime &dt, int months = 1); // day clipped to the m
 QDate IncMonth(const QDate &d, int months = 1);
 QDateTime StartOfTheMonth(const QDateTime &dt);  // first day 00:00:00.000
 QDateTime EndOfTheMonth(const QDateTime &dt);    // last day 23:59:59.999
-QDateTime StartOfTheDay(const QDateTime &dt);
-QDateTime EndOfTheDay(const QDateTime &dt);
 
 // FormatDateTime(fmt, dt). Specifiers (any letter case):
 //   c       ShortDateFormat, then LongTimeFormat unless the time is 00:00:00
@@ -73,7 +71,6 @@ QDate StrToDate(const QString &s);
 QDate StrToDate(const QString &s, const TFormatSettings &settings);
 bool TryStrToDate(const QString &s, QDate &value);
 bool TryStrToDate(const QString &s, QDate &value, const TFormatSettings &settings);
-QDate StrToDateDef(const QString &s, const QDate &def);
 QTime StrToTime(const QString &s);
 bool TryStrToTime(const QString &s, QTime &value);
 bool TryStrToTime(const QString &s, QTime &value, const TFormatSettings &settings);

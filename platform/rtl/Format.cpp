@@ -831,12 +831,6 @@ qint64 StrToInt64(const QString &s)
     return v;
 }
 
-qint64 StrToInt64Def(const QString &s, qint64 def)
-{
-    qint64 v = 0;
-    return TryStrToInt64(s, v) ? v : def;
-}
-
 bool TryStrToFloat(const QString &s, double &value)
 {
     return TryStrToFloat(s, value, FormatSettings());
@@ -900,12 +894,6 @@ double StrToFloat(const QString &s, const TFormatSettings &settings)
     return v;
 }
 
-double StrToFloatDef(const QString &s, double def)
-{
-    double v = 0;
-    return TryStrToFloat(s, v) ? v : def;
-}
-
 bool TryStrToBool(const QString &s, bool &value)
 {
     if (s.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0) {
@@ -929,17 +917,4 @@ bool StrToBool(const QString &s)
     if (!TryStrToBool(s, v))
         throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(s));
     return v;
-}
-
-bool StrToBoolDef(const QString &s, bool def)
-{
-    bool v = false;
-    return TryStrToBool(s, v) ? v : def;
-}
-
-QString BoolToStr(bool value, bool useBoolStrs)
-{
-    if (useBoolStrs)
-        return value ? QStringLiteral("True") : QStringLiteral("False");
-    return value ? QStringLiteral("-1") : QStringLiteral("0");
 }

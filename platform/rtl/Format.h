@@ -77,7 +77,6 @@ int StrToInt(const QString &s);
 int StrToIntDef(const QString &s, int def);
 bool TryStrToInt(const QString &s, int &value);
 qint64 StrToInt64(const QString &s);
-qint64 StrToInt64Def(const QString &s, qint64 def);
 bool TryStrToInt64(const QString &s, qint64 &value);
 
 // Optional blanks around, sign, digits with the settings' decimal separator,
@@ -85,14 +84,10 @@ bool TryStrToInt64(const QString &s, qint64 &value);
 // valid floating point value".
 double StrToFloat(const QString &s);
 double StrToFloat(const QString &s, const TFormatSettings &settings);
-double StrToFloatDef(const QString &s, double def);
 bool TryStrToFloat(const QString &s, double &value);
 bool TryStrToFloat(const QString &s, double &value, const TFormatSettings &settings);
 
 // "True"/"False" (any letter case) or a number (not zero is true).
 // EConvertError "'<s>' is not a valid boolean value".
 bool StrToBool(const QString &s);
-bool StrToBoolDef(const QString &s, bool def);
 bool TryStrToBool(const QString &s, bool &value);
-// "-1"/"0", or "True"/"False" with useBoolStrs.
-QString BoolToStr(bool value, bool useBoolStrs = false);

@@ -320,22 +320,10 @@ double TIniFile::ReadFloat(const QString &section, const QString &ident, double 
     return def;
 }
 
-QDate TIniFile::ReadDate(const QString &section, const QString &ident, const QDate &def) const
-{
-    QDate d;
-    return TryStrToDate(ReadString(section, ident, QString()), d) ? d : def;
-}
-
 QDateTime TIniFile::ReadDateTime(const QString &section, const QString &ident, const QDateTime &def) const
 {
     QDateTime dt;
     return TryStrToDateTime(ReadString(section, ident, QString()), dt) ? dt : def;
-}
-
-QTime TIniFile::ReadTime(const QString &section, const QString &ident, const QTime &def) const
-{
-    QTime t;
-    return TryStrToTime(ReadString(section, ident, QString()), t) ? t : def;
 }
 
 void TIniFile::WriteString(const QString &section, const QString &ident, const QString &value)
@@ -383,26 +371,6 @@ void TIniFile::WriteBool(const QString &section, const QString &ident, bool valu
     WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void TIniFile::WriteFloat(const QString &section, const QString &ident, double value)
-{
-    WriteString(section, ident, FloatToStr(value, InvariantNumberSettings()));
-}
-
-void TIniFile::WriteDate(const QString &section, const QString &ident, const QDate &value)
-{
-    WriteString(section, ident, DateToStr(value));
-}
-
-void TIniFile::WriteDateTime(const QString &section, const QString &ident, const QDateTime &value)
-{
-    WriteString(section, ident, DateTimeToStr(value));
-}
-
-void TIniFile::WriteTime(const QString &section, const QString &ident, const QTime &value)
-{
-    WriteString(section, ident, TimeToStr(value));
-}
-
 void TIniFile::EraseSection(const QString &section)
 {
     writeLocked(m_fileName, m_mode, "EraseSection", [&](TIniText &text) {
@@ -426,11 +394,6 @@ void TIniFile::DeleteKey(const QString &section, const QString &ident)
         text.lines.removeAt(at);
         return true;
     });
-}
-
-bool TIniFile::SectionExists(const QString &section) const
-{
-    return !ReadSection(section).isEmpty();
 }
 
 bool TIniFile::ValueExists(const QString &section, const QString &ident) const

@@ -45,9 +45,7 @@ public:
     // The integer reading is not zero.
     bool ReadBool(const QString &section, const QString &ident, bool def) const;
     double ReadFloat(const QString &section, const QString &ident, double def) const;
-    QDate ReadDate(const QString &section, const QString &ident, const QDate &def) const;
     QDateTime ReadDateTime(const QString &section, const QString &ident, const QDateTime &def) const;
-    QTime ReadTime(const QString &section, const QString &ident, const QTime &def) const;
 
     // Raise EInOutError when the file cannot be written, or when a section
     // name holds "]" or a line break, or a key is empty or holds "=" or a
@@ -56,17 +54,10 @@ public:
     void WriteString(const QString &section, const QString &ident, const QString &value);
     void WriteInteger(const QString &section, const QString &ident, int value);
     void WriteBool(const QString &section, const QString &ident, bool value); // "1" or "0"
-    void WriteFloat(const QString &section, const QString &ident, double value);
-    void WriteDate(const QString &section, const QString &ident, const QDate &value);
-    void WriteDateTime(const QString &section, const QString &ident, const QDateTime &value);
-    void WriteTime(const QString &section, const QString &ident, const QTime &value);
 
     void EraseSection(const QString &section);           // header and all its lines
     void DeleteKey(const QString &section, const QString &ident);
 
-    // A section "exists" when it holds at least one key, as with the Windows
-    // functions (an empty header alone does not count).
-    bool SectionExists(const QString &section) const;
     bool ValueExists(const QString &section, const QString &ident) const;
     QStringList ReadSection(const QString &section) const;       // its keys, in file order
     QStringList ReadSections() const;                            // section names, in file order

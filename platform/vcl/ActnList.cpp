@@ -14,32 +14,6 @@ std::vector<QPointer<TActionList>> &actionListRegistry()
     return lists;
 }
 
-QString keyName(quint16 key)
-{
-    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
-        return QString(QChar(key));
-    if (key >= VK_F1 && key < VK_F1 + 24)
-        return QStringLiteral("F%1").arg(key - VK_F1 + 1);
-    switch (key) {
-    case VK_BACK: return QStringLiteral("BkSp");
-    case VK_TAB: return QStringLiteral("Tab");
-    case VK_RETURN: return QStringLiteral("Enter");
-    case VK_ESCAPE: return QStringLiteral("Esc");
-    case VK_SPACE: return QStringLiteral("Space");
-    case VK_PRIOR: return QStringLiteral("PgUp");
-    case VK_NEXT: return QStringLiteral("PgDn");
-    case VK_END: return QStringLiteral("End");
-    case VK_HOME: return QStringLiteral("Home");
-    case VK_LEFT: return QStringLiteral("Left");
-    case VK_UP: return QStringLiteral("Up");
-    case VK_RIGHT: return QStringLiteral("Right");
-    case VK_DOWN: return QStringLiteral("Down");
-    case VK_INSERT: return QStringLiteral("Ins");
-    case VK_DELETE: return QStringLiteral("Del");
-    default: return QString();
-    }
-}
-
 } // namespace
 
 TShortCut ShortCutOf(quint16 key, unsigned shift)
@@ -52,50 +26,6 @@ TShortCut ShortCutOf(quint16 key, unsigned shift)
     if (shift & ssAlt)
         result |= scAlt;
     return result;
-}
-
-QString ShortCutToText(TShortCut shortCut)
-{
-    const QString name = keyName(shortCut & 0x1FFF);
-    if (name.isEmpty())
-        return QString();
-    QString text;
-    if (shortCut & scShift)
-        text += QStringLiteral("Shift+");
-    if (shortCut & scCtrl)
-        text += QStringLiteral("Ctrl+");
-    if (shortCut & scAlt)
-        text += QStringLiteral("Alt+");
-    return text + name;
-}
-
-TShortCut TextToShortCut(const QString &text)
-{
-    TShortCut modifiers = 0;
-    QString rest = text.trimmed();
-    for (;;) {
-        if (rest.startsWith(QStringLiteral("Shift+"), Qt::CaseInsensitive)) {
-            modifiers |= scShift;
-            rest = rest.mid(6);
-        } else if (rest.startsWith(QStringLiteral("Ctrl+"), Qt::CaseInsensitive)) {
-            modifiers |= scCtrl;
-            rest = rest.mid(5);
-        } else if (rest.startsWith(QStringLiteral("Alt+"), Qt::CaseInsensitive)) {
-            modifiers |= scAlt;
-            rest = rest.mid(4);
-        } else {
-            break;
-        }
-    }
-    if (rest.isEmpty())
-        return 0;
-    for (quint16 key = 1; key < 256; ++key) {
-        if (keyName(key).compare(rest, Qt::CaseInsensitive) == 0)
-            return key | modifiers;
-    }
-    if (rest.compare(QStringLiteral("Delete"), Qt::CaseInsensitive) == 0)
-        return VK_DELETE | modifiers;
-    return 0;
 }
 
 // --- TAction -----------------------------------------------------------------
@@ -246,15 +176,6 @@ TAction *TActionList::Actions(int index) const
     QEL_ASSERT(index >= 0 && index < ActionCount(),
                QStringLiteral("TActionList.Actions: index %1 out of range").arg(index));
     return m_actions[static_cast<size_t>(index)];
-}
-
-TAction *TActionList::FindAction(const QString &name) const
-{
-    for (const auto &action : m_actions) {
-        if (action && action->Name().compare(name, Qt::CaseInsensitive) == 0)
-            return action;
-    }
-    return nullptr;
 }
 
 bool TActionList::IsShortCut(TShortCut shortCut)

@@ -21,10 +21,6 @@ constexpr TShortCut scNone = 0;
 
 // Key code plus shift state as a shortcut value (Ctrl+Shift+F12 = 24699).
 TShortCut ShortCutOf(quint16 key, unsigned shift);
-// "Ctrl+Shift+F12", "Ctrl+Alt+F", "Ctrl+Del"; empty for none.
-QString ShortCutToText(TShortCut shortCut);
-// The reverse; 0 for a text that names no key.
-TShortCut TextToShortCut(const QString &text);
 
 class TAction : public TComponent {
     Q_OBJECT
@@ -103,7 +99,6 @@ public:
 
     int ActionCount() const { return static_cast<int>(m_actions.size()); }
     TAction *Actions(int index) const;
-    TAction *FindAction(const QString &name) const;
 
     TImageList *Images() const { return m_images; }
     void SetImages(TImageList *images) { m_images = images; }

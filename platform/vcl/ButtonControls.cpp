@@ -57,13 +57,6 @@ void TCheckBox::SetState(TCheckBoxState state)
     TControl::Click();
 }
 
-void TCheckBox::SetAllowGrayed(bool allow)
-{
-    m_allowGrayed = allow;
-    if (auto *box = qobject_cast<QCheckBox *>(Widget()))
-        box->setTristate(allow);
-}
-
 void TCheckBox::Click()
 {
     if (!Enabled())

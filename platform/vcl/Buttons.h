@@ -48,8 +48,6 @@ public:
     void SetGroupIndex(int index);
     bool Down() const { return m_down; }
     void SetDown(bool down);
-    bool AllowAllUp() const { return m_allowAllUp; }
-    void SetAllowAllUp(bool allow) { m_allowAllUp = allow; }
 
     void Click() override;
 

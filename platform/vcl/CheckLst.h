@@ -15,8 +15,6 @@ public:
     void SetState(int index, TCheckBoxState state);
     bool ItemEnabled(int index) const;
     void SetItemEnabled(int index, bool enabled);
-    bool AllowGrayed() const { return m_allowGrayed; }
-    void SetAllowGrayed(bool allow) { m_allowGrayed = allow; }
     void CheckAll(TCheckBoxState state);
     int CheckedCount() const;
     // Toggles the tick of an enabled item as a user click: runs OnClickCheck.

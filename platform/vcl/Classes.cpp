@@ -13,14 +13,6 @@ int TStrings::AddObject(const QString &text, const QVariant &object)
     return index;
 }
 
-void TStrings::AddStrings(const QStringList &texts)
-{
-    BeginUpdate();
-    for (const QString &text : texts)
-        Add(text);
-    EndUpdate();
-}
-
 int TStrings::IndexOf(const QString &text) const
 {
     for (int i = 0; i < Count(); ++i) {

@@ -29,7 +29,6 @@ public:
     QVariant Objects(int index) const { return GetObject(index); }
     int Add(const QString &text) { return AddObject(text, QVariant()); }
     int AddObject(const QString &text, const QVariant &object);
-    void AddStrings(const QStringList &texts);
     // Index of the first text equal without case, or -1.
     int IndexOf(const QString &text) const;
     int IndexOfObject(const QVariant &object) const;

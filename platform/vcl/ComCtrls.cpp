@@ -473,25 +473,6 @@ void TStatusBar::SetPanelWidth(int index, int width)
     rebuild();
 }
 
-void TStatusBar::ClearPanels()
-{
-    m_texts.clear();
-    m_widths.clear();
-    rebuild();
-}
-
-void TStatusBar::SetSimplePanel(bool simple)
-{
-    m_simplePanel = simple;
-    rebuild();
-}
-
-void TStatusBar::SetSimpleText(const QString &text)
-{
-    m_simpleText = TranslateIncoming(this, TTextKind::Caption, text);
-    rebuild();
-}
-
 void TStatusBar::rebuild()
 {
     QWidget *widget = Widget();
@@ -565,15 +546,6 @@ QTime TDateTimePicker::Time() const
     return edit ? edit->time() : QTime();
 }
 
-void TDateTimePicker::SetTime(const QTime &time)
-{
-    if (auto *edit = qobject_cast<QDateTimeEdit *>(Widget())) {
-        m_settingValue = true;
-        edit->setTime(time);
-        m_settingValue = false;
-    }
-}
-
 QDateTime TDateTimePicker::DateTime() const
 {
     auto *edit = qobject_cast<QDateTimeEdit *>(Widget());
@@ -610,30 +582,6 @@ void TDateTimePicker::SetFormat(const QString &format)
         else
             edit->setDisplayFormat(toQtFormat(format));
     }
-}
-
-QDate TDateTimePicker::MinDate() const
-{
-    auto *edit = qobject_cast<QDateTimeEdit *>(Widget());
-    return edit ? edit->minimumDate() : QDate();
-}
-
-QDate TDateTimePicker::MaxDate() const
-{
-    auto *edit = qobject_cast<QDateTimeEdit *>(Widget());
-    return edit ? edit->maximumDate() : QDate();
-}
-
-void TDateTimePicker::SetMinDate(const QDate &date)
-{
-    if (auto *edit = qobject_cast<QDateTimeEdit *>(Widget()))
-        edit->setMinimumDate(date);
-}
-
-void TDateTimePicker::SetMaxDate(const QDate &date)
-{
-    if (auto *edit = qobject_cast<QDateTimeEdit *>(Widget()))
-        edit->setMaximumDate(date);
 }
 
 // --- TSpinEdit ---------------------------------------------------------------
@@ -683,13 +631,6 @@ void TSpinEdit::applyRange()
         spin->setRange(INT_MIN, INT_MAX);
     else
         spin->setRange(m_minValue, std::max(m_minValue, m_maxValue));
-}
-
-void TSpinEdit::SetIncrement(int increment)
-{
-    m_increment = increment;
-    if (auto *spin = qobject_cast<QSpinBox *>(Widget()))
-        spin->setSingleStep(increment);
 }
 
 void TSpinEdit::SetReadOnly(bool readOnly)

@@ -20,7 +20,6 @@ class TTabSheet : public TWinControl {
 public:
     explicit TTabSheet(QObject *owner = nullptr);
 
-    TPageControl *PageControl() const { return m_pageControl; }
     void SetPageControl(TPageControl *pageControl);
     void SetParent(TWinControl *parent) override;
     // A hidden tab is not shown in the tab row (the page stays in the control).
@@ -63,7 +62,6 @@ private:
     QTabWidget *tabs() const;
     void addPage(TTabSheet *page);
     void removePage(TTabSheet *page);
-    void pageChanged(TTabSheet *page);
 
     std::vector<QPointer<TTabSheet>> m_pages;
     bool m_changingByCode = false;
@@ -91,9 +89,7 @@ public:
     void SetFlat(bool flat);
     bool ShowCaptions() const { return m_showCaptions; }
     void SetShowCaptions(bool show);
-    bool Wrapable() const { return m_wrapable; }
     void SetWrapable(bool wrap) { m_wrapable = wrap; }
-    TEdgeBorders EdgeBorders() const { return m_edgeBorders; }
     void SetEdgeBorders(TEdgeBorders borders);
 
     // Places the buttons left to right in the order they were added.
@@ -129,7 +125,6 @@ public:
     bool Down() const { return m_down; }
     void SetDown(bool down);
     bool Grouped() const { return m_grouped; }
-    void SetGrouped(bool grouped) { m_grouped = grouped; }
     TToolBar *ToolBar() const;
     void SetParent(TWinControl *parent) override;
 
@@ -162,9 +157,6 @@ public:
     int Position() const { return m_position; }
     void SetPosition(int position);
     int Step() const { return m_step; }
-    void SetStep(int step) { m_step = step; }
-    void StepIt() { SetPosition(m_position + m_step); }
-    void StepBy(int delta) { SetPosition(m_position + delta); }
 
 private:
     int m_min = 0;
@@ -185,11 +177,6 @@ public:
     void SetPanelText(int index, const QString &text);
     int PanelWidth(int index) const;
     void SetPanelWidth(int index, int width);
-    void ClearPanels();
-    bool SimplePanel() const { return m_simplePanel; }
-    void SetSimplePanel(bool simple);
-    QString SimpleText() const { return m_simpleText; }
-    void SetSimpleText(const QString &text);
 
 private:
     void rebuild();
@@ -212,7 +199,6 @@ public:
     QDate Date() const;
     void SetDate(const QDate &date);
     QTime Time() const;
-    void SetTime(const QTime &time);
     QDateTime DateTime() const;
     void SetDateTime(const QDateTime &dateTime);
     TDateTimeKind Kind() const { return m_kind; }
@@ -220,10 +206,6 @@ public:
     // Display format in Delphi's notation (dd.MM.yyyy, HH:mm); empty = locale.
     QString Format() const { return m_format; }
     void SetFormat(const QString &format);
-    QDate MinDate() const;
-    QDate MaxDate() const;
-    void SetMinDate(const QDate &date);
-    void SetMaxDate(const QDate &date);
 
     TNotifyEvent OnChange;
 
@@ -246,8 +228,6 @@ public:
     // 0 and 0 mean no limits.
     void SetMinValue(int value);
     void SetMaxValue(int value);
-    int Increment() const { return m_increment; }
-    void SetIncrement(int increment);
     void SetReadOnly(bool readOnly) override;
     void SelectAll() override;
 
@@ -260,5 +240,4 @@ private:
 
     int m_minValue = 0;
     int m_maxValue = 0;
-    int m_increment = 1;
 };

@@ -151,18 +151,6 @@ void TCustomComboBox::SetStyle(TComboBoxStyle style)
     }
 }
 
-int TCustomComboBox::DropDownCount() const
-{
-    QComboBox *c = combo();
-    return c ? c->maxVisibleItems() : 8;
-}
-
-void TCustomComboBox::SetDropDownCount(int count)
-{
-    if (QComboBox *c = combo())
-        c->setMaxVisibleItems(count);
-}
-
 void TCustomComboBox::Clear()
 {
     m_items->Clear();

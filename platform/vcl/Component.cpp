@@ -227,14 +227,6 @@ QVariant GetPropValue(const QObject *object, const QString &name)
     return object->metaObject()->property(index).read(object);
 }
 
-bool SetPropValue(QObject *object, const QString &name, const QVariant &value)
-{
-    const int index = findPropertyIndex(object, name);
-    if (index < 0)
-        return false;
-    return object->metaObject()->property(index).write(object, value);
-}
-
 QString GetPropText(const QObject *object, const QString &name)
 {
     const QVariant value = GetPropValue(object, name);

@@ -105,13 +105,6 @@ T *Create(Args &&...args)
 // Frees a component through Free() (TComponent) or delete (other QObjects) and
 // clears the pointer.
 void FreeObject(QObject *object);
-template <typename T>
-void FreeAndNil(T *&object)
-{
-    T *victim = object;
-    object = nullptr;
-    FreeObject(victim);
-}
 
 // --- Functions over any QObject ---------------------------------------------
 
@@ -142,7 +135,6 @@ void MarkInternal(QObject *object);
 // Property names match without case ("caption" finds Caption).
 bool HasProperty(const QObject *object, const QString &name);
 QVariant GetPropValue(const QObject *object, const QString &name);
-bool SetPropValue(QObject *object, const QString &name, const QVariant &value);
 // Text of a property: string lists are joined with line feeds.
 QString GetPropText(const QObject *object, const QString &name);
 bool SetPropText(QObject *object, const QString &name, const QString &text);

@@ -581,12 +581,6 @@ void TWinControl::SetTabStop(bool tabStop)
         Widget()->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
-void TWinControl::EnableAlign()
-{
-    if (m_alignDisabled > 0 && --m_alignDisabled == 0)
-        Realign();
-}
-
 void TWinControl::insertControl(TControl *control)
 {
     m_controls.emplace_back(control);
@@ -615,7 +609,7 @@ bool TWinControl::eventFilter(QObject *watched, QEvent *event)
 void TWinControl::Realign()
 {
     QWidget *client = ClientWidget();
-    if (!client || m_alignDisabled > 0 || m_aligning)
+    if (!client || m_aligning)
         return;
     m_aligning = true;
     QRect free = client->contentsRect();

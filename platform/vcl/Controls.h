@@ -156,7 +156,6 @@ public:
     void SetFocus();
 
     void Repaint();
-    void Invalidate() { Repaint(); }
     void BringToFront();
 
     // Runs the control's click behaviour as a user click would: the bound
@@ -245,16 +244,9 @@ public:
 
     // A registered window handle; messages sent to it reach WndProc.
     HWND Handle();
-    bool HandleAllocated() const { return m_handle != 0; }
 
     void Realign();
-    void DisableAlign() { ++m_alignDisabled; }
-    void EnableAlign();
 
-    // Tab order: the order of children in the tab chain (0 = first).
-    int TabOrder() const { return m_tabOrder; }
-    void SetTabOrder(int order) { m_tabOrder = order; }
-    bool TabStop() const { return m_tabStop; }
     void SetTabStop(bool tabStop);
 
 protected:
@@ -268,8 +260,6 @@ private:
 
     std::vector<QPointer<TControl>> m_controls;
     HWND m_handle = 0;
-    int m_alignDisabled = 0;
-    int m_tabOrder = -1;
     bool m_tabStop = false;
     bool m_aligning = false;
     QSize m_lastClientSize;

@@ -125,15 +125,12 @@ public:
 
     TDataSource *DataSource() const;
     void SetDataSource(TDataSource *source);
-    TButtonSet VisibleButtons() const { return m_visibleButtons; }
     void SetVisibleButtons(TButtonSet buttons);
     // Ten hints in button order; each passes through the translation hook.
     QStringList Hints() const { return m_hints; }
     void SetHints(const QStringList &hints);
     bool Flat() const { return m_flat; }
     void SetFlat(bool flat);
-    bool ConfirmDelete() const { return m_confirmDelete; }
-    void SetConfirmDelete(bool confirm) { m_confirmDelete = confirm; }
     // A button's state follows the data set when control returns to the event
     // loop (an edit posted within one event leaves the buttons untouched, not
     // disabled and enabled again); these read it up to date.

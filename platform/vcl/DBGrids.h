@@ -91,7 +91,6 @@ public:
     TColumn *Add();
     void Delete(int index);
     void Clear();
-    bool Customized() const { return m_customized; }
     // Back to default columns.
     void RebuildColumns();
     TColumn *FindByFieldName(const QString &name) const;

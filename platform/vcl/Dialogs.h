@@ -83,7 +83,6 @@ public:
     void Answer(int result) { m_script.push_back(result); }
     void Answer(std::initializer_list<int> results);
     void SetDefaultAnswer(int result) { m_defaultAnswer = result; }
-    int PendingAnswers() const { return static_cast<int>(m_script.size()); }
 
     const QList<TMessageBoxRequest> &Boxes() const { return m_boxes; }
     int Count() const { return static_cast<int>(m_boxes.size()); }

@@ -172,13 +172,6 @@ void TCustomEdit::SetMaxLength(int maxLength)
     m_maxLength = std::max(0, maxLength);
 }
 
-void TCustomEdit::SetPasswordChar(QChar ch)
-{
-    m_passwordChar = ch;
-    if (QLineEdit *edit = lineEdit())
-        edit->setEchoMode(ch.isNull() ? QLineEdit::Normal : QLineEdit::Password);
-}
-
 void TCustomEdit::SelectAll()
 {
     if (QLineEdit *edit = lineEdit())

@@ -62,8 +62,6 @@ class TSplitter : public TControl {
 public:
     explicit TSplitter(QObject *owner = nullptr, TWinControl *parent = nullptr);
 
-    int MinSize() const { return m_minSize; }
-    void SetMinSize(int size) { m_minSize = size; }
     // The control the splitter resizes: the last visible control of its
     // parent aligned to the same side and placed before it.
     TControl *ResizeControl() const;

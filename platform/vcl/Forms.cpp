@@ -572,8 +572,6 @@ void TApplication::SetMainWindowProc(TWndMethod handler) { m_mainWindowProc = st
 
 TCustomForm *TApplication::ActiveForm() const { return Screen()->ActiveForm(); }
 
-QString TApplication::ExeName() const { return QCoreApplication::applicationFilePath(); }
-
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void TApplication::Idle()
@@ -624,12 +622,6 @@ void TApplication::Beep()
 {
     ++m_beepCount;
     QApplication::beep();
-}
-
-void TApplication::Terminate()
-{
-    m_terminated = true;
-    QCoreApplication::quit();
 }
 
 bool TApplication::eventFilter(QObject *watched, QEvent *event)

@@ -76,18 +76,14 @@ public:
 
     QIcon Icon() const { return m_icon; }
     void SetIcon(const QIcon &icon);
-    TFormBorderStyle BorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TFormBorderStyle style);
     TPosition Position() const { return m_position; }
     void SetPosition(TPosition position) { m_position = position; }
-    TFormStyle FormStyle() const { return m_formStyle; }
     void SetFormStyle(TFormStyle style);
     TWindowState WindowState() const;
     void SetWindowState(TWindowState state);
     bool FreeOnClose() const { return m_freeOnClose; }
     void SetFreeOnClose(bool freeOnClose) { m_freeOnClose = freeOnClose; }
-    bool KeyPreview() const { return m_keyPreview; }
-    void SetKeyPreview(bool preview) { m_keyPreview = preview; }
 
     TControl *ActiveControl() const;
     void SetActiveControl(TControl *control);
@@ -96,9 +92,6 @@ public:
     // Form shortcuts: the popup menus of the focused control chain, then the
     // form's action lists. True when a command took the key.
     virtual bool IsShortCut(TShortCut shortCut);
-
-    // True while the creation steps run.
-    bool Creating() const { return m_creating; }
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
@@ -139,7 +132,6 @@ private:
     TPosition m_position = poDesigned;
     TFormStyle m_formStyle = fsNormal;
     bool m_freeOnClose = false;
-    bool m_keyPreview = false;
     bool m_modal = false;
     bool m_creating = false;
     bool m_placed = false;
@@ -238,7 +230,6 @@ public:
     TCustomForm *ActiveForm() const;
     QString Title() const { return m_title; }
     void SetTitle(const QString &title) { m_title = title; }
-    QString ExeName() const;
 
     // Handles the events waiting now, deferred frees included.
     void ProcessMessages();
@@ -250,8 +241,6 @@ public:
     // error box with its message. EAbort is silent.
     void HandleException(const std::exception &error);
     TEvent<QObject *, const std::exception &> OnException;
-    void Terminate();
-    bool Terminated() const { return m_terminated; }
 
     TNotifyEvent OnIdle;
 
@@ -265,7 +254,6 @@ private:
     TWndMethod m_mainWindowProc;
     QString m_title;
     int m_beepCount = 0;
-    bool m_terminated = false;
     bool m_idleRunning = false;
     const QEvent *m_keyEvent = nullptr;
     QPointer<QWidget> m_keyReceiver;

@@ -45,12 +45,6 @@ QColor ColorToQColor(TColor color)
                   static_cast<int>((value >> 16) & 0xFF));
 }
 
-TColor ColorToRGB(TColor color)
-{
-    const QColor q = ColorToQColor(color);
-    return q.isValid() ? QColorToColor(q) : clBlack;
-}
-
 TColor QColorToColor(const QColor &color) { return RGBToColor(color.red(), color.green(), color.blue()); }
 
 void TFont::SetColor(TColor color)

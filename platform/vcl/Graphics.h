@@ -63,8 +63,6 @@ constexpr TColor clHotCaption = 0x0000C8;     // caption of an active filter cho
 constexpr TColor clPaleBackground = 0xFBF8F5; // pale panel background
 
 QColor ColorToQColor(TColor color);
-// The plain 0x00BBGGRR value (system colours resolved through the palette).
-TColor ColorToRGB(TColor color);
 TColor QColorToColor(const QColor &color);
 
 enum class TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };

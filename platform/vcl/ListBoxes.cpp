@@ -229,12 +229,6 @@ void TCustomListBox::SetSelected(int index, bool selected)
     l->item(index)->setSelected(selected);
 }
 
-int TCustomListBox::SelCount() const
-{
-    QListWidget *l = list();
-    return l ? static_cast<int>(l->selectedItems().size()) : 0;
-}
-
 void TCustomListBox::SetStyle(TListBoxStyle style)
 {
     m_style = style;

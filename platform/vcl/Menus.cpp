@@ -222,8 +222,6 @@ TPopupMenu::~TPopupMenu()
         delete m_menu.data();
 }
 
-TControl *TPopupMenu::PopupComponent() const { return m_popupComponent; }
-
 bool TPopupMenu::Popup(const QPoint &position, TControl *source)
 {
     m_popupComponent = source;

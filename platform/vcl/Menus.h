@@ -101,8 +101,6 @@ public:
     TMenuItem *Items() const { return m_items; }
     TImageList *Images() const { return m_images; }
     void SetImages(TImageList *images) { m_images = images; }
-    // The control whose popup menu this is while it pops up.
-    TControl *PopupComponent() const;
 
     // OnPopup (an EAbort from it abandons the popup silently), updates the
     // actions of the items, then shows the menu at a screen position. Returns

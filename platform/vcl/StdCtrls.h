@@ -26,7 +26,6 @@ public:
 
     TAlignment Alignment() const { return m_alignment; }
     void SetAlignment(TAlignment alignment);
-    bool WordWrap() const { return m_wordWrap; }
     void SetWordWrap(bool wrap);
     bool AutoSize() const { return m_autoSize; }
     void SetAutoSize(bool autoSize);
@@ -85,8 +84,6 @@ public:
     // Limits what the user types into the edit (0: no limit); a text set by
     // the program is kept whole.
     virtual void SetMaxLength(int maxLength);
-    QChar PasswordChar() const { return m_passwordChar; }
-    void SetPasswordChar(QChar ch);
     virtual void SelectAll();
     virtual void Clear() { SetText(QString()); }
     int SelStart() const;
@@ -114,7 +111,6 @@ private:
     QString m_previousText;
     bool m_readOnly = false;
     int m_maxLength = 0;
-    QChar m_passwordChar;
 };
 
 class TEdit : public TCustomEdit {
@@ -140,9 +136,7 @@ public:
     void SetReadOnly(bool readOnly) override;
     void SetMaxLength(int maxLength) override;
     void SelectAll() override;
-    bool WordWrap() const { return m_wordWrap; }
     void SetWordWrap(bool wrap);
-    TScrollStyle ScrollBars() const { return m_scrollBars; }
     void SetScrollBars(TScrollStyle style);
 
 protected:
@@ -184,8 +178,6 @@ public:
     TComboBoxStyle Style() const { return m_style; }
     // csDropDownList: the user picks an item and cannot type.
     void SetStyle(TComboBoxStyle style);
-    int DropDownCount() const;
-    void SetDropDownCount(int count);
     void Clear();
 
     TNotifyEvent OnChange; // the user picked an item or typed
@@ -232,7 +224,6 @@ public:
     void SetMultiSelect(bool multi);
     bool Selected(int index) const;
     void SetSelected(int index, bool selected);
-    int SelCount() const;
     void Clear() { m_items->Clear(); }
 
     // Owner drawing: with lbOwnerDrawFixed OnDrawItem paints every item.
@@ -328,8 +319,6 @@ public:
     void SetChecked(bool checked) { SetState(checked ? cbChecked : cbUnchecked); }
     TCheckBoxState State() const;
     void SetState(TCheckBoxState state);
-    bool AllowGrayed() const { return m_allowGrayed; }
-    void SetAllowGrayed(bool allow);
     // Toggles the box as a user click.
     void Click() override;
     void ActionChanged() override;

@@ -74,7 +74,6 @@ public:
     int Copies() const { return m_copies; }
     void SetCopies(int copies) { m_copies = copies < 1 ? 1 : copies; }
     // Empty: the default printer.
-    const QString &PrinterName() const { return m_printerName; }
     void SetPrinterName(const QString &name) { m_printerName = name; }
 
     // --- building ---
@@ -109,8 +108,6 @@ public:
     bool Show();
     // Builds and saves under fileName, printing when PrintAfterBuild.
     bool ShowToFile(const QString &fileName);
-    // The file written by the last Show or ShowToFile.
-    const QString &LastFileName() const { return m_lastFileName; }
 
     // --- events ---
     TEvent<TEXLReport *> OnBeforeBuild;

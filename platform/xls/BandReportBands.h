@@ -62,7 +62,6 @@ public:
     void SetRange(const QString &range);
     bool HasRange() const { return m_hasRange; }
     const TCellRange &CellRange() const { return m_range; }
-    int FirstRow() const { return m_range.row1; }
     int LastRow() const { return m_range.row2; }
 
     // Group headers and footers: the group's number (1 = outermost).

@@ -84,14 +84,6 @@ QString RangeName(const TCellRange &range)
     return CellName(range.row1, range.col1) + u':' + CellName(range.row2, range.col2);
 }
 
-QString RangeListName(const TRangeList &ranges)
-{
-    QStringList parts;
-    for (const TCellRange &range : ranges)
-        parts << RangeName(range);
-    return parts.join(u';');
-}
-
 namespace {
 
 // One side of a range text: a cell ("$B$7"), a column ("B") or a row ("7").

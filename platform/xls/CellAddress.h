@@ -49,7 +49,6 @@ int ColumnNumber(const QString &letters);
 QString CellName(int row, int col, bool absCol = false, bool absRow = false);
 // "A1:C3"; one cell gives "A1"; whole columns "F:H", whole rows "5:7".
 QString RangeName(const TCellRange &range);
-QString RangeListName(const TRangeList &ranges);
 
 // Parsing; "$" signs are accepted and ignored. Each raises EWorkbookError
 // naming the text when it is not an address of its kind.

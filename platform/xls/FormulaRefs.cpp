@@ -197,20 +197,6 @@ bool ShiftValue(int &value, bool absolute, int delta, int limit)
 
 } // namespace
 
-QString QuoteSheetName(const QString &name)
-{
-    bool plain = !name.isEmpty() && !name[0].isDigit();
-    for (QChar ch : name)
-        if (!(ch.isLetterOrNumber() || ch == u'_' || ch == u'.'))
-            plain = false;
-    TCellRange asRange;
-    if (plain && !TryParseRange(name, &asRange))
-        return name;
-    QString quoted = name;
-    quoted.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + quoted + u'\'';
-}
-
 QString RewriteFormulaRefs(const QString &formula, const std::function<bool(TFormulaRef &)> &mapper)
 {
     QString out;

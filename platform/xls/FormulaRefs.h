@@ -46,7 +46,3 @@ QString AdjustFormula(const QString &formula, const QString &ownSheet, const TSt
 // The same rule applied to a range (a merged area): false when the range is
 // deleted as a whole.
 bool AdjustRange(int &first, int &last, int at, int count);
-
-// Sheet name as formulas write it: quoted with ' when it holds anything but
-// letters, digits, "_" and ".".
-QString QuoteSheetName(const QString &name);

@@ -138,23 +138,6 @@ TWorksheet *TWorkbook::AddSheet(const QString &name)
     return m_sheets.back().get();
 }
 
-TWorksheet *TWorkbook::AddSheetCopy(const TWorksheet &source, const QString &name)
-{
-    TWorksheet *sheet = AddSheet(name);
-    if (source.RowCount() > 0)
-        sheet->CopyRowsFrom(source, 1, source.RowCount(), 1);
-    const bool sameBook = source.Workbook() == this;
-    sheet->m_columns = source.m_columns;
-    if (!sameBook)
-        for (TWorksheet::TColumnData &column : sheet->m_columns)
-            column.style = uint32_t(m_styles.Intern(source.Workbook()->Styles().At(int(column.style))));
-    sheet->m_merges = source.m_merges;
-    sheet->RebuildMergeCounts();
-    sheet->m_defaultRowHeight = source.m_defaultRowHeight;
-    sheet->m_defaultColumnWidth = source.m_defaultColumnWidth;
-    return sheet;
-}
-
 void TWorkbook::DeleteSheet(int index)
 {
     QEL_ASSERT(index >= 0 && index < SheetCount(),

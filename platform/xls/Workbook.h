@@ -66,8 +66,6 @@ public:
     TWorksheet *SheetByName(const QString &name) const;
     int IndexOf(const TWorksheet *sheet) const;
     TWorksheet *AddSheet(const QString &name);
-    // A copy of a sheet of this or another workbook, added at the end.
-    TWorksheet *AddSheetCopy(const TWorksheet &source, const QString &name);
     void DeleteSheet(int index);
 
     // Sheet names: 1 to 31 characters, none of [ ] : * ? / \, no apostrophe

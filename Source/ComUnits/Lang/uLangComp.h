@@ -72,9 +72,6 @@ public:
 
     QObject *Component() const { return m_component; }
     qint64 Tag() const { return m_tag; }
-    bool HasHint() const { return m_hasHint; }
-    bool HasCaption() const { return m_hasCaption; }
-    bool HasTextProp() const { return m_hasText; }
 
 protected:
     QString translate(const QString &text) const { return m_translate ? m_translate(text) : text; }
@@ -125,7 +122,6 @@ public:
 
     // A text on its way into the control (the set-text and add-string path).
     virtual QString HandleMessage(TTextKind kind, const QString &text);
-    bool Hooked() const { return m_hooked; }
     void Unhook() { m_hooked = false; }
     void Apply() override;
 
@@ -200,7 +196,6 @@ public:
     QObject *Component() const { return m_component; }
     TComponentExt *Adapter() const { return m_adapter.get(); }
     quint8 Flags() const { return m_flags; }
-    void SetFlags(quint8 flags) { m_flags = flags; }
     // Makes the adapter the table chooses; false when there is none.
     bool CreateAdapter();
 

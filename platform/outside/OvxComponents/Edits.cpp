@@ -144,12 +144,6 @@ void TNumberEdit::SetMinValue(double value)
     SetValue(m_value);
 }
 
-void TNumberEdit::SetEditing(bool editing)
-{
-    m_editing = editing;
-    ShowValue();
-}
-
 bool TNumberEdit::AcceptsChar(QChar c) const
 {
     if (c.isDigit() || c.unicode() == 8)

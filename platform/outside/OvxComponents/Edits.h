@@ -62,14 +62,11 @@ public:
     void SetValue(double value);
     // Whether a value above MaxValue is brought down to it (the default) or
     // kept for the owner to refuse (AboveMaximum), typed or set.
-    bool ClampsToMaximum() const { return m_clampToMaximum; }
     void SetClampToMaximum(bool clamp);
     // A maximum is set and the value lies above it.
     bool AboveMaximum() const { return m_maxValue != 0 && m_value > m_maxValue; }
     QString DisplayFormat() const { return m_displayFormat; }
     void SetDisplayFormat(const QString &picture);
-    QString EditFormat() const { return m_editFormat; }
-    void SetEditFormat(const QString &picture) { m_editFormat = picture; }
     double MaxValue() const { return m_maxValue; }
     void SetMaxValue(double value);   // 0 = no maximum
     double MinValue() const { return m_minValue; }
@@ -82,7 +79,6 @@ public:
     // Whether a typed character is taken.
     bool AcceptsChar(QChar c) const;
     bool Editing() const { return m_editing; }
-    void SetEditing(bool editing);
 
 protected:
     bool DoKeyPress(QChar &ch) override;

@@ -265,17 +265,10 @@ void TReportSettings::UpdateVisibility()
 }
 
 bool TReportSettings::AutoPrint() const { return m_printVisible && m_autoPrint->Checked(); }
-void TReportSettings::SetAutoPrint(bool on) { m_autoPrint->SetChecked(on); Changed(); }
 int TReportSettings::Copies() const { return m_copies->Value(); }
 void TReportSettings::SetCopies(int copies) { m_copies->SetValue(copies); }
 QStringList TReportSettings::Printers() const { return m_printers->ItemsList(); }
 int TReportSettings::PrinterIndex() const { return m_printers->ItemIndex(); }
-void TReportSettings::SetPrinterIndex(int index) { m_printers->SetItemIndex(index); }
-QString TReportSettings::PrinterName() const
-{
-    const int i = PrinterIndex();
-    return i >= 0 && i < Printers().size() ? Printers().at(i) : QString();
-}
 
 QString TReportSettings::SaveFolder() const { return m_saveFolder->Text().trimmed(); }
 QString TReportSettings::SendFolder() const { return m_sendFolder->Text().trimmed(); }
@@ -289,11 +282,6 @@ void TReportSettings::SetSaveFolder(const QString &folder)
 void TReportSettings::SetSendFolder(const QString &folder)
 {
     m_sendFolder->SetText(folder);
-}
-
-void TReportSettings::SetEMailFolder(const QString &folder)
-{
-    m_emailFolder->SetText(folder);
 }
 
 bool TReportSettings::NewFileName() const { return m_newFileName->Checked(); }

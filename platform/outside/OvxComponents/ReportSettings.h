@@ -52,22 +52,17 @@ public:
     void SetModeAllowed(int mode, bool allowed);
 
     bool AutoPrint() const;
-    void SetAutoPrint(bool on);
     int Copies() const;
     void SetCopies(int copies);
     QStringList Printers() const;
     bool HasPrinters() const { return !Printers().isEmpty(); }
     int PrinterIndex() const;
-    void SetPrinterIndex(int index);
-    QString PrinterName() const;
 
     QString SaveFolder() const;
     void SetSaveFolder(const QString &folder);
     QString SendFolder() const;
     void SetSendFolder(const QString &folder);
     QString EMailFolder() const;
-    void SetEMailFolder(const QString &folder);
-    TOvxFolderMenu *SaveFolderMenu() const { return m_saveMenu; }
     TOvxFolderMenu *SendFolderMenu() const { return m_sendMenu; }
     TOvxFolderMenu *EMailFolderMenu() const { return m_emailMenu; }
 
@@ -93,7 +88,6 @@ public:
     void SetTopPanelsVisible(bool visible);
     // A window whose output cannot be printed hides the print options.
     void SetPrintVisible(bool visible);
-    bool PrintVisible() const { return m_printVisible; }
 
     // The control is shown only in that mode.
     void RegisterModeControl(TControl *control, int mode);

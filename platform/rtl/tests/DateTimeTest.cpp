@@ -81,7 +81,6 @@ TEST(DateTimeTest, MonthArithmetic)
     EXPECT_EQ(StartOfTheMonth(jan31), QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
     EXPECT_EQ(EndOfTheMonth(QDateTime(QDate(2025, 12, 15), QTime(1, 0))),
               QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59, 999)));
-    EXPECT_EQ(EndOfTheDay(jan31).time(), QTime(23, 59, 59, 999));
     EXPECT_EQ(Date().time(), QTime(0, 0));
 }
 

@@ -285,7 +285,6 @@ TEST(FormatTest, StrToFloatFollowsTheDecimalSeparator)
     }
     const TFormatSettingsScope scope(RussianFormatSettings());
     EXPECT_DOUBLE_EQ(StrToFloat(QStringLiteral("2,25")), 2.25);
-    EXPECT_DOUBLE_EQ(StrToFloatDef(QStringLiteral("2.25"), -1), -1);
     try {
         StrToFloat(QStringLiteral("abc"));
         ADD_FAILURE();
@@ -327,7 +326,4 @@ TEST(FormatTest, BooleanTexts)
         }
     }
     EXPECT_THROW(StrToBool(QStringLiteral("yes")), EConvertError);
-    EXPECT_TRUE(StrToBoolDef(QStringLiteral("yes"), true));
-    EXPECT_EQ(BoolToStr(true), QStringLiteral("-1"));
-    EXPECT_EQ(BoolToStr(false, true), QStringLiteral("False"));
 }

@@ -24,7 +24,7 @@ struct ActionForm {
     {
         find->SetName(QStringLiteral("pFind"));
         find->SetCaption(QStringLiteral("Find"));
-        find->SetShortCut(TextToShortCut(QStringLiteral("Ctrl+F")));
+        find->SetShortCut(ShortCutOf('F', ssCtrl));
         find->SetActionList(list);
         find->OnExecute = TNotifyEvent(form, [this](QObject *) { ++finds; });
         swallow->SetShortCut(ShortCutOf(VK_DELETE, ssCtrl));
@@ -45,15 +45,6 @@ struct ActionForm {
 };
 
 } // namespace
-
-TEST(VclActions, ShortCutTextsAndValues)
-{
-    EXPECT_EQ(TextToShortCut(QStringLiteral("Ctrl+Shift+F12")), 24699);
-    EXPECT_EQ(ShortCutToText(24699), QStringLiteral("Shift+Ctrl+F12"));
-    EXPECT_EQ(TextToShortCut(QStringLiteral("Ctrl+Alt+N")), ShortCutOf('N', ssCtrl | ssAlt));
-    EXPECT_EQ(TextToShortCut(QStringLiteral("Ctrl+Del")), ShortCutOf(VK_DELETE, ssCtrl));
-    EXPECT_EQ(TextToShortCut(QStringLiteral("Nonsense")), 0);
-}
 
 TEST(VclActions, ShortCutFiresTheActionOfTheForm)
 {
@@ -99,7 +90,7 @@ TEST(VclActions, BoundControlsAndMenuItemsFollowTheAction)
     menu->Items()->Add(item);
 
     EXPECT_EQ(button->Caption(), QStringLiteral("Find"));
-    EXPECT_EQ(item->ShortCut(), TextToShortCut(QStringLiteral("Ctrl+F")));
+    EXPECT_EQ(item->ShortCut(), ShortCutOf('F', ssCtrl));
     f.find->SetCaption(QStringLiteral("Search"));
     f.find->SetVisible(false);
     EXPECT_EQ(button->Caption(), QStringLiteral("Search"));

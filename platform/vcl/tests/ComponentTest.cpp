@@ -99,7 +99,6 @@ TEST(VclComponent, PublishedPropertiesByName)
     TComponent owner;
     auto *label = new TLabel(&owner);
     auto *edit = new TEdit(&owner);
-    auto *check = new TCheckBox(&owner);
 
     EXPECT_TRUE(HasProperty(label, QStringLiteral("caption")));
     EXPECT_FALSE(HasProperty(label, QStringLiteral("Text")));
@@ -110,8 +109,6 @@ TEST(VclComponent, PublishedPropertiesByName)
     EXPECT_EQ(label->Caption(), QStringLiteral("Total"));
     EXPECT_TRUE(SetPropText(edit, QStringLiteral("text"), QStringLiteral("abc")));
     EXPECT_EQ(GetPropText(edit, QStringLiteral("Text")), QStringLiteral("abc"));
-    EXPECT_TRUE(SetPropValue(check, QStringLiteral("Checked"), true));
-    EXPECT_TRUE(check->Checked());
     EXPECT_TRUE(SetPropText(label, QStringLiteral("Tag"), QStringLiteral("7")));
     EXPECT_EQ(ComponentTag(label), 7);
     EXPECT_FALSE(SetPropText(label, QStringLiteral("NoSuchProperty"), QStringLiteral("x")));

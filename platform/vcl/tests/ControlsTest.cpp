@@ -206,14 +206,6 @@ TEST(VclControls, SmallControlsKeepTheirValues)
     EXPECT_TRUE(HasProperty(picker, QStringLiteral("Format")));
     EXPECT_TRUE(HasProperty(picker, QStringLiteral("Date")));
 
-    auto *progress = new TProgressBar(&form, &form);
-    progress->SetMax(50);
-    progress->SetStep(20);
-    progress->StepIt();
-    progress->StepIt();
-    progress->StepIt();
-    EXPECT_EQ(progress->Position(), 50);
-
     auto *status = new TStatusBar(&form, &form);
     status->AddPanel(QStringLiteral("Rows: 0"), 100);
     status->AddPanel();

@@ -36,7 +36,6 @@ TEST(CellAddress, RangesAndLists)
     EXPECT_EQ(cells[2], TCellRange::Cell(17, 5));
     const TRangeList areas = ParseRangeList(QStringLiteral("K19:K33;I19:I33"));
     ASSERT_EQ(areas.size(), 2u);
-    EXPECT_EQ(RangeListName(areas), QStringLiteral("K19:K33;I19:I33"));
     EXPECT_EQ(ParseRangeList(QStringLiteral("A1,B2")).size(), 2u);
 }
 

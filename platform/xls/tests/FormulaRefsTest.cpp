@@ -69,11 +69,3 @@ TEST(FormulaRefs, InsertAndDeleteMoveReferences)
     EXPECT_EQ(AdjustFormula(QStringLiteral("=A5+Report!A5"), QStringLiteral("Other"), change(true, 1, 1)),
               QStringLiteral("=A5+Report!A6"));
 }
-
-TEST(FormulaRefs, QuotesSheetNamesWhenNeeded)
-{
-    EXPECT_EQ(QuoteSheetName(QStringLiteral("Report")), QStringLiteral("Report"));
-    EXPECT_EQ(QuoteSheetName(QStringLiteral("My sheet")), QStringLiteral("'My sheet'"));
-    EXPECT_EQ(QuoteSheetName(QStringLiteral("It's")), QStringLiteral("'It''s'"));
-    EXPECT_EQ(QuoteSheetName(QStringLiteral("A1")), QStringLiteral("'A1'"));
-}
