@@ -16,6 +16,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -24,6 +25,14 @@ constexpr int kColH = 8;
 constexpr int kColO = 15;
 constexpr int kColQ = 17;
 constexpr int kConditionRow = 6;
+// The template rows whose marker in column Q says the digits of their amount
+// in H: "1" the cost's, anything else the amount's.
+constexpr int kMarkedRows[] = {22, 24, 26, 28, 30};
+
+bool IsMarkedRow(int templateRow)
+{
+    return std::find(std::begin(kMarkedRows), std::end(kMarkedRows), templateRow) != std::end(kMarkedRows);
+}
 
 // "dd.MM.yy HH:mm:ss" (or "HH:mm:ss") in digits, as QDateTime::toString
 // writes it, without parsing the pattern for every line.
@@ -312,10 +321,13 @@ void TEXLQelRep_GivenCountTrnCards::ExlRepBeforeBuild(TEXLReport *)
 {
     SetNumberFormat(QStringLiteral("I22;K22"), QVariant(), nfkCurrency);
     SetNumberFormat(QStringLiteral("J22:J30;M22:N30"), QVariant(), nfkCost);
+    TWorksheet *sheet = ExlRep->TemplateSheet();
+    if (!sheet)
+        return;
+    FormatMarkedAmounts(*sheet);
     // An interval of a day or longer starts at midnight: its heading shows the date alone.
     static const QStringList wholeDays{QStringLiteral("DAY"), QStringLiteral("MONTH"), QStringLiteral("YAR")};
-    TWorksheet *sheet = ExlRep->TemplateSheet();
-    if (!sheet || !wholeDays.contains(FIntervalType, Qt::CaseInsensitive))
+    if (!wholeDays.contains(FIntervalType, Qt::CaseInsensitive))
         return;
     const QString format = sheet->NumberFormat(20, 1);
     const qsizetype time = format.indexOf(QRegularExpression(QStringLiteral("\\s*[hH]")));
@@ -323,10 +335,39 @@ void TEXLQelRep_GivenCountTrnCards::ExlRepBeforeBuild(TEXLReport *)
         sheet->SetNumberFormat(QStringLiteral("A20"), format.left(time));
 }
 
+// A marker the template gives as a plain value is the same in every copy of
+// its row: the amount's format is set once on the template row, and the bands
+// are copied whole. A marker read from the data is looked at in each copy.
+void TEXLQelRep_GivenCountTrnCards::FormatMarkedAmounts(TWorksheet &sheet)
+{
+    bool fromData = false;
+    for (const int row : kMarkedRows) {
+        const TCellKind kind = sheet.Kind(row, kColQ);
+        const bool plain = kind == TCellKind::Empty || kind == TCellKind::Number
+                           || (kind == TCellKind::Text && !sheet.Formula(row, kColQ).contains(ExlRep->FieldSign()));
+        if (!plain) {
+            fromData = true;
+            continue;
+        }
+        const bool cost = sheet.Value(row, kColQ).toString() == QLatin1String("1");
+        sheet.SetNumberFormat(TRangeList{TCellRange(row, kColH, row, kColH)}, NumberFormatOf(cost ? nfkCost : nfkAmount));
+    }
+    using TFormatCell = decltype(ExlRep->OnFormatCell);
+    if (fromData) {
+        ExlRep->OnFormatCell = TFormatCell(this, &TEXLQelRep_GivenCountTrnCards::ExlRepFormatCell);
+        return;
+    }
+    ExlRep->OnFormatCell = TFormatCell();
+    // The markers have done their work: no copy of their rows holds them
+    // (the column is cleared after the build as well).
+    for (const int row : kMarkedRows)
+        sheet.Clear(TRangeList{TCellRange(row, kColQ, row, kColQ)});
+}
+
 void TEXLQelRep_GivenCountTrnCards::ExlRepFormatCell(TEXLReport *, TEXLReportBand *, const QVariant &value, const TCellRef &,
                                                      int col, int reportRow, int templateRow, TWorksheet *sheet)
 {
-    if (col == kColQ && (templateRow == 22 || templateRow == 24 || templateRow == 26 || templateRow == 28 || templateRow == 30)) {
+    if (col == kColQ && IsMarkedRow(templateRow)) {
         sheet->SetNumberFormat(TRangeList{TCellRange(reportRow, kColH, reportRow, kColH)},
                                NumberFormatOf(value.toString() == QLatin1String("1") ? nfkCost : nfkAmount));
         // The flag has done its work: the column is cleared after the build,

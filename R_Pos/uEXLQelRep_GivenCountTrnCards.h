@@ -55,6 +55,9 @@ protected:
 
 private:
     void ExlRepBeforeBuild(TEXLReport *report);
+    // The format of the amount in H of each marked row (see the .cpp), and
+    // the cell event only where a marker comes from the data.
+    void FormatMarkedAmounts(TWorksheet &sheet);
     void ExlRepFormatCell(TEXLReport *report, TEXLReportBand *band, const QVariant &value, const TCellRef &cell, int col,
                           int reportRow, int templateRow, TWorksheet *sheet);
     void DSCalcFields(TDataSet *dataSet);

@@ -293,6 +293,64 @@ TEST_F(GivenCountTrnCardsTest, ADaysHeadingShowsTheDateWithoutTime)
     }
 }
 
+// The marker in column Q of a line's, a footer's or the summary's row gives the
+// digits of the amount in H ("1" the cost's). A marker the template holds as
+// it is sets the format once on the template row, with no event for every cell
+// of every band; a marker read from the data is looked at in each copy.
+TEST_F(GivenCountTrnCardsTest, MarkedAmountsTakeTheirFormatOncePerTemplateRow)
+{
+    AddRepeatedServicings();
+    SetOptions(QStringLiteral("DAY"), 2, 0, 0, 0);
+    struct TCase {
+        const char *what;
+        QList<QPair<int, QString>> markers; // template row, its marker in Q
+        bool cellEvent;
+    };
+    const TCase cases[] = {
+        {"the template's own markers", {}, false},
+        {"cost markers on two rows", {{24, QStringLiteral("1")}, {30, QStringLiteral("1")}}, false},
+        {"a marker from the data", {{22, QStringLiteral("#DS.TRN_COUNT")}}, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto objects = PosList({1});
+        const QList<QPair<int, QString>> markers = c.markers;
+        const auto report = Prepared<TEXLQelRep_GivenCountTrnCards>(
+            objects.get(), QStringLiteral("Транзакции карт"), [markers](TEXLQelRep_GivenCountTrnCards &r) {
+                const TEvent<TEXLReport *> module = r.ExlRep->OnBeforeBuild;
+                r.ExlRep->OnBeforeBuild = TEvent<TEXLReport *>(&r, [markers, module](TEXLReport *built) {
+                    for (const auto &[row, marker] : markers)
+                        built->TemplateSheet()->SetText(row, 17, marker);
+                    module(built);
+                });
+            });
+        ASSERT_GT(report->DS->RecordCount(), 0);
+        QTemporaryDir out;
+        ASSERT_TRUE(report->Save(out.filePath(QStringLiteral("book.xlsx"))));
+        EXPECT_EQ(report->ExlRep->OnFormatCell.Assigned(), c.cellEvent);
+        report->DS->Last();
+        const bool lastLineCounted = report->DS->FieldByName(QStringLiteral("TRN_COUNT"))->AsString() == QLatin1String("1");
+        const TWorksheet *sheet = report->ExlRep->Workbook()->Sheet(0);
+        for (const int templateRow : {22, 24, 26, 28, 30}) {
+            const int row = report->ExlRep->RowInReport(templateRow);
+            if (templateRow == 22 || templateRow >= 28) {
+                ASSERT_GT(row, 0) << templateRow;
+            }
+            if (row <= 0)
+                continue;
+            QString marker = QStringLiteral("0");
+            for (const auto &[markedRow, text] : c.markers) {
+                if (markedRow == templateRow)
+                    marker = text.startsWith(u'#') ? QString::number(lastLineCounted ? 1 : 0) : text;
+            }
+            EXPECT_EQ(sheet->NumberFormat(row, 8), report->NumberFormatOf(marker == QLatin1String("1") ? nfkCost : nfkAmount))
+                << templateRow;
+            EXPECT_TRUE(sheet->Value(row, 17).isNull()) << "the marker column is cleared, row " << templateRow;
+        }
+    }
+    EXPECT_EQ(m_sink.Count(), 0) << m_sink.Texts().join(QStringLiteral(" | ")).toStdString();
+}
+
 // The window's module lets its lines go once the sheet is built: the saved
 // workbook is the very one a module keeping them saves.
 TEST_F(GivenCountTrnCardsTest, LinesReleasedAfterTheBuildLeaveTheWorkbookAsItWas)

@@ -218,12 +218,31 @@ TRunPhase TRunProbe::PhaseOf(const QString &label, double now)
     return rpBuild;
 }
 
-void TRunProbe::Sample(double now)
+QWidget *TRunProbe::ShownForm()
 {
-    QWidget *form = nullptr;
+    // Found once while it is up: a search of every window at every event
+    // would be a good part of what the run is timed doing.
+    const bool whole = m_bar && std::none_of(m_labels.cbegin(), m_labels.cend(),
+                                             [](const QPointer<QLabel> &l) { return l.isNull(); });
+    if (m_form && m_form->isVisible() && whole)
+        return m_form;
+    m_form = nullptr;
+    m_bar = nullptr;
+    m_labels.clear();
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->findChild<QProgressBar *>())
-            form = w;
+            m_form = w;
+    if (!m_form)
+        return nullptr;
+    m_bar = m_form->findChild<QProgressBar *>();
+    for (QLabel *l : m_form->findChildren<QLabel *>())
+        m_labels.append(l);
+    return m_form;
+}
+
+void TRunProbe::Sample(double now)
+{
+    QWidget *form = ShownForm();
     m_up = form != nullptr;
     if (!form) {
         Still(now);
@@ -234,7 +253,7 @@ void TRunProbe::Sample(double now)
         upAfterS = now;
     endS = now;
     QString label;
-    for (QLabel *l : form->findChildren<QLabel *>())
+    for (const QPointer<QLabel> &l : std::as_const(m_labels))
         label += l->text();
     if (const TRunPhase phase = PhaseOf(label, now); phase > m_phase) {
         m_phase = phase;
@@ -242,7 +261,7 @@ void TRunProbe::Sample(double now)
         g_phase = phase;
         phases << label;
     }
-    const QProgressBar *bar = form->findChild<QProgressBar *>();
+    const QProgressBar *bar = m_bar;
     // A busy bar (no total) is drawn moving by the style while events are processed.
     const bool busy = bar->minimum() == 0 && bar->maximum() == 0;
     const QString look = label + QString::number(bar->value());

@@ -23,7 +23,11 @@
 // long stretches are and what a cancel waits for.
 
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QProgressBar>
 #include <QString>
 #include <QStringList>
 
@@ -87,8 +91,14 @@ private:
     void Still(double now);
     TRunPhase PhaseOf(const QString &label, double now);
     void Sample(double now);
+    // The run's progress window while it is shown (null when none is), its
+    // bar and its labels, looked for when it is not yet known.
+    QWidget *ShownForm();
 
     QStringList m_saveFolders;
+    QPointer<QWidget> m_form;
+    QPointer<QProgressBar> m_bar;
+    QList<QPointer<QLabel>> m_labels;
     QElapsedTimer m_clock;
     double m_postedAt = 0;
     bool m_upAtPost = false;

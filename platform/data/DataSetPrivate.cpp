@@ -310,12 +310,16 @@ void TDataSetPrivate::destroyDefaultFields()
     }
     // Out of the list first: each field then finds itself gone from it at once.
     fields.removeIf([](const TField *field) { return !field->m_persistent; });
+    TSpareNames names{std::exchange(fieldsByName, {}), std::exchange(fieldsBySpelling, {}), 0};
     fieldNamesChanged();
     deleteSpareFields();
-    if (asMade)
+    if (asMade) {
         spareFields = std::move(defaults);
-    else
+        names.generation = spellingGeneration;
+        spareNames = std::move(names);
+    } else {
         qDeleteAll(defaults);
+    }
     columnFields.clear();
     defColumns.clear();
 }
@@ -338,12 +342,19 @@ bool TDataSetPrivate::takeSpareFields()
         fields.insert(i, field);
     }
     spareFields.clear();
+    const bool namesHold = spareNames.generation == spellingGeneration;
     fieldNamesChanged();
+    if (namesHold) {
+        fieldsByName = std::exchange(spareNames.byName, {});
+        fieldsBySpelling = std::exchange(spareNames.bySpelling, {});
+    }
+    spareNames = {};
     return true;
 }
 
 void TDataSetPrivate::deleteSpareFields()
 {
+    spareNames = {};
     const QList<TField *> spare = std::exchange(spareFields, {});
     qDeleteAll(spare);
 }

@@ -59,6 +59,17 @@ public:
     static constexpr std::size_t kRecentSpellings = 32;
     mutable std::array<TRecentSpelling, kRecentSpellings> recentSpellings;
     std::uint64_t spellingGeneration = 1;
+    // The name maps of the fields as they were at close, kept with the spare
+    // fields: an open that takes those fields back, with no field come, gone
+    // or renamed since (the generation they were put aside at), finds them by
+    // the same names, and a query reopened once per object of a report does
+    // not fold and map its names again every time.
+    struct TSpareNames {
+        QHash<QString, TField *> byName;
+        QHash<QString, TField *> bySpelling;
+        std::uint64_t generation = 0;
+    };
+    TSpareNames spareNames;
     static std::size_t recentPlace(const QString &name);
     TField *findRecentSpelling(const QString &name, bool &found) const;
     bool hasCalcFields = false;
