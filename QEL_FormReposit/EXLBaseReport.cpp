@@ -17,7 +17,6 @@
 #include "xls/ExcelHooks.h"
 
 #include <QPrinterInfo>
-#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -221,9 +220,10 @@ QString TooLargeText(const EReportTooLarge &e)
 {
     // Grouped in threes as the text writes the rows of a sheet: "1 305 694"
     // beside "1 048 576", "1,305,694" beside "1,048,576".
-    const QString needed = QString::number(e.RowsNeeded())
-                               .replace(QRegularExpression(QStringLiteral("(\\d)(?=(\\d{3})+$)")),
-                                        IsUserLangRussian() ? QStringLiteral("\\1 ") : QStringLiteral("\\1,"));
+    TFormatSettings grouped = InvariantNumberSettings();
+    if (IsUserLangRussian())
+        grouped.ThousandSeparator = u' ';
+    const QString needed = FormatFloat(QStringLiteral("#,##0"), static_cast<double>(e.RowsNeeded()), grouped);
     return Format(ResStrForCount(e.RowsNeeded(), rstr_fmtmsg_ReportTooLarge1, rstr_fmtmsg_ReportTooLarge), {needed});
 }
 
